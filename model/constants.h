@@ -1,0 +1,72 @@
+// Every fixed number of the inlet model, and the unit-dependent constants.
+//
+// The model's literals are single-precision values widened to double; each
+// constant below is that exact double, written as a hex-float literal with
+// its decimal form beside it. Nothing else in the library holds a literal of
+// its own.
+#ifndef ZEFCALC_MODEL_CONSTANTS_H
+#define ZEFCALC_MODEL_CONSTANTS_H
+
+#include <cstdint>
+
+namespace zef {
+
+constexpr double TwoPi = 0x1.921fb6p+2;            // 6.2831854820251465, float 2*pi
+constexpr double PiF = 0x1.921fb6p+1;              // 3.1415927410125732, float pi
+constexpr double ThreePi = 0x1.2d97c88p+3;         // 9.42477822303772 = 3 * PiF in double
+constexpr double Lag2Offset = 0x1.9b0f595555555p+1; // 3.2114059130350747 = PiF * 184 / 180
+constexpr double OneThird = 0x1.555556p-2;         // 0.3333333432674408, float 1/3
+constexpr double SecondsPerDay = 86400.0;
+
+constexpr double SweepStart = 0x1.0624dep-10;  // 0.0010000000474974513, float 0.001
+constexpr double SweepStep = 0x1.99999ap-4;    // 0.10000000149011612, float 0.1
+constexpr double SweepLimit = 20.0;
+constexpr double NoCrossing = -9999.0;
+
+constexpr int SeriesLength = 97;
+constexpr int MaxSweepSteps = 200;
+
+// Friction constant of the single-section evaluation and of the evaluation
+// at the crossing area, in both unit systems.
+constexpr double SectionFrictionConst = 8.0;
+
+// Unit table, SI column (selector nonzero) and English column (selector 0).
+constexpr double GravitySI = 0x1.39eb86p+3;          // 9.8100004196167, float 9.81
+constexpr double GravityEnglish = 0x1.01999ap+5;     // 32.20000076293945, float 32.2
+constexpr double SweepFrictionSI = 8.0;
+constexpr double SweepFrictionEnglish = 0x1.ccccccp+1; // 3.5999999046325684, float 3.6
+constexpr double StopVelocitySI = 0x1.51eb86p-2;     // 0.33000001311302185, float 0.33
+constexpr double StopVelocityEnglish = 1.0;
+
+// Built-in area-prism relations A = c * P^m, used inverted as P = (A/c)^e.
+// The inverse exponents e are float quotients 1/m of float m.
+struct PrismRelation {
+  double coefSI;       // c when the unit selector equals 1
+  double coefEnglish;  // c for every other selector
+  double invExponent;  // e = 1/m
+};
+
+constexpr int BuiltInRelationCount = 4;
+constexpr PrismRelation BuiltInRelations[BuiltInRelationCount] = {
+    {0x1.fddc0ep-16, 0x1.040bfep-17, 0x1.e79e7cp-1},   // 3.039e-5, 7.75e-6, 1/1.05
+    {0x1.e82a2p-11, 0x1.07314cp-11, 0x1.30c30cp+0},    // 9.311e-4, 5.02e-4, 1/0.84
+    {0x1.290fc4p-12, 0x1.f31f46p-14, 0x1.195194p+0},   // 2.833e-4, 1.19e-4, 1/0.91
+    {0x1.88a3a8p-11, 0x1.8a43bcp-12, 0x1.29aca6p+0},   // 7.489e-4, 3.76e-4, 1/0.86
+};
+
+// The constants that the unit selector decides.
+struct UnitValues {
+  double g;              // gravity
+  double frictionConst;  // friction constant of the sweep steps
+  double stopVelocity;   // the sweep may stop once the peak falls below this
+};
+
+// UnitConstants - gravity, sweep friction constant and stop velocity.
+// Given: the caller's unit selector. Returns the SI values for any nonzero
+// selector and the English values for 0. (The area-prism coefficients use a
+// different test, selector == 1; see PrismFromArea.)
+UnitValues UnitConstants(std::int32_t unitSystem);
+
+}  // namespace zef
+
+#endif

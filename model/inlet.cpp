@@ -1,0 +1,51 @@
+#include "model/inlet.h"
+
+#include "model/constants.h"
+#include "model/series.h"
+
+namespace zef {
+
+void InletFrequencies(const double& period, double* omega, double* omegaDays) {
+  *omega = TwoPi / period;
+  *omegaDays = TwoPi / (period / SecondsPerDay);
+}
+
+TideResponse InletResponseAt(const InletCase& inlet, const double& area,
+                             const double& frictionConst, double* hydRadius) {
+  const double R = area / inlet.perimeter;
+  *hydRadius = R;
+  return ComputeResponse(inlet.tideAmp, inlet.tideAmp2, area, inlet.bayArea,
+                         inlet.lossEntry, inlet.lossExit, inlet.channelLength,
+                         inlet.manningN, R, inlet.omega, inlet.g,
+                         frictionConst);
+}
+
+TideResponse EvaluateInletAt(const InletCase& inlet, const double& area,
+                             const double* timeAxis, double* hydRadius,
+                             double* ampRatio, double* velocity,
+                             double* seaTide, double* bayTide) {
+  const TideResponse resp =
+      InletResponseAt(inlet, area, SectionFrictionConst, hydRadius);
+  *ampRatio = resp.ampRatio;
+  VelocitySeries(inlet.omega, inlet.bayArea, area, inlet.tideAmp,
+                 resp.ampRatio, inlet.omegaDays, timeAxis, resp.lag1,
+                 resp.ampRatio2, resp.lag2, velocity);
+  SeaSeries(inlet.tideAmp, inlet.omegaDays, timeAxis, inlet.tideAmp2, seaTide);
+  BaySeries(inlet.tideAmp, resp.ampRatio, inlet.omegaDays, timeAxis, resp.lag1,
+            resp.ampRatio2, resp.lag2, bayTide);
+  return resp;
+}
+
+double SweepPeakAt(const InletCase& inlet, const double& area,
+                   const double& frictionConst, const double* timeAxis,
+                   double* hydRadius, double* ampRatio, double* velocity) {
+  const TideResponse resp =
+      InletResponseAt(inlet, area, frictionConst, hydRadius);
+  *ampRatio = resp.ampRatio;
+  VelocitySeries(inlet.omega, inlet.bayArea, area, inlet.tideAmp,
+                 resp.ampRatio, inlet.omegaDays, timeAxis, resp.lag1,
+                 resp.ampRatio2, resp.lag2, velocity);
+  return SeriesPeak(velocity);
+}
+
+}  // namespace zef

@@ -1,0 +1,53 @@
+// One inlet case, and its evaluation at one cross-sectional area.
+//
+// Both entry points evaluate "the inlet at this area" through these routines:
+// the single section and the crossing area in full (friction constant 8.0),
+// the sweep steps for the peak velocity only (unit-dependent constant).
+#ifndef ZEFCALC_MODEL_INLET_H
+#define ZEFCALC_MODEL_INLET_H
+
+#include "model/tide_response.h"
+
+namespace zef {
+
+// The inputs of one inlet that do not change with its area, with the
+// gravity and the two tidal frequencies formed once per call.
+struct InletCase {
+  double tideAmp;        // a0, main constituent
+  double tideAmp2;       // a1, constituent at twice the frequency
+  double bayArea;
+  double lossEntry;
+  double lossExit;
+  double channelLength;
+  double manningN;
+  double perimeter;      // wetted perimeter; R = area / perimeter
+  double g;
+  double omega;          // TwoPi / T, rad/s
+  double omegaDays;      // TwoPi / (T / SecondsPerDay), rad/day
+};
+
+// InletFrequencies - omega and omegaDays of a period T in seconds.
+void InletFrequencies(const double& period, double* omega, double* omegaDays);
+
+// InletResponseAt - hydraulic radius area / perimeter, written to hydRadius,
+// and the tidal response at that area with the given friction constant.
+TideResponse InletResponseAt(const InletCase& inlet, const double& area,
+                             const double& frictionConst, double* hydRadius);
+
+// EvaluateInletAt - the inlet in full at one area, friction constant 8.0:
+// writes hydRadius, ampRatio and the velocity, sea and bay series (timeAxis
+// in days). Returns the response.
+TideResponse EvaluateInletAt(const InletCase& inlet, const double& area,
+                             const double* timeAxis, double* hydRadius,
+                             double* ampRatio, double* velocity,
+                             double* seaTide, double* bayTide);
+
+// SweepPeakAt - one sweep step: writes hydRadius, ampRatio and the velocity
+// series for the area with the sweep friction constant, returns its peak.
+double SweepPeakAt(const InletCase& inlet, const double& area,
+                   const double& frictionConst, const double* timeAxis,
+                   double* hydRadius, double* ampRatio, double* velocity);
+
+}  // namespace zef
+
+#endif

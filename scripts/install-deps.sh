@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tools and the tests need.
+# Safe to run again: packages already present are skipped by apt.
+#   scripts/install-deps.sh           native build, tools and tests
+#   scripts/install-deps.sh --windows also the mingw-w64 cross compiler and Wine
+set -euo pipefail
+
+want_windows=0
+for arg in "$@"; do
+  case "$arg" in
+    --windows) want_windows=1 ;;
+    *) echo "install-deps: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+native=(
+  build-essential cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang clang-tidy libclang-rt-14-dev cppcheck valgrind
+  libcli11-dev libtomlplusplus-dev nlohmann-json3-dev
+  libplplot-dev plplot-driver-cairo
+  pybind11-dev python3-dev python3-pybind11 python3-numpy python3-pandas
+  python3-pytest python3-distributed python3-matplotlib
+  dpkg-dev file
+)
+windows=(g++-mingw-w64-i686 gcc-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386)
+
+missing() {
+  local p out=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || out+=("$p")
+  done
+  echo "${out[@]:-}"
+}
+
+pkgs=("${native[@]}")
+if [ "$want_windows" -eq 1 ]; then
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo_cmd[@]}" dpkg --add-architecture i386
+  fi
+  pkgs+=("${windows[@]}")
+fi
+
+todo=$(missing "${pkgs[@]}")
+if [ -z "$todo" ]; then exit 0; fi
+echo "install-deps: installing $todo" >&2
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+# shellcheck disable=SC2086
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends $todo >/dev/null
