@@ -17,17 +17,9 @@ extern "C" ZEFCALC_API void ZEFCALC_CALL ZefCalc(
     double* crossArea, double* prismCoef, double* prismExp) {
   using namespace zef;
   const UnitValues units = UnitConstants(*unitSystem);
-  InletCase inlet;
-  inlet.tideAmp = *tideAmp;
-  inlet.tideAmp2 = *tideAmp2;
-  inlet.bayArea = *bayArea;
-  inlet.lossEntry = *lossEntry;
-  inlet.lossExit = *lossExit;
-  inlet.channelLength = *channelLength;
-  inlet.manningN = *manningN;
-  inlet.perimeter = *perimeter;
-  inlet.g = units.g;
-  InletFrequencies(*period, &inlet.omega, &inlet.omegaDays);
+  const InletCase inlet =
+      MakeInletCase(*tideAmp, *tideAmp2, *bayArea, *lossEntry, *lossExit,
+                    *channelLength, *manningN, *perimeter, *period, units.g);
   const double scale = *areaScale;
   const double T = *period;
   const int32_t unit = *unitSystem;

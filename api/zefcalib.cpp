@@ -14,17 +14,10 @@ extern "C" ZEFCALC_API void ZEFCALC_CALL ZefCalib(
     double* perimeter, double* ampRatio, double* velocity, double* equilVel,
     double* areaOut, double* prismCoef, double* prismExp) {
   using namespace zef;
-  InletCase inlet;
-  inlet.tideAmp = *tideAmp;
-  inlet.tideAmp2 = *tideAmp2;
-  inlet.bayArea = *bayArea;
-  inlet.lossEntry = *lossEntry;
-  inlet.lossExit = *lossExit;
-  inlet.channelLength = *channelLength;
-  inlet.manningN = *manningN;
-  inlet.perimeter = *perimeter;
-  inlet.g = UnitConstants(*unitSystem).g;
-  InletFrequencies(*period, &inlet.omega, &inlet.omegaDays);
+  const double g = UnitConstants(*unitSystem).g;
+  const InletCase inlet =
+      MakeInletCase(*tideAmp, *tideAmp2, *bayArea, *lossEntry, *lossExit,
+                    *channelLength, *manningN, *perimeter, *period, g);
   const double A = *area;
 
   FillTimeDays(timeAxis);

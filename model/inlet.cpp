@@ -10,6 +10,25 @@ void InletFrequencies(const double& period, double* omega, double* omegaDays) {
   *omegaDays = TwoPi / (period / SecondsPerDay);
 }
 
+InletCase MakeInletCase(const double& tideAmp, const double& tideAmp2,
+                        const double& bayArea, const double& lossEntry,
+                        const double& lossExit, const double& channelLength,
+                        const double& manningN, const double& perimeter,
+                        const double& period, const double& g) {
+  InletCase inlet;
+  inlet.tideAmp = tideAmp;
+  inlet.tideAmp2 = tideAmp2;
+  inlet.bayArea = bayArea;
+  inlet.lossEntry = lossEntry;
+  inlet.lossExit = lossExit;
+  inlet.channelLength = channelLength;
+  inlet.manningN = manningN;
+  inlet.perimeter = perimeter;
+  inlet.g = g;
+  InletFrequencies(period, &inlet.omega, &inlet.omegaDays);
+  return inlet;
+}
+
 TideResponse InletResponseAt(const InletCase& inlet, const double& area,
                              const double& frictionConst, double* hydRadius) {
   const double R = area / inlet.perimeter;

@@ -29,6 +29,14 @@ struct InletCase {
 // InletFrequencies - omega and omegaDays of a period T in seconds.
 void InletFrequencies(const double& period, double* omega, double* omegaDays);
 
+// MakeInletCase - the case record of the caller's inputs, with gravity and
+// the frequencies of the period formed once.
+InletCase MakeInletCase(const double& tideAmp, const double& tideAmp2,
+                        const double& bayArea, const double& lossEntry,
+                        const double& lossExit, const double& channelLength,
+                        const double& manningN, const double& perimeter,
+                        const double& period, const double& g);
+
 // InletResponseAt - hydraulic radius area / perimeter, written to hydRadius,
 // and the tidal response at that area with the given friction constant.
 TideResponse InletResponseAt(const InletCase& inlet, const double& area,
