@@ -1,0 +1,281 @@
+#include "tools/zefcalc/output.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/study/csv.h"
+#include "tools/study/number_format.h"
+
+namespace zef::cli {
+
+using nlohmann::ordered_json;
+using study::AreaUnit;
+using study::CaseInputs;
+using study::Key;
+using study::LengthUnit;
+using study::VelocityUnit;
+
+namespace {
+
+bool IsCustomRelation(std::int32_t relationSet) {
+  return relationSet < 0 || relationSet > 3;
+}
+
+// JSON has no NaN or infinity: they become null.
+ordered_json Number(double v) {
+  if (!std::isfinite(v)) return nullptr;
+  return v;
+}
+
+template <typename Array>
+ordered_json NumberArray(const Array& a, std::size_t count) {
+  ordered_json arr = ordered_json::array();
+  for (std::size_t i = 0; i < count; ++i) arr.push_back(Number(a[i]));
+  return arr;
+}
+
+ordered_json InputsJson(const CaseInputs& c, study::Mode mode) {
+  ordered_json j = ordered_json::object();
+  for (Key key : study::AllKeys()) {
+    if (!study::KeyRequired(key, mode, c.relationSet)) continue;
+    const char* name = study::KeyName(key);
+    if (key == Key::UnitSystem)
+      j[name] = c.unitSystem;
+    else if (key == Key::RelationSet)
+      j[name] = c.relationSet;
+    else
+      j[name] = Number(study::GetValue(c, key));
+  }
+  return j;
+}
+
+ordered_json UnitsJson(std::int32_t unitSystem) {
+  return ordered_json{{"system", unitSystem == 0 ? "English" : "SI"},
+                      {"length", LengthUnit(unitSystem)},
+                      {"area", AreaUnit(unitSystem)},
+                      {"velocity", VelocityUnit(unitSystem)},
+                      {"time", "h"}};
+}
+
+// A number rounded for reading.
+std::string Round(double v, int digits = 6) {
+  if (std::isnan(v)) return "nan";
+  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+  return buf;
+}
+
+std::string Fixed(double v, int decimals) {
+  if (!std::isfinite(v)) return Round(v);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
+std::string PadLeft(const std::string& s, std::size_t width) {
+  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
+}
+std::string PadRight(const std::string& s, std::size_t width) {
+  return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
+}
+
+std::string WithUnit(const std::string& name, const char* unit) {
+  return *unit ? name + " [" + unit + "]" : name;
+}
+
+void TableInputs(std::ostream& out, const CaseInputs& c, study::Mode mode) {
+  out << "Inputs (" << (c.unitSystem == 0 ? "English" : "SI") << " units)\n";
+  for (Key key : study::AllKeys()) {
+    if (!study::KeyRequired(key, mode, c.relationSet)) continue;
+    std::string value;
+    if (key == Key::UnitSystem)
+      value = c.unitSystem == 0 ? "0 (English)" : "1 (SI)";
+    else if (key == Key::RelationSet)
+      value = std::to_string(c.relationSet) +
+              (IsCustomRelation(c.relationSet) ? " (custom)" : "");
+    else
+      value = study::FormatShortest(study::GetValue(c, key));
+    const char* unit = study::KeyUnit(key, c.unitSystem);
+    out << "  " << PadRight(study::KeyName(key), 15) << value
+        << (*unit ? std::string(" ") + unit : std::string()) << "\n";
+  }
+}
+
+void CsvLine(std::ostream& out, std::initializer_list<double> values) {
+  std::string line;
+  bool first = true;
+  for (double v : values) {
+    if (!first) line += ',';
+    first = false;
+    study::AppendShortest(line, v);
+  }
+  line += "\r\n";
+  out << line;
+}
+
+void SeriesTable(std::ostream& out, std::int32_t units,
+                 const study::Series& time, const study::Series& sea,
+                 const study::Series& bay, const study::Series& vel) {
+  const std::string h[] = {"time [h]",
+                           WithUnit("seaTide", LengthUnit(units)),
+                           WithUnit("bayTide", LengthUnit(units)),
+                           WithUnit("velocity", VelocityUnit(units))};
+  out << "  " << PadLeft(h[0], 9);
+  for (int i = 1; i < 4; ++i) out << "  " << PadLeft(h[i], 16);
+  out << "\n";
+  for (std::size_t j = 0; j < time.size(); ++j) {
+    out << "  " << PadLeft(Fixed(time[j], 1), 9) << "  "
+        << PadLeft(Fixed(sea[j], 6), 16) << "  " << PadLeft(Fixed(bay[j], 6), 16)
+        << "  " << PadLeft(Fixed(vel[j], 6), 16) << "\n";
+  }
+}
+
+}  // namespace
+
+void WriteSection(std::ostream& out, Format format, const CaseInputs& c,
+                  const study::SectionResult& r) {
+  const std::size_t n = r.timeAxis.size();
+  if (format == Format::Json) {
+    ordered_json j;
+    j["command"] = "section";
+    j["inputs"] = InputsJson(c, study::Mode::Section);
+    j["units"] = UnitsJson(c.unitSystem);
+    j["hydRadius"] = Number(r.hydRadius);
+    j["ampRatio"] = Number(r.ampRatio);
+    j["equilVel"] = Number(r.equilVel);
+    j["areaOut"] = Number(r.areaOut);
+    j["timeAxis"] = NumberArray(r.timeAxis, n);
+    j["seaTide"] = NumberArray(r.seaTide, n);
+    j["bayTide"] = NumberArray(r.bayTide, n);
+    j["velocity"] = NumberArray(r.velocity, n);
+    out << j.dump(2) << "\n";
+    return;
+  }
+  if (format == Format::Csv) {
+    out << "timeAxis,seaTide,bayTide,velocity\r\n";
+    for (std::size_t i = 0; i < n; ++i)
+      CsvLine(out, {r.timeAxis[i], r.seaTide[i], r.bayTide[i], r.velocity[i]});
+    return;
+  }
+  const std::int32_t u = c.unitSystem;
+  TableInputs(out, c, study::Mode::Section);
+  out << "\nSection\n";
+  out << "  " << PadRight("area", 15) << Round(r.areaOut) << " " << AreaUnit(u)
+      << "\n";
+  out << "  " << PadRight("hydRadius", 15) << Round(r.hydRadius) << " "
+      << LengthUnit(u) << "\n";
+  out << "  " << PadRight("ampRatio", 15) << Round(r.ampRatio)
+      << "  (bay/sea amplitude, main constituent)\n";
+  out << "  " << PadRight("equilVel", 15) << Round(r.equilVel) << " "
+      << VelocityUnit(u) << "  (equilibrium velocity of the area-prism relation)\n";
+  double peak = r.velocity[0];
+  for (double v : r.velocity)
+    if (v > peak) peak = v;
+  out << "  " << PadRight("peak velocity", 15) << Round(peak) << " "
+      << VelocityUnit(u) << "  (largest sample of the velocity series)\n";
+  out << "\nSeries over 48 hours\n";
+  SeriesTable(out, u, r.timeAxis, r.seaTide, r.bayTide, r.velocity);
+}
+
+void WriteSweep(std::ostream& out, Format format, const CaseInputs& c,
+                const study::SweepResult& r) {
+  const std::size_t k = static_cast<std::size_t>(r.steps);
+  const std::size_t n = r.timeAxis.size();
+  if (format == Format::Json) {
+    ordered_json j;
+    j["command"] = "sweep";
+    j["inputs"] = InputsJson(c, study::Mode::Sweep);
+    j["units"] = UnitsJson(c.unitSystem);
+    j["steps"] = r.steps;
+    j["sweepArea"] = NumberArray(r.sweepArea, k);
+    j["peakVel"] = NumberArray(r.peakVel, k);
+    j["equilVel"] = NumberArray(r.equilVel, k);
+    j["crossingFound"] = r.crossingFound;
+    j["crossArea"] = r.crossingFound ? Number(r.crossArea) : nullptr;
+    j["crossVel"] = r.crossingFound ? Number(r.crossVel) : nullptr;
+    j["ampRatio"] = r.crossingFound ? Number(r.ampRatio) : nullptr;
+    j["hydRadius"] = Number(r.hydRadius);
+    ordered_json eq = ordered_json::array();
+    for (const study::Equilibrium& e : r.equilibria)
+      eq.push_back({{"area", Number(e.area)},
+                    {"velocity", Number(e.velocity)},
+                    {"kind", study::KindName(e.kind)}});
+    j["equilibria"] = eq;
+    j["timeAxis"] = NumberArray(r.timeAxis, n);
+    j["velocity"] = NumberArray(r.velocity, n);
+    if (r.crossingFound) {
+      j["seaTide"] = NumberArray(r.seaTide, n);
+      j["bayTide"] = NumberArray(r.bayTide, n);
+    } else {
+      j["seaTide"] = nullptr;
+      j["bayTide"] = nullptr;
+    }
+    out << j.dump(2) << "\n";
+    return;
+  }
+  if (format == Format::Csv) {
+    out << "step,sweepArea,peakVel,equilVel\r\n";
+    for (std::size_t i = 0; i < k; ++i) {
+      std::string line = std::to_string(i + 1);
+      for (double v : {r.sweepArea[i], r.peakVel[i], r.equilVel[i]}) {
+        line += ',';
+        study::AppendShortest(line, v);
+      }
+      line += "\r\n";
+      out << line;
+    }
+    return;
+  }
+  const std::int32_t u = c.unitSystem;
+  TableInputs(out, c, study::Mode::Sweep);
+  out << "\nSweep: " << r.steps << " steps, trial areas " << Round(r.sweepArea[0])
+      << " to " << Round(r.sweepArea[k - 1]) << " " << AreaUnit(u) << "\n";
+  if (r.crossingFound) {
+    out << "  crossing (last, as the library reports it)\n";
+    out << "    " << PadRight("crossArea", 13) << Round(r.crossArea) << " "
+        << AreaUnit(u) << "\n";
+    out << "    " << PadRight("crossVel", 13) << Round(r.crossVel) << " "
+        << VelocityUnit(u) << "\n";
+    out << "    " << PadRight("ampRatio", 13) << Round(r.ampRatio) << "\n";
+    out << "    " << PadRight("hydRadius", 13) << Round(r.hydRadius) << " "
+        << LengthUnit(u) << "\n";
+  } else {
+    out << "  no crossing: the peak-velocity and equilibrium-velocity curves "
+           "do not cross\n";
+  }
+  out << "\nEquilibria (where peak velocity = equilibrium velocity)\n";
+  if (r.equilibria.empty()) {
+    out << "  none\n";
+  } else {
+    const std::string ha = WithUnit("area", AreaUnit(u));
+    const std::string hv = WithUnit("velocity", VelocityUnit(u));
+    out << "  " << PadLeft(ha, 14) << "  " << PadLeft(hv, 15) << "  kind\n";
+    for (std::size_t i = 0; i < r.equilibria.size(); ++i) {
+      const study::Equilibrium& e = r.equilibria[i];
+      out << "  " << PadLeft(Round(e.area), 14) << "  "
+          << PadLeft(Round(e.velocity), 15) << "  " << study::KindName(e.kind);
+      if (i + 1 == r.equilibria.size() && r.crossingFound)
+        out << "  (the library's crossing)";
+      out << "\n";
+    }
+  }
+  out << "\nStability curves\n";
+  const std::string h[] = {"step", WithUnit("sweepArea", AreaUnit(u)),
+                           WithUnit("peakVel", VelocityUnit(u)),
+                           WithUnit("equilVel", VelocityUnit(u))};
+  out << "  " << PadLeft(h[0], 4);
+  for (int i = 1; i < 4; ++i) out << "  " << PadLeft(h[i], 17);
+  out << "\n";
+  for (std::size_t i = 0; i < k; ++i) {
+    out << "  " << PadLeft(std::to_string(i + 1), 4) << "  "
+        << PadLeft(Round(r.sweepArea[i]), 17) << "  "
+        << PadLeft(Round(r.peakVel[i]), 17) << "  "
+        << PadLeft(Round(r.equilVel[i]), 17) << "\n";
+  }
+}
+
+}  // namespace zef::cli

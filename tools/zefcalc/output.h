@@ -1,0 +1,33 @@
+// The three output formats of a section and a sweep.
+//
+//   table  aligned text for reading, units of the case's unit system in the
+//          heads; numbers rounded for reading.
+//   json   one object; keys are the library's output names, numbers in a
+//          form that reads back to the same double, non-finite numbers and
+//          not-found values as null (with "crossingFound" beside them).
+//   csv    the series (section) or the sweep curves (sweep), one row a
+//          sample, numbers that read back to the same double, nan/inf as is.
+#ifndef ZEFCALC_TOOLS_ZEFCALC_OUTPUT_H
+#define ZEFCALC_TOOLS_ZEFCALC_OUTPUT_H
+
+#include <ostream>
+#include <string>
+
+#include "tools/study/case_check.h"
+#include "tools/study/run.h"
+
+namespace zef::cli {
+
+enum class Format { Table, Json, Csv };
+
+void WriteSection(std::ostream& out, Format format,
+                  const study::CaseInputs& inputs,
+                  const study::SectionResult& result);
+
+void WriteSweep(std::ostream& out, Format format,
+                const study::CaseInputs& inputs,
+                const study::SweepResult& result);
+
+}  // namespace zef::cli
+
+#endif

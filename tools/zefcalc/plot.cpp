@@ -1,0 +1,302 @@
+#include "tools/zefcalc/plot.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include <plplot.h>
+
+#include "tools/study/number_format.h"
+
+namespace zef::cli {
+
+namespace {
+
+// Colours of cmap0 as this tool sets them.
+enum Colour : PLINT {
+  White = 0,
+  Black = 1,
+  Blue = 2,
+  Red = 3,
+  Green = 4,
+  Grey = 5,
+  Orange = 6,
+};
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() &&
+         s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool HasDevice(const char* name) {
+  const char* menu[128];
+  const char* devs[128];
+  const char** pm = menu;
+  const char** pd = devs;
+  int n = 128;
+  plgDevs(&pm, &pd, &n);
+  for (int i = 0; i < n; ++i)
+    if (std::string(pd[i]) == name) return true;
+  return false;
+}
+
+// PLplot ends the process on its internal errors; say what happened first.
+int OnPlplotError(const char* message) {
+  std::fprintf(stderr, "zefcalc: plotting failed: %s\n", message);
+  return 1;
+}
+
+// Opens a PLplot stream on the file: device chosen by the extension, white
+// page, the tool's colours.
+void Begin(const std::string& path) {
+  const std::string lower = Lower(path);
+  const char* device = nullptr;
+  if (EndsWith(lower, ".png")) {
+    if (HasDevice("pngcairo")) device = "pngcairo";
+  } else if (EndsWith(lower, ".svg")) {
+    device = HasDevice("svgcairo") ? "svgcairo" : HasDevice("svg") ? "svg" : nullptr;
+  } else {
+    throw PlotError(path + ": plot files must end in .png or .svg");
+  }
+  if (!device)
+    throw PlotError(path + ": no PLplot driver for this file type (install "
+                           "the PLplot cairo driver)");
+  // PLplot reports a file it cannot open by ending the process; find out
+  // first and report it properly.
+  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fclose(f);
+  } else {
+    throw PlotError(path + ": cannot write the plot file");
+  }
+  plsexit(OnPlplotError);
+  plsdev(device);
+  plsfnam(path.c_str());
+  plspage(0.0, 0.0, 1200, 800, 0, 0);
+  plscmap0n(16);
+  plscol0(White, 255, 255, 255);
+  plscol0(Black, 0, 0, 0);
+  plscol0(Blue, 31, 119, 180);
+  plscol0(Red, 214, 39, 40);
+  plscol0(Green, 44, 160, 44);
+  plscol0(Grey, 200, 200, 200);
+  plscol0(Orange, 255, 127, 14);
+  plinit();
+  pladv(0);
+  plschr(0.0, 1.0);
+}
+
+void End() { plend(); }
+
+// PLplot text with a superscript 2 for the squared unit.
+std::string Units(const char* unit) {
+  std::string s(unit);
+  const std::size_t p = s.find("^2");
+  if (p != std::string::npos) s.replace(p, 2, "#u2#d");
+  return s;
+}
+
+std::string Round(double v, int digits) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+  return buf;
+}
+
+void Legend(PLINT position, std::vector<std::string> labels,
+            std::vector<PLINT> colours, std::vector<PLINT> styles,
+            std::vector<PLINT> kinds, std::vector<const char*> symbols) {
+  const PLINT n = static_cast<PLINT>(labels.size());
+  std::vector<const char*> text;
+  for (const std::string& s : labels) text.push_back(s.c_str());
+  std::vector<PLINT> textColours(labels.size(), Black);
+  std::vector<PLFLT> widths(labels.size(), 2.0);
+  std::vector<PLFLT> scales(labels.size(), 1.2);
+  std::vector<PLINT> numbers(labels.size(), 1);
+  PLFLT w = 0.0, h = 0.0;
+  pllegend(&w, &h, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX, position,
+           0.02, 0.02, 0.08, White, Black, 1, 0, 0, n, kinds.data(), 1.0, 1.0,
+           2.0, 0.0, textColours.data(), text.data(), nullptr, nullptr,
+           nullptr, nullptr, colours.data(), styles.data(), widths.data(),
+           colours.data(), scales.data(), numbers.data(), symbols.data());
+}
+
+}  // namespace
+
+bool IsPlotPath(const std::string& path) {
+  const std::string lower = Lower(path);
+  return EndsWith(lower, ".png") || EndsWith(lower, ".svg");
+}
+
+std::string TidePlotPath(const std::string& path) {
+  const std::size_t dot = path.find_last_of('.');
+  const std::size_t slash = path.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return path + "-tide";
+  return path.substr(0, dot) + "-tide" + path.substr(dot);
+}
+
+void PlotStability(const std::string& path, const study::CaseInputs& c,
+                   const study::SweepResult& r) {
+  const std::size_t k = static_cast<std::size_t>(r.steps);
+  std::vector<PLFLT> x, peak, equil;
+  double ymax = 0.0;
+  for (std::size_t i = 0; i < k; ++i) {
+    if (!(r.sweepArea[i] > 0.0) || !std::isfinite(r.sweepArea[i])) continue;
+    x.push_back(std::log10(r.sweepArea[i]));
+    peak.push_back(r.peakVel[i]);
+    equil.push_back(r.equilVel[i]);
+    if (std::isfinite(r.peakVel[i])) ymax = std::max(ymax, r.peakVel[i]);
+  }
+  if (x.size() < 2) throw PlotError(path + ": too few sweep steps to plot");
+  // Keep the equilibrium curve in view without letting a steep start of it
+  // flatten the peak-velocity curve.
+  double emax = 0.0;
+  for (double e : equil)
+    if (std::isfinite(e)) emax = std::max(emax, e);
+  ymax = std::max(ymax, std::min(emax, 2.0 * ymax));
+  for (const study::Equilibrium& e : r.equilibria)
+    if (std::isfinite(e.velocity)) ymax = std::max(ymax, e.velocity);
+  if (!(ymax > 0.0)) ymax = 1.0;
+  ymax *= 1.6;  // the top part holds the legend
+
+  const std::string area = Units(study::AreaUnit(c.unitSystem));
+  const std::string vel = Units(study::VelocityUnit(c.unitSystem));
+
+  Begin(path);
+  plvpor(0.09, 0.97, 0.1, 0.92);
+  plwind(x.front(), x.back(), 0.0, ymax);
+  plcol0(Grey);
+  plwidth(1.0);
+  plbox("g", 0.0, 0, "g", 0.0, 0);
+  plcol0(Black);
+  plbox("bcnstl", 0.0, 0, "bcnstv", 0.0, 0);
+  pllab(("Inlet cross-sectional area [" + area + "]").c_str(),
+        ("Velocity [" + vel + "]").c_str(),
+        ("Stability diagram: " + std::to_string(r.steps) + " sweep steps").c_str());
+
+  const PLINT n = static_cast<PLINT>(x.size());
+  plwidth(2.5);
+  plcol0(Blue);
+  pllsty(1);
+  plline(n, x.data(), peak.data());
+  plcol0(Orange);
+  pllsty(2);
+  plline(n, x.data(), equil.data());
+  pllsty(1);
+
+  std::vector<std::string> labels = {"peak inlet velocity",
+                                     "equilibrium velocity"};
+  std::vector<PLINT> colours = {Blue, Orange}, styles = {1, 2},
+                     kinds = {PL_LEGEND_LINE, PL_LEGEND_LINE};
+  std::vector<const char*> symbols = {"", ""};
+  for (const study::Equilibrium& e : r.equilibria) {
+    if (!(e.area > 0.0) || !std::isfinite(e.area) || !std::isfinite(e.velocity))
+      continue;
+    PLFLT ex = std::log10(e.area), ey = e.velocity;
+    const bool stable = e.kind == study::EquilibriumKind::Stable;
+    const char* symbol = stable ? "#(840)" : "#(841)";
+    plcol0(stable ? Green : Red);
+    plwidth(2.0);
+    plschr(0.0, 1.3);
+    plstring(1, &ex, &ey, symbol);
+    plcol0(Black);
+    plpoin(1, &ex, &ey, 1);  // the exact point
+    plcol0(stable ? Green : Red);
+    // A short tag beside the point, on the side of the equilibrium curve
+    // that the peak-velocity curve leaves free: right of a stable crossing
+    // the peak velocity has fallen below, so the tag goes above; right of an
+    // unstable one it has risen above, so the tag goes below; left of the
+    // point the other way round. Right unless the point is near the edge.
+    const double span = x.back() - x.front();
+    const bool right = ex < x.front() + 0.75 * span;
+    const bool up = stable == right;
+    plschr(0.0, 0.9);
+    const double dy = (up ? 0.03 : -0.055) * ymax;
+    const double dx = (right ? 0.015 : -0.015) * span;
+    plptex(ex + dx, ey + dy, 1.0, 0.0, right ? 0.0 : 1.0,
+           stable ? "stable" : "unstable");
+    plschr(0.0, 1.0);
+    labels.push_back(std::string(stable ? "stable" : "unstable") +
+                     " equilibrium: A = " + Round(e.area, 4) + " " + area +
+                     ", V = " + Round(e.velocity, 3) + " " + vel);
+    colours.push_back(stable ? Green : Red);
+    styles.push_back(1);
+    kinds.push_back(PL_LEGEND_SYMBOL);
+    symbols.push_back(symbol);
+  }
+  if (r.equilibria.empty()) {
+    labels.push_back("no equilibrium: the curves do not cross");
+    colours.push_back(Black);
+    styles.push_back(1);
+    kinds.push_back(PL_LEGEND_NONE);
+    symbols.push_back("");
+  }
+  Legend(PL_POSITION_TOP | PL_POSITION_RIGHT | PL_POSITION_INSIDE, labels,
+         colours, styles, kinds, symbols);
+  End();
+}
+
+void PlotTides(const std::string& path, const study::CaseInputs& c,
+               const study::Series& t, const study::Series& sea,
+               const study::Series& bay, const study::Series& vel,
+               const std::string& title) {
+  const std::size_t n = t.size();
+  double lmax = 0.0, vmax = 0.0;
+  for (std::size_t j = 0; j < n; ++j) {
+    if (std::isfinite(sea[j])) lmax = std::max(lmax, std::fabs(sea[j]));
+    if (std::isfinite(bay[j])) lmax = std::max(lmax, std::fabs(bay[j]));
+    if (std::isfinite(vel[j])) vmax = std::max(vmax, std::fabs(vel[j]));
+  }
+  if (!(lmax > 0.0)) lmax = 1.0;
+  if (!(vmax > 0.0)) vmax = 1.0;
+  lmax *= 1.7;  // the top part holds the legend
+  vmax *= 1.7;
+  const std::string len = Units(study::LengthUnit(c.unitSystem));
+  const std::string velu = Units(study::VelocityUnit(c.unitSystem));
+  std::vector<PLFLT> x(t.begin(), t.end());
+  std::vector<PLFLT> s(sea.begin(), sea.end()), b(bay.begin(), bay.end()),
+      v(vel.begin(), vel.end());
+  const PLINT m = static_cast<PLINT>(n);
+
+  Begin(path);
+  plvpor(0.09, 0.91, 0.1, 0.92);
+  const std::string heading = Units(title.c_str());
+  plwind(0.0, 48.0, -lmax, lmax);
+  plcol0(Grey);
+  plwidth(1.0);
+  plbox("g", 6.0, 0, "g", 0.0, 0);
+  plcol0(Black);
+  plbox("bcnst", 6.0, 6, "bnstv", 0.0, 0);
+  pllab("Time [h]", ("Water level [" + len + "]").c_str(), heading.c_str());
+  plwidth(2.5);
+  plcol0(Blue);
+  plline(m, x.data(), s.data());
+  plcol0(Green);
+  plline(m, x.data(), b.data());
+
+  plwind(0.0, 48.0, -vmax, vmax);
+  plcol0(Black);
+  plwidth(1.0);
+  plbox("", 0.0, 0, "cmstv", 0.0, 0);
+  plmtex("r", 4.5, 0.5, 0.5, ("Inlet velocity [" + velu + "]").c_str());
+  plwidth(2.5);
+  plcol0(Red);
+  pllsty(2);
+  plline(m, x.data(), v.data());
+  pllsty(1);
+
+  Legend(PL_POSITION_TOP | PL_POSITION_RIGHT | PL_POSITION_INSIDE,
+         {"sea tide (left axis)", "bay tide (left axis)",
+          "inlet velocity (right axis, + flood into the bay)"},
+         {Blue, Green, Red}, {1, 1, 2},
+         {PL_LEGEND_LINE, PL_LEGEND_LINE, PL_LEGEND_LINE}, {"", "", ""});
+  End();
+}
+
+}  // namespace zef::cli
