@@ -1,0 +1,122 @@
+"""study(): many sweeps on threads or on a Dask cluster, one row per case."""
+
+import pickle
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import zefcalc
+from conftest import INLET, assert_same_bits
+
+
+def _cases(n, seed=7):
+    rng = np.random.default_rng(seed)
+    frame = pd.DataFrame({k: [v] * n for k, v in INLET.items()})
+    frame["tide_amp"] = rng.uniform(0.05, 1.5, n)
+    frame["manning_n"] = rng.uniform(0.015, 0.06, n)
+    frame["area_scale"] = rng.uniform(20.0, 400.0, n)
+    frame["unit_system"] = pd.Series(["SI", 1] * (n // 2) + ["SI"] * (n % 2), dtype=object)
+    return frame
+
+
+def test_rows_equal_single_sweeps_and_a_bad_row_keeps_the_others():
+    frame = _cases(40)
+    frame.loc[5, "manning_n"] = -0.02
+    frame.loc[9, "unit_system"] = "metric"
+    frame.index = [f"case{i}" for i in range(len(frame))]
+    out = zefcalc.study(frame)
+
+    assert list(out.index) == list(frame.index)
+    assert list(out.columns) == list(frame.columns) + list(zefcalc.STUDY_OUTPUTS)
+    pd.testing.assert_frame_equal(out[frame.columns], frame)
+    assert out.loc["case5", "status"].startswith("error: manning_n: ")
+    assert out.loc["case9", "status"].startswith("error: unit_system: unknown unit system")
+    for label in ("case5", "case9"):
+        assert out.loc[label, "steps"] == 0 and np.isnan(out.loc[label, "cross_area"])
+
+    statuses = set()
+    for label, row in frame.drop(index=["case5", "case9"]).iterrows():
+        one = zefcalc.sweep(**row.to_dict())
+        got = out.loc[label]
+        statuses.add(got.status)
+        assert got.steps == one.steps
+        if one.crossed:
+            assert got.status == "ok"
+            for name in ("cross_area", "cross_vel", "amp_ratio"):
+                assert_same_bits(got[name], getattr(one, name), f"{label} {name}")
+        else:
+            assert got.status == "no crossing"
+            assert np.isnan(got.cross_area) and np.isnan(got.amp_ratio)
+    assert statuses == {"ok", "no crossing"}  # the sample covers both
+
+
+def test_mapping_with_scalars_and_thread_counts_give_the_same_frame():
+    n = 50
+    rng = np.random.default_rng(3)
+    cases = dict(INLET, manning_n=rng.uniform(0.02, 0.04, n))
+    many = zefcalc.study(cases)
+    assert len(many) == n and (many.status == "ok").all()
+    pd.testing.assert_frame_equal(zefcalc.study(cases, threads=1), many)
+    one = zefcalc.study(INLET)  # all scalars: one case
+    assert len(one) == 1 and one.cross_area[0] == 269.96729088511967
+
+
+def test_missing_values_labels_and_custom_relations():
+    frame = pd.DataFrame({k: [v] * 3 for k, v in INLET.items()})
+    frame["name"] = ["a", "b", "c"]
+    frame["relation_set"] = [0, 5, 5]
+    frame["prism_coef"] = [np.nan, 1e-4, np.nan]  # row c lacks its coefficient
+    frame["prism_exp"] = [np.nan, 0.9, 0.9]
+    frame.loc[0, "tide_amp2"] = np.nan
+    out = zefcalc.study(frame)
+    assert list(out.name) == ["a", "b", "c"]
+    assert out.status[0] == "error: tide_amp2: missing"
+    custom = zefcalc.sweep(**dict(INLET, relation_set=5, prism_coef=1e-4, prism_exp=0.9))
+    assert out.status[1] == ("ok" if custom.crossed else "no crossing")
+    assert out.steps[1] == custom.steps
+    assert out.status[2].startswith("error: prism_coef: missing")
+
+
+@pytest.mark.parametrize("cases,message", [
+    (dict(INLET, tide_ampl=0.5), "tide_ampl: unknown input"),
+    (dict(INLET, area=300.0), "area: not a sweep input"),
+    (dict(INLET, tideAmp=0.5), "tide_amp: given twice"),
+    ({k: v for k, v in INLET.items() if k != "period"}, "period: missing"),
+    (dict(INLET, tide_amp=[0.5, 0.6], manning_n=[0.03, 0.02, 0.01]), "different lengths"),
+])
+def test_unusable_cases_raise(cases, message):
+    with pytest.raises(ValueError, match=message):
+        zefcalc.study(cases)
+
+
+def test_empty_study_and_pickled_frame():
+    empty = zefcalc.study(pd.DataFrame({k: [] for k in INLET}))
+    assert len(empty) == 0 and list(empty.columns)[-1] == "status"
+    out = zefcalc.study(_cases(5))
+    pd.testing.assert_frame_equal(pickle.loads(pickle.dumps(out)), out)
+
+
+def test_dask_local_cluster_gives_the_same_frame():
+    distributed = pytest.importorskip("distributed")
+    frame = _cases(300)
+    frame.loc[17, "perimeter"] = 0.0
+    local = zefcalc.study(frame)
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=2, processes=False,
+                                  dashboard_address=None) as cluster, \
+            distributed.Client(cluster) as client:
+        remote = zefcalc.study(frame, client=client, chunk_size=32)
+        default_chunks = zefcalc.study(frame, client=client)
+    pd.testing.assert_frame_equal(remote, local)
+    pd.testing.assert_frame_equal(default_chunks, local)
+    assert remote.status[17].startswith("error: perimeter: ")
+
+
+def test_dask_worker_processes_give_the_same_frame():
+    distributed = pytest.importorskip("distributed")
+    frame = _cases(64)
+    with distributed.LocalCluster(n_workers=1, threads_per_worker=2, processes=True,
+                                  host="127.0.0.1", dashboard_address=None) as cluster, \
+            distributed.Client(cluster) as client:
+        remote = zefcalc.study(frame, client=client, chunk_size=16)
+    pd.testing.assert_frame_equal(remote, zefcalc.study(frame))
