@@ -14,6 +14,7 @@
 #define ZEFCALC_H
 
 #include <stdint.h>
+#include "zefcalc_version.h"
 
 #define ZEFCALC_SERIES_LENGTH 97
 #define ZEFCALC_MAX_SWEEP_STEPS 200
