@@ -1,0 +1,90 @@
+// Checked runs of the two entry points on arbitrary input bytes.
+//
+// An input decodes into every scalar argument of an entry point. Each double
+// takes a 9-byte field (a tag byte and eight payload bytes) and each 32-bit
+// switch a 5-byte field (a tag byte and four payload bytes); bytes missing at
+// the end of an input read as zero, extra bytes are ignored. The tag picks how
+// the payload is read:
+//   double, tag % 4 == 0 or 3: the payload is the raw IEEE bit pattern
+//                               (little-endian), so every double is reachable;
+//           tag % 4 == 1:       a special value (zero, NaN, infinity,
+//                               denormal, extreme or typical magnitude),
+//                               chosen by the first payload byte;
+//           tag % 4 == 2:       the raw pattern with its exponent forced into
+//                               2^-30 .. 2^30, a moderate number of either sign.
+//   int32,  tag even:           the raw 32-bit pattern (the whole int32 range);
+//           tag odd:            a special value (0..5, -1, 99, INT32_MIN, ...).
+//
+// A run lays every argument cell and array out between guard cells (under
+// AddressSanitizer or Valgrind they are also made inaccessible), calls the
+// entry point, and aborts with a message when anything is wrong: a guard or an
+// input cell changed, an output that must be written was not, a cell that must
+// keep the caller's contents did not, the time axis is not hours 0 .. 48, or a
+// second call with different prior contents in the output cells gives
+// different results.
+#ifndef ZEFCALC_FUZZ_HARNESS_H
+#define ZEFCALC_FUZZ_HARNESS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zefcheck {
+
+// The scalar arguments shared by both entry points, in encoding order. For
+// ZefCalib `size` is `area`; for ZefCalc it is `areaScale`.
+struct Scalars {
+  double tideAmp;
+  double tideAmp2;
+  double size;
+  double bayArea;
+  double lossEntry;
+  double lossExit;
+  double channelLength;
+  double manningN;
+  double period;
+  double perimeter;
+  double prismCoef;
+  double prismExp;
+  std::int32_t unitSystem;
+  std::int32_t relationSet;
+};
+
+constexpr int DoubleFieldCount = 12;
+constexpr int IntFieldCount = 2;
+constexpr std::size_t DoubleFieldBytes = 9;
+constexpr std::size_t IntFieldBytes = 5;
+constexpr std::size_t InputBytes =
+    DoubleFieldCount * DoubleFieldBytes + IntFieldCount * IntFieldBytes;
+
+// The special values a tag can select.
+const std::vector<double>& SpecialDoubles();
+const std::vector<std::int32_t>& SpecialInts();
+
+// Decoding and encoding of an input (encoding writes raw patterns).
+Scalars Decode(const std::uint8_t* data, std::size_t size);
+std::vector<std::uint8_t> Encode(const Scalars& s);
+
+// Field access by encoding position: doubles 0..11, then the two switches.
+constexpr int FieldCount = DoubleFieldCount + IntFieldCount;
+const char* FieldName(int field);
+// Rewrites one field of an encoded input to select special value `index`.
+void SetSpecial(std::vector<std::uint8_t>* input, int field, std::size_t index);
+
+// One checked run; aborts on any violation.
+void CheckZefCalib(const std::uint8_t* data, std::size_t size);
+void CheckZefCalc(const std::uint8_t* data, std::size_t size);
+
+// The seed cases: the typical SI section and inlet, English units, unit
+// selector 2, a custom relation set, no crossing, and a few degenerate ones.
+struct Seed {
+  std::string name;
+  Scalars scalars;
+};
+std::vector<Seed> SectionSeeds();
+std::vector<Seed> InletSeeds();
+
+}  // namespace zefcheck
+
+#endif

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# libFuzzer runs of both entry points (preset fuzz: clang with ASan and
+# UBSan), each for a bounded time, starting from the seed corpus. Any finding
+# (a crash, a sanitizer report or a failed check of the harness) fails the
+# stage; its input is kept in build/fuzz/findings/.
+#   FUZZ_SECONDS=600 bash scripts/test.d/50-fuzz.sh   a longer run per target
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+bash scripts/install-deps.sh
+
+seconds=${FUZZ_SECONDS:-25}
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+
+build=build/fuzz
+findings=$build/findings
+mkdir -p "$findings"
+status=0
+for target in zefcalib zefcalc; do
+  # New inputs go to a scratch corpus; the seed corpus stays as generated.
+  work=$build/corpus/$target
+  mkdir -p "$work"
+  echo "50-fuzz: ${target}_fuzz for ${seconds} s" >&2
+  if ! "$build/fuzz/${target}_fuzz" "$work" "$build/fuzz-corpus/$target" \
+      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="$findings/${target}-" -print_final_stats=1 \
+      > "$build/${target}_fuzz.log" 2>&1; then
+    tail -n 40 "$build/${target}_fuzz.log" >&2
+    echo "50-fuzz: ${target}_fuzz found a fault; inputs in $findings" >&2
+    status=1
+  else
+    grep -E "^(Done|stat::number_of_executed_units)" "$build/${target}_fuzz.log" >&2 || true
+  fi
+done
+exit "$status"
