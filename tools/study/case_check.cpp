@@ -273,7 +273,9 @@ bool CaseBuilder::Store(std::string_view name, const InputValue& value,
   const std::size_t i = Index(key);
   tried_[i] = true;
   if (given_[i] && !override) {
-    errors_.push_back({spelled, "given twice"});
+    errors_.push_back({spelled, spelling_[i] == spelled
+                                    ? "given twice"
+                                    : "given twice (also as " + spelling_[i] + ")"});
     return false;
   }
 

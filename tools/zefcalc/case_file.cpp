@@ -1,5 +1,6 @@
 #include "tools/zefcalc/case_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -95,8 +96,20 @@ std::optional<study::CaseInputs> LoadCase(
     }
   };
 
-  for (const auto& [key, node] : table) {
-    const std::string name(key.str());
+  // The table is ordered by name; go through the keys in file order so that
+  // messages follow the file and "given twice" points at the later line.
+  std::vector<std::pair<std::string, const toml::node*>> entries;
+  for (const auto& [key, node] : table)
+    entries.emplace_back(std::string(key.str()), &node);
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& a, const auto& b) {
+                     const toml::source_position pa = a.second->source().begin;
+                     const toml::source_position pb = b.second->source().begin;
+                     return pa.line != pb.line ? pa.line < pb.line
+                                               : pa.column < pb.column;
+                   });
+  for (const auto& [name, nodePtr] : entries) {
+    const toml::node& node = *nodePtr;
     const toml::source_position pos = node.source().begin;
     where[name] = pos ? path + ":" + std::to_string(pos.line) : path;
     builder.Set(name, ValueOf(node));

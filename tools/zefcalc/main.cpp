@@ -251,6 +251,7 @@ int RunBatchCommand(const BatchOptions& o) {
     file->seekg(0, std::ios::beg);
     if (size > 0) totalBytes = static_cast<std::uint64_t>(size);
     file->clear();
+    in = file.get();
   }
   Progress progress(isatty(STDERR_FILENO) == 1, totalBytes);
   options.progress = [&](std::uint64_t rows, std::uint64_t bytes) {
