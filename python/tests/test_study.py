@@ -58,6 +58,7 @@ def test_mapping_with_scalars_and_thread_counts_give_the_same_frame():
     many = zefcalc.study(cases)
     assert len(many) == n and (many.status == "ok").all()
     pd.testing.assert_frame_equal(zefcalc.study(cases, threads=1), many)
+    pd.testing.assert_frame_equal(zefcalc.study(cases, chunk_size=7), many)
     one = zefcalc.study(INLET)  # all scalars: one case
     assert len(one) == 1 and one.cross_area[0] == 269.96729088511967
 

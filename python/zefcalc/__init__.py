@@ -33,15 +33,21 @@ Example::
     r.cross_area        # about 270 m^2
 """
 
-from __future__ import annotations
-
 import math
+import sys
 from dataclasses import dataclass, fields
 from typing import TYPE_CHECKING, Any, Dict, Mapping, Optional, Tuple, Union
 
-import numpy as np
+from ._build import PYTHON_EXECUTABLE as _BUILT_FOR
 
-from . import _zefcalc
+try:
+    import numpy as np
+    from . import _zefcalc
+except ImportError as _e:  # pragma: no cover - depends on the interpreter
+    raise ImportError(
+        f"zefcalc cannot be loaded by {sys.executable} ({_e}); it was built "
+        f"for {_BUILT_FOR}, with NumPy (Debian: python3-numpy). Run it with "
+        "that interpreter.") from _e
 
 if TYPE_CHECKING:  # pragma: no cover
     import pandas
@@ -86,6 +92,7 @@ STUDY_OUTPUTS: Tuple[str, ...] = ("steps", "cross_area", "cross_vel", "amp_ratio
 
 _OPTIONAL = ("prism_coef", "prism_exp")  # needed for a custom relation only
 _LABEL_COLUMN = "name"  # a study column passed through as the case's label
+_LOCAL_BLOCK = 16384  # rows converted and run at once by a study without a client
 
 
 # --------------------------------------------------------------------------
@@ -315,7 +322,7 @@ def section(
         loss_entry: entrance loss coefficient [-], >= 0.
         loss_exit: exit loss coefficient [-], >= 0.
         channel_length: inlet channel length [m or ft], > 0.
-        manning_n: Manning roughness coefficient [s/m^(1/3)], >= 0.
+        manning_n: Manning roughness coefficient (s/m^(1/3) in SI), >= 0.
         period: tidal period of the main constituent [s], > 0 (e.g. 44712
             for the M2 tide).
         perimeter: wetted perimeter of the cross-section [m or ft], > 0.
@@ -395,7 +402,7 @@ def sweep(
         loss_entry: entrance loss coefficient [-], >= 0.
         loss_exit: exit loss coefficient [-], >= 0.
         channel_length: inlet channel length [m or ft], > 0.
-        manning_n: Manning roughness coefficient [s/m^(1/3)], >= 0.
+        manning_n: Manning roughness coefficient (s/m^(1/3) in SI), >= 0.
         period: tidal period of the main constituent [s], > 0 (e.g. 44712
             for the M2 tide).
         perimeter: wetted perimeter [m or ft], > 0; the hydraulic radius of
@@ -478,6 +485,10 @@ def _study_chunk(columns: Dict[str, Any], rows: int, threads: int = 1) -> Dict[s
     return d
 
 
+def _concat(parts: list) -> Dict[str, np.ndarray]:
+    return {k: np.concatenate([p[k] for p in parts]) for k in STUDY_OUTPUTS}
+
+
 def _column(values: Any) -> np.ndarray:
     arr = np.asarray(values)
     if arr.dtype.kind == "b":
@@ -519,7 +530,7 @@ def _study_columns(frame: "pandas.DataFrame") -> Tuple[Dict[str, np.ndarray], li
 
 
 def study(
-    cases: Union["pandas.DataFrame", Mapping[str, Any]],
+    cases: "Union[pandas.DataFrame, Mapping[str, Any]]",
     *,
     client: Any = None,
     threads: Optional[int] = None,
@@ -547,7 +558,7 @@ def study(
             and gathered in order, so the same call scales to a cluster.
         threads: threads to use without a client (default: one per core).
         chunk_size: rows per Dask task (default: about four tasks per worker
-            thread).
+            thread); without a client, rows run at once (default 16384).
 
     Returns:
         pandas.DataFrame: one row per case in input order, with the input's
@@ -585,7 +596,13 @@ def study(
     rows = len(frame)
 
     if client is None:
-        d = _study_chunk(columns, rows, threads or 0)
+        # In blocks, so that the converted inputs of a very long study
+        # need not all be held at once.
+        block = chunk_size or _LOCAL_BLOCK
+        parts = [_study_chunk({k: v[s:s + block] for k, v in columns.items()},
+                              min(block, rows - s), threads or 0)
+                 for s in range(0, rows, block)]
+        d = _concat(parts) if parts else _study_chunk(columns, 0, 1)
     else:
         if chunk_size is None:
             workers = sum(client.nthreads().values()) or 1
@@ -595,10 +612,7 @@ def study(
         sizes = [min(chunk_size, rows - s) for s in starts]
         futures = client.map(_study_chunk, chunks, sizes, pure=False) if chunks else []
         parts = client.gather(futures) if futures else []
-        if parts:
-            d = {k: np.concatenate([p[k] for p in parts]) for k in STUDY_OUTPUTS}
-        else:
-            d = _study_chunk(columns, 0, 1)
+        d = _concat(parts) if parts else _study_chunk(columns, 0, 1)
 
     out = frame[keep].copy()
     out["steps"] = np.asarray(d["steps"], dtype=np.int64)
