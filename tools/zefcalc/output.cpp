@@ -263,6 +263,17 @@ void WriteSweep(std::ostream& out, Format format, const CaseInputs& c,
       out << "\n";
     }
   }
+  // How to read the two usual equilibria.
+  const std::size_t m = r.equilibria.size();
+  if (m >= 1 && r.equilibria[m - 1].kind == study::EquilibriumKind::Stable) {
+    const study::Equilibrium& s = r.equilibria[m - 1];
+    out << "\nReading: an inlet near " << Round(s.area, 4) << " " << AreaUnit(u)
+        << " returns to it (stable)";
+    if (m >= 2 && r.equilibria[m - 2].kind == study::EquilibriumKind::Unstable)
+      out << "; one smaller than " << Round(r.equilibria[m - 2].area, 4) << " "
+          << AreaUnit(u) << " (unstable) tends to close";
+    out << ".\n";
+  }
   out << "\nStability curves\n";
   const std::string h[] = {"step", WithUnit("sweepArea", AreaUnit(u)),
                            WithUnit("peakVel", VelocityUnit(u)),
