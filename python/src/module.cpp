@@ -53,8 +53,8 @@ InputValue ToInputValue(py::handle obj) {
     // refused as out of range; an area that large is simply large).
     const double d = PyLong_AsDouble(index.ptr());
     if (d == -1.0 && PyErr_Occurred()) {
-      PyErr_Clear();
-      return InputValue::FromReal(v < 0 ? -HUGE_VAL : HUGE_VAL);
+      PyErr_Clear();  // beyond the doubles too
+      return InputValue::FromReal(overflow < 0 ? -HUGE_VAL : HUGE_VAL);
     }
     return InputValue::FromReal(d);
   }
