@@ -23,6 +23,8 @@ BAD = [
     (dict(unit_system="metric"), "unit_system", "unknown unit system"),
     (dict(relation_set=1.5), "relation_set", "integer"),
     (dict(relation_set=2**40), "relation_set", "32-bit"),
+    (dict(relation_set=-2**70), "relation_set", "32-bit"),
+    (dict(bay_area=10**400), "bay_area", "got inf"),
     (dict(relation_set=7), "prism_coef", "missing"),
     (dict(relation_set=7, prism_coef=1e-4, prism_exp=0.0), "prism_exp", "positive"),
     (dict(channel_length="500 m"), "channel_length", "not a number"),
