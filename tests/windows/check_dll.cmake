@@ -71,6 +71,11 @@ else()
   endif()
 endif()
 
+# The load-time entry is linked in: it is what asks for no thread calls.
+if(NOT dump MATCHES "DisableThreadLibraryCalls")
+  string(APPEND errors "\n  DisableThreadLibraryCalls is not imported: no DllMain of ours?")
+endif()
+
 # Windows itself and its C runtimes (msvcrt, or the UCRT and its API sets).
 if(imports STREQUAL "")
   string(APPEND errors "\n  no import table found")

@@ -27,6 +27,9 @@ static const struct {
     /* A relation of the caller's own: prism = (area / c)^(1/m). */
     {"own_relation_section",
      {0.5, 0.05, 300, 5e6, 0.1, 1.0, 500, 0.03, 44712, 60, 1e-4, 0.9, 1, 5}},
+    /* No perimeter: divisions by zero, infinities and NaN in the outputs. */
+    {"zero_perimeter_section",
+     {0.5, 0.05, 300, 5e6, 0.1, 1.0, 500, 0.03, 44712, 0, 0, 1, 1, 0}},
 };
 
 static const struct {

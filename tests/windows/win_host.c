@@ -3,13 +3,16 @@
  * and replays the reference cases against it.
  *
  * It binds both entry points by name, by decorated name and by ordinal and
- * checks that they agree, calls them through stdcall function pointers, and
- * calls them again through a trampoline that leaves the stack aligned to 4,
- * 8 or 12 bytes modulo 16 (what hosts in other languages do), checking that
- * the callee removes its own arguments. Every output must be within a
- * relative difference of 1e-12 of the Linux build's value; outputs the
- * library must not write, and sweep entries after the last step, must keep
- * the caller's contents.
+ * checks that they agree, and calls them: through stdcall function
+ * pointers; through a trampoline that leaves the stack aligned to 4, 8 or
+ * 12 bytes modulo 16 (what hosts in other languages do), checking that the
+ * callee removes its own arguments; with the x87 and SSE control settings
+ * of other hosts, which the call must neither depend on nor change; and
+ * from two threads started after the DLL was loaded (it asks not to be told
+ * of them). Every output must be
+ * within a relative difference of 1e-12 of the Linux build's value; outputs
+ * the library must not write, and sweep entries after the last step, must
+ * keep the caller's contents.
  */
 /* mingw-w64's own printf: C99 formats such as %a. */
 #define __USE_MINGW_ANSI_STDIO 1
@@ -19,6 +22,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
+#include <xmmintrin.h>
 
 #include "reference_values.h"
 
@@ -291,14 +295,132 @@ static int bind_exports(HMODULE dll, FARPROC *procs) {
   return failures == before;
 }
 
+/* ---- The caller's floating-point environment -------------------------- */
+
+struct FpEnvironment {
+  const char *name;
+  unsigned short x87;  /* x87 control word */
+  unsigned int mxcsr;  /* SSE control and status */
+};
+
+static const struct FpEnvironment CallerEnvironments[] = {
+    {"x87 at 53-bit precision (MSVC hosts)", 0x027F, 0x1F80},
+    {"invalid, zero-divide and overflow unmasked (Delphi hosts)", 0x1332,
+     0x1900},
+    {"rounding toward zero, x87 at 24-bit, flush-to-zero", 0x0C7F, 0xFFC0},
+};
+enum {
+  EnvironmentCount = sizeof CallerEnvironments / sizeof CallerEnvironments[0]
+};
+
+static unsigned short host_x87;
+static unsigned int host_mxcsr;
+
+static unsigned short x87_control(void) {
+  unsigned short word;
+  __asm__ __volatile__("fnstcw %0" : "=m"(word));
+  return word;
+}
+
+static unsigned short x87_status(void) {
+  unsigned short word;
+  __asm__ __volatile__("fnstsw %0" : "=m"(word));
+  return word;
+}
+
+/* Enters the environment with no exception flag raised. */
+static void set_fp_environment(unsigned short x87, unsigned int mxcsr) {
+  __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(x87) : "memory");
+  _mm_setcsr(mxcsr);
+}
+
+struct FpState {
+  unsigned short control, status;
+  unsigned int mxcsr;
+};
+
+static struct FpState fp_state(void) {
+  struct FpState state;
+  state.control = x87_control();
+  state.status = x87_status();
+  state.mxcsr = _mm_getcsr();
+  return state;
+}
+
+/* After a call made in the state before (as the processor holds it): the
+ * caller's settings and flags must be as they were. Then back to the
+ * host's own environment. */
+static void check_fp_environment(const char *run, struct FpState before) {
+  const struct FpState after = fp_state();
+  set_fp_environment(host_x87, host_mxcsr);
+  if (after.control != before.control)
+    fail("%s: x87 control word %04x on return, the caller's was %04x", run,
+         after.control, before.control);
+  if ((after.status & 0xFF) != (before.status & 0xFF))
+    fail("%s: x87 exception flags %02x on return, the caller's were %02x",
+         run, after.status & 0xFF, before.status & 0xFF);
+  if (after.mxcsr != before.mxcsr)
+    fail("%s: MXCSR %04x on return, the caller's was %04x", run, after.mxcsr,
+         before.mxcsr);
+}
+
+/* ---- Threads started after the DLL was loaded ------------------------- */
+
+struct ThreadJob {
+  FARPROC calib, calc;
+  struct SectionOut section;
+  struct SweepOut sweep;
+};
+
+static DWORD WINAPI thread_main(LPVOID arg) {
+  struct ThreadJob *job = (struct ThreadJob *)arg;
+  run_section(job->calib, &RefSections[0], -1, &job->section);
+  run_sweep(job->calc, &RefSweeps[0], -1, &job->sweep);
+  return 0;
+}
+
+/* Two threads at once on the first section and sweep case: each must get
+ * the bits of the calls on the main thread. */
+static void check_threads(const FARPROC *procs, const struct SectionOut *section,
+                          const struct SweepOut *sweep) {
+  static struct ThreadJob jobs[2];
+  HANDLE threads[2];
+  for (int t = 0; t < 2; ++t) {
+    jobs[t].calib = procs[Calib];
+    jobs[t].calc = procs[Calc];
+    threads[t] = CreateThread(NULL, 0, thread_main, &jobs[t], 0, NULL);
+    if (threads[t] == NULL) {
+      fail("CreateThread failed (error %lu)", (unsigned long)GetLastError());
+      return;
+    }
+  }
+  if (WaitForMultipleObjects(2, threads, TRUE, 120000) != WAIT_OBJECT_0)
+    fail("the threads did not finish");
+  for (int t = 0; t < 2; ++t) {
+    char run[96];
+    CloseHandle(threads[t]);
+    snprintf(run, sizeof run, "ZefCalib %s on thread %d", RefSections[0].name, t + 1);
+    check_section(run, &RefSections[0], &jobs[t].section);
+    snprintf(run, sizeof run, "ZefCalc %s on thread %d", RefSweeps[0].name, t + 1);
+    check_sweep(run, &RefSweeps[0], &jobs[t].sweep);
+    if (memcmp(&jobs[t].section, section, sizeof *section) != 0)
+      fail("ZefCalib %s on thread %d: results differ from the main thread",
+           RefSections[0].name, t + 1);
+    if (memcmp(&jobs[t].sweep, sweep, sizeof *sweep) != 0)
+      fail("ZefCalc %s on thread %d: results differ from the main thread",
+           RefSweeps[0].name, t + 1);
+  }
+}
+
 int main(void) {
   static const int Skews[] = {0, 4, 8, 12};
   enum { SectionCount = sizeof RefSections / sizeof RefSections[0] };
   enum { SweepCount = sizeof RefSweeps / sizeof RefSweeps[0] };
-  static struct SectionOut sectionOut, skewedSection;
-  static struct SweepOut sweepOut, skewedSweep;
+  static struct SectionOut sectionOut, variantSection, firstSection;
+  static struct SweepOut sweepOut, variantSweep, firstSweep;
   char path[MAX_PATH] = "?";
-  char run[96];
+  char run[160];
+  struct FpState before;
   FARPROC procs[BindingCount];
   HMODULE dll = LoadLibraryA("ZefCalc.dll");
   if (dll == NULL) {
@@ -306,6 +428,8 @@ int main(void) {
             (unsigned long)GetLastError());
     return 1;
   }
+  host_x87 = x87_control();
+  host_mxcsr = _mm_getcsr();
   GetModuleFileNameA(dll, path, sizeof path);
   printf("zef_windows_host: loaded %s\n", path);
   if (!bind_exports(dll, procs)) return 1;
@@ -315,14 +439,25 @@ int main(void) {
     run_section(procs[Calib], ref, -1, &sectionOut);
     snprintf(run, sizeof run, "ZefCalib %s", ref->name);
     check_section(run, ref, &sectionOut);
+    if (c == 0) firstSection = sectionOut;
     /* The decorated name, entered with every stack alignment: the same
      * bits as the aligned call. */
     for (size_t s = 0; s < sizeof Skews / sizeof Skews[0]; ++s) {
-      run_section(procs[CalibDecorated], ref, Skews[s], &skewedSection);
+      run_section(procs[CalibDecorated], ref, Skews[s], &variantSection);
       snprintf(run, sizeof run, "ZefCalib %s, stack at 16n+%d", ref->name,
                Skews[s]);
-      if (memcmp(&skewedSection, &sectionOut, sizeof sectionOut) != 0)
+      if (memcmp(&variantSection, &sectionOut, sizeof sectionOut) != 0)
         fail("%s: results differ from the aligned call", run);
+    }
+    for (int e = 0; e < EnvironmentCount; ++e) {
+      const struct FpEnvironment *env = &CallerEnvironments[e];
+      snprintf(run, sizeof run, "ZefCalib %s, %s", ref->name, env->name);
+      set_fp_environment(env->x87, env->mxcsr);
+      before = fp_state();
+      run_section(procs[Calib], ref, -1, &variantSection);
+      check_fp_environment(run, before);
+      if (memcmp(&variantSection, &sectionOut, sizeof sectionOut) != 0)
+        fail("%s: results differ from the host's own environment", run);
     }
   }
 
@@ -331,14 +466,27 @@ int main(void) {
     run_sweep(procs[Calc], ref, -1, &sweepOut);
     snprintf(run, sizeof run, "ZefCalc %s", ref->name);
     check_sweep(run, ref, &sweepOut);
+    if (c == 0) firstSweep = sweepOut;
     for (size_t s = 0; s < sizeof Skews / sizeof Skews[0]; ++s) {
-      run_sweep(procs[CalcDecorated], ref, Skews[s], &skewedSweep);
+      run_sweep(procs[CalcDecorated], ref, Skews[s], &variantSweep);
       snprintf(run, sizeof run, "ZefCalc %s, stack at 16n+%d", ref->name,
                Skews[s]);
-      if (memcmp(&skewedSweep, &sweepOut, sizeof sweepOut) != 0)
+      if (memcmp(&variantSweep, &sweepOut, sizeof sweepOut) != 0)
         fail("%s: results differ from the aligned call", run);
     }
+    for (int e = 0; e < EnvironmentCount; ++e) {
+      const struct FpEnvironment *env = &CallerEnvironments[e];
+      snprintf(run, sizeof run, "ZefCalc %s, %s", ref->name, env->name);
+      set_fp_environment(env->x87, env->mxcsr);
+      before = fp_state();
+      run_sweep(procs[Calc], ref, -1, &variantSweep);
+      check_fp_environment(run, before);
+      if (memcmp(&variantSweep, &sweepOut, sizeof sweepOut) != 0)
+        fail("%s: results differ from the host's own environment", run);
+    }
   }
+
+  check_threads(procs, &firstSection, &firstSweep);
 
   printf("zef_windows_host: %d section and %d sweep cases, %ld outputs "
          "compared, %ld bit-identical to Linux\n",
