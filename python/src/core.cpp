@@ -57,7 +57,6 @@ void TakeErrors(const zef::study::CaseBuilder& builder, BuiltCase* built) {
   for (const zef::study::CaseError& e : builder.Errors()) {
     if (!built->error.empty()) built->error += "; ";
     built->error += SnakeKeys(e.Text());
-    if (built->key.empty()) built->key = SnakeKeys(e.key);
   }
   if (built->error.empty()) built->error = "the case was refused";
 }

@@ -34,12 +34,10 @@ using NamedValue = std::pair<std::string, InputValue>;
 
 // BuildCase - the case of the given inputs, checked as the tools check them.
 // On success `inputs` holds it; otherwise `error` holds every problem, in
-// snake_case spelling, joined by "; ", and `key` the snake_case name of the
-// first input at fault ("" when the problem is not one input's).
+// snake_case spelling, joined by "; ".
 struct BuiltCase {
   std::optional<CaseInputs> inputs;
   std::string error;
-  std::string key;
 };
 BuiltCase BuildCase(Mode mode, const std::vector<NamedValue>& values);
 

@@ -87,7 +87,7 @@ __all__ = [
     "MAX_SWEEP_STEPS",
 ]
 
-__version__ = "1.0.0"
+__version__: str = _build.VERSION
 
 #: Samples of every time series (two days in half-hour steps).
 SERIES_LENGTH: int = _zefcalc.SERIES_LENGTH
@@ -102,6 +102,7 @@ _BY_NAME = {}
 for _k in _KEYS:
     _BY_NAME[_k[0]] = _k
     _BY_NAME[_k[1]] = _k
+del _k
 
 #: Input names of :func:`section`, in the tools' order.
 SECTION_INPUTS: Tuple[str, ...] = tuple(k[0] for k in _KEYS if k[2])
