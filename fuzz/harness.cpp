@@ -66,6 +66,7 @@ double FromBits(std::uint64_t u) {
 
 // Describes a violation and aborts: the fuzzer keeps the input as a crash,
 // the corpus replay fails.
+// NOLINTNEXTLINE(cert-dcl50-cpp): a printf-style wrapper, checked by the format attribute.
 [[noreturn]] __attribute__((format(printf, 4, 5))) void Fail(
     const char* entry, std::uint64_t got, std::uint64_t want, const char* fmt, ...) {
   char what[256];
@@ -142,11 +143,12 @@ std::int32_t DecodeInt(Reader* in) {
 }
 
 double* DoubleField(Scalars* s, int field) {
-  double* fields[DoubleFieldCount] = {
-      &s->tideAmp,   &s->tideAmp2, &s->size,          &s->bayArea,
-      &s->lossEntry, &s->lossExit, &s->channelLength, &s->manningN,
-      &s->period,    &s->perimeter, &s->prismCoef,    &s->prismExp};
-  return fields[field];
+  static constexpr double Scalars::*fields[DoubleFieldCount] = {
+      &Scalars::tideAmp,   &Scalars::tideAmp2,  &Scalars::size,
+      &Scalars::bayArea,   &Scalars::lossEntry, &Scalars::lossExit,
+      &Scalars::channelLength, &Scalars::manningN, &Scalars::period,
+      &Scalars::perimeter, &Scalars::prismCoef, &Scalars::prismExp};
+  return &(s->*fields[field]);
 }
 
 // ---- the argument block ---------------------------------------------------
@@ -184,7 +186,11 @@ class Block {
   ~Block() { Release(); }
 
   double* D(int r) { return &cells_[regions_[static_cast<std::size_t>(r)].offset]; }
-  std::int32_t* I(int r) { return reinterpret_cast<std::int32_t*>(D(r)); }
+  // An int32 cell is the first half of its slot, the rest a guard.
+  std::int32_t* I(int r) {
+    // cppcheck-suppress invalidPointerCast
+    return reinterpret_cast<std::int32_t*>(D(r));
+  }
   void SetDouble(int r, double v) { *D(r) = v; }
   void SetInt(int r, std::int32_t v) { std::memcpy(D(r), &v, sizeof v); }
 

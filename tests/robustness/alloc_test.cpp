@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -59,6 +60,8 @@ void FreeHook(const volatile void*) { NoteRelease(); }
 const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(MallocHook, FreeHook);
 }  // namespace
 #else
+// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name): glibc's
+// declarations use reserved parameter names.
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
@@ -98,9 +101,7 @@ void free(void* p) noexcept {
   __libc_free(p);
 }
 }  // extern "C"
-namespace {
-const int hooksInstalled = 1;
-}  // namespace
+// NOLINTEND(readability-inconsistent-declaration-parameter-name)
 #endif
 
 // The global operator new/delete, all through the counted malloc and free.
@@ -184,14 +185,16 @@ Counted CountCalls(CalibFn calib, CalcFn calc) {
 // The counter is not fooled: it sees allocations made on purpose, directly,
 // through operator new, and from inside another shared library.
 TEST(HeapAllocations, TheCounterSeesDeliberateAllocations) {
+#if defined(ZEFCALC_TEST_SANITIZER)
   ASSERT_EQ(hooksInstalled, 1);
+#endif
   void* (*volatile allocate)(std::size_t) = std::malloc;
   const Counted direct = Count([&] { std::free(allocate(64)); });
   EXPECT_EQ(direct.allocations, 1);
   EXPECT_EQ(direct.releases, 1);
 
   const Counted viaNew = Count([] {
-    int* volatile p = new int[32];
+    int* volatile p = new int[32]();
     delete[] p;
   });
   EXPECT_EQ(viaNew.allocations, 1);
@@ -213,16 +216,16 @@ TEST(HeapAllocations, NoneInTheEntryPoints) {
 }
 
 TEST(HeapAllocations, NoneInTheSharedLibrary) {
-  void* lib = dlopen(ZEFCALC_SHARED_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  const std::unique_ptr<void, int (*)(void*)> lib(
+      dlopen(ZEFCALC_SHARED_LIBRARY, RTLD_NOW | RTLD_LOCAL), dlclose);
   ASSERT_NE(lib, nullptr) << dlerror();
-  const auto calib = reinterpret_cast<CalibFn>(dlsym(lib, "ZefCalib"));
-  const auto calc = reinterpret_cast<CalcFn>(dlsym(lib, "ZefCalc"));
+  const auto calib = reinterpret_cast<CalibFn>(dlsym(lib.get(), "ZefCalib"));
+  const auto calc = reinterpret_cast<CalcFn>(dlsym(lib.get(), "ZefCalc"));
   ASSERT_NE(calib, nullptr);
   ASSERT_NE(calc, nullptr);
   const Counted counted = CountCalls(calib, calc);
   EXPECT_EQ(counted.allocations, 0);
   EXPECT_EQ(counted.releases, 0);
-  dlclose(lib);
 }
 
 }  // namespace
