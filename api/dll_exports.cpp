@@ -23,27 +23,24 @@ namespace {
 constexpr unsigned short X87Control = 0x037F;  // nearest, 64-bit, all masked
 constexpr unsigned int SseControl = 0x1F80;    // nearest, all masked, no FTZ/DAZ
 
-class CallEnvironment {
- public:
-  CallEnvironment() : mxcsr_(_mm_getcsr()) {
-    __asm__ __volatile__("fnstenv %0" : "=m"(x87_) : : "memory");
-    __asm__ __volatile__("fldcw %0" : : "m"(X87Control) : "memory");
-    _mm_setcsr(SseControl);
-  }
-  ~CallEnvironment() {
-    _mm_setcsr(mxcsr_);
-    __asm__ __volatile__("fldenv %0" : : "m"(x87_) : "memory");
-  }
-  CallEnvironment(const CallEnvironment&) = delete;
-  CallEnvironment& operator=(const CallEnvironment&) = delete;
-
- private:
-  struct X87Environment {
-    unsigned char bytes[28];  // control, status and tag words, last operation
-  };
-  X87Environment x87_;
-  unsigned int mxcsr_;
+// The caller's environment, kept for the length of one call. (Plain calls
+// rather than a destructor: no unwinding code for a call that cannot throw.)
+struct CallerEnvironment {
+  unsigned char x87[28];  // control, status and tag words, last operation
+  unsigned int mxcsr;
 };
+
+inline void EnterLibraryEnvironment(CallerEnvironment* caller) {
+  caller->mxcsr = _mm_getcsr();
+  __asm__ __volatile__("fnstenv %0" : "=m"(caller->x87) : : "memory");
+  __asm__ __volatile__("fldcw %0" : : "m"(X87Control) : "memory");
+  _mm_setcsr(SseControl);
+}
+
+inline void RestoreCallerEnvironment(const CallerEnvironment* caller) {
+  _mm_setcsr(caller->mxcsr);
+  __asm__ __volatile__("fldenv %0" : : "m"(caller->x87) : "memory");
+}
 
 }  // namespace
 
@@ -56,11 +53,13 @@ extern "C" void ZEFCALC_CALL ZefCalcDllEntry(
     double* equilVel, double* seaTide, double* bayTide, double* timeAxis,
     double* perimeter, double* ampRatio, double* velocity, double* crossVel,
     double* crossArea, double* prismCoef, double* prismExp) {
-  const CallEnvironment environment;
+  CallerEnvironment caller;
+  EnterLibraryEnvironment(&caller);
   ZefCalc(tideAmp, tideAmp2, areaScale, bayArea, lossEntry, lossExit,
           channelLength, manningN, hydRadius, period, unitSystem, relationSet,
           sweepArea, peakVel, equilVel, seaTide, bayTide, timeAxis, perimeter,
           ampRatio, velocity, crossVel, crossArea, prismCoef, prismExp);
+  RestoreCallerEnvironment(&caller);
 }
 
 // Published as ZefCalib and _ZefCalib@88 (see ZefCalc.def).
@@ -71,9 +70,11 @@ extern "C" void ZEFCALC_CALL ZefCalibDllEntry(
     int32_t* relationSet, double* seaTide, double* bayTide, double* timeAxis,
     double* perimeter, double* ampRatio, double* velocity, double* equilVel,
     double* areaOut, double* prismCoef, double* prismExp) {
-  const CallEnvironment environment;
+  CallerEnvironment caller;
+  EnterLibraryEnvironment(&caller);
   ZefCalib(tideAmp, tideAmp2, area, bayArea, lossEntry, lossExit,
            channelLength, manningN, hydRadius, period, unitSystem,
            relationSet, seaTide, bayTide, timeAxis, perimeter, ampRatio,
            velocity, equilVel, areaOut, prismCoef, prismExp);
+  RestoreCallerEnvironment(&caller);
 }
