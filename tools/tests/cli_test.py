@@ -259,6 +259,16 @@ class Batch(TempDir):
         self.assertNotEqual(rows[3]["crossArea"], rows[0]["crossArea"])
         self.assertEqual(rows[5], rows[0] | {"name": "last"})
 
+    def test_output_may_replace_the_input(self):
+        keys = SWEEP_KEYS
+        text = ",".join(keys) + "\n" + ",".join(TYPICAL[k] for k in keys) + "\n"
+        path = self.write("inplace.csv", text * 1)
+        r = run("batch", path, "-o", path)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(path, newline="") as f:
+            rows = list(csv.DictReader(f))
+        self.assertEqual([row["status"] for row in rows], ["ok"])
+
     def test_threads_and_chunks_do_not_change_the_output(self):
         header = ",".join(SWEEP_KEYS)
         lines = [header]
@@ -319,6 +329,13 @@ class Batch(TempDir):
                 self.assertEqual(r.returncode, 2)
                 self.assertIn(f"{path}: ", r.stderr)
                 self.assertIn(words, r.stderr)
+        # A refused file leaves an earlier output alone.
+        out = self.write("earlier.csv", "earlier results\n")
+        r = run("batch", self.write("bad.csv", "colour\n1\n"), "-o", out)
+        self.assertEqual(r.returncode, 2)
+        with open(out) as f:
+            self.assertEqual(f.read(), "earlier results\n")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["bad.csv", "earlier.csv"])
         r = run("batch", os.path.join(self.dir, "absent.csv"))
         self.assertEqual(r.returncode, 2)
         self.assertIn("cannot read the batch file", r.stderr)

@@ -84,6 +84,10 @@ cli::Format FormatOf(const std::string& name) {
 }
 
 // Runs `write` on the output stream: the file if one was named, else stdout.
+// A file is written under a temporary name beside it and renamed into place
+// only when `write` returns true and everything was written, so a failed run
+// never leaves a half file nor destroys an earlier one (and the output may
+// safely name the input).
 template <typename Write>
 int WithOutput(const std::string& path, Write write) {
   if (path.empty() || path == "-") {
@@ -95,15 +99,26 @@ int WithOutput(const std::string& path, Write write) {
     }
     return ExitOk;
   }
-  std::ofstream file(path, std::ios::binary);
+  const std::string temp = path + ".tmp" + std::to_string(getpid());
+  std::ofstream file(temp, std::ios::binary | std::ios::trunc);
   if (!file) {
-    Complain(path + ": cannot open for writing");
+    Complain(path + ": cannot open for writing: " + std::strerror(errno));
     return ExitFailure;
   }
-  write(file);
+  const bool keep = write(file);
   file.close();
+  if (!keep) {
+    std::remove(temp.c_str());
+    return ExitOk;
+  }
   if (!file) {
+    std::remove(temp.c_str());
     Complain(path + ": writing failed");
+    return ExitFailure;
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    Complain(path + ": cannot replace the file: " + std::strerror(errno));
+    std::remove(temp.c_str());
     return ExitFailure;
   }
   return ExitOk;
@@ -137,6 +152,7 @@ int RunSectionCommand(const CaseOptions& o) {
   const study::SectionResult result = study::RunSection(*inputs);
   rc = WithOutput(o.output, [&](std::ostream& out) {
     cli::WriteSection(out, FormatOf(o.format), *inputs, result);
+    return true;
   });
   if (rc != ExitOk || o.plot.empty()) return rc;
   try {
@@ -161,6 +177,7 @@ int RunSweepCommand(const CaseOptions& o) {
   const study::SweepResult result = study::RunSweep(*inputs);
   rc = WithOutput(o.output, [&](std::ostream& out) {
     cli::WriteSweep(out, FormatOf(o.format), *inputs, result);
+    return true;
   });
   if (rc != ExitOk || o.plot.empty()) return rc;
   try {
@@ -259,7 +276,7 @@ int RunBatchCommand(const BatchOptions& o) {
   };
 
   study::CsvBatchStats stats;
-  bool badInput = false;
+  bool badInput = false, failed = false;
   const int rc = WithOutput(o.output, [&](std::ostream& out) {
     try {
       stats = study::RunCsvBatch(*in, out, options);
@@ -267,14 +284,16 @@ int RunBatchCommand(const BatchOptions& o) {
       progress.Finish();
       Complain(name + ": " + e.what());
       badInput = true;
+    } catch (const std::exception& e) {
+      progress.Finish();
+      Complain(name + ": " + e.what());
+      failed = true;
     }
+    return !badInput && !failed;
   });
   progress.Finish();
-  if (badInput) {
-    // Nothing but a header could have been written; leave no half file.
-    if (!o.output.empty() && o.output != "-") std::remove(o.output.c_str());
-    return ExitBadInput;
-  }
+  if (badInput) return ExitBadInput;
+  if (failed) return ExitFailure;
   if (rc != ExitOk) return rc;
   std::cerr << "zefcalc: " << stats.rows << " rows, "
             << stats.rows - stats.badRows << " computed ("
