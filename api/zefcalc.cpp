@@ -30,12 +30,16 @@ extern "C" ZEFCALC_API void ZEFCALC_CALL ZefCalc(
   FillTimeDays(timeAxis);
 
   // Sweep. Entry k (1-based) of the sweep arrays is index k - 1 here.
+  // The steps take their peak without the velocity series; the series of
+  // the last step is formed below if no crossing overwrites it.
   double factor = SweepStart;
   int32_t steps = 0;
+  double lastArea = 0.0;
   while (!(factor > SweepLimit) && steps < MaxSweepSteps) {
     const double A = factor * scale;
-    const double v = SweepPeakAt(inlet, A, units.frictionConst, timeAxis,
-                                 hydRadius, ampRatio, velocity);
+    const double v = SweepPeakOnlyAt(inlet, A, units.frictionConst, timeAxis,
+                                     hydRadius, ampRatio);
+    lastArea = A;
     sweepArea[steps] = A;
     peakVel[steps] = v;
     equilVel[steps] = EquilibriumVelocity(A, T, unit, relation, coef, expo);
@@ -55,6 +59,9 @@ extern "C" ZEFCALC_API void ZEFCALC_CALL ZefCalc(
     EvaluateInletAt(inlet, crossingArea, timeAxis, hydRadius, ampRatio,
                     velocity, seaTide, bayTide);
   } else {
+    // velocity (and hydRadius) of the last sweep step.
+    SweepPeakAt(inlet, lastArea, units.frictionConst, timeAxis, hydRadius,
+                ampRatio, velocity);
     *ampRatio = NoCrossing;
     *crossArea = NoCrossing;
     *crossVel = NoCrossing;

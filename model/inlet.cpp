@@ -2,6 +2,7 @@
 
 #include "model/constants.h"
 #include "model/series.h"
+#include "model/sweep_peak.h"
 
 namespace zef {
 
@@ -65,6 +66,17 @@ double SweepPeakAt(const InletCase& inlet, const double& area,
                  resp.ampRatio, inlet.omegaDays, timeAxis, resp.lag1,
                  resp.ampRatio2, resp.lag2, velocity);
   return SeriesPeak(velocity);
+}
+
+double SweepPeakOnlyAt(const InletCase& inlet, const double& area,
+                       const double& frictionConst, const double* timeAxis,
+                       double* hydRadius, double* ampRatio) {
+  const TideResponse resp =
+      InletResponseAt(inlet, area, frictionConst, hydRadius);
+  *ampRatio = resp.ampRatio;
+  return FastSeriesPeak(inlet.omega, inlet.bayArea, area, inlet.tideAmp,
+                        resp.ampRatio, inlet.omegaDays, timeAxis, resp.lag1,
+                        resp.ampRatio2, resp.lag2);
 }
 
 }  // namespace zef

@@ -56,6 +56,14 @@ double SweepPeakAt(const InletCase& inlet, const double& area,
                    const double& frictionConst, const double* timeAxis,
                    double* hydRadius, double* ampRatio, double* velocity);
 
+// SweepPeakOnlyAt - one sweep step for its peak alone: writes hydRadius and
+// ampRatio and returns the same peak as SweepPeakAt, bit for bit, without
+// forming the velocity series (FastSeriesPeak). The sweep takes this form;
+// the series of a step, where a caller needs it, comes from SweepPeakAt.
+double SweepPeakOnlyAt(const InletCase& inlet, const double& area,
+                       const double& frictionConst, const double* timeAxis,
+                       double* hydRadius, double* ampRatio);
+
 }  // namespace zef
 
 #endif

@@ -1,0 +1,425 @@
+// The fast peak of the sweep against the full evaluation, bit for bit: the
+// routine on its own over wide generated arguments, one sweep step through
+// the tidal response, and ZefCalc against the sweep evaluated in full.
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "model/constants.h"
+#include "model/inlet.h"
+#include "model/series.h"
+#include "model/sweep_peak.h"
+#include "model/time_axis.h"
+#include "reference_sweep.h"
+#include "zefcalc.h"
+
+namespace {
+
+constexpr double Inf = std::numeric_limits<double>::infinity();
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double DoubleMax = std::numeric_limits<double>::max();
+constexpr double TwoPiD = 6.283185307179586;
+
+std::uint64_t Bits(double x) {
+  std::uint64_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+
+// A small portable generator (splitmix64), so the table is the same on every
+// platform and standard library.
+class Rng {
+ public:
+  explicit Rng(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t Next() {
+    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+  double Unit() { return static_cast<double>(Next() >> 11) * 0x1p-53; }
+  double Uniform(double lo, double hi) { return lo + (hi - lo) * Unit(); }
+  double LogUniform(double lo, double hi) {
+    return lo * std::pow(hi / lo, Unit());
+  }
+  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+  bool Chance(double p) { return Unit() < p; }
+
+ private:
+  std::uint64_t state_;
+};
+
+// Values no sane inlet has, and the edges of the window where the bound is
+// taken: every one of them must still give the full evaluation's bits.
+const double HostileValues[] = {
+    0.0,     -0.0,     NaN,      Inf,      -Inf,        -1.0,
+    -1e-3,   5e-324,   1e-310,   1e-300,   1e300,       DoubleMax,
+    -DoubleMax, 0x1p-500, 0x1p500, std::nextafter(0x1p-500, 0.0),
+    std::nextafter(0x1p500, Inf), 0x1p16,  std::nextafter(0x1p16, Inf),
+    0x1p20,  1e8,      1e17};
+
+double Hostile(Rng& rng) {
+  const int n = static_cast<int>(sizeof HostileValues / sizeof HostileValues[0]);
+  return HostileValues[rng.Below(n)];
+}
+
+double MaybeHostile(Rng& rng, double value, double p) {
+  return rng.Chance(p) ? Hostile(rng) : value;
+}
+
+struct PeakArgs {
+  double omega, bayArea, area, tideAmp, ampRatio, omegaDays, lag1, ampRatio2,
+      lag2;
+};
+
+std::string Describe(const PeakArgs& a) {
+  std::ostringstream s;
+  s.precision(17);
+  s << "omega " << a.omega << " bayArea " << a.bayArea << " area " << a.area
+    << " tideAmp " << a.tideAmp << " ampRatio " << a.ampRatio << " omegaDays "
+    << a.omegaDays << " lag1 " << a.lag1 << " ampRatio2 " << a.ampRatio2
+    << " lag2 " << a.lag2;
+  return s.str();
+}
+
+// The bound rests on this accuracy. On the reduced range |r| <= pi + 1e-6
+// the error e(r) = CosBound(r) - cos(r) is checked on a grid of step h; in
+// between it can exceed the larger grid value by at most h^2 / 8 * max|e''|,
+// and |e''| < 16 (1 for cos, under 12 for the polynomial's coefficients).
+// Beyond the reduced range: the points near odd multiples of pi, the
+// half-way points of the reduction and the largest phases of the window.
+TEST(CosBound, WithinItsErrorOverTheWholeWindow) {
+  double worst = 0.0;
+  auto check = [&worst](double p) {
+    const double error = std::fabs(zef::CosBound(p) - std::cos(p));
+    if (!(error <= worst)) worst = error;
+  };
+  const double h = 0x1p-14;
+  for (double r = 0.0; r <= 3.141592653589793 + 1e-6 + h; r += h) check(r);
+  const double between = h * h / 8.0 * 16.0;
+  EXPECT_LE(worst + between + 1e-15, zef::CosBoundError);
+  EXPECT_GT(worst, zef::CosBoundError * 0.5);  // the bound is not slack
+
+  Rng rng(3);
+  for (int i = 0; i < 200000; ++i) {
+    const double k = static_cast<double>(rng.Below(1 << 17)) - 65536.0;
+    const double oddPi = (2.0 * k + 1.0) * 3.141592653589793;
+    check(oddPi + rng.Uniform(-1e-6, 1e-6));
+    check(std::nextafter(oddPi, Inf));
+    check(std::nextafter(oddPi, -Inf));
+    check(rng.Uniform(-1.0, 1.0) * std::nextafter(zef::CosBoundPhaseLimit, 0.0));
+  }
+  for (double p : {zef::CosBoundPhaseLimit, -zef::CosBoundPhaseLimit}) {
+    check(std::nextafter(p, 0.0));
+  }
+  EXPECT_LE(worst, zef::CosBoundError);
+}
+
+// Fast and full peak of one argument set; true when the bits agree.
+::testing::AssertionResult SamePeak(const PeakArgs& a, const double* timeAxis) {
+  const double fast =
+      zef::FastSeriesPeak(a.omega, a.bayArea, a.area, a.tideAmp, a.ampRatio,
+                          a.omegaDays, timeAxis, a.lag1, a.ampRatio2, a.lag2);
+  double series[zef::SeriesLength];
+  zef::VelocitySeries(a.omega, a.bayArea, a.area, a.tideAmp, a.ampRatio,
+                      a.omegaDays, timeAxis, a.lag1, a.ampRatio2, a.lag2, series);
+  const double full = zef::SeriesPeak(series);
+  if (Bits(fast) == Bits(full)) return ::testing::AssertionSuccess();
+  std::ostringstream s;
+  s.precision(17);
+  s << "fast " << fast << " full " << full << " for " << Describe(a);
+  return ::testing::AssertionFailure() << s.str();
+}
+
+std::vector<double> DaysAxis() {
+  std::vector<double> days(zef::SeriesLength);
+  zef::FillTimeDays(days.data());
+  return days;
+}
+
+TEST(FastSeriesPeak, MatchesTheFullEvaluationOnAWideGeneratedTable) {
+  const std::vector<double> days = DaysAxis();
+  Rng rng(20261222);
+  int failures = 0;
+  for (int n = 0; n < 60000 && failures < 5; ++n) {
+    PeakArgs a;
+    a.omega = rng.LogUniform(1e-6, 1e-2);
+    a.bayArea = rng.LogUniform(1e2, 1e10);
+    a.area = rng.LogUniform(1e-4, 1e6);
+    a.tideAmp = rng.LogUniform(1e-3, 10.0);
+    a.ampRatio = rng.Uniform(0.0, 1.5);
+    a.omegaDays = rng.Chance(0.5) ? a.omega * 86400.0 : rng.LogUniform(1e-4, 1e4);
+    a.lag1 = rng.Uniform(-1.6, 1.6);
+    switch (rng.Below(4)) {  // the second constituent from none to dominant
+      case 0: a.ampRatio2 = 0.0; break;
+      case 1: a.ampRatio2 = rng.LogUniform(1e-12, 1e-3); break;
+      case 2: a.ampRatio2 = rng.Uniform(0.0, 1.0); break;
+      default: a.ampRatio2 = rng.LogUniform(1.0, 1e4); break;
+    }
+    a.lag2 = rng.Uniform(-1.6, 1.6) - zef::Lag2Offset;
+    if (rng.Chance(0.1)) a.omegaDays = -a.omegaDays;
+    if (rng.Chance(0.05)) a.lag1 = rng.Uniform(-1e4, 1e4);
+    if (rng.Chance(0.05)) a.lag2 = rng.Uniform(-1e4, 1e4);
+    if (rng.Chance(0.3)) {  // one or more hostile inputs
+      double* fields[] = {&a.omega,     &a.bayArea, &a.area,
+                          &a.tideAmp,   &a.ampRatio, &a.omegaDays,
+                          &a.lag1,      &a.ampRatio2, &a.lag2};
+      const int count = 1 + rng.Below(3);
+      for (int k = 0; k < count; ++k) *fields[rng.Below(9)] = Hostile(rng);
+    }
+    const ::testing::AssertionResult same = SamePeak(a, days.data());
+    EXPECT_TRUE(same) << "case " << n;
+    if (!same) ++failures;
+  }
+}
+
+// Series that repeat on the sample grid (the phase advances by 2pi/m per
+// sample) have several maxima that differ only by rounding: the bound must
+// leave every one of them to the exact comparison.
+TEST(FastSeriesPeak, NearTiesOfSeriesPeriodicOnTheGrid) {
+  const std::vector<double> days = DaysAxis();
+  const double lags[] = {0.0, 0.3, -1.2, 1.5707963267948966, 3.0};
+  const double seconds[] = {0.0, 1e-9, 0.1, 1.0, 30.0};
+  const double nudges[] = {1.0, 1.0 + 0x1p-52, 1.0 - 0x1p-52, 1.0 + 1e-9};
+  for (int m = 1; m <= 96; ++m) {
+    for (double nudge : nudges) {
+      for (double lag : lags) {
+        for (double second : seconds) {
+          PeakArgs a{1.4e-4, 5e6, 300.0, 0.5, 0.98, TwoPiD * 48.0 / m * nudge,
+                     lag,    second, lag * 0.5 - zef::Lag2Offset};
+          EXPECT_TRUE(SamePeak(a, days.data())) << "m " << m;
+        }
+      }
+    }
+  }
+  // No time dependence at all: 97 equal samples.
+  for (double lag : lags) {
+    PeakArgs a{1.4e-4, 5e6, 300.0, 0.5, 0.98, 0.0, lag, 0.1, lag - 2.0};
+    EXPECT_TRUE(SamePeak(a, days.data()));
+    a.ampRatio2 = 0.0;
+    EXPECT_TRUE(SamePeak(a, days.data()));
+  }
+}
+
+// Caller-supplied axes: shuffled, negative, out of the bound's window, NaN.
+TEST(FastSeriesPeak, OtherTimeAxes) {
+  Rng rng(7);
+  std::vector<double> axis(zef::SeriesLength);
+  for (int n = 0; n < 3000; ++n) {
+    const int kind = rng.Below(4);
+    for (double& t : axis) {
+      t = kind == 0   ? rng.Uniform(0.0, 2.0)
+          : kind == 1 ? rng.Uniform(-4.0, 4.0)
+          : kind == 2 ? rng.Uniform(-4.5, 4.5)
+                      : MaybeHostile(rng, rng.Uniform(0.0, 2.0), 0.02);
+    }
+    if (rng.Chance(0.3)) axis[0] = rng.Chance(0.5) ? NaN : axis[96];
+    PeakArgs a{1.4e-4, 5e6, rng.LogUniform(1.0, 1e4), 0.5, rng.Uniform(0.1, 1.0),
+               12.14,  rng.Uniform(-1.5, 1.5), rng.Uniform(0.0, 0.5),
+               rng.Uniform(-4.7, -1.6)};
+    EXPECT_TRUE(SamePeak(a, axis.data())) << "case " << n << " kind " << kind;
+  }
+}
+
+// A host may run with another rounding mode; the full evaluation then rounds
+// differently, and the fast peak must follow it.
+TEST(FastSeriesPeak, FollowsTheFullEvaluationInEveryRoundingMode) {
+  const std::vector<double> days = DaysAxis();
+  const int modes[] = {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO, FE_TONEAREST};
+  Rng rng(11);
+  for (int mode : modes) {
+    ASSERT_EQ(std::fesetround(mode), 0);
+    for (int n = 0; n < 300; ++n) {
+      PeakArgs a{1.4e-4, 5e6, rng.LogUniform(1.0, 1e4), 0.5, rng.Uniform(0.1, 1.0),
+                 12.14,  rng.Uniform(-1.5, 1.5), rng.Uniform(0.0, 0.5),
+                 rng.Uniform(-4.7, -1.6)};
+      const ::testing::AssertionResult same = SamePeak(a, days.data());
+      if (!same) {
+        std::fesetround(FE_TONEAREST);
+        FAIL() << "mode " << mode << ": " << same.message();
+      }
+    }
+  }
+  std::fesetround(FE_TONEAREST);
+}
+
+// One sweep step through the tidal response: the peak the sweep takes, with
+// its hydraulic radius and amplitude ratio, in both unit systems.
+TEST(SweepPeakOnlyAt, SameStepAsTheFullEvaluation) {
+  const std::vector<double> days = DaysAxis();
+  Rng rng(44712);
+  for (int n = 0; n < 20000; ++n) {
+    const int unit = rng.Below(3);
+    const zef::UnitValues units = zef::UnitConstants(unit);
+    const double a0 = rng.LogUniform(0.02, 5.0);
+    double a1 = 0.0;
+    switch (rng.Below(4)) {
+      case 0: break;
+      case 1: a1 = a0 * rng.LogUniform(1e-6, 0.01); break;
+      case 2: a1 = a0 * rng.Uniform(0.0, 1.0); break;
+      default: a1 = a0 * rng.LogUniform(1.0, 50.0); break;
+    }
+    const double period = rng.Chance(0.8) ? rng.Uniform(40000.0, 90000.0)
+                                          : rng.LogUniform(60.0, 1e7);
+    zef::InletCase inlet = zef::MakeInletCase(
+        a0, a1, rng.LogUniform(1e4, 1e10), rng.Uniform(0.0, 0.5),
+        rng.Uniform(0.5, 1.5), rng.LogUniform(10.0, 1e4),
+        rng.Uniform(0.01, 0.05), rng.LogUniform(5.0, 5e3), period, units.g);
+    if (rng.Chance(0.1)) {
+      double* fields[] = {&inlet.tideAmp,  &inlet.tideAmp2,      &inlet.bayArea,
+                          &inlet.lossEntry, &inlet.lossExit,     &inlet.channelLength,
+                          &inlet.manningN, &inlet.perimeter,     &inlet.omega,
+                          &inlet.omegaDays};
+      *fields[rng.Below(10)] = Hostile(rng);
+    }
+    const double areaScale = rng.LogUniform(0.01, 1e5);
+    const double area = (zef::SweepStart + zef::SweepStep * rng.Below(200)) * areaScale;
+    double fullR, fullr, series[zef::SeriesLength];
+    const double full = zef::SweepPeakAt(inlet, area, units.frictionConst,
+                                         days.data(), &fullR, &fullr, series);
+    double fastR, fastr;
+    const double fast = zef::SweepPeakOnlyAt(inlet, area, units.frictionConst,
+                                             days.data(), &fastR, &fastr);
+    ASSERT_EQ(Bits(fast), Bits(full)) << "case " << n << " area " << area;
+    ASSERT_EQ(Bits(fastR), Bits(fullR)) << "case " << n;
+    ASSERT_EQ(Bits(fastr), Bits(fullr)) << "case " << n;
+  }
+}
+
+// Every output cell of one ZefCalc call, and of the full-evaluation sweep,
+// from identically pre-filled storage.
+struct SweepCall {
+  double tideAmp = 0.5, tideAmp2 = 0.05, areaScale = 100, bayArea = 5e6,
+         lossEntry = 0.1, lossExit = 1.0, channelLength = 500, manningN = 0.03,
+         period = 44712, perimeter = 50, prismCoef = 1e-4, prismExp = 0.9;
+  std::int32_t unitSystem = 1, relationSet = 0;
+};
+
+// All output storage of one call in one block, so that every cell, written
+// or not, can be compared.
+struct SweepOutputs {
+  static constexpr int Sweep = zef::MaxSweepSteps;
+  static constexpr int Series = zef::SeriesLength;
+  static constexpr int Count = 4 + 3 * Sweep + 4 * Series;
+  double cells[Count];
+
+  SweepOutputs() {
+    // Distinct NaN payloads, so that an unwritten cell is seen as such.
+    for (int i = 0; i < Count; ++i) {
+      const std::uint64_t bits = std::uint64_t{0x7ff4000000000000} | static_cast<std::uint64_t>(i);
+      std::memcpy(&cells[i], &bits, sizeof(double));
+    }
+  }
+  double* hydRadius() { return cells; }
+  double* ampRatio() { return cells + 1; }
+  double* crossVel() { return cells + 2; }
+  double* crossArea() { return cells + 3; }
+  double* sweepArea() { return cells + 4; }
+  double* peakVel() { return sweepArea() + Sweep; }
+  double* equilVel() { return peakVel() + Sweep; }
+  double* seaTide() { return equilVel() + Sweep; }
+  double* bayTide() { return seaTide() + Series; }
+  double* timeAxis() { return bayTide() + Series; }
+  double* velocity() { return timeAxis() + Series; }
+};
+
+template <typename Entry>
+void CallSweep(Entry entry, SweepCall in, SweepOutputs& out) {
+  entry(&in.tideAmp, &in.tideAmp2, &in.areaScale, &in.bayArea, &in.lossEntry,
+        &in.lossExit, &in.channelLength, &in.manningN, out.hydRadius(),
+        &in.period, &in.unitSystem, &in.relationSet, out.sweepArea(),
+        out.peakVel(), out.equilVel(), out.seaTide(), out.bayTide(),
+        out.timeAxis(), &in.perimeter, out.ampRatio(), out.velocity(),
+        out.crossVel(), out.crossArea(), &in.prismCoef, &in.prismExp);
+}
+
+// The first cell whose bits differ, or -1.
+int FirstDifference(const SweepOutputs& a, const SweepOutputs& b) {
+  for (int i = 0; i < SweepOutputs::Count; ++i) {
+    if (Bits(a.cells[i]) != Bits(b.cells[i])) return i;
+  }
+  return -1;
+}
+
+void ExpectSameAsReference(const SweepCall& in, const std::string& what) {
+  SweepOutputs fast, full;
+  CallSweep(ZefCalc, in, fast);
+  CallSweep(zeftest::ReferenceZefCalc, in, full);
+  EXPECT_EQ(FirstDifference(fast, full), -1) << what;
+}
+
+TEST(ZefCalcFastSweep, NamedCasesMatchTheFullEvaluation) {
+  SweepCall typical;
+  ExpectSameAsReference(typical, "typical SI inlet");
+  SweepCall all200 = typical;
+  all200.areaScale = 1.0;
+  ExpectSameAsReference(all200, "200 steps");
+  SweepCall none = typical;
+  none.tideAmp = 0.01;
+  none.tideAmp2 = 0.001;
+  ExpectSameAsReference(none, "no crossing: last step's velocity curve");
+  SweepCall english = typical;
+  english.tideAmp = 1.64;
+  english.tideAmp2 = 0.164;
+  english.areaScale = 1076;
+  english.bayArea = 5.38e7;
+  english.channelLength = 1640;
+  english.perimeter = 164;
+  english.unitSystem = 0;
+  ExpectSameAsReference(english, "English units");
+  SweepCall pure = typical;
+  pure.tideAmp2 = 0.0;
+  ExpectSameAsReference(pure, "no second constituent");
+}
+
+TEST(ZefCalcFastSweep, GeneratedCasesMatchTheFullEvaluation) {
+  Rng rng(100);
+  const std::int32_t relations[] = {0, 1, 2, 3, 4, 5, -1};
+  int failures = 0;
+  for (int n = 0; n < 1500 && failures < 5; ++n) {
+    SweepCall in;
+    in.unitSystem = rng.Below(3);
+    const bool english = in.unitSystem == 0;
+    in.relationSet = relations[rng.Below(7)];
+    in.tideAmp = rng.LogUniform(0.05, 3.0) * (english ? 3.28 : 1.0);
+    switch (rng.Below(4)) {
+      case 0: in.tideAmp2 = 0.0; break;
+      case 1: in.tideAmp2 = in.tideAmp * rng.Uniform(0.0, 0.2); break;
+      case 2: in.tideAmp2 = in.tideAmp * rng.Uniform(0.2, 1.0); break;
+      default: in.tideAmp2 = in.tideAmp * rng.LogUniform(1.0, 20.0); break;
+    }
+    in.areaScale = rng.LogUniform(0.1, 1e5);
+    in.bayArea = rng.LogUniform(1e5, 1e9) * (english ? 10.76 : 1.0);
+    in.lossEntry = rng.Uniform(0.0, 0.5);
+    in.lossExit = rng.Uniform(0.5, 1.5);
+    in.channelLength = rng.LogUniform(50.0, 5000.0);
+    in.manningN = rng.Uniform(0.015, 0.05);
+    in.period = rng.Chance(0.8) ? rng.Uniform(40000.0, 90000.0)
+                                : rng.LogUniform(100.0, 1e7);
+    in.perimeter = rng.LogUniform(5.0, 2000.0);
+    in.prismCoef = rng.LogUniform(1e-6, 1e-2);
+    in.prismExp = rng.Uniform(0.7, 1.2);
+    if (rng.Chance(0.15)) {
+      double* fields[] = {&in.tideAmp,   &in.tideAmp2,      &in.areaScale,
+                          &in.bayArea,   &in.lossEntry,     &in.lossExit,
+                          &in.channelLength, &in.manningN,  &in.period,
+                          &in.perimeter, &in.prismCoef,     &in.prismExp};
+      *fields[rng.Below(12)] = Hostile(rng);
+    }
+    SweepOutputs fast, full;
+    CallSweep(ZefCalc, in, fast);
+    CallSweep(zeftest::ReferenceZefCalc, in, full);
+    const int diff = FirstDifference(fast, full);
+    EXPECT_EQ(diff, -1) << "case " << n;
+    if (diff != -1) ++failures;
+  }
+}
+
+}  // namespace
