@@ -423,8 +423,16 @@ class Output(TempDir):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertNotIn("NaN", r.stdout)
         self.assertNotIn("Infinity", r.stdout)
+        self.assertIn("warning: some results are not finite", r.stderr)
         d = json.loads(r.stdout)
         self.assertIn(None, d["sweepArea"])
+        # No friction and no losses: accepted, computed, and flagged.
+        r = run("section", example("typical_si_section.toml"), "--format",
+                "json", "--set", "manningN=0", "--set", "lossEntry=0",
+                "--set", "lossExit=0")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("warning", r.stderr)
+        self.assertIsNone(json.loads(r.stdout)["ampRatio"])
         r = run("sweep", case, "--set", "areaScale=1e308", "--format", "csv")
         self.assertRegex(r.stdout, r",(inf|nan|-nan)")
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -124,6 +125,23 @@ int WithOutput(const std::string& path, Write write) {
   return ExitOk;
 }
 
+// The inputs passed the checks, yet the model may still have no finite
+// answer (a channel without friction or losses makes its linearised friction
+// zero and the response 0/0). The results are written as computed; say so.
+void WarnIfNotFinite(bool notFinite) {
+  if (notFinite)
+    Complain("warning: some results are not finite (NaN or infinite); "
+             "the model has no finite answer for these inputs (for example "
+             "when manningN, lossEntry and lossExit are all 0)");
+}
+
+template <typename Array>
+bool AnyNotFinite(const Array& a, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (!std::isfinite(a[i])) return true;
+  return false;
+}
+
 std::optional<study::CaseInputs> LoadOrComplain(const CaseOptions& o,
                                                 study::Mode mode, int& rc) {
   std::vector<cli::Override> overrides;
@@ -150,6 +168,10 @@ int RunSectionCommand(const CaseOptions& o) {
       LoadOrComplain(o, study::Mode::Section, rc);
   if (!inputs) return rc;
   const study::SectionResult result = study::RunSection(*inputs);
+  WarnIfNotFinite(!std::isfinite(result.ampRatio) ||
+                  !std::isfinite(result.equilVel) ||
+                  AnyNotFinite(result.velocity, result.velocity.size()) ||
+                  AnyNotFinite(result.bayTide, result.bayTide.size()));
   rc = WithOutput(o.output, [&](std::ostream& out) {
     cli::WriteSection(out, FormatOf(o.format), *inputs, result);
     return true;
@@ -175,6 +197,11 @@ int RunSweepCommand(const CaseOptions& o) {
       LoadOrComplain(o, study::Mode::Sweep, rc);
   if (!inputs) return rc;
   const study::SweepResult result = study::RunSweep(*inputs);
+  const std::size_t steps = static_cast<std::size_t>(result.steps);
+  WarnIfNotFinite(AnyNotFinite(result.sweepArea, steps) ||
+                  AnyNotFinite(result.peakVel, steps) ||
+                  AnyNotFinite(result.equilVel, steps) ||
+                  (result.crossingFound && !std::isfinite(result.ampRatio)));
   rc = WithOutput(o.output, [&](std::ostream& out) {
     cli::WriteSweep(out, FormatOf(o.format), *inputs, result);
     return true;
