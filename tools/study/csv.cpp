@@ -2,6 +2,14 @@
 
 namespace zef::study {
 
+namespace {
+
+// Longest record kept; the rest of a longer one is read and dropped, so a
+// quote left open near the top of a huge file cannot fill the memory.
+constexpr std::size_t MaxRecordBytes = std::size_t{1} << 20;
+
+}  // namespace
+
 CsvReader::CsvReader(std::istream& in) : buf_(in.rdbuf()) {}
 
 int CsvReader::Get() {
@@ -44,6 +52,15 @@ bool CsvReader::Next(std::vector<std::string>& fields, std::string& error) {
   }
   recordLine_ = line_;
   std::string field;
+  std::size_t kept = 0;  // bytes stored in this record so far
+  auto add = [&](int ch) {
+    if (kept < MaxRecordBytes) {
+      field += static_cast<char>(ch);
+      ++kept;
+    } else if (error.empty()) {
+      error = "the record is longer than 1 MiB (a quote left open?)";
+    }
+  };
   for (;;) {
     int c = Get();
     if (c == '"' && field.empty()) {
@@ -55,14 +72,14 @@ bool CsvReader::Next(std::vector<std::string>& fields, std::string& error) {
         if (c == '"') {
           if (Peek() == '"') {
             Get();
-            field += '"';
+            add('"');
             continue;
           }
           closed = true;
           break;
         }
         if (c == '\n') ++line_;
-        field += static_cast<char>(c);
+        add(c);
       }
       if (!closed) {
         if (error.empty()) error = "a quoted field is not closed";
@@ -74,7 +91,7 @@ bool CsvReader::Next(std::vector<std::string>& fields, std::string& error) {
         if (error.empty()) error = "text after the closing quote of a field";
         // Keep the rest of the field as it stands.
         while (c != ',' && c != '\n' && c != '\r' && c != Eof) {
-          field += static_cast<char>(c);
+          add(c);
           c = Get();
         }
       }
@@ -82,7 +99,7 @@ bool CsvReader::Next(std::vector<std::string>& fields, std::string& error) {
       while (c != ',' && c != '\n' && c != '\r' && c != Eof) {
         if (c == '"' && error.empty())
           error = "a quote inside an unquoted field";
-        field += static_cast<char>(c);
+        add(c);
         c = Get();
       }
     }
