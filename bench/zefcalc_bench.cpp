@@ -4,7 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "call_log.h"
 #include "model/constants.h"
@@ -13,6 +16,10 @@
 #include "model/tide_response.h"
 #include "model/time_axis.h"
 #include "reference_sweep.h"
+#ifdef ZEFCALC_BENCH_STUDY
+#include "tools/study/batch.h"
+#include "tools/study/case_check.h"
+#endif
 #include "zefcalc.h"
 
 namespace {
@@ -121,12 +128,10 @@ void BM_ZefCalib(benchmark::State& state) {
 
 template <bool Reference>
 void SweepAgainstFloor(benchmark::State& state, const CaseInputs& in) {
-  static_assert(sizeof(SweepCall<Reference>) > 0, "");
-  auto* call = new SweepCall<Reference>{};
+  auto call = std::make_unique<SweepCall<Reference>>();
   call->in = in;
   const CallLog log = zefbench::LogSweep(in);
   TimeAgainstFloor(state, *call, log);
-  delete call;
 }
 
 void BM_ZefCalc_TypicalSI(benchmark::State& state) {
@@ -180,6 +185,89 @@ void BM_StepPeak(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(BM_StepPeak, true)->Name("BM_StepPeak/fast")->Unit(benchmark::kNanosecond);
 BENCHMARK_TEMPLATE(BM_StepPeak, false)->Name("BM_StepPeak/full")->Unit(benchmark::kNanosecond);
+
+#ifdef ZEFCALC_BENCH_STUDY
+// Batch throughput of the study engine (zefcalc batch): 10,000 generated
+// cases about the typical SI inlet, on 1 thread and on more, up to every
+// core. parallel_efficiency = rate on N threads / (N * rate on 1 thread),
+// the one-thread rate measured in the same run.
+std::vector<zef::study::CaseInputs> TypicalCases(std::size_t count) {
+  std::vector<zef::study::CaseInputs> cases;
+  cases.reserve(count);
+  std::uint64_t state = 0x5eed;
+  auto unit = [&state] {  // splitmix64, a fixed table on every platform
+    std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return static_cast<double>((z ^ (z >> 31)) >> 11) * 0x1p-53;
+  };
+  auto between = [&unit](double lo, double hi) { return lo + (hi - lo) * unit(); };
+  while (cases.size() < count) {
+    zef::study::CaseInputs c;
+    c.tideAmp = between(0.3, 0.8);
+    c.tideAmp2 = between(0.0, 0.1);
+    c.areaScale = between(50.0, 200.0);
+    c.bayArea = between(2e6, 1e7);
+    c.lossEntry = between(0.05, 0.2);
+    c.lossExit = between(0.8, 1.2);
+    c.channelLength = between(300.0, 1000.0);
+    c.manningN = between(0.02, 0.04);
+    c.period = between(43000.0, 46000.0);
+    c.perimeter = between(30.0, 80.0);
+    c.unitSystem = 1;
+    c.relationSet = static_cast<std::int32_t>(unit() * 4.0);
+    if (zef::study::CheckCase(c, zef::study::Mode::Sweep).empty()) cases.push_back(c);
+  }
+  return cases;
+}
+
+const std::vector<zef::study::CaseInputs>& BatchCases() {
+  static const std::vector<zef::study::CaseInputs> cases = TypicalCases(10000);
+  return cases;
+}
+
+double BatchSeconds(unsigned threads) {
+  const Clock::time_point t0 = Clock::now();
+  const std::vector<zef::study::SweepSummary> out =
+      zef::study::RunCases(BatchCases(), threads);
+  benchmark::DoNotOptimize(out.data());
+  return Seconds(Clock::now() - t0);
+}
+
+// cpu_share is the process CPU time over (wall time * threads): well below 1
+// when other work on the machine takes cores from the batch, so that a low
+// efficiency can be told apart from one the engine causes.
+void BM_Batch(benchmark::State& state) {
+  const unsigned threads = static_cast<unsigned>(state.range(0));
+  const double cases = static_cast<double>(BatchCases().size());
+  const double oneThread = cases / BatchSeconds(1);
+  double total = 0.0;
+  const std::clock_t cpu0 = std::clock();
+  for (auto _ : state) {
+    const double elapsed = BatchSeconds(threads);
+    total += elapsed;
+    state.SetIterationTime(elapsed);
+  }
+  const double cpu = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
+  const double rate = cases * static_cast<double>(state.iterations()) / total;
+  state.counters["cases_per_s"] = rate;
+  state.counters["cases_per_s_1thread"] = oneThread;
+  state.counters["parallel_efficiency"] = rate / (threads * oneThread);
+  state.counters["cpu_share"] = cpu / (total * threads);
+}
+
+void BatchThreadCounts(benchmark::internal::Benchmark* b) {
+  const unsigned cores = zef::study::ResolveThreads(0);
+  for (unsigned n = 1; n < cores; n *= 2) b->Arg(n);
+  b->Arg(cores);
+}
+BENCHMARK(BM_Batch)
+    ->Apply(BatchThreadCounts)
+    ->ArgName("threads")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+#endif
 
 }  // namespace
 
