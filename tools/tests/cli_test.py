@@ -107,8 +107,8 @@ class Golden(unittest.TestCase):
     def test_overrides_change_the_case(self):
         base = json.loads(run("section", example("typical_si_section.toml"),
                               "--format", "json").stdout)
-        r = run("section", example("typical_si_section.toml"), "--format",
-                "json", "--set", "manningN=0.025", "--set", "area = 350")
+        r = run("section", "--set", "manningN=0.025", example("typical_si_section.toml"),
+                "--format", "json", "--set", "area = 350")
         self.assertEqual(r.returncode, 0, r.stderr)
         d = json.loads(r.stdout)
         self.assertEqual(d["inputs"]["manningN"], 0.025)

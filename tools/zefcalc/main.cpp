@@ -55,7 +55,8 @@ void AddCaseOptions(CLI::App* cmd, CaseOptions& o, const char* caseHelp) {
   cmd->add_option("--set", o.sets,
                   "Override a key of the case file, e.g. --set manningN=0.025 "
                   "(repeatable)")
-      ->type_name("KEY=VALUE");
+      ->type_name("KEY=VALUE")
+      ->allow_extra_args(false);
   cmd->add_option("--format", o.format, "Output format (default: table)")
       ->check(CLI::IsMember({"table", "json", "csv"}));
   cmd->add_option("-o,--output", o.output,
@@ -385,7 +386,8 @@ int main(int argc, char** argv) {
   batchCmd->add_option("--set", batch.sets,
                        "A value for every row: supplies a missing column or "
                        "overrides one (repeatable)")
-      ->type_name("KEY=VALUE");
+      ->type_name("KEY=VALUE")
+      ->allow_extra_args(false);
 
   try {
     app.parse(argc, argv);
