@@ -243,7 +243,7 @@ void BM_Batch(benchmark::State& state) {
   const double oneThread = cases / BatchSeconds(1);
   double total = 0.0;
   const std::clock_t cpu0 = std::clock();
-  for (auto _ : state) {
+  while (state.KeepRunning()) {
     const double elapsed = BatchSeconds(threads);
     total += elapsed;
     state.SetIterationTime(elapsed);
