@@ -46,7 +46,7 @@ std::vector<SweepSummary> RunCases(const std::vector<CaseInputs>& cases,
 
 namespace {
 
-std::string Trim(std::string s) {
+std::string Trim(const std::string& s) {
   const char* blanks = " \t";
   const std::size_t b = s.find_first_not_of(blanks);
   if (b == std::string::npos) return {};

@@ -159,8 +159,9 @@ double GetValue(const CaseInputs& inputs, Key key) {
   return *Field(copy, key);
 }
 
-std::vector<CaseError> CheckCase(const CaseInputs& c, Mode mode,
+std::vector<CaseError> CheckCase(const CaseInputs& inputs, Mode mode,
                                  KeyStyle style) {
+  const CaseInputs& c = inputs;
   std::vector<CaseError> errors;
   auto name = [style](Key k) { return std::string(KeyName(k, style)); };
   auto positive = [&](Key k, double v) {

@@ -330,9 +330,8 @@ int RunBatchCommand(const BatchOptions& o) {
   return stats.badRows > 0 ? ExitBadInput : ExitOk;
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   CLI::App app{
       "zefcalc - stability of a tidal inlet: evaluate a cross-section, sweep "
       "the inlet area for the stability diagram and its equilibria, or run "
@@ -409,4 +408,15 @@ int main(int argc, char** argv) {
     return ExitFailure;
   }
   return ExitFailure;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (...) {
+    std::fputs("zefcalc: internal error\n", stderr);
+    return ExitFailure;
+  }
 }

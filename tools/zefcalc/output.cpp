@@ -136,8 +136,10 @@ void SeriesTable(std::ostream& out, std::int32_t units,
 
 }  // namespace
 
-void WriteSection(std::ostream& out, Format format, const CaseInputs& c,
-                  const study::SectionResult& r) {
+void WriteSection(std::ostream& out, Format format, const CaseInputs& inputs,
+                  const study::SectionResult& result) {
+  const CaseInputs& c = inputs;
+  const study::SectionResult& r = result;
   const std::size_t n = r.timeAxis.size();
   if (format == Format::Json) {
     ordered_json j;
@@ -181,8 +183,10 @@ void WriteSection(std::ostream& out, Format format, const CaseInputs& c,
   SeriesTable(out, u, r.timeAxis, r.seaTide, r.bayTide, r.velocity);
 }
 
-void WriteSweep(std::ostream& out, Format format, const CaseInputs& c,
-                const study::SweepResult& r) {
+void WriteSweep(std::ostream& out, Format format, const CaseInputs& inputs,
+                const study::SweepResult& result) {
+  const CaseInputs& c = inputs;
+  const study::SweepResult& r = result;
   const std::size_t k = static_cast<std::size_t>(r.steps);
   const std::size_t n = r.timeAxis.size();
   if (format == Format::Json) {

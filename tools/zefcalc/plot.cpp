@@ -108,7 +108,7 @@ std::string Round(double v, int digits) {
   return buf;
 }
 
-void Legend(PLINT position, std::vector<std::string> labels,
+void Legend(PLINT position, const std::vector<std::string>& labels,
             std::vector<PLINT> colours, std::vector<PLINT> styles,
             std::vector<PLINT> kinds, std::vector<const char*> symbols) {
   const PLINT n = static_cast<PLINT>(labels.size());
@@ -141,8 +141,10 @@ std::string TidePlotPath(const std::string& path) {
   return path.substr(0, dot) + "-tide" + path.substr(dot);
 }
 
-void PlotStability(const std::string& path, const study::CaseInputs& c,
-                   const study::SweepResult& r) {
+void PlotStability(const std::string& path, const study::CaseInputs& inputs,
+                   const study::SweepResult& result) {
+  const study::CaseInputs& c = inputs;
+  const study::SweepResult& r = result;
   const std::size_t k = static_cast<std::size_t>(r.steps);
   std::vector<PLFLT> x, peak, equil;
   double ymax = 0.0;
@@ -242,10 +244,15 @@ void PlotStability(const std::string& path, const study::CaseInputs& c,
   End();
 }
 
-void PlotTides(const std::string& path, const study::CaseInputs& c,
-               const study::Series& t, const study::Series& sea,
-               const study::Series& bay, const study::Series& vel,
+void PlotTides(const std::string& path, const study::CaseInputs& inputs,
+               const study::Series& timeAxis, const study::Series& seaTide,
+               const study::Series& bayTide, const study::Series& velocity,
                const std::string& title) {
+  const study::CaseInputs& c = inputs;
+  const study::Series& t = timeAxis;
+  const study::Series& sea = seaTide;
+  const study::Series& bay = bayTide;
+  const study::Series& vel = velocity;
   const std::size_t n = t.size();
   double lmax = 0.0, vmax = 0.0;
   for (std::size_t j = 0; j < n; ++j) {
