@@ -7,6 +7,7 @@
 #include <ctime>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "call_log.h"
@@ -234,13 +235,40 @@ double BatchSeconds(unsigned threads) {
   return Seconds(Clock::now() - t0);
 }
 
+// The speed of one core while `threads` cores work at once, without the
+// engine: every thread runs the same 400 cases on its own. The ratio to one
+// thread alone is the machine's own ceiling for the batch's efficiency
+// (clock speed under load, cores shared with other work).
+double CoreSpeed(unsigned threads) {
+  const std::vector<zef::study::CaseInputs>& cases = BatchCases();
+  const std::size_t count = 400;
+  std::vector<double> seconds(threads);
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t) {
+    pool.emplace_back([&cases, &seconds, count, t] {
+      const Clock::time_point t0 = Clock::now();
+      for (std::size_t i = 0; i < count; ++i) {
+        benchmark::DoNotOptimize(zef::study::RunSweepSummary(cases[i]));
+      }
+      seconds[t] = Seconds(Clock::now() - t0);
+    });
+  }
+  for (std::thread& th : pool) th.join();
+  double total = 0.0;
+  for (double s : seconds) total += s;
+  return static_cast<double>(count * threads) / total;
+}
+
 // cpu_share is the process CPU time over (wall time * threads): well below 1
-// when other work on the machine takes cores from the batch, so that a low
-// efficiency can be told apart from one the engine causes.
+// when other work on the machine takes cores from the batch. core_scaling is
+// CoreSpeed(threads) / CoreSpeed(1). With both near 1 a low efficiency
+// would be the engine's; with cpu_share near 1 and core_scaling low, it is
+// the machine's.
 void BM_Batch(benchmark::State& state) {
   const unsigned threads = static_cast<unsigned>(state.range(0));
   const double cases = static_cast<double>(BatchCases().size());
   const double oneThread = cases / BatchSeconds(1);
+  const double coreScaling = CoreSpeed(threads) / CoreSpeed(1);
   double total = 0.0;
   const std::clock_t cpu0 = std::clock();
   while (state.KeepRunning()) {
@@ -254,6 +282,7 @@ void BM_Batch(benchmark::State& state) {
   state.counters["cases_per_s_1thread"] = oneThread;
   state.counters["parallel_efficiency"] = rate / (threads * oneThread);
   state.counters["cpu_share"] = cpu / (total * threads);
+  state.counters["core_scaling"] = coreScaling;
 }
 
 void BatchThreadCounts(benchmark::internal::Benchmark* b) {
