@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# libFuzzer runs of both entry points (preset fuzz: clang with ASan and
-# UBSan), each for a bounded time, starting from the seed corpus. Any finding
-# (a crash, a sanitizer report or a failed check of the harness) fails the
+# libFuzzer runs (preset fuzz: clang with ASan and UBSan) of both entry
+# points and of the zefcalc tool's case-file reader and CSV batch engine,
+# each for a bounded time, starting from the seed corpus. Any finding (a
+# crash, a sanitizer report or a failed check of the harness) fails the
 # stage; its input is kept in build/fuzz/findings/.
 #   FUZZ_SECONDS=600 bash scripts/test.d/50-fuzz.sh   a longer run per target
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/install-deps.sh
 
-seconds=${FUZZ_SECONDS:-25}
+seconds=${FUZZ_SECONDS:-15}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
@@ -16,12 +17,17 @@ build=build/fuzz
 findings=$build/findings
 mkdir -p "$findings"
 status=0
-for target in zefcalib zefcalc; do
+for target in zefcalib zefcalc casefile batch; do
+  extra=()
+  case $target in
+    casefile) extra=(-dict=fuzz/seeds/casefile.dict -max_len=4096) ;;
+    batch) extra=(-max_len=4096) ;;
+  esac
   # New inputs go to a scratch corpus; the seed corpus stays as generated.
   work=$build/corpus/$target
   mkdir -p "$work"
   echo "50-fuzz: ${target}_fuzz for ${seconds} s" >&2
-  if ! "$build/fuzz/${target}_fuzz" "$work" "$build/fuzz-corpus/$target" \
+  if ! "$build/fuzz/${target}_fuzz" "$work" "$build/fuzz-corpus/$target" "${extra[@]}" \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$findings/${target}-" -print_final_stats=1 \
       > "$build/${target}_fuzz.log" 2>&1; then

@@ -1,0 +1,30 @@
+// libFuzzer target: the zefcalc tool's CSV batch engine on arbitrary batch
+// file contents (one thread, small chunks). Problems with the file as a whole
+// are reported as BatchInputError; anything else thrown, a crash or a
+// sanitizer report is a finding.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "tools/study/batch.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  std::ostringstream out;
+  zef::study::CsvBatchOptions options;
+  options.threads = 1;
+  options.chunkRows = 16;
+  try {
+    const zef::study::CsvBatchStats stats = zef::study::RunCsvBatch(in, out, options);
+    if (stats.badRows > stats.rows || stats.noCrossing > stats.rows) {
+      std::fprintf(stderr, "batch: inconsistent counts\n");
+      std::abort();
+    }
+  } catch (const zef::study::BatchInputError&) {
+    // A refused file: the tool reports it and exits with code 2.
+  }
+  return 0;
+}
