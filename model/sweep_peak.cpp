@@ -1,33 +1,43 @@
 // The peak of the velocity series from a bound of every sample and the exact
 // value of the few samples that can be the peak.
 //
-// Why the bound is safe. Sample j of VelocitySeries is, in doubles,
-//   v_j = fl(S_j * F),  S_j = fl(fl(c1 * a1) + fl(c2 * a2)),  ci = cos(pi),
-// with the phases p1 = fl(fl(wd * t) - lag1), p2 = fl(fl(2wd * t) - lag2)
+// Sample j of VelocitySeries is, in doubles,
+//   v_j = fl(S_j * F),  S_j = fl(fl(c1_j * a1) + fl(c2_j * a2)),
+// c1_j = cos(p1_j), c2_j = cos(p2_j) from libm, with the phases
+// p1_j = fl(fl(wd * t_j) - lag1), p2_j = fl(fl(2wd * t_j) - lag2)
 // (a1 = a0 * r, a2 = (a0 * 2) * r2, F = (omega * bayArea) / area).
+//
+// Why the bound is safe (a second constituent reads 2wd and lag2 for wd and
+// lag1 throughout).
 //  1. Rounding is monotonic and F > 0, so the largest v_j is fl(max S_j * F):
 //     it is enough to find the largest S_j.
-//  2. |CosBound(p) - cos(p)| <= CosBoundError = 4.5e-5 for |p| < 2^20.
-//     CosBound reduces p by the nearest multiple k of 2pi (|k| < 2^18; the
-//     reduced r is within 2^-31 of p - 2 pi k, and |r| <= pi + 2^-29) and
-//     evaluates a degree-4 polynomial in r^2 whose error on
-//     |r| <= pi + 1e-6 is 4.18e-5 (the tests check it on a fine grid, with
-//     the growth between grid points bounded by the second derivative).
-//     libm's cos is within one ulp of cos(p); any libm within 1e-6 will do.
-//  3. The bound b_j is S_j's expression with CosBound for cos. With
-//     Q = a1 + a2, |S_j - b_j| <= E = 4.5e-5 Q + 1e-15 Q (four roundings
-//     on values below 1.0001 Q).
-//  4. Let B be the largest b_j. The largest S_j is at least B - E. A sample
-//     with fl(b_j + 2m) < B, where m = fl(fl(a1 + a2) * 2^-13) >= 1.22e-4 Q,
-//     has S_j <= b_j + E < B - 2m + 2^-51 Q + E <= max S - (2m - 2E - 2^-51 Q),
-//     strictly below the largest S_j: it is skipped, and every sample that
-//     can be the largest is evaluated exactly.
-//  5. Only a1 in [2^-500, 2^500], a2 in [0, 2^500], F in [2^-500, 2^500],
-//     |wd|, |lag1|, |lag2| <= 2^16, |t| <= 4 and the default rounding mode
-//     (round to nearest) take this path: every value
-//     is finite, every phase is below 2^20, and underflow (an absolute error
-//     of at most 2^-1074 per operation) is far below m >= 2^-513.
-//  6. SeriesPeak returns the largest value; among finite non-zero doubles
+//  2. On the days axis t_j = j / 48 + e_j with |e_j| <= 2^-23 (single
+//     precision, t_j <= 2), so p_j is within D = (|wd| + |lag1|) 2^-21 of
+//     the ideal angle q_j = j d - lag1, d = wd / 48 (in real numbers).
+//  3. cos(q_j) obeys, in every residue class of j mod 4,
+//       cos(q_(j+4)) = 2 cos(4d) cos(q_j) - cos(q_(j-4)).
+//     Run in doubles from CosApprox at the eight first ideal angles, with
+//     CosApprox(4d) for cos(4d) (CosApprox is within 2e-10 of cos; the
+//     angles are formed within 1e-15 (|wd| + |lag1|) of the ideal ones), the
+//     error of step n of a chain (n <= 24) is at most
+//       (2n - 1) e0 + n (n - 1) / 2 * rho,   e0 <= 2e-10 + 1e-15 (|wd| + |lag1|),
+//     rho <= 2.2 (2e-10 + 2^-53 |wd| / 12) + 1e-15, because the error of a
+//     three-term recurrence grows through the Chebyshev polynomials U_k,
+//     |U_k(cos x)| <= k + 1. That is below 2^-22 + 1e-13 (|wd| + |lag1|).
+//  4. So |c1_j - y1_j| <= E1 = D + 2^-22 (2^-52 for libm's own error is in
+//     the slack), the bound b_j = fl(fl(y1_j a1) + fl(y2_j a2)) is within
+//     Es = a1 E1 + a2 E2 + 5 2^-53 Q of S_j (Q = a1 + a2), and the margin m
+//     below exceeds Es by at least 0.4 (a1 E1 + a2 E2) + 2^-45 Q.
+//  5. Let B be the largest b_j; the largest S_j is at least B - Es > B - m.
+//     A sample with fl(b_j + 2m) < B has S_j <= b_j + Es < B - 2m + 2^-52 Q
+//     + Es < B - m: it is skipped, and every sample that can be the largest
+//     is evaluated exactly.
+//  6. Only a1 in [2^-500, 2^500], a2 in [0, 2^500], F in [2^-500, 2^500],
+//     |wd| <= 2^12, |lag1|, |lag2| <= 16, the days axis of FillTimeDays and
+//     the default rounding mode take this path: every value is finite, every
+//     E is below 2^-7, and underflow (an absolute error of at most 2^-1074
+//     per operation) is far below m >= 2^-522.
+//  7. SeriesPeak returns the largest value; among finite non-zero doubles
 //     equal values are the same double, so its first-sample rule and strict
 //     comparison cannot pick a different one. A zero peak (+0 or -0 would
 //     depend on the order) takes the full evaluation.
@@ -37,7 +47,6 @@
 
 #include <cfenv>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 
 #include "model/constants.h"
@@ -47,32 +56,41 @@ namespace zef {
 
 namespace {
 
-// Range reduction of the bound only: the nearest doubles of 2pi and 1/(2pi),
-// and 1.5 * 2^52, whose addition and subtraction round a quotient below 2^51
-// to the nearest integer (in the default rounding mode; FastSeriesPeak takes
-// the full evaluation in any other).
+// Range reduction: the nearest doubles of 2pi and 1/(2pi), and 1.5 * 2^52,
+// whose addition and subtraction round a quotient below 2^51 to the nearest
+// integer in the default rounding mode (the only one that takes this path).
 constexpr double ReduceTwoPi = 0x1.921fb54442d18p+2;
 constexpr double ReduceInvTwoPi = 0x1.45f306dc9c883p-3;
 constexpr double RoundToInteger = 0x1.8p52;
 
-// cos(r) ~ P(r^2) on |r| <= pi + 1e-6: the degree-4 Chebyshev interpolant of
-// cos(sqrt(x)) on [0, (pi + 1e-6)^2].
-constexpr double CosP0 = 0x1.fffa867b4001cp-1;
-constexpr double CosP1 = -0x1.ffc8714887a22p-2;
-constexpr double CosP2 = 0x1.53ea16af0b80fp-5;
-constexpr double CosP3 = -0x1.5ef8c1e33f3d3p-10;
-constexpr double CosP4 = 0x1.3aec172573f7fp-16;
+// cos(r) ~ P(r^2) on |r| <= pi + 1e-6: the degree-7 Chebyshev interpolant of
+// cos(sqrt(x)) on [0, (pi + 1e-6)^2], error 1.16e-10.
+constexpr double CosP0 = 0x1.ffffffff0244ep-1;
+constexpr double CosP1 = -0x1.ffffffe648fcap-2;
+constexpr double CosP2 = 0x1.5555539f0a310p-5;
+constexpr double CosP3 = -0x1.6c1694e66fbd1p-10;
+constexpr double CosP4 = 0x1.a0158e8efc3a9p-16;
+constexpr double CosP5 = -0x1.27a6fe05f93ecp-22;
+constexpr double CosP6 = 0x1.1b2b857ad74f5p-29;
+constexpr double CosP7 = -0x1.560d953e26808p-37;
 
-// The window of note 5.
-constexpr double FrequencyLimit = 0x1p16;
-constexpr double LagLimit = 0x1p16;
-constexpr double TimeLimit = 4.0;
+// The window of note 6, and the error terms of notes 2 to 4.
+constexpr double FrequencyLimit = 0x1p12;
+constexpr double LagLimit = 16.0;
 constexpr double MagnitudeLow = 0x1p-500;
 constexpr double MagnitudeHigh = 0x1p500;
-constexpr double MarginScale = 0x1p-13;
+constexpr double PhaseDrift = 0x1p-21;     // D per unit of |wd| + |lag|
+constexpr double ChainError = 0x1p-22;     // notes 3 and 4
+constexpr double MarginExtra = 1.5;        // m = 1.5 (a1 E1 + a2 E2) + ...
+constexpr double RoundingSlack = 0x1p-44;  // ... + Q 2^-44
 
-// The days axis of FillTimeDays, j / 48 in single precision: a caller's axis
-// equal to it needs no scan for the window of note 5.
+constexpr int Chains = 4;  // residue classes of the recurrence
+constexpr double SamplesPerDay = 48.0;
+// Samples are searched in blocks of eight; the last block takes the 97th.
+constexpr int BlockLength = 8;
+constexpr int Blocks = SeriesLength / BlockLength;
+
+// The days axis of FillTimeDays, j / 48 in single precision.
 struct DaysAxis {
   double t[SeriesLength];
 };
@@ -91,29 +109,26 @@ inline bool InWindow(double value, double low, double high) {
 
 bool BoundIsSafe(double amp1, double amp2, double factor, double omegaDays,
                  double lag1, double lag2, const double* timeAxis) {
-  if (!InWindow(amp1, MagnitudeLow, MagnitudeHigh)) return false;
-  if (!InWindow(amp2, 0.0, MagnitudeHigh)) return false;
-  if (!InWindow(factor, MagnitudeLow, MagnitudeHigh)) return false;
-  if (!(std::fabs(omegaDays) <= FrequencyLimit)) return false;
-  if (!(std::fabs(lag1) <= LagLimit)) return false;
-  if (!(std::fabs(lag2) <= LagLimit)) return false;
-  if (std::fegetround() != FE_TONEAREST) return false;  // see RoundToInteger
-  if (std::memcmp(timeAxis, StandardDays.t, sizeof StandardDays.t) == 0) {
-    return true;
-  }
-  for (int j = 0; j < SeriesLength; ++j) {
-    if (!(std::fabs(timeAxis[j]) <= TimeLimit)) return false;
-  }
-  return true;
+  return InWindow(amp1, MagnitudeLow, MagnitudeHigh) &&
+         InWindow(amp2, 0.0, MagnitudeHigh) &&
+         InWindow(factor, MagnitudeLow, MagnitudeHigh) &&
+         std::fabs(omegaDays) <= FrequencyLimit &&
+         std::fabs(lag1) <= LagLimit && std::fabs(lag2) <= LagLimit &&
+         std::fegetround() == FE_TONEAREST &&
+         std::memcmp(timeAxis, StandardDays.t, sizeof StandardDays.t) == 0;
 }
 
 }  // namespace
 
-double CosBound(double p) {
+double CosApprox(double p) {
   const double k = (p * ReduceInvTwoPi + RoundToInteger) - RoundToInteger;
   const double r = p - k * ReduceTwoPi;
   const double x = r * r;
-  return CosP0 + x * (CosP1 + x * (CosP2 + x * (CosP3 + x * CosP4)));
+  return CosP0 +
+         x * (CosP1 +
+              x * (CosP2 +
+                   x * (CosP3 +
+                        x * (CosP4 + x * (CosP5 + x * (CosP6 + x * CosP7))))));
 }
 
 double FullSeriesPeak(const double& omega, const double& bayArea,
@@ -142,41 +157,63 @@ double FastSeriesPeak(const double& omega, const double& bayArea,
                           timeAxis, lag1, ampRatio2, lag2);
   }
 
-  double phase1[SeriesLength];
-  double phase2[SeriesLength];
+  // cos(q_j) of both constituents (notes 2 and 3): the eight first from
+  // CosApprox, the rest by the recurrence, four chains each, and the bound.
+  const double step1 = omegaDays / SamplesPerDay;
+  const double step2 = twoOmegaDays / SamplesPerDay;
+  double chain1[SeriesLength];
+  double chain2[SeriesLength];
   double bound[SeriesLength];
-  for (int j = 0; j < SeriesLength; ++j) {
-    const double t = timeAxis[j];
-    phase1[j] = omegaDays * t - lag1;
-    phase2[j] = twoOmegaDays * t - lag2;
-    bound[j] = CosBound(phase1[j]) * amp1 + CosBound(phase2[j]) * amp2;
+  for (int j = 0; j < 2 * Chains; ++j) {
+    chain1[j] = CosApprox(static_cast<double>(j) * step1 - lag1);
+    chain2[j] = CosApprox(static_cast<double>(j) * step2 - lag2);
+    bound[j] = chain1[j] * amp1 + chain2[j] * amp2;
+  }
+  const double twiceCos1 = 2.0 * CosApprox(step1 * Chains);
+  const double twiceCos2 = 2.0 * CosApprox(step2 * Chains);
+  for (int j = 2 * Chains; j < SeriesLength; ++j) {
+    chain1[j] = twiceCos1 * chain1[j - Chains] - chain1[j - 2 * Chains];
+    chain2[j] = twiceCos2 * chain2[j - Chains] - chain2[j - 2 * Chains];
+    bound[j] = chain1[j] * amp1 + chain2[j] * amp2;
   }
 
-  // The largest bound, in four independent running maxima (no NaN here).
-  double top[4] = {bound[0], bound[1], bound[2], bound[3]};
-  int j = 4;
-  for (; j + 4 <= SeriesLength; j += 4) {
-    for (int lane = 0; lane < 4; ++lane) {
-      if (bound[j + lane] > top[lane]) top[lane] = bound[j + lane];
+  // The largest bound of every block of samples, and of all (no NaN here).
+  double blockTop[Blocks] = {};
+  for (int b = 0; b < Blocks; ++b) {
+    const int start = b * BlockLength;
+    const int end = b + 1 < Blocks ? start + BlockLength : SeriesLength;
+    double top = bound[start];
+    for (int j = start + 1; j < end; ++j) {
+      if (bound[j] > top) top = bound[j];
     }
+    blockTop[b] = top;
   }
-  for (; j < SeriesLength; ++j) {
-    if (bound[j] > top[0]) top[0] = bound[j];
-  }
-  double highest = top[0];
-  for (int lane = 1; lane < 4; ++lane) {
-    if (top[lane] > highest) highest = top[lane];
+  double highest = blockTop[0];
+  for (int b = 1; b < Blocks; ++b) {
+    if (blockTop[b] > highest) highest = blockTop[b];
   }
 
-  // Every sample that can be the largest (note 4), evaluated exactly.
-  const double margin2 = ((amp1 + amp2) * MarginScale) * 2.0;
+  // The margin of note 4, and every sample that can be the largest (note
+  // 5), evaluated exactly; blocks whose largest bound is too low are passed.
+  const double error1 = (std::fabs(omegaDays) + std::fabs(lag1)) * PhaseDrift + ChainError;
+  const double error2 = (std::fabs(twoOmegaDays) + std::fabs(lag2)) * PhaseDrift + ChainError;
+  const double margin = (amp1 * error1 + amp2 * error2) * MarginExtra +
+                        (amp1 + amp2) * RoundingSlack;
+  const double margin2 = margin * 2.0;
   bool any = false;
   double best = 0.0;
-  for (int i = 0; i < SeriesLength; ++i) {
-    if (bound[i] + margin2 < highest) continue;
-    const double s = std::cos(phase1[i]) * amp1 + std::cos(phase2[i]) * amp2;
-    if (!any || s > best) best = s;
-    any = true;
+  for (int b = 0; b < Blocks; ++b) {
+    if (blockTop[b] + margin2 < highest) continue;
+    const int start = b * BlockLength;
+    const int end = b + 1 < Blocks ? start + BlockLength : SeriesLength;
+    for (int i = start; i < end; ++i) {
+      if (bound[i] + margin2 < highest) continue;
+      const double t = timeAxis[i];
+      const double s = std::cos(omegaDays * t - lag1) * amp1 +
+                       std::cos(twoOmegaDays * t - lag2) * amp2;
+      if (!any || s > best) best = s;
+      any = true;
+    }
   }
   const double peak = best * factor;
   if (!any || peak == 0.0) {

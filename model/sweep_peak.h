@@ -9,20 +9,22 @@ namespace zef {
 // series: a cheap upper bound of every sample shows which few samples can be
 // the peak, and only those are evaluated exactly (two cosines each).
 // Inputs outside the range where the bound is proven safe (non-finite or
-// non-positive amplitudes or factor, NaN, huge phases or magnitudes) take the
-// full evaluation. Nothing is written outside the routine's own stack.
+// non-positive amplitudes or factor, NaN, high frequencies, huge magnitudes,
+// a time axis other than FillTimeDays', a rounding mode other than the
+// default) take the full evaluation. Nothing is written outside the
+// routine's own stack.
 double FastSeriesPeak(const double& omega, const double& bayArea,
                       const double& area, const double& tideAmp,
                       const double& ampRatio, const double& omegaDays,
                       const double* timeAxis, const double& lag1,
                       const double& ampRatio2, const double& lag2);
 
-// CosBound - the cheap approximation of cos behind the bound: within
-// CosBoundError of cos(p) for |p| < CosBoundPhaseLimit (reduction by the
-// nearest multiple of 2pi, then a polynomial of degree 4 in r^2).
-constexpr double CosBoundError = 4.5e-5;
-constexpr double CosBoundPhaseLimit = 0x1p20;
-double CosBound(double p);
+// CosApprox - the polynomial cosine of the bound: within CosApproxError of
+// cos(p) for |p| < CosApproxPhaseLimit (reduction by the nearest multiple of
+// 2pi, then a polynomial of degree 7 in r^2). Round to nearest only.
+constexpr double CosApproxError = 2e-10;
+constexpr double CosApproxPhaseLimit = 0x1p17;
+double CosApprox(double p);
 
 // The full evaluation that FastSeriesPeak replaces: VelocitySeries into a
 // scratch series, then SeriesPeak. Kept as the reference.

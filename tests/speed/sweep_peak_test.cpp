@@ -90,36 +90,34 @@ std::string Describe(const PeakArgs& a) {
 }
 
 // The bound rests on this accuracy. On the reduced range |r| <= pi + 1e-6
-// the error e(r) = CosBound(r) - cos(r) is checked on a grid of step h; in
+// the error e(r) = CosApprox(r) - cos(r) is checked on a grid of step h; in
 // between it can exceed the larger grid value by at most h^2 / 8 * max|e''|,
-// and |e''| < 16 (1 for cos, under 12 for the polynomial's coefficients).
-// Beyond the reduced range: the points near odd multiples of pi, the
-// half-way points of the reduction and the largest phases of the window.
-TEST(CosBound, WithinItsErrorOverTheWholeWindow) {
+// and |e''| < 16 (1 for cos, under 13 for the polynomial's coefficients).
+// Beyond the reduced range: the points near odd multiples of pi, where the
+// reduction leaves |r| near pi, and the largest phases of the window.
+TEST(CosApprox, WithinItsErrorOverTheWholeWindow) {
   double worst = 0.0;
   auto check = [&worst](double p) {
-    const double error = std::fabs(zef::CosBound(p) - std::cos(p));
+    const double error = std::fabs(zef::CosApprox(p) - std::cos(p));
     if (!(error <= worst)) worst = error;
   };
-  const double h = 0x1p-14;
+  const double h = 0x1p-20;
   for (double r = 0.0; r <= 3.141592653589793 + 1e-6 + h; r += h) check(r);
   const double between = h * h / 8.0 * 16.0;
-  EXPECT_LE(worst + between + 1e-15, zef::CosBoundError);
-  EXPECT_GT(worst, zef::CosBoundError * 0.5);  // the bound is not slack
+  EXPECT_LE(worst + between + 1e-15, zef::CosApproxError);
+  EXPECT_GT(worst, zef::CosApproxError * 0.25);  // the bound is not slack
 
   Rng rng(3);
+  const int limit = static_cast<int>(zef::CosApproxPhaseLimit / TwoPiD);
   for (int i = 0; i < 200000; ++i) {
-    const double k = static_cast<double>(rng.Below(1 << 17)) - 65536.0;
+    const double k = static_cast<double>(rng.Below(2 * limit) - limit);
     const double oddPi = (2.0 * k + 1.0) * 3.141592653589793;
     check(oddPi + rng.Uniform(-1e-6, 1e-6));
     check(std::nextafter(oddPi, Inf));
     check(std::nextafter(oddPi, -Inf));
-    check(rng.Uniform(-1.0, 1.0) * std::nextafter(zef::CosBoundPhaseLimit, 0.0));
+    check(rng.Uniform(-1.0, 1.0) * std::nextafter(zef::CosApproxPhaseLimit, 0.0));
   }
-  for (double p : {zef::CosBoundPhaseLimit, -zef::CosBoundPhaseLimit}) {
-    check(std::nextafter(p, 0.0));
-  }
-  EXPECT_LE(worst, zef::CosBoundError);
+  EXPECT_LE(worst, zef::CosApproxError);
 }
 
 // Fast and full peak of one argument set; true when the bits agree.
@@ -205,6 +203,27 @@ TEST(FastSeriesPeak, NearTiesOfSeriesPeriodicOnTheGrid) {
     EXPECT_TRUE(SamePeak(a, days.data()));
     a.ampRatio2 = 0.0;
     EXPECT_TRUE(SamePeak(a, days.data()));
+  }
+}
+
+// At high frequencies the phase advances by many radians per sample, the
+// largest samples are close together, and the difference between the days
+// axis (single precision) and exact multiples of 1/48 day matters.
+TEST(FastSeriesPeak, HighFrequencies) {
+  const std::vector<double> days = DaysAxis();
+  Rng rng(4096);
+  for (int n = 0; n < 40000; ++n) {
+    double omegaDays = rng.Uniform(100.0, 4096.0);
+    if (rng.Chance(0.5)) {  // samples m apart nearly in phase
+      const int m = 1 + rng.Below(96);
+      const double turns = std::floor(omegaDays * m / (48.0 * TwoPiD));
+      omegaDays = TwoPiD * 48.0 * turns / m * (1.0 + rng.Uniform(-2e-6, 2e-6));
+    }
+    PeakArgs a{1.4e-4, 5e6, 300.0, 0.5, 0.98, omegaDays,
+               rng.Uniform(-1.6, 1.6), rng.Chance(0.3) ? 0.0 : rng.Uniform(0.0, 0.5),
+               rng.Uniform(-4.8, -1.6)};
+    const ::testing::AssertionResult same = SamePeak(a, days.data());
+    ASSERT_TRUE(same) << "case " << n;
   }
 }
 
