@@ -12,8 +12,8 @@
 //  1. Rounding is monotonic and F > 0, so the largest v_j is fl(max S_j * F):
 //     it is enough to find the largest S_j.
 //  2. On the days axis t_j = j / 48 + e_j with |e_j| <= 2^-23 (single
-//     precision, t_j <= 2), so p_j is within D = (|wd| + |lag1|) 2^-21 of
-//     the ideal angle q_j = j d - lag1, d = wd / 48 (in real numbers).
+//     precision, t_j <= 2), so p_j is within (|wd| + |lag1|) 2^-22 of the
+//     ideal angle q_j = j d - lag1, d = wd / 48 (in real numbers).
 //  3. cos(q_j) obeys, in every residue class of j mod 4,
 //       cos(q_(j+4)) = 2 cos(4d) cos(q_j) - cos(q_(j-4)).
 //     Run in doubles from CosApprox at the eight first ideal angles, with
@@ -24,8 +24,9 @@
 //     rho <= 2.2 (2e-10 + 2^-53 |wd| / 12) + 1e-15, because the error of a
 //     three-term recurrence grows through the Chebyshev polynomials U_k,
 //     |U_k(cos x)| <= k + 1. That is below 2^-22 + 1e-13 (|wd| + |lag1|).
-//  4. So |c1_j - y1_j| <= E1 = D + 2^-22 (2^-52 for libm's own error is in
-//     the slack), the bound b_j = fl(fl(y1_j a1) + fl(y2_j a2)) is within
+//  4. So |c1_j - y1_j| <= E1 = (|wd| + |lag1|) 2^-21 + 2^-22, which covers
+//     notes 2 and 3 and libm's own error (2^-52); the bound
+//     b_j = fl(fl(y1_j a1) + fl(y2_j a2)) is within
 //     Es = a1 E1 + a2 E2 + 5 2^-53 Q of S_j (Q = a1 + a2), and the margin m
 //     below exceeds Es by at least 0.4 (a1 E1 + a2 E2) + 2^-45 Q.
 //  5. Let B be the largest b_j; the largest S_j is at least B - Es > B - m.
