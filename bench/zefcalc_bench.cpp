@@ -190,8 +190,7 @@ BENCHMARK_TEMPLATE(BM_StepPeak, false)->Name("BM_StepPeak/full")->Unit(benchmark
 #ifdef ZEFCALC_BENCH_STUDY
 // Batch throughput of the study engine (zefcalc batch): 10,000 generated
 // cases about the typical SI inlet, on 1 thread and on more, up to every
-// core. parallel_efficiency = rate on N threads / (N * rate on 1 thread),
-// the one-thread rate measured in the same run.
+// core. parallel_efficiency = rate on N threads / (N * rate on 1 thread).
 std::vector<zef::study::CaseInputs> TypicalCases(std::size_t count) {
   std::vector<zef::study::CaseInputs> cases;
   cases.reserve(count);
@@ -227,10 +226,11 @@ const std::vector<zef::study::CaseInputs>& BatchCases() {
   return cases;
 }
 
-double BatchSeconds(unsigned threads) {
+double BatchSeconds(const std::vector<zef::study::CaseInputs>& cases,
+                    unsigned threads) {
   const Clock::time_point t0 = Clock::now();
   const std::vector<zef::study::SweepSummary> out =
-      zef::study::RunCases(BatchCases(), threads);
+      zef::study::RunCases(cases, threads);
   benchmark::DoNotOptimize(out.data());
   return Seconds(Clock::now() - t0);
 }
@@ -259,25 +259,41 @@ double CoreSpeed(unsigned threads) {
   return static_cast<double>(count * threads) / total;
 }
 
-// cpu_share is the process CPU time over (wall time * threads): well below 1
-// when other work on the machine takes cores from the batch. core_scaling is
+// cpu_share is the process CPU time of the runs on N threads over (their
+// wall time * threads): well below 1 when other work on the machine takes
+// cores from the batch. core_scaling is
 // CoreSpeed(threads) / CoreSpeed(1). With both near 1 a low efficiency
 // would be the engine's; with cpu_share near 1 and core_scaling low, it is
 // the machine's.
 void BM_Batch(benchmark::State& state) {
   const unsigned threads = static_cast<unsigned>(state.range(0));
-  const double cases = static_cast<double>(BatchCases().size());
-  const double oneThread = cases / BatchSeconds(1);
+  const std::vector<zef::study::CaseInputs>& cases = BatchCases();
+  // The one-thread rate is measured between the runs on N threads, on
+  // successive 1/N slices of the cases, so that both see the same machine.
+  std::vector<std::vector<zef::study::CaseInputs>> slices(threads);
+  for (std::size_t i = 0; i < cases.size(); ++i) slices[i % threads].push_back(cases[i]);
   const double coreScaling = CoreSpeed(threads) / CoreSpeed(1);
   double total = 0.0;
+  double oneThreadSeconds = 0.0;
+  double oneThreadCases = 0.0;
+  std::size_t slice = 0;
   const std::clock_t cpu0 = std::clock();
+  double cpuOneThread = 0.0;
   while (state.KeepRunning()) {
-    const double elapsed = BatchSeconds(threads);
+    const double elapsed = BatchSeconds(cases, threads);
     total += elapsed;
     state.SetIterationTime(elapsed);
+    const std::clock_t c0 = std::clock();
+    oneThreadSeconds += BatchSeconds(slices[slice], 1);
+    cpuOneThread += static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
+    oneThreadCases += static_cast<double>(slices[slice].size());
+    slice = (slice + 1) % threads;
   }
-  const double cpu = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
-  const double rate = cases * static_cast<double>(state.iterations()) / total;
+  const double cpu =
+      static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC - cpuOneThread;
+  const double rate =
+      static_cast<double>(cases.size()) * static_cast<double>(state.iterations()) / total;
+  const double oneThread = oneThreadCases / oneThreadSeconds;
   state.counters["cases_per_s"] = rate;
   state.counters["cases_per_s_1thread"] = oneThread;
   state.counters["parallel_efficiency"] = rate / (threads * oneThread);
