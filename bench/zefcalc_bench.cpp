@@ -239,15 +239,16 @@ double BatchSeconds(const std::vector<zef::study::CaseInputs>& cases,
 // engine: every thread runs the same 400 cases on its own. The ratio to one
 // thread alone is the machine's own ceiling for the batch's efficiency
 // (clock speed under load, cores shared with other work).
+constexpr std::size_t CoreSpeedCases = 400;
+
 double CoreSpeed(unsigned threads) {
   const std::vector<zef::study::CaseInputs>& cases = BatchCases();
-  const std::size_t count = 400;
   std::vector<double> seconds(threads);
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < threads; ++t) {
-    pool.emplace_back([&cases, &seconds, count, t] {
+    pool.emplace_back([&cases, &seconds, t] {
       const Clock::time_point t0 = Clock::now();
-      for (std::size_t i = 0; i < count; ++i) {
+      for (std::size_t i = 0; i < CoreSpeedCases; ++i) {
         benchmark::DoNotOptimize(zef::study::RunSweepSummary(cases[i]));
       }
       seconds[t] = Seconds(Clock::now() - t0);
@@ -256,7 +257,7 @@ double CoreSpeed(unsigned threads) {
   for (std::thread& th : pool) th.join();
   double total = 0.0;
   for (double s : seconds) total += s;
-  return static_cast<double>(count * threads) / total;
+  return static_cast<double>(CoreSpeedCases * threads) / total;
 }
 
 // cpu_share is the process CPU time of the runs on N threads over (their
