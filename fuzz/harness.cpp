@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "model/constants.h"
 #include "model/crossing.h"
@@ -224,7 +225,6 @@ class Block {
       for (const Region& r : regions_) {
         if (r.kind != Kind::Out) continue;
         std::vector<unsigned char> vbits(r.count * sizeof(double));
-        VALGRIND_MAKE_MEM_DEFINED(vbits.data(), vbits.size());
         if (VALGRIND_GET_VBITS(&cells_[r.offset], vbits.data(), vbits.size()) != 1) {
           continue;
         }
