@@ -236,10 +236,10 @@ double BatchSeconds(const std::vector<zef::study::CaseInputs>& cases,
 }
 
 // The speed of one core while `threads` cores work at once, without the
-// engine: every thread runs the same 400 cases on its own. The ratio to one
+// engine: every thread runs the same 2,000 cases on its own. The ratio to one
 // thread alone is the machine's own ceiling for the batch's efficiency
 // (clock speed under load, cores shared with other work).
-constexpr std::size_t CoreSpeedCases = 400;
+constexpr std::size_t CoreSpeedCases = 2000;
 
 double CoreSpeed(unsigned threads) {
   const std::vector<zef::study::CaseInputs>& cases = BatchCases();
@@ -273,7 +273,9 @@ void BM_Batch(benchmark::State& state) {
   // successive 1/N slices of the cases, so that both see the same machine.
   std::vector<std::vector<zef::study::CaseInputs>> slices(threads);
   for (std::size_t i = 0; i < cases.size(); ++i) slices[i % threads].push_back(cases[i]);
-  const double coreScaling = CoreSpeed(threads) / CoreSpeed(1);
+  const double alone = CoreSpeed(1);
+  const double together = CoreSpeed(threads);
+  const double coreScaling = together / ((alone + CoreSpeed(1)) * 0.5);
   double total = 0.0;
   double oneThreadSeconds = 0.0;
   double oneThreadCases = 0.0;
