@@ -12,6 +12,8 @@
 
 #include "model/constants.h"
 #include "model/crossing.h"
+#include "model/inlet.h"
+#include "model/time_axis.h"
 #include "zefcalc.h"
 
 // Guard cells are made inaccessible under AddressSanitizer or Valgrind, so a
@@ -607,6 +609,27 @@ void CheckZefCalc(const std::uint8_t* data, std::size_t size) {
     }
   }
 
+  // Every peak is the largest sample of the full velocity series at its
+  // area, whatever way the sweep finds it: the same double, bit for bit.
+  const zef::UnitValues units = zef::UnitConstants(s.unitSystem);
+  const zef::InletCase inlet =
+      zef::MakeInletCase(s.tideAmp, s.tideAmp2, s.bayArea, s.lossEntry, s.lossExit,
+                         s.channelLength, s.manningN, s.perimeter, s.period, units.g);
+  double days[N];
+  double lastSeries[N];
+  double lastHydRadius = 0.0;
+  double lastAmpRatio = 0.0;
+  zef::FillTimeDays(days);
+  for (std::size_t k = 0; k < steps; ++k) {
+    const double area = FromBits(first.CellBits(cSweepArea, k));
+    const double peak = zef::SweepPeakAt(inlet, area, units.frictionConst, days,
+                                         &lastHydRadius, &lastAmpRatio, lastSeries);
+    if (first.CellBits(cPeakVel, k) != Bits(peak)) {
+      Fail(entry, first.CellBits(cPeakVel, k), Bits(peak),
+           "peakVel[%zu] is not the peak of the velocity series", k);
+    }
+  }
+
   // Crossing: found exactly when the search over the written entries finds
   // one, and then the crossing outputs and the curves at that area are written.
   double crossArea = 0.0;
@@ -641,6 +664,17 @@ void CheckZefCalc(const std::uint8_t* data, std::size_t size) {
     }
     CheckKept(entry, first, cSeaTide, 0, N, FirstFillBits);
     CheckKept(entry, first, cBayTide, 0, N, FirstFillBits);
+    // hydRadius and velocity belong to the last sweep step.
+    if (first.CellBits(cHydRadius, 0) != Bits(lastHydRadius)) {
+      Fail(entry, first.CellBits(cHydRadius, 0), Bits(lastHydRadius),
+           "hydRadius is not the last step's");
+    }
+    for (std::size_t j = 0; j < static_cast<std::size_t>(N); ++j) {
+      if (first.CellBits(cVelocity, j) != Bits(lastSeries[j])) {
+        Fail(entry, first.CellBits(cVelocity, j), Bits(lastSeries[j]),
+             "velocity[%zu] is not the last step's", j);
+      }
+    }
   }
 
   Block second(CalcLayout(), SecondFillBits);
