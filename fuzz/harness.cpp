@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include <cfloat>
+#include <cfenv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdarg>
@@ -15,6 +16,11 @@
 #include "model/inlet.h"
 #include "model/time_axis.h"
 #include "zefcalc.h"
+
+#if defined(__x86_64__) || defined(__SSE2__)
+#include <xmmintrin.h>
+#define ZEFCHECK_MXCSR 1
+#endif
 
 // Guard cells are made inaccessible under AddressSanitizer or Valgrind, so a
 // stray read is caught as well as a stray write.
@@ -153,6 +159,41 @@ double* DoubleField(Scalars* s, int field) {
       &Scalars::perimeter, &Scalars::prismCoef, &Scalars::prismExp};
   return &(s->*fields[field]);
 }
+
+// The caller's floating-point environment for the call and the checks,
+// restored afterwards.
+class FloatModeScope {
+ public:
+  FloatModeScope(const std::uint8_t* data, std::size_t size) {
+    const std::uint8_t mode = size > InputBytes ? data[InputBytes] : 0;
+    static const int rounding[4] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
+    savedRounding_ = std::fegetround();
+#if defined(ZEFCHECK_MXCSR)
+    savedCsr_ = _mm_getcsr();
+#endif
+    if (std::fesetround(rounding[mode & 3]) != 0) std::abort();
+#if defined(ZEFCHECK_MXCSR)
+    constexpr unsigned FlushToZero = 0x8000;
+    constexpr unsigned DenormalsAreZero = 0x0040;
+    _mm_setcsr(_mm_getcsr() | ((mode & 4) != 0 ? FlushToZero : 0U) |
+               ((mode & 8) != 0 ? DenormalsAreZero : 0U));
+#endif
+  }
+  FloatModeScope(const FloatModeScope&) = delete;
+  FloatModeScope& operator=(const FloatModeScope&) = delete;
+  ~FloatModeScope() {
+#if defined(ZEFCHECK_MXCSR)
+    _mm_setcsr(savedCsr_);
+#endif
+    std::fesetround(savedRounding_);
+  }
+
+ private:
+  int savedRounding_;
+#if defined(ZEFCHECK_MXCSR)
+  unsigned savedCsr_;
+#endif
+};
 
 // ---- the argument block ---------------------------------------------------
 
@@ -539,9 +580,15 @@ void SetSpecial(std::vector<std::uint8_t>* input, int field, std::size_t index) 
   (*input)[at + 1] = static_cast<std::uint8_t>(index);
 }
 
+void SetFloatMode(std::vector<std::uint8_t>* input, std::uint8_t mode) {
+  input->resize(InputBytes + 1, 0);
+  (*input)[InputBytes] = mode;
+}
+
 void CheckZefCalib(const std::uint8_t* data, std::size_t size) {
   static const char* const entry = "ZefCalib";
   const Scalars s = Decode(data, size);
+  const FloatModeScope floatMode(data, size);
 
   Block first(CalibLayout(), FirstFillBits);
   FillInputs(&first, s, kCalibInputs, kCalibInts);
@@ -567,6 +614,7 @@ void CheckZefCalib(const std::uint8_t* data, std::size_t size) {
 void CheckZefCalc(const std::uint8_t* data, std::size_t size) {
   static const char* const entry = "ZefCalc";
   const Scalars s = Decode(data, size);
+  const FloatModeScope floatMode(data, size);
 
   Block first(CalcLayout(), FirstFillBits);
   FillInputs(&first, s, kCalcInputs, kCalcInts);

@@ -14,6 +14,9 @@
 //                               2^-30 .. 2^30, a moderate number of either sign.
 //   int32,  tag even:           the raw 32-bit pattern (the whole int32 range);
 //           tag odd:            a special value (0..5, -1, 99, INT32_MIN, ...).
+// One more byte, when present, sets the caller's floating-point environment
+// for the call: bits 0-1 the rounding mode (nearest, upward, downward,
+// toward zero), on x86 bit 2 flush-to-zero and bit 3 denormals-are-zero.
 //
 // A run lays every argument cell and array out between guard cells (under
 // AddressSanitizer or Valgrind they are also made inaccessible), calls the
@@ -71,6 +74,9 @@ constexpr int FieldCount = DoubleFieldCount + IntFieldCount;
 const char* FieldName(int field);
 // Rewrites one field of an encoded input to select special value `index`.
 void SetSpecial(std::vector<std::uint8_t>* input, int field, std::size_t index);
+// Sets the floating-point environment byte of an encoded input.
+constexpr int FloatModeCount = 16;
+void SetFloatMode(std::vector<std::uint8_t>* input, std::uint8_t mode);
 
 // One checked run; aborts on any violation.
 void CheckZefCalib(const std::uint8_t* data, std::size_t size);

@@ -2,7 +2,8 @@
 // test suite covers the harness and any corpus can be re-checked by hand:
 //   zefcalc_replay calib|calc [--builtin] [--specials] [PATH...]
 // --builtin adds the seed cases; --specials also runs every input with each
-// field in turn set to each special value; PATH is a file or a directory of
+// field in turn set to each special value, and under every floating-point
+// environment the input format can ask for; PATH is a file or a directory of
 // files (for example a fuzzing corpus or a crash artifact). A violation
 // aborts with a message.
 #include <algorithm>
@@ -81,6 +82,12 @@ int main(int argc, char** argv) {
     check(in.data(), in.size());
     ++runs;
     if (!specials) continue;
+    for (int mode = 1; mode < zefcheck::FloatModeCount; ++mode) {
+      Input variant = in;
+      zefcheck::SetFloatMode(&variant, static_cast<std::uint8_t>(mode));
+      check(variant.data(), variant.size());
+      ++runs;
+    }
     for (int field = 0; field < zefcheck::FieldCount; ++field) {
       const std::size_t n = field < zefcheck::DoubleFieldCount
                                 ? zefcheck::SpecialDoubles().size()
