@@ -81,7 +81,7 @@ Layout ReadLayout(const std::vector<std::string>& header,
     }
     const std::optional<Key> key = KeyFromName(name);
     if (!key) {
-      throw BatchInputError("header: unknown column \"" + name +
+      throw BatchInputError("header: unknown column \"" + ForMessage(name) +
                             "\" (column " + std::to_string(i + 1) + ")");
     }
     if (!KeyApplies(*key, Mode::Sweep))

@@ -82,17 +82,28 @@ std::optional<double> ParseReal(std::string_view text) {
 }
 
 std::string Describe(const InputValue& v) {
+  if (v.kind == InputValue::Kind::String)
+    return "the string \"" + ForMessage(v.text) + "\"";
+  if (v.kind == InputValue::Kind::Text) return "\"" + ForMessage(v.text) + "\"";
   switch (v.kind) {
     case InputValue::Kind::Real: return FormatShortest(v.real);
     case InputValue::Kind::Integer: return std::to_string(v.integer);
-    case InputValue::Kind::String: return "the string \"" + v.text + "\"";
-    case InputValue::Kind::Text: return "\"" + v.text + "\"";
+    case InputValue::Kind::String:
+    case InputValue::Kind::Text: break;  // above
     case InputValue::Kind::Other: return "a value of type " + v.text;
   }
   return "?";
 }
 
 }  // namespace
+
+std::string ForMessage(std::string_view text) {
+  constexpr std::size_t Full = 60;
+  constexpr std::size_t Head = 48;
+  if (text.size() <= Full) return std::string(text);
+  return std::string(text.substr(0, Head)) + "... (" +
+         std::to_string(text.size()) + " characters)";
+}
 
 const std::array<Key, KeyCount>& AllKeys() {
   static const std::array<Key, KeyCount> keys = [] {
@@ -260,7 +271,7 @@ bool CaseBuilder::Store(std::string_view name, const InputValue& value,
   const std::string spelled(name);
   const std::optional<Key> found = KeyFromName(name);
   if (!found) {
-    errors_.push_back({spelled, "unknown key"});
+    errors_.push_back({ForMessage(spelled), "unknown key"});
     return false;
   }
   const Key key = *found;

@@ -121,6 +121,11 @@ struct CaseInputs {
 // are returned converted to double).
 double GetValue(const CaseInputs& inputs, Key key);
 
+// ForMessage - text of the caller's (a key name or a value) as quoted in a
+// message: in full up to 60 characters, otherwise its first 48 and its
+// length, so that a huge value cannot flood the messages.
+std::string ForMessage(std::string_view text);
+
 // One problem with one key. `key` is the name as the caller spelled it (or
 // in the style asked for); `what` says what is wrong, e.g.
 // "must be a positive finite number, got -0.5".

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -56,6 +57,11 @@ std::optional<Override> SplitOverride(const std::string& text) {
 std::optional<study::CaseInputs> LoadCase(
     const std::string& path, study::Mode mode,
     const std::vector<Override>& overrides, std::vector<std::string>& errors) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    errors.push_back(path + ": cannot read the case file: it is a directory");
+    return std::nullopt;
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     errors.push_back(path + ": cannot read the case file: " +
@@ -116,7 +122,8 @@ std::optional<study::CaseInputs> LoadCase(
     flush(std::string());
   }
   for (const Override& o : overrides) {
-    const std::string origin = "--set " + o.key + "=" + o.value;
+    const std::string origin =
+        "--set " + study::ForMessage(o.key) + "=" + study::ForMessage(o.value);
     if (builder.Override(o.key, InputValue::FromText(o.value)))
       where[o.key] = origin;
     flush(origin);

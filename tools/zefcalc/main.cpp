@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -285,6 +286,11 @@ int RunBatchCommand(const BatchOptions& o) {
   std::uint64_t totalBytes = 0;
   const std::string name = o.input == "-" ? "standard input" : o.input;
   if (o.input != "-") {
+    std::error_code ec;
+    if (std::filesystem::is_directory(o.input, ec)) {
+      Complain(o.input + ": cannot read the batch file: it is a directory");
+      return ExitBadInput;
+    }
     file = std::make_unique<std::ifstream>(o.input, std::ios::binary);
     if (!*file) {
       Complain(o.input + ": cannot read the batch file: " +

@@ -20,7 +20,7 @@ import tempfile
 MB10 = 10 * 1000 * 1000
 CRASH_MARKS = ("Sanitizer", "runtime error:", "terminate called", "Segmentation fault",
                "core dumped", "Assertion", "std::bad_alloc")
-LONG_MESSAGE = 64 * 1024  # longer messages are noted, not failed
+LONG_MESSAGE = 64 * 1024  # a huge value must not be echoed in full
 
 BATCH_HEADER = ("tideAmp,tideAmp2,areaScale,bayArea,lossEntry,lossExit,channelLength,"
                 "manningN,period,perimeter,unitSystem,relationSet")
@@ -140,7 +140,8 @@ def option_cases(example, ok_batch):
     yield "set-long-value", ["sweep", example, "--set", "tideAmp=" + "7" * 100000]
     yield "bad-format", ["sweep", example, "--format", "xml"]
     yield "missing-case-file", ["sweep", "/nonexistent/case.toml"]
-    yield "case-file-is-a-directory", ["sweep", os.path.dirname(example)]
+    yield "case-file-is-a-directory", ["sweep", os.path.dirname(example)], ["directory"]
+    yield "batch-file-is-a-directory", ["batch", os.path.dirname(example)], ["directory"]
     yield "missing-batch-file", ["batch", "/nonexistent/cases.csv"]
     yield "bad-thread-count", ["batch", ok_batch, "--threads", "-1"]
     yield "huge-thread-count", ["batch", ok_batch, "--threads", "99999999999999999999"]
@@ -184,7 +185,7 @@ class Runner:
             self.failures.append("%s: %s\n    stderr: %s" % (label, "; ".join(problems),
                                                          err[:600].replace("\n", "\n            ")))
         if len(err) > LONG_MESSAGE:
-            self.notes.append("%s: a %d-byte message" % (label, len(err)))
+            self.failures.append("%s: a %d-byte message" % (label, len(err)))
 
     def write(self, name, data):
         path = os.path.join(self.scratch, name)
@@ -224,8 +225,8 @@ def main():
         if "options" in args.groups:
             example = os.path.join(args.examples, "typical_si_inlet.toml")
             ok_batch = run.write("ok.csv", (BATCH_HEADER + "\n" + BATCH_ROW + "\n").encode())
-            for name, argv in option_cases(example, ok_batch):
-                run.expect_bad_input("options " + name, argv, [])
+            for name, argv, *names in option_cases(example, ok_batch):
+                run.expect_bad_input("options " + name, argv, names[0] if names else [])
 
     for note in run.notes:
         print("note: " + note)
