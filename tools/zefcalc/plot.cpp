@@ -171,7 +171,7 @@ void PlotStability(const std::string& path, const study::CaseInputs& inputs,
   const std::string vel = Units(study::VelocityUnit(c.unitSystem));
 
   Begin(path);
-  plvpor(0.09, 0.97, 0.1, 0.92);
+  plvpor(0.10, 0.97, 0.1, 0.92);
   plwind(x.front(), x.back(), 0.0, ymax);
   plcol0(Grey);
   plwidth(1.0);
@@ -272,7 +272,7 @@ void PlotTides(const std::string& path, const study::CaseInputs& inputs,
   const PLINT m = static_cast<PLINT>(n);
 
   Begin(path);
-  plvpor(0.09, 0.91, 0.1, 0.92);
+  plvpor(0.10, 0.91, 0.1, 0.92);
   const std::string heading = Units(title.c_str());
   plwind(0.0, 48.0, -lmax, lmax);
   plcol0(Grey);
