@@ -54,18 +54,28 @@ std::optional<Override> SplitOverride(const std::string& text) {
   return o;
 }
 
+bool OpenInputFile(const std::string& path, std::ifstream& file,
+                   std::string& problem) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    problem = "it is a directory";
+    return false;
+  }
+  file.open(path, std::ios::binary);
+  if (!file) {
+    problem = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 std::optional<study::CaseInputs> LoadCase(
     const std::string& path, study::Mode mode,
     const std::vector<Override>& overrides, std::vector<std::string>& errors) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    errors.push_back(path + ": cannot read the case file: it is a directory");
-    return std::nullopt;
-  }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    errors.push_back(path + ": cannot read the case file: " +
-                     std::strerror(errno));
+  std::ifstream file;
+  std::string problem;
+  if (!OpenInputFile(path, file, problem)) {
+    errors.push_back(path + ": cannot read the case file: " + problem);
     return std::nullopt;
   }
   std::ostringstream content;

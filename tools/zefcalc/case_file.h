@@ -2,6 +2,7 @@
 #ifndef ZEFCALC_TOOLS_ZEFCALC_CASE_FILE_H
 #define ZEFCALC_TOOLS_ZEFCALC_CASE_FILE_H
 
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +21,12 @@ struct Override {
 // Splits "KEY=VALUE" (blanks around either part are dropped). nullopt when
 // there is no '=' or the key is empty.
 std::optional<Override> SplitOverride(const std::string& text);
+
+// OpenInputFile - opens the input file at `path` for reading in binary.
+// Returns false with the reason in `problem` (the system's message, or "it
+// is a directory", which the system would open and then fail to read).
+bool OpenInputFile(const std::string& path, std::ifstream& file,
+                   std::string& problem);
 
 // LoadCase - reads the case file at `path` for `mode` and applies the
 // overrides. On success returns the checked inputs. Otherwise returns

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -286,15 +285,10 @@ int RunBatchCommand(const BatchOptions& o) {
   std::uint64_t totalBytes = 0;
   const std::string name = o.input == "-" ? "standard input" : o.input;
   if (o.input != "-") {
-    std::error_code ec;
-    if (std::filesystem::is_directory(o.input, ec)) {
-      Complain(o.input + ": cannot read the batch file: it is a directory");
-      return ExitBadInput;
-    }
-    file = std::make_unique<std::ifstream>(o.input, std::ios::binary);
-    if (!*file) {
-      Complain(o.input + ": cannot read the batch file: " +
-               std::strerror(errno));
+    file = std::make_unique<std::ifstream>();
+    std::string problem;
+    if (!cli::OpenInputFile(o.input, *file, problem)) {
+      Complain(o.input + ": cannot read the batch file: " + problem);
       return ExitBadInput;
     }
     file->seekg(0, std::ios::end);
