@@ -1,5 +1,5 @@
 // Numbers as text: the shortest decimal form that reads back to the same
-// double, for JSON and CSV output and for messages.
+// double, for CSV output and for messages.
 #ifndef ZEFCALC_STUDY_NUMBER_FORMAT_H
 #define ZEFCALC_STUDY_NUMBER_FORMAT_H
 

@@ -60,3 +60,8 @@ __version__: str = _build.VERSION
 SERIES_LENGTH: int = _zefcalc.SERIES_LENGTH
 #: Greatest number of steps of an area sweep.
 MAX_SWEEP_STEPS: int = _zefcalc.MAX_SWEEP_STEPS
+
+# Shown, documented and pickled as members of the package itself.
+for _public in (Equilibrium, Section, Sweep, section, sweep, study, units):
+    _public.__module__ = __name__
+del _public

@@ -179,9 +179,3 @@ class Sweep(_Result):
     def crossed(self) -> bool:
         """True when the two curves cross (``cross_area`` is not None)."""
         return self.cross_area is not None
-
-
-# Shown, documented and pickled as members of the package itself.
-for _cls in (Equilibrium, Section, Sweep):
-    _cls.__module__ = "zefcalc"
-del _cls
