@@ -133,7 +133,7 @@ class CArguments(Directive):
             if direction not in ("in", "out"):
                 raise self.error(f"{name}: {arg}: direction must be in or out, not {direction!r}")
             table.append([str(i), f"``{arg}``", f"``{ctype}``", direction, meaning])
-        return _table(self, table, widths=[4, 14, 12, 5, 65])
+        return _table(self, table, widths=[4, 14, 14, 5, 63])
 
 
 # --------------------------------------------------------------------------

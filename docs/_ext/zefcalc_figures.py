@@ -43,8 +43,10 @@ def stability_diagram(name: str, arrows: bool = True):
             x0, x1 = (a + 0.25 * (b - a), b - 0.25 * (b - a))
             ax.annotate("", xy=(x1 if grows else x0, y), xytext=(x0 if grows else x1, y),
                         arrowprops=dict(arrowstyle="->", color="tab:green", lw=1.5))
-            ax.text(mid, y * 1.5, "scours, grows" if grows else "silts, shrinks",
-                    ha="center", fontsize=8, color="tab:green")
+            wide = (b - a) > 0.15 * (edges[-1] - edges[0])
+            label = ("scours, grows" if grows else "silts, shrinks") if wide else (
+                "grows" if grows else "closes" if a == edges[0] else "shrinks")
+            ax.text(mid, y * 1.5, label, ha="center", fontsize=8, color="tab:green")
     ax.set_xlabel(f"cross-sectional area [{u['area']}]")
     ax.set_ylabel(f"velocity [{u['velocity']}]")
     ax.set_ylim(bottom=0.0)

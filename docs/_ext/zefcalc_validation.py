@@ -46,8 +46,10 @@ def _check(ok: bool, message: str) -> None:
         raise ValidationError(message)
 
 
-def _fmt(x: float, digits: int = 4) -> str:
-    return f"{x:.{digits}g}"
+def _pct(x: float) -> str:
+    """A small fraction as a percentage with two significant digits."""
+    v = 100 * x
+    return f"{v:.2g}" if v >= 1e-3 else f"{v:.1e}"
 
 
 # --------------------------------------------------------------------------
@@ -237,9 +239,9 @@ def peak_accuracy():
             worst = max(worst, shortfall)
             worst_bound = max(worst_bound, bound)
         _check(worst_residual < 1e-12, f"{title}: the fit leaves {worst_residual:.2g}")
-        rows.append([title, str(r.steps), f"{100 * worst:.3f} %", f"{100 * worst_bound:.3f} %",
+        rows.append([title, str(r.steps), f"{100 * worst:.2f} %", f"{100 * worst_bound:.2f} %",
                      f"{worst_residual:.0e}"])
-    return (["case", "areas", "largest shortfall", "bound", "fit residual"], rows)
+    return (["case", "areas", "largest shortfall", "bound (above)", "fit residual"], rows)
 
 
 # --------------------------------------------------------------------------
@@ -296,8 +298,8 @@ def crossing_accuracy():
                f"{e.kind} crossing: errors {errors} fall slower than the step")
         _check(errors[1] < 1e-2, f"{e.kind} crossing: error {errors[1]:.3g} at the example's step")
         rows.append([e.kind, f"{e.area:.4f}", f"{root:.4f}",
-                     " / ".join(f"{100 * x:.2g}" for x in errors),
-                     f"{root_c:.4f}", f"{100 * (root_c - root) / root:+.2g} %"])
+                     " / ".join(_pct(x) for x in errors),
+                     f"{root_c:.4f}", f"{100 * (root_c - root) / root:+.3f} %"])
     header = ["equilibrium", "reported area [m²]", "root [m²]",
               "error [%] at steps " + " / ".join(f"{0.1 * s:g}" for s in scales) + " m²",
               "root with the continuous peak [m²]", "shift"]
