@@ -12,7 +12,10 @@ Exit code 0 when every notebook passes, 1 otherwise.
 """
 
 import argparse
+import json
+import os
 import sys
+import tempfile
 from pathlib import Path
 
 import nbformat
@@ -86,13 +89,31 @@ def run(path: Path, timeout: int, keep: Path = None) -> bool:
     return not problems
 
 
+def use_this_interpreter(folder: Path) -> None:
+    """The kernel "python3" runs this script's interpreter.
+
+    An installed kernel spec (Debian's names plain "python3", whichever is
+    first on PATH) would otherwise pick the kernel's interpreter, which may
+    not see the package under test (a virtual environment's, say).
+    """
+    spec = folder / "kernels" / "python3"
+    spec.mkdir(parents=True)
+    (spec / "kernel.json").write_text(json.dumps({
+        "argv": [sys.executable, "-m", "ipykernel_launcher", "-f", "{connection_file}"],
+        "display_name": "Python 3", "language": "python"}))
+    os.environ["JUPYTER_PATH"] = os.pathsep.join(
+        [str(folder)] + [p for p in os.environ.get("JUPYTER_PATH", "").split(os.pathsep) if p])
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("notebooks", nargs="+", type=Path)
     parser.add_argument("--timeout", type=int, default=300, help="seconds per cell (default 300)")
     parser.add_argument("--keep", type=Path, help="write the executed notebooks into this folder")
     args = parser.parse_args()
-    ok = [run(nb.resolve(), args.timeout, args.keep) for nb in args.notebooks]
+    with tempfile.TemporaryDirectory() as folder:
+        use_this_interpreter(Path(folder))
+        ok = [run(nb.resolve(), args.timeout, args.keep) for nb in args.notebooks]
     return 0 if all(ok) else 1
 
 
