@@ -37,7 +37,7 @@ ROOT = Path(__file__).resolve().parents[2]
 HEADER = ROOT / "include" / "zefcalc.h"
 MATHJAX = Path("/usr/share/javascript/mathjax")
 # What the CommonHTML output of MathJax 2 needs, below its folder.
-MATHJAX_PARTS = ("MathJax.js", "config", "extensions", "jax/input/TeX", "jax/element",
+MATHJAX_PARTS = ("MathJax.js", "config/TeX-AMS_CHTML.js", "extensions", "jax/input/TeX", "jax/element",
                  "jax/output/CommonHTML", "fonts/HTML-CSS/TeX/woff", "localization/en")
 MATHJAX_CONFIG = "TeX-AMS_CHTML"
 

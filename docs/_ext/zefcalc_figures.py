@@ -75,7 +75,8 @@ def tide_at_crossing(name: str):
     ax2.plot(r.time_axis, r.velocity, color="tab:red", ls="--", label="inlet velocity")
     ax2.set_ylabel(f"velocity [{u['velocity']}]")
     lines = ax.get_lines() + ax2.get_lines()
-    ax.legend(lines, [ln.get_label() for ln in lines], loc="lower right", fontsize=8, ncol=3)
+    ax.legend(lines, [ln.get_label() for ln in lines], loc="upper center",
+              bbox_to_anchor=(0.5, -0.18), fontsize=8, ncol=3, frameon=False)
     ax.set_title(f"at the stable area {r.cross_area:.1f} {u['area']} "
                  f"(amplitude ratio {r.amp_ratio:.3f})", fontsize=10)
     fig.tight_layout()
