@@ -5,6 +5,9 @@
 #    with find_package(ZefCalc), one with pkg-config and make;
 #  - makes the .deb with cpack and checks its control data, its dependencies,
 #    the SONAME and its contents, and builds the hosts against its files;
+#  - checks the second .deb of the same run, python3-zefcalc (the Python
+#    module for Debian's python3), installs both packages for real, imports
+#    and runs the module with /usr/bin/python3, and removes them again;
 #  - makes the Windows .zip when the windows-i686 build (stage 20) is there,
 #    checks it, and runs both hosts against it under Wine;
 #  - everywhere: no path of this machine inside the installed files.
@@ -19,8 +22,15 @@ packages=$build/packages
 consumers=$src/tests/packaging
 work=$(mktemp -d "${TMPDIR:-/tmp}/zefcalc-packaging.XXXXXX")
 wine_used=0
+installed_debs=()
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 cleanup() {
   if [ "$wine_used" -eq 1 ]; then WINEPREFIX=$work/wine wineserver -k 2>/dev/null || true; fi
+  if [ "${#installed_debs[@]}" -ne 0 ]; then
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get purge -y -qq \
+      -o DPkg::Lock::Timeout=300 "${installed_debs[@]}" >/dev/null 2>&1 || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -70,7 +80,7 @@ run_consumers() {
 # --- The native build, installed into a prefix that is then moved.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DZEFCALC_BUILD_TESTS=OFF -DZEFCALC_BUILD_BENCH=OFF -DZEFCALC_BUILD_FUZZ=OFF \
-  -DZEFCALC_BUILD_EXAMPLES=OFF -DZEFCALC_BUILD_PYTHON=OFF >/dev/null
+  -DZEFCALC_BUILD_EXAMPLES=OFF -DZEFCALC_BUILD_PYTHON=ON >/dev/null
 cmake --build "$build" -j8 >/dev/null
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -99,6 +109,27 @@ else
 fi
 no_machine_paths "$prefix"
 run_consumers "$prefix" "$libdir" installed
+
+# The Python package of the moved tree, for Debian's python3.
+pydir=lib/python3/dist-packages
+need_files "$prefix/$pydir" zefcalc/__init__.py zefcalc/_build.py zefcalc/py.typed
+# python_sweep DIR [system]: /usr/bin/python3, started in a directory that
+# holds no copy of the package, imports zefcalc from DIR (with PYTHONPATH=DIR,
+# or by itself with "system") and sweeps the typical inlet.
+python_sweep() {
+  local path=$1
+  if [ "${2:-}" = system ]; then path=; fi
+  (cd "$work" && env -u PYTHONPATH ${path:+PYTHONPATH="$path"} /usr/bin/python3 -c '
+import sys, zefcalc
+assert zefcalc.__version__ == sys.argv[2], zefcalc.__version__
+assert zefcalc.__file__.startswith(sys.argv[1] + "/"), zefcalc.__file__
+r = zefcalc.sweep(tide_amp=0.5, tide_amp2=0.05, area_scale=100, bay_area=5e6,
+                  loss_entry=0.1, loss_exit=1.0, channel_length=500, manning_n=0.03,
+                  period=44712, perimeter=50, unit_system="SI", relation_set=0)
+assert r.steps == 87 and abs(r.cross_area - 269.967) < 1e-3, r
+print("zefcalc from", zefcalc.__file__, "crossing", r.cross_area)' "$1" "$version")
+}
+python_sweep "$prefix/$pydir" >&2
 
 # SameMajorVersion: an installed 1.x does not satisfy a request for 2.0.
 if cmake -S "$consumers/consumer-cmake" -B "$work/want2" -DCMAKE_PREFIX_PATH="$prefix" \
@@ -132,20 +163,24 @@ if [ "$tool" = yes ]; then
 fi
 no_machine_paths "$work/deb"
 
-# Every library a file of the package needs is in the package or belongs to
-# a package it depends on.
-depends_names=" $(echo "$depends" | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space:]]//g' | tr '\n' ' ') "
-while IFS= read -r elf; do
-  for need in $(objdump -p "$elf" | awk '$1 == "NEEDED" { print $2 }'); do
-    if [ -n "$(find "$work/deb" -name "$need")" ]; then continue; fi
-    owners=$({ dpkg -S "*/$need" 2>/dev/null || true; } | sed 's/: .*//' | tr ',' '\n' | sed 's/:.*//; s/[[:space:]]//g' | sort -u)
-    found=no
-    for o in $owners; do
-      if [[ "$depends_names" == *" $o "* ]]; then found=yes; fi
+# check_elf_depends DIR DEPENDS: every library a file below DIR (an unpacked
+# package) needs is in DIR or belongs to a package that DEPENDS names.
+check_elf_depends() {
+  local dir=$1 depends=$2 depends_names elf need owners found o
+  depends_names=" $(echo "$depends" | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space:]]//g' | tr '\n' ' ') "
+  while IFS= read -r elf; do
+    for need in $(objdump -p "$elf" | awk '$1 == "NEEDED" { print $2 }'); do
+      if [ -n "$(find "$dir" -name "$need")" ]; then continue; fi
+      owners=$({ dpkg -S "*/$need" 2>/dev/null || true; } | sed 's/: .*//' | tr ',' '\n' | sed 's/:.*//; s/[[:space:]]//g' | sort -u)
+      found=no
+      for o in $owners; do
+        if [[ "$depends_names" == *" $o "* ]]; then found=yes; fi
+      done
+      [ "$found" = yes ] || fail "${elf#"$dir"} needs $need (from: ${owners:-nothing installed}) but Depends is '$depends'"
     done
-    [ "$found" = yes ] || fail "${elf#"$work/deb"} needs $need (from: ${owners:-nothing installed}) but Depends is '$depends'"
-  done
-done < <(find "$work/deb" -type f -exec sh -c 'file -b "$1" | grep -q "^ELF"' _ {} \; -print)
+  done < <(find "$dir" -type f -exec sh -c 'file -b "$1" | grep -q "^ELF"' _ {} \; -print)
+}
+check_elf_depends "$work/deb" "$depends"
 
 # apt can satisfy the dependencies (what `dpkg -i` and `apt-get -f install` rely on).
 apt-get install -s --no-install-recommends "$deb" >"$work/apt.log" 2>&1 \
@@ -157,6 +192,47 @@ cc -O2 -std=c99 -Wall -Werror -I"$work/deb/usr/include" \
   -o "$work/plain-consumer" "$consumers/consumer-pkgconfig/main.c" \
   -L"$work/deb/usr/$libdir" -lZefCalc
 LD_LIBRARY_PATH="$work/deb/usr/$libdir" "$work/plain-consumer"
+
+# --- The Python package python3-zefcalc, from the same cpack run.
+pydebs=("$packages"/python3-zefcalc_"$version"_*.deb)
+[ "${#pydebs[@]}" -eq 1 ] && [ -f "${pydebs[0]}" ] || fail "cpack made no single python3-zefcalc_$version .deb in $packages"
+pydeb=${pydebs[0]}
+dpkg-deb -I "$pydeb" >&2
+[ "$(dpkg-deb -f "$pydeb" Package)" = python3-zefcalc ] || fail "python package name"
+[ "$(dpkg-deb -f "$pydeb" Version)" = "$version" ] || fail "python package version"
+[ "$(dpkg-deb -f "$pydeb" Architecture)" = "$(dpkg-deb -f "$deb" Architecture)" ] || fail "python package architecture"
+pydepends=$(dpkg-deb -f "$pydeb" Depends)
+pyver=$(/usr/bin/python3 -c 'import sys; print("%d.%d" % sys.version_info[:2])')
+for want in "python3 (>= $pyver~)" "python3 (<< 3.$(( ${pyver#3.} + 1 )))" python3-numpy python3-pandas; do
+  [[ ", $pydepends, " == *", $want, "* ]] || fail "python3-zefcalc does not depend on '$want': $pydepends"
+done
+dpkg-deb -x "$pydeb" "$work/pydeb"
+need_files "$work/pydeb/usr/$pydir" zefcalc/__init__.py zefcalc/_build.py zefcalc/py.typed
+[ -n "$(find "$work/pydeb/usr/$pydir/zefcalc" -name "_zefcalc$(/usr/bin/python3 -c 'import sysconfig; print(sysconfig.get_config_var("EXT_SUFFIX"))')")" ] \
+  || fail "python3-zefcalc holds no compiled core for $pyver"
+others=$(cd "$work/pydeb" && find . -type f -not -path "./usr/$pydir/zefcalc/*")
+[ -z "$others" ] || fail "python3-zefcalc holds files outside its package directory: $others"
+no_machine_paths "$work/pydeb"
+check_elf_depends "$work/pydeb" "$pydepends"
+python_sweep "$work/pydeb/usr/$pydir" >&2
+
+# Installed for real, as a user installs them: Debian's python3 then imports
+# the module from its own package directory. Removed again at the end;
+# skipped where either package is already installed (that one is the user's).
+if dpkg-query -W -f='${Status}\n' zefcalc python3-zefcalc 2>/dev/null | grep -q "ok installed"; then
+  note "zefcalc or python3-zefcalc is installed on this machine: the install of the packages is not tried"
+else
+  installed_debs=(zefcalc python3-zefcalc)
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
+    -o DPkg::Lock::Timeout=300 "$deb" "$pydeb" >"$work/apt-install.log" 2>&1 \
+    || fail "apt-get install of $deb and $pydeb failed: $(cat "$work/apt-install.log")"
+  python_sweep "/usr/$pydir" system >&2
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get purge -y -qq \
+    -o DPkg::Lock::Timeout=300 "${installed_debs[@]}" >"$work/apt-purge.log" 2>&1 \
+    || fail "apt-get purge of the packages failed: $(cat "$work/apt-purge.log")"
+  installed_debs=()
+  [ ! -e "/usr/$pydir/zefcalc" ] || fail "/usr/$pydir/zefcalc is left after the purge"
+fi
 
 # --- The Windows package, from the windows-i686 build of stage 20.
 win=$src/build/windows-i686
