@@ -22,6 +22,7 @@
 #include "study/model.h"
 #include "study/parallel.h"
 #include "study/results.h"
+#include "study/run.h"
 
 namespace zef::study {
 

@@ -2,7 +2,8 @@
 
 namespace zef::study {
 
-SweepSummary Summarize(const SweepResult& r) {
+SweepSummary Summarize(const SweepResult& result) {
+  const SweepResult& r = result;
   SweepSummary s;
   s.steps = r.steps;
   s.crossingFound = r.crossingFound;
