@@ -32,6 +32,8 @@ SectionResult SectionFromNetwork(const InletCase& c, const NetworkResult& r) {
   const BasinResult& b = r.basins.at(0);
   s.area = c.area;
   s.ampRatio = b.ampRatio;
+  s.bayRange = b.range;
+  s.seaRange = r.seaRange;
   s.peakFloodVel = ch.peakFloodVel;
   s.peakEbbVel = ch.peakEbbVel;
   s.tidalPrism = ch.tidalPrism;

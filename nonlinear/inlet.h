@@ -36,6 +36,8 @@ struct InletCase {
 struct SectionResult {
   double area = 0.0;
   double ampRatio = 0.0;       // bay range / sea range
+  double bayRange = 0.0;       // highest minus lowest bay level, per main period
+  double seaRange = 0.0;
   double peakFloodVel = 0.0;   // magnitudes
   double peakEbbVel = 0.0;
   double tidalPrism = 0.0;     // flood volume per main period

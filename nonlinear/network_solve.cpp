@@ -155,10 +155,14 @@ NetworkResult SolveNetwork(const Network& net, const SolverOptions& opt,
     tau0 = -TwoPiExact * net.sea.spinUpPeriods;
     x0 = lin.StateAt(tau0);
   }
-  const double span = to - from;
+  // A window of whole main periods (what is left over at the end is not
+  // reported), so that the means and the prism per period are those of
+  // whole tides.
   const auto windows = sea.Periodic()
                            ? std::size_t{1}
-                           : static_cast<std::size_t>(std::floor(span / TwoPiExact + 1e-9));
+                           : static_cast<std::size_t>(std::floor((to - from) / TwoPiExact + 1e-9));
+  if (!sea.Periodic()) to = from + TwoPiExact * static_cast<double>(windows);
+  const double span = to - from;
 
   // Samples: the 97 series entries, then the window's period boundaries.
   double days[SeriesLength];
@@ -255,10 +259,10 @@ NetworkResult SolveNetwork(const Network& net, const SolverOptions& opt,
       rangeSum += s.hi - s.lo;
       const double tauSea = seaSpan[win].tauHi;
       if (sea.Periodic()) {
-        lagSum += Mod2Pi(s.tauHi - tauSea);
+        lagSum += Mod2Pi(s.tauHi - tauSea + Pi) - Pi;
         ++lags;
-      } else if (tauSea + TwoPiExact <= to) {
-        const double tauBay = HighestMaxTau(o.extrema[c], tauSea, tauSea + TwoPiExact);
+      } else if (tauSea - Pi >= from && tauSea + Pi <= to) {
+        const double tauBay = HighestMaxTau(o.extrema[c], tauSea - Pi, tauSea + Pi);
         if (std::isfinite(tauBay)) {
           lagSum += tauBay - tauSea;
           ++lags;

@@ -7,8 +7,11 @@
 // the figures are those of one period. Any other forcing (constituents of
 // unrelated periods, a record) is integrated from the linearised answer
 // (harmonic) or from rest at the sea's level (record) through a spin-up of
-// SeaTide::spinUpPeriods main periods, and the figures are those of the rest:
-// `duration` seconds for constituents, the rest of the record for a record.
+// SeaTide::spinUpPeriods main periods, and the figures are those of the
+// whole main periods that follow: of `duration` seconds for constituents, of
+// the rest of the record for a record. The start from rest of a record
+// leaves a transient that decays only as fast as the inlet damps it: give a
+// weakly damped inlet more spin-up.
 //
 // Figures, all from the continuous solution (trajectory.h):
 //  - peakFloodVel, peakEbbVel: the largest u and -u (magnitudes, 0 when the
@@ -19,8 +22,9 @@
 //  - a basin's range: per main period of the window the highest minus the
 //    lowest level, averaged; ampRatio: that over the same of the common sea
 //    tide (factor 1, lag 0); lagHighWater: from each main period's highest
-//    sea level to the basin's highest level within the main period after it,
-//    in degrees of the main constituent (0 .. 360), averaged;
+//    sea level to the basin's highest level within half a main period of
+//    it, in degrees of the main constituent (-180 .. 180, negative when the
+//    basin's high water comes first), averaged;
 //  - keuleganK = (T / (2 pi a0)) (A / Ab) sqrt(2 g a0 / F), kingK1 =
 //    a0 Ab F / (2 L A), kingK2 = (2 pi / T) sqrt(L Ab / (g A)), with a0 the
 //    main amplitude at the channel's sea end (for a record, half its range)

@@ -28,6 +28,39 @@ double WholeFraction(double mainPeriod, double period) {
   return std::fabs(mainPeriod / period - n) <= 1e-12 * n ? n : 0.0;
 }
 
+// The slope at every sample of the quartic through the five samples
+// centred on it (the five nearest at the ends): the derivative of the
+// Lagrange polynomial, d/dx l_j at x_i.
+std::vector<double> QuarticSlopes(const std::vector<double>& x,
+                                  const std::vector<double>& y) {
+  const std::size_t n = x.size();
+  std::vector<double> s(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t first = std::min(i < 2 ? 0 : i - 2, n - 5);
+    double d = 0.0;
+    for (std::size_t j = first; j < first + 5; ++j) {
+      double lj = 0.0;
+      if (j == i) {
+        for (std::size_t k = first; k < first + 5; ++k) {
+          if (k != i) lj += 1.0 / (x[i] - x[k]);
+        }
+      } else {
+        double num = 1.0;
+        double den = x[j] - x[i];
+        for (std::size_t k = first; k < first + 5; ++k) {
+          if (k == j || k == i) continue;
+          num *= x[i] - x[k];
+          den *= x[j] - x[k];
+        }
+        lj = num / den;
+      }
+      d += y[j] * lj;
+    }
+    s[i] = d;
+  }
+  return s;
+}
+
 }  // namespace
 
 void CheckSeaTide(const SeaTide& sea) {
@@ -37,7 +70,7 @@ void CheckSeaTide(const SeaTide& sea) {
   if (!rec.time.empty() || !rec.level.empty()) {
     Require(rec.time.size() == rec.level.size(),
             "record time and level must have the same number of samples");
-    Require(rec.time.size() >= 4, "a record needs at least four samples");
+    Require(rec.time.size() >= 5, "a record needs at least five samples");
     double lo = rec.level[0];
     double hi = rec.level[0];
     for (std::size_t i = 0; i < rec.time.size(); ++i) {
@@ -83,18 +116,27 @@ SeaLevel::SeaLevel(const SeaTide& sea) : omega_(TwoPiExact / sea.period) {
     levelScale_ = std::max(std::fabs(*lo), std::fabs(*hi));
     tauFirst_ = 0.0;
     tauLast_ = t.back();
-    record_.emplace_back(std::move(t), std::move(y));
+    std::vector<double> slope = QuarticSlopes(t, y);
+    record_.emplace_back(std::move(t), std::move(y), std::move(slope));
     return;
   }
   // The library's two constituents first, then the further ones.
-  if (sea.tideAmp > 0.0) terms_.push_back({sea.tideAmp, 1.0, 0.0});
-  if (sea.tideAmp2 > 0.0) terms_.push_back({sea.tideAmp2, 2.0, 0.0});
+  if (sea.tideAmp > 0.0) terms_.push_back({sea.tideAmp, 1.0, 0.0, 0, 0.0, 0.0});
+  if (sea.tideAmp2 > 0.0) terms_.push_back({sea.tideAmp2, 2.0, 0.0, 0, 0.0, 0.0});
   for (const Constituent& c : sea.constituents) {
     if (!(c.amplitude > 0.0)) continue;
     const double n = WholeFraction(sea.period, c.period);
     if (n == 0.0) periodic_ = false;
     terms_.push_back({c.amplitude, n != 0.0 ? n : sea.period / c.period,
-                      c.phaseDeg * (Pi / 180.0)});
+                      c.phaseDeg * (Pi / 180.0), 0, 0.0, 0.0});
+  }
+  for (Term& term : terms_) {
+    if (term.ratio == std::round(term.ratio) && term.ratio <= MaxHarmonic) {
+      term.harmonic = static_cast<int>(term.ratio);
+    }
+    term.cosPhase = std::cos(term.phase);
+    term.sinPhase = std::sin(term.phase);
+    maxHarmonic_ = std::max(maxHarmonic_, term.harmonic);
   }
   mainAmp_ = sea.tideAmp;
   if (!(mainAmp_ > 0.0)) {
@@ -108,9 +150,16 @@ double SeaLevel::Level(double tau) const {
   if (isRecord_) {
     return record_[0](std::clamp(tau, tauFirst_, tauLast_));
   }
+  Harmonics h;
+  FillHarmonics(tau, h);
   double s = 0.0;
   for (const Term& term : terms_) {
-    s += term.amplitude * std::sin(term.ratio * tau - term.phase);
+    if (term.harmonic != 0) {
+      const std::size_t k = static_cast<std::size_t>(term.harmonic);
+      s += term.amplitude * (h.sin[k] * term.cosPhase - h.cos[k] * term.sinPhase);
+    } else {
+      s += term.amplitude * std::sin(term.ratio * tau - term.phase);
+    }
   }
   return s;
 }
@@ -119,11 +168,28 @@ double SeaLevel::Slope(double tau) const {
   if (isRecord_) {
     return record_[0].prime(std::clamp(tau, tauFirst_, tauLast_));
   }
+  Harmonics h;
+  FillHarmonics(tau, h);
   double s = 0.0;
   for (const Term& term : terms_) {
-    s += term.amplitude * term.ratio * std::cos(term.ratio * tau - term.phase);
+    if (term.harmonic != 0) {
+      const std::size_t k = static_cast<std::size_t>(term.harmonic);
+      s += term.amplitude * term.ratio * (h.cos[k] * term.cosPhase + h.sin[k] * term.sinPhase);
+    } else {
+      s += term.amplitude * term.ratio * std::cos(term.ratio * tau - term.phase);
+    }
   }
   return s;
+}
+
+void SeaLevel::FillHarmonics(double tau, Harmonics& h) const {
+  if (maxHarmonic_ == 0) return;
+  h.sin[1] = std::sin(tau);
+  h.cos[1] = std::cos(tau);
+  for (std::size_t k = 2; k <= static_cast<std::size_t>(maxHarmonic_); ++k) {
+    h.sin[k] = h.sin[k - 1] * h.cos[1] + h.cos[k - 1] * h.sin[1];
+    h.cos[k] = h.cos[k - 1] * h.cos[1] - h.sin[k - 1] * h.sin[1];
+  }
 }
 
 }  // namespace zef::nl

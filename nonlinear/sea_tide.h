@@ -8,12 +8,17 @@
 // constituent with phase 90 peaks a quarter of its period later). Lengths in
 // metres or feet, times in seconds, as the rest of the case.
 //
-// Record: level[i] at time[i] (seconds, strictly increasing, at least four
-// samples), interpolated by Akima's modified piecewise cubic (makima, Boost):
-// continuous level and slope, no overshoot at flat stretches, local (one
-// sample moves only its neighbourhood). Between the samples the record is
-// thereby smooth enough for an error-controlled integrator: its steps shrink
-// only where the slope's derivative jumps, at the samples themselves.
+// Record: level[i] at time[i] (seconds, strictly increasing, at least five
+// samples), interpolated by the piecewise cubic Hermite polynomial (Boost's
+// cubic_hermite) whose slope at each sample is that of the quartic through
+// it and its two neighbours on either side (nearer the ends, the five
+// nearest samples): continuous level and slope, local, and accurate to the
+// fourth power of the spacing, so that the times of high water (where the
+// slope vanishes) are as accurate as the levels. (Akima's slopes, accurate
+// only to the square of the spacing, move a high water by about
+// (w h)^2 / w: 13 s for a tide sampled every 5 minutes.) Between the samples
+// the record is thereby smooth enough for an error-controlled integrator:
+// its steps shrink only where the slope's derivative jumps, at the samples.
 //
 // The evaluator works in the phase of the main constituent, tau = w t
 // (radians), the time variable of the integrator.
@@ -22,7 +27,7 @@
 
 #include <vector>
 
-#include <boost/math/interpolators/makima.hpp>
+#include <boost/math/interpolators/cubic_hermite.hpp>
 
 namespace zef::nl {
 
@@ -57,7 +62,7 @@ struct SeaTide {
 
 // CheckSeaTide - throws std::invalid_argument, with a message naming the
 // field, for a non-finite or non-positive period, duration or constituent
-// period, a negative amplitude, a record of fewer than four samples, of
+// period, a negative amplitude, a record of fewer than five samples, of
 // unequal lengths, not strictly increasing or shorter than spin-up plus one
 // main period, a spin-up below 0, or a tide without any positive amplitude
 // (or a flat record).
@@ -93,11 +98,25 @@ class SeaLevel {
     double amplitude;
     double ratio;
     double phase;  // radians
+    int harmonic;  // ratio as a whole number 1 .. MaxHarmonic, else 0
+    double cosPhase;
+    double sinPhase;
   };
+  // Whole-number ratios up to this are evaluated from one sine and cosine
+  // of tau by the angle-addition recurrence (the right-hand side evaluates
+  // the sea at every stage of every step).
+  static constexpr int MaxHarmonic = 8;
   const std::vector<Term>& Terms() const { return terms_; }
 
  private:
+  struct Harmonics {
+    double sin[MaxHarmonic + 1];
+    double cos[MaxHarmonic + 1];
+  };
+  void FillHarmonics(double tau, Harmonics& h) const;
+
   double omega_;
+  int maxHarmonic_ = 0;
   bool periodic_ = true;
   bool isRecord_ = false;
   double tauFirst_ = 0.0;
@@ -105,7 +124,7 @@ class SeaLevel {
   double mainAmp_ = 0.0;
   double levelScale_ = 0.0;
   std::vector<Term> terms_;
-  std::vector<boost::math::interpolators::makima<std::vector<double>>> record_;
+  std::vector<boost::math::interpolators::cubic_hermite<std::vector<double>>> record_;
 };
 
 }  // namespace zef::nl

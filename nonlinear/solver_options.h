@@ -12,11 +12,11 @@
 namespace zef::nl {
 
 struct SolverOptions {
-  double absTol = 1e-11;       // integrator, per step
-  double relTol = 1e-11;
+  double absTol = 1e-10;       // integrator, per step
+  double relTol = 1e-10;
   // The periodic state is accepted once the Newton correction to it is no
   // larger than this (max norm).
-  double periodicTol = 1e-11;
+  double periodicTol = 1e-10;
   // The first Newton steps integrate at this looser tolerance, until the
   // correction falls below looseUntil; then the full tolerance takes over.
   double looseTol = 1e-7;

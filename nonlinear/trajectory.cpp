@@ -56,18 +56,49 @@ struct VariationalRhs {
     sys->RhsVariational(Data(x), Data(dxdt), t);
   }
 };
-struct PlainJacobian {
+// The implicit stepper integrates the system in autonomous form, with the
+// phase as one more state component (last, d/dtau = 1) and d f / d tau as
+// its Jacobian column: Odeint's Rosenbrock stepper (Boost 1.74) loses its
+// order on a non-autonomous system (its steps grow only as tol^-1/2 on a
+// forced oscillator, against tol^-1/4 in autonomous form), so it is given
+// none.
+template <bool Variational>
+struct AutonomousRhs {
   const NetworkSystem* sys;
-  void operator()(const ublas::vector<double>& x, ublas::matrix<double>& J,
-                  double t, ublas::vector<double>& dfdt) const {
-    sys->Jacobian(&x[0], &J(0, 0), &dfdt[0], t);
+  void operator()(const ublas::vector<double>& x, ublas::vector<double>& dxdt,
+                  double /*t*/) const {
+    const std::size_t last = x.size() - 1;
+    sys->CountEvaluation();
+    if (Variational) {
+      sys->RhsVariational(&x[0], &dxdt[0], x[last]);
+    } else {
+      sys->Rhs(&x[0], &dxdt[0], x[last]);
+    }
+    dxdt[last] = 1.0;
   }
 };
-struct VariationalJacobian {
+template <bool Variational>
+struct AutonomousJacobian {
   const NetworkSystem* sys;
-  void operator()(const ublas::vector<double>& x, ublas::matrix<double>& J,
-                  double t, ublas::vector<double>& dfdt) const {
-    sys->JacobianVariational(&x[0], &J(0, 0), &dfdt[0], t);
+  std::vector<double> J;  // the non-autonomous Jacobian, row major
+  std::vector<double> dfdt;
+  void operator()(const ublas::vector<double>& x, ublas::matrix<double>& Jout,
+                  double /*t*/, ublas::vector<double>& dfdtOut) {
+    const std::size_t N = x.size() - 1;
+    J.resize(N * N);
+    dfdt.resize(N);
+    if (Variational) {
+      sys->JacobianVariational(&x[0], J.data(), dfdt.data(), x[N]);
+    } else {
+      sys->Jacobian(&x[0], J.data(), dfdt.data(), x[N]);
+    }
+    for (std::size_t r = 0; r < N; ++r) {
+      for (std::size_t c = 0; c < N; ++c) Jout(r, c) = J[r * N + c];
+      Jout(r, N) = dfdt[r];
+      dfdtOut[r] = 0.0;
+    }
+    for (std::size_t c = 0; c <= N; ++c) Jout(N, c) = 0.0;
+    dfdtOut[N] = 0.0;
   }
 };
 
@@ -283,17 +314,21 @@ RunResult Integrate(const NetworkSystem& sys, const std::vector<double>& x0,
     return Drive(stepper, PlainRhs<State>{&sys}, sys, x0, tau0, tau1, set, observe);
   }
   using State = ublas::vector<double>;
-  State x(x0.size());
+  State x(x0.size() + 1);
   std::copy(x0.begin(), x0.end(), x.begin());
+  x[x0.size()] = tau0;
   auto stepper = odeint::make_dense_output(set.absTol, set.relTol,
                                            odeint::rosenbrock4<double>());
+  RunResult run;
   if (variational) {
-    return Drive(stepper,
-                 std::make_pair(VariationalRhs<State>{&sys}, VariationalJacobian{&sys}),
-                 sys, x, tau0, tau1, set, observe);
+    run = Drive(stepper, std::make_pair(AutonomousRhs<true>{&sys}, AutonomousJacobian<true>{&sys, {}, {}}),
+                sys, x, tau0, tau1, set, observe);
+  } else {
+    run = Drive(stepper, std::make_pair(AutonomousRhs<false>{&sys}, AutonomousJacobian<false>{&sys, {}, {}}),
+                sys, x, tau0, tau1, set, observe);
   }
-  return Drive(stepper, std::make_pair(PlainRhs<State>{&sys}, PlainJacobian{&sys}),
-               sys, x, tau0, tau1, set, observe);
+  run.end.pop_back();  // the phase
+  return run;
 }
 
 }  // namespace zef::nl
