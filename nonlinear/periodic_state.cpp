@@ -45,7 +45,6 @@ PeriodicState FindPeriodicState(const NetworkSystem& sys,
 
   for (int attempt = 0; attempt <= opt.maxRelaxations; ++attempt) {
     bool haveJ = false;
-    bool jTight = false;
     bool fine = !useLoose;
     double lastStep = std::numeric_limits<double>::infinity();
     double prevRes = std::numeric_limits<double>::infinity();
@@ -53,7 +52,7 @@ PeriodicState FindPeriodicState(const NetworkSystem& sys,
     std::vector<double> stepPrev(n, 0.0);
     int halvings = 0;
     for (int it = 0; it < opt.maxNewton; ++it) {
-      const bool needJ = !haveJ || lastStep > 1e-3 || (fine && !jTight);
+      const bool needJ = !haveJ || lastStep > 1e-3;
       const IntegrationSettings& set = fine ? tight : loose;
       RunResult run;
       if (needJ) {
@@ -103,7 +102,6 @@ PeriodicState FindPeriodicState(const NetworkSystem& sys,
         }
         lu.compute(M);
         haveJ = true;
-        jTight = fine;
       }
       Eigen::VectorXd rv(static_cast<Eigen::Index>(n));
       for (std::size_t c = 0; c < n; ++c) rv(static_cast<Eigen::Index>(c)) = r[c];

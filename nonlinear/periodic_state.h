@@ -5,9 +5,10 @@
 // with the Jacobian dP/dx0 = Phi(2pi) from the variational equations
 // integrated beside the state. The first steps integrate at a loose
 // tolerance (SolverOptions::looseTol) until the correction is small; then
-// at the full tolerance. A Jacobian is formed again only after a large
-// step or on entering the full tolerance; small steps in between reuse it
-// (a chord step, converging linearly at a rate of the state's change).
+// at the full tolerance. A Jacobian is formed again only after a step
+// longer than 1e-3; shorter steps reuse it (chord steps, which converge at
+// a rate of the Jacobian's error, about 1e-4 here), so the full-tolerance
+// periods integrate the state alone.
 //
 // Safeguards, for weakly damped systems (near resonance, large bays behind
 // short channels), where Phi(2pi) - I is nearly singular and the first

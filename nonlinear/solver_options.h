@@ -25,9 +25,12 @@ struct SolverOptions {
   int maxRelaxations = 3;      // attempts after relaxing the state (below)
   int relaxPeriods = 20;       // periods integrated before a new attempt
   // The implicit (Rosenbrock) stepper is used where the channels' stiffness
-  // (NetworkSystem::Stiffness of the linearised velocities) exceeds this;
-  // below it the explicit Dormand-Prince stepper is faster.
-  double stiffSwitch = 60.0;
+  // (NetworkSystem::Stiffness of the linearised velocities, per radian of
+  // the main constituent) exceeds this; below it the explicit Dormand-Prince
+  // stepper is faster (measured: at the typical inlet's first sweep area,
+  // stiffness 9500, it takes half the Rosenbrock stepper's time; a channel of
+  // a centimetre, stiffness about 1e7, needs the implicit one).
+  double stiffSwitch = 2e4;
 };
 
 }  // namespace zef::nl

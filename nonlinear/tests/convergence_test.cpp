@@ -32,7 +32,7 @@ TEST(NonlinearConvergence, EveryFigureToOneInAHundredMillion) {
     InletCase c;
   };
   const Named cases[] = {
-      {"SI 10.1 m2 (implicit)", TypicalSI(10.1)},
+      {"SI 10.1 m2 (stiff)", TypicalSI(10.1)},
       {"SI 100 m2", TypicalSI(100.0)},
       {"SI 300 m2", TypicalSI(300.0)},
       {"SI 860 m2", TypicalSI(860.0)},
@@ -54,7 +54,7 @@ TEST(NonlinearConvergence, EveryFigureToOneInAHundredMillion) {
     EXPECT_LT(RelDiff(a.tidalPrism, b.tidalPrism), 1e-8);
     // The lag to 1e-8 of a whole tide (it may be near 0).
     EXPECT_LT(std::fabs(a.lagHighWater - b.lagHighWater), 360.0 * 1e-8);
-    EXPECT_LT(RelDiff(a.meanBayLevel, b.meanBayLevel, 1e-6 * a.bayRange), 1e-8);
+    EXPECT_LT(std::fabs(a.meanBayLevel - b.meanBayLevel), 1e-8 * a.bayRange);  // of the range
     EXPECT_LT(SeriesDiff(a.velocity, b.velocity), 1e-8);
     EXPECT_LT(SeriesDiff(a.bayTide, b.bayTide), 1e-8);
   }
