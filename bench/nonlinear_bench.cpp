@@ -61,6 +61,7 @@ void BM_NonlinearSection(benchmark::State& state) {
   long long rhs = 0;
   int periods = 0;
   for (auto _ : state) {
+    (void)_;  // the loop variable only counts the iterations
     const zef::nl::SectionResult s = zef::nl::EvaluateSection(c);
     benchmark::DoNotOptimize(s.ampRatio);
     rhs = s.info.rhsEvaluations;
@@ -78,6 +79,7 @@ void BM_NonlinearSweep(benchmark::State& state) {
   double linearTime = 0.0;
   zef::nl::SweepResult last;
   for (auto _ : state) {
+    (void)_;  // the loop variable only counts the iterations
     const Clock::time_point t0 = Clock::now();
     zef::nl::SweepResult sw = zef::nl::RunSweep(c, 100.0);
     const Clock::time_point t1 = Clock::now();

@@ -220,8 +220,10 @@ NetworkResult SolveNetwork(const Network& net, const SolverOptions& opt,
   };
   const auto boundary = [&](std::size_t k) -> const std::vector<double>& {
     if (sea.Periodic()) return k == 0 ? o.first : o.last;
+    // Every boundary lies in the window and is sampled; the end as well
+    // (held by `last` too).
     const std::vector<double>* s = sampleOf(SeriesLength + k);
-    return k == windows && s == nullptr ? o.last : *s;
+    return s != nullptr ? *s : o.last;
   };
 
   // The common sea: its extrema and its range per main period.
