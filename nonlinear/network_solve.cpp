@@ -212,6 +212,9 @@ NetworkResult SolveNetwork(const Network& net, const SolverOptions& opt,
     res.info.periods = static_cast<int>(std::ceil((to - tau0) / TwoPiExact));
     o = std::move(run.observed);
   }
+  // The count grew inside the const system (a mutable counter), which
+  // cppcheck does not see.
+  // cppcheck-suppress duplicateExpression
   res.info.rhsEvaluations = sys.Evaluations() - before;
 
   const auto sampleOf = [&](std::size_t wantIndex) -> const std::vector<double>* {
