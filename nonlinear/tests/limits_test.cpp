@@ -1,0 +1,167 @@
+// The nonlinear inlet against answers found without it: Keulegan's
+// no-inertia solution, the linear and frictionless responses at small
+// amplitude, continuity and symmetry, and the periodicity of the state found.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "cases.h"
+#include "model/constants.h"
+#include "model/tide_response.h"
+#include "nonlinear/inlet.h"
+
+namespace zef::nl::test {
+namespace {
+
+constexpr double Pi = 3.141592653589793;
+
+// Keulegan's equation in his variables: sea sin(tau), bay z (over a0),
+//   dz/dtau = K sign(sin tau - z) sqrt(|sin tau - z|),
+// by classical RK4 with a fixed step over many cycles from rest. Returns
+// the bay's amplitude ratio (half its range) and its lag behind the sea's
+// high water (degrees), from the last cycle, the maximum refined by a
+// parabola through the three samples around it.
+struct KeuleganAnswer {
+  double ampRatio;
+  double lagDeg;
+};
+KeuleganAnswer SolveKeulegan(double K) {
+  const int perCycle = 40000;
+  const int cycles = 40;
+  const double h = 2.0 * Pi / perCycle;
+  const auto f = [K](double tau, double z) {
+    const double d = std::sin(tau) - z;
+    return K * (d >= 0.0 ? std::sqrt(d) : -std::sqrt(-d));
+  };
+  double z = 0.0;
+  std::vector<double> last(perCycle + 1);
+  for (int c = 0; c < cycles; ++c) {
+    for (int s = 0; s < perCycle; ++s) {
+      const double t = (c * perCycle + s) * h;
+      if (c == cycles - 1) last[static_cast<std::size_t>(s)] = z;
+      const double k1 = f(t, z);
+      const double k2 = f(t + 0.5 * h, z + 0.5 * h * k1);
+      const double k3 = f(t + 0.5 * h, z + 0.5 * h * k2);
+      const double k4 = f(t + h, z + h * k3);
+      z += h / 6.0 * (k1 + 2.0 * k2 + 2.0 * k3 + k4);
+    }
+  }
+  last[perCycle] = z;
+  std::size_t iMax = 1;
+  double lo = last[0];
+  for (std::size_t i = 1; i < perCycle; ++i) {
+    if (last[i] > last[iMax]) iMax = i;
+    lo = std::min(lo, last[i]);
+  }
+  const double a = last[iMax - 1];
+  const double b = last[iMax];
+  const double c = last[iMax + 1];
+  const double shift = 0.5 * (a - c) / (a - 2.0 * b + c);
+  const double hi = b - 0.25 * (a - c) * shift;
+  const double tauMax = (static_cast<double>(iMax) + shift) * h;
+  return {0.5 * (hi - lo), (tauMax - 0.5 * Pi) * 180.0 / Pi};
+}
+
+// With a channel of 1 cm the inertia is negligible: the nonlinear bay must
+// follow Keulegan's curves for the same keuleganK. (Inertia delays the
+// turn of the flow at slack water by about (2L / sqrt(2 g F dh/dt))^(2/3):
+// 0.1 degrees for a 1 m channel, 0.005 for 1 cm.)
+TEST(NonlinearLimits, NoInertiaFollowsKeulegan) {
+  for (const double area : {40.0, 120.0, 400.0}) {
+    InletCase c = TypicalSI(area);
+    c.sea.tideAmp2 = 0.0;
+    c.channelLength = 0.01;
+    const SectionResult s = EvaluateSection(c);
+    ASSERT_TRUE(s.info.converged);
+    const KeuleganAnswer k = SolveKeulegan(s.keuleganK);
+    SCOPED_TRACE(testing::Message() << "area " << area << " K " << s.keuleganK);
+    EXPECT_NEAR(s.ampRatio, k.ampRatio, 2e-4 * k.ampRatio);
+    EXPECT_NEAR(s.lagHighWater, k.lagDeg, 0.01);
+    // The three dimensionless numbers are tied: K = 1 / (K2 sqrt(K1)).
+    EXPECT_NEAR(s.keuleganK * s.kingK2 * std::sqrt(s.kingK1), 1.0, 1e-12);
+  }
+}
+
+// As the tide goes to 0 the friction vanishes: the nonlinear and the
+// library's linear answers meet, and both tend to the frictionless
+// 1 / |1 - beta| with no lag (beta = 0.5, far from any odd harmonic's
+// resonance: the quadratic friction drives the odd harmonics, and one near
+// the natural frequency would keep an effect of order one however small the
+// tide). The bay's range falls short of the frictionless one by the square of
+// the amplitude, its lag grows with the amplitude.
+TEST(NonlinearLimits, SmallAmplitudeMeetsLinearAndFrictionless) {
+  InletCase c = TypicalSI(1000.0);
+  c.perimeter = 100.0;
+  c.channelLength = 5000.0;
+  c.bayArea = 5e7;
+  c.sea.tideAmp2 = 0.0;
+  const double g = GravitySI;
+  const double omega = 2.0 * Pi / c.sea.period;
+  const double beta = omega * omega * c.channelLength * c.bayArea / (g * c.area);
+  const double frictionless = 1.0 / std::fabs(1.0 - beta);
+  double lastGap = 0.0;
+  double lastLag = 0.0;
+  for (const double a0 : {1e-2, 1e-3, 1e-4}) {
+    c.sea.tideAmp = a0;
+    const SectionResult s = EvaluateSection(c);
+    ASSERT_TRUE(s.info.converged);
+    const TideResponse lin = ComputeResponse(
+        a0, 0.0, c.area, c.bayArea, c.lossEntry, c.lossExit, c.channelLength,
+        c.manningN, c.area / c.perimeter, TwoPi / c.sea.period, g, SectionFrictionConst);
+    SCOPED_TRACE(testing::Message() << "a0 " << a0);
+    const double gap = frictionless - s.ampRatio;
+    const double linGap = frictionless - lin.ampRatio;
+    EXPECT_GT(gap, 0.0);
+    EXPECT_GT(linGap, 0.0);
+    EXPECT_LT(std::fabs(s.ampRatio - lin.ampRatio), 0.3 * linGap);
+    const double linLag = lin.lag1 * 180.0 / Pi;
+    EXPECT_NEAR(s.lagHighWater, linLag, 0.15 * linLag);
+    if (lastGap > 0.0) {
+      EXPECT_NEAR(gap / lastGap, 0.01, 0.004);           // as a0^2
+      EXPECT_NEAR(s.lagHighWater / lastLag, 0.1, 0.015);  // as a0
+    }
+    lastGap = gap;
+    lastLag = s.lagHighWater;
+  }
+  EXPECT_LT(lastGap, 1e-5 * frictionless);
+}
+
+// A river: the ebb runs faster than the flood and the bay stands higher;
+// over a period the inlet carries the river out (A mean(u) = -Q). Without
+// one, and with one constituent, the flow is symmetric (flood = ebb) and the
+// bay's mean level is the sea's.
+TEST(NonlinearLimits, RiverAndSymmetry) {
+  InletCase c = TypicalSI(300.0);
+  c.sea.tideAmp2 = 0.0;
+  const SectionResult still = EvaluateSection(c);
+  EXPECT_NEAR(still.peakFloodVel, still.peakEbbVel, 1e-9 * still.peakFloodVel);
+  EXPECT_NEAR(still.meanBayLevel, 0.0, 1e-9);
+  for (const double q : {50.0, 400.0}) {
+    c.riverFlow = q;
+    const SectionResult s = EvaluateSection(c);
+    ASSERT_TRUE(s.info.converged);
+    SCOPED_TRACE(testing::Message() << "Q " << q);
+    EXPECT_GT(s.peakEbbVel, s.peakFloodVel);
+    EXPECT_GT(s.meanBayLevel, still.meanBayLevel + 1e-4);
+    EXPECT_NEAR(c.area * s.meanVelocity, -q, 1e-8 * q);
+    EXPECT_EQ(s.riverFlow, q);
+  }
+}
+
+// Without a river the bay rises exactly while the flood runs: the flood
+// volume (quadrature of u+ between its zeros) equals the bay's range (its
+// extrema, found as the roots of its rate of rise) times its area, two
+// independent parts of the analysis.
+TEST(NonlinearLimits, PrismIsBayRangeTimesArea) {
+  for (const double area : {10.1, 100.0, 300.0, 860.0}) {
+    const InletCase c = TypicalSI(area);
+    const SectionResult s = EvaluateSection(c);
+    SCOPED_TRACE(testing::Message() << "area " << area);
+    EXPECT_NEAR(s.tidalPrism, c.bayArea * s.bayRange, 1e-9 * s.tidalPrism);
+    EXPECT_NEAR(s.ampRatio, s.bayRange / s.seaRange, 1e-14);
+  }
+}
+
+}  // namespace
+}  // namespace zef::nl::test
