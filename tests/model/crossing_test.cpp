@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,42 +15,42 @@ constexpr double Untouched = -12345.0;
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 struct Search {
-  std::int32_t found;
+  bool found;
   double area;
   double vel;
 };
 
 Search RunSearch(const std::vector<double>& X, const std::vector<double>& V,
-           const std::vector<double>& E, std::int32_t K) {
-  Search s{0, Untouched, Untouched};
-  s.found = FindCrossing(X.data(), V.data(), E.data(), &s.area, &s.vel, &K);
-  return s;
+                 const std::vector<double>& E, int count) {
+  const std::optional<CrossingPoint> c = FindCrossing(X.data(), V.data(), E.data(), count);
+  return c ? Search{true, c->area, c->velocity} : Search{false, Untouched, Untouched};
 }
 
-TEST(FindCrossing, TooFewSamplesIsFalseAndWritesNothing) {
+TEST(FindCrossing, TooFewSamplesFindNothing) {
   const std::vector<double> X{10, 20}, V{1, 3}, E{3, 1};
-  for (std::int32_t K : {0, 1, -5}) {
-    const Search s = RunSearch(X, V, E, K);
-    EXPECT_EQ(s.found, LogicalFalse) << K;
-    EXPECT_EQ(s.area, Untouched) << K;
-    EXPECT_EQ(s.vel, Untouched) << K;
-  }
+  for (int count : {0, 1, -5}) EXPECT_FALSE(RunSearch(X, V, E, count).found) << count;
 }
 
 TEST(FindCrossing, WorkedCase) {
   const Search s = RunSearch({10, 20, 30}, {1, 2, 3}, {3, 2.5, 1}, 3);
-  EXPECT_EQ(s.found, LogicalTrue);
-  EXPECT_EQ(s.found & 1, 1);
+  EXPECT_TRUE(s.found);
   EXPECT_EQ(s.area, 22.0);
   EXPECT_DOUBLE_EQ(s.vel, 2.2);
-  // The order of the interpolation: slopes over X(i) - X(i+1), intercepts at X(i).
-  const double dX = 20.0 - 30.0;
-  const double mV = (2.0 - 3.0) / dX;
-  const double mE = (2.5 - 1.0) / dX;
-  const double bV = 2.0 - mV * 20.0;
-  const double bE = 2.5 - mE * 20.0;
-  EXPECT_EQ(s.area, (bV - bE) / (mE - mV));
-  EXPECT_EQ(s.vel, bV + mV * s.area);
+}
+
+// The interpolation is that of a line through each pair of samples: a
+// crossing of two straight lines is found exactly wherever they are sampled.
+TEST(InterpolateCrossing, StraightLinesCrossWhereTheyCross) {
+  // v = 3 - x / 4, e = 1 + x / 4: they cross at x = 4, v = 2.
+  for (double x0 : {-8.0, 0.0, 3.0, 5.0}) {
+    for (double x1 : {6.0, 10.0, 100.0}) {
+      const CrossingPoint c =
+          InterpolateCrossing(x0, 3.0 - x0 / 4.0, 1.0 + x0 / 4.0, x1, 3.0 - x1 / 4.0,
+                              1.0 + x1 / 4.0);
+      EXPECT_NEAR(c.area, 4.0, 1e-13) << x0 << " " << x1;
+      EXPECT_NEAR(c.velocity, 2.0, 1e-13) << x0 << " " << x1;
+    }
+  }
 }
 
 TEST(FindCrossing, OnlyTheOrderAtTheLastSampleDecides) {
@@ -74,13 +75,9 @@ TEST(FindCrossing, OnlyTheOrderAtTheLastSampleDecides) {
   for (const Case& c : cases) {
     std::vector<double> X;
     for (std::size_t i = 0; i < c.V.size(); ++i) X.push_back(10.0 * static_cast<double>(i + 1));
-    const Search s = RunSearch(X, c.V, c.E, static_cast<std::int32_t>(c.V.size()));
-    EXPECT_EQ(s.found != 0, c.found) << c.what;
-    EXPECT_EQ(s.found == LogicalTrue || s.found == LogicalFalse, true) << c.what;
-    if (!c.found) {
-      EXPECT_EQ(s.area, Untouched) << c.what;
-      EXPECT_EQ(s.vel, Untouched) << c.what;
-    } else if (c.area != 0.0) {
+    const Search s = RunSearch(X, c.V, c.E, static_cast<int>(c.V.size()));
+    EXPECT_EQ(s.found, c.found) << c.what;
+    if (c.found && c.area != 0.0) {
       EXPECT_EQ(s.area, c.area) << c.what;
     }
   }
@@ -89,7 +86,7 @@ TEST(FindCrossing, OnlyTheOrderAtTheLastSampleDecides) {
 TEST(FindCrossing, TouchingAtTheEndInterpolatesTheEarlierSegment) {
   // above = false; i = 2 (V 2 < E 2.5) matches: the segment from 20 to 30.
   const Search s = RunSearch({10, 20, 30}, {1, 2, 3}, {2, 2.5, 3}, 3);
-  ASSERT_EQ(s.found, LogicalTrue);
+  ASSERT_TRUE(s.found);
   EXPECT_EQ(s.area, 30.0);
   EXPECT_EQ(s.vel, 3.0);
 }
@@ -99,7 +96,7 @@ TEST(FindCrossing, AMatchNextToANaNSampleInterpolatesToNaN) {
   // the order, sample 2 is a NaN pair, sample 1 matches; its segment reaches
   // the NaN sample, so the crossing is NaN but is still reported found.
   const Search s = RunSearch({10, 20, 30, 40}, {1, NaN, 3, 3}, {2, 1, 2, 2}, 4);
-  EXPECT_EQ(s.found, LogicalTrue);
+  EXPECT_TRUE(s.found);
   EXPECT_TRUE(std::isnan(s.area));
   EXPECT_TRUE(std::isnan(s.vel));
 }
@@ -107,7 +104,7 @@ TEST(FindCrossing, AMatchNextToANaNSampleInterpolatesToNaN) {
 TEST(FindCrossing, DegenerateSegmentsGiveIEEEResults) {
   // Equal abscissae: dX = 0, slopes infinite, crossing NaN; still "found".
   const Search s = RunSearch({10, 10}, {1, 3}, {3, 1}, 2);
-  EXPECT_EQ(s.found, LogicalTrue);
+  EXPECT_TRUE(s.found);
   EXPECT_TRUE(std::isnan(s.area));
 }
 
