@@ -7,9 +7,10 @@
 // prism into the peak velocity of a sinusoidal flow through A that carries P
 // in half a period T: V_e = pi P / (A T). The built-in coefficients and
 // exponents, and where they come from, are in constants.h.
-// Units: A in m^2 (ft^2), P in m^3 (ft^3), T in s, V_e in m/s (ft/s). The
-// result is exact to the rounding of one division, one pow, one product and
-// one quotient.
+// Units: A in m^2 (ft^2), P in m^3 (ft^3), T in s, V_e in m/s (ft/s).
+// Accuracy: a few ulps of arithmetic (two quotients, a pow, two products),
+// with PiF, pi in single precision, 3e-8 high; the relations themselves are
+// fits to measured inlets, good to the scatter of those.
 #ifndef ZEFCALC_MODEL_AREA_PRISM_H
 #define ZEFCALC_MODEL_AREA_PRISM_H
 

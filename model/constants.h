@@ -48,7 +48,9 @@ constexpr int MaxSweepSteps = 200;
 
 // Friction constant of the single-section evaluation and of the evaluation
 // at the crossing area, in both unit systems: f = 8 g n^2 / R^(1/3), the
-// Darcy-Weisbach factor of Manning's n in SI units.
+// Darcy-Weisbach factor of Manning's n in SI units. In feet it is kept too
+// (not the sweep's 3.6), so there these evaluations take 8 / 3.6, about 2.2
+// times the friction factor of the sweep steps.
 constexpr double SectionFrictionConst = 8.0;
 
 // Unit table, SI column (selector nonzero) and English column (selector 0).
