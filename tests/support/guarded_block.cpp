@@ -305,10 +305,13 @@ Violation GuardedBlock::CheckKept(int arg, std::size_t from, std::size_t to,
 
 Violation GuardedBlock::CheckHours(int arg) const {
   const Region& r = region(arg);
-  for (std::size_t j = 0; j < N; ++j) {
+  for (int j = 0; j < ZEFCALC_SERIES_LENGTH; ++j) {
+    // From a signed integer: an unsigned one may be converted by a sequence
+    // that gives -0 for 0 when the caller rounds downward.
     const std::uint64_t want = BitsOf(static_cast<double>(j) * 0.5);
-    const std::uint64_t bits = CellBits(r.offset + j);
-    if (bits != want) return Found(Cell(r.name, j) + " is not hours", bits, want);
+    const auto k = static_cast<std::size_t>(j);
+    const std::uint64_t bits = CellBits(r.offset + k);
+    if (bits != want) return Found(Cell(r.name, k) + " is not hours", bits, want);
   }
   return {};
 }
