@@ -55,8 +55,10 @@ CallLog LogSection(const zeftest::CaseInputs& in) {
   CallLog log;
   const Recording recording(&log);
   const zef::InletCase inlet = in.Case();
-  double days[zef::SeriesLength], velocity[zef::SeriesLength],
-      seaTide[zef::SeriesLength], bayTide[zef::SeriesLength];
+  double days[zef::SeriesLength];
+  double velocity[zef::SeriesLength] = {};
+  double seaTide[zef::SeriesLength] = {};
+  double bayTide[zef::SeriesLength] = {};
   zef::FillTimeDays(days);
   zef::EvaluateSection<RecordingLibm>(inlet, in.size, days, {velocity, seaTide, bayTide});
   benchmark::DoNotOptimize(
@@ -67,10 +69,13 @@ CallLog LogSection(const zeftest::CaseInputs& in) {
 CallLog LogSweep(const zeftest::CaseInputs& in, zef::PeakMode mode) {
   CallLog log;
   const Recording recording(&log);
-  double days[zef::SeriesLength], velocity[zef::SeriesLength],
-      seaTide[zef::SeriesLength], bayTide[zef::SeriesLength];
-  double area[zef::MaxSweepSteps], peakVel[zef::MaxSweepSteps],
-      equilVel[zef::MaxSweepSteps];
+  double days[zef::SeriesLength];
+  double velocity[zef::SeriesLength] = {};
+  double seaTide[zef::SeriesLength] = {};
+  double bayTide[zef::SeriesLength] = {};
+  double area[zef::MaxSweepSteps] = {};
+  double peakVel[zef::MaxSweepSteps] = {};
+  double equilVel[zef::MaxSweepSteps] = {};
   zef::FillTimeDays(days);
   log.sweepSteps = zef::Sweep<RecordingLibm>(in.Case(), in.size, days, mode,
                                              {area, peakVel, equilVel},

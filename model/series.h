@@ -29,13 +29,13 @@ struct SeriesTerms {
   double twoOmegaDays;  // 2 wd, rad/day
   double lag1;          // phase lag of the bay's main constituent, rad
   double lag2;          // phase of the bay's second constituent, rad
-  double seaAmp1;       // a0, sea amplitude of the main constituent
-  double seaAmp2;       // a1, sea amplitude of the second
+  double seaAmp1;       // a0, sea amplitude of the main constituent, m (ft)
+  double seaAmp2;       // a1, sea amplitude of the second, m (ft)
   double bayAmp1;       // a0 r, bay amplitude of the main constituent, and
-                        // the main term of its rate of rise over omega
-  double bayAmp2;       // r2 a0, bay amplitude of the second constituent
+                        // the main term of its rate of rise over omega, m (ft)
+  double bayAmp2;       // r2 a0, bay amplitude of the second constituent, m (ft)
   double riseAmp2;      // (a0 2) r2, the second term of the bay's rate of
-                        // rise over omega (twice the frequency)
+                        // rise over omega (twice the frequency), m (ft)
   double factor;        // F = (omega bayArea) / area, 1/s
 };
 

@@ -24,10 +24,11 @@
 
 namespace zef {
 
+// The response at one cross-section; all but R and the lags dimensionless.
 struct TideResponse {
   double hydRadius;       // R = area / perimeter, m (ft)
-  double frictionFactor;  // f, friction factor of the channel
-  double lossTotal;       // K, total loss coefficient
+  double frictionFactor;  // f, Darcy-Weisbach friction factor of the channel
+  double lossTotal;       // K = entry + exit losses + f L / 4R
   double beta;            // (tidal frequency / natural frequency)^2
   double theta;           // linearised friction parameter
   double ampRatio;        // r, bay / sea amplitude of the main constituent
