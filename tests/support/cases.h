@@ -65,16 +65,16 @@ const std::vector<NamedCase>& SectionCases();
 const std::vector<NamedCase>& InletCases();
 
 // What the typical SI section gives (ZefCalib).
-constexpr double TypicalSectionAmpRatio = 0x1.f8bded43427e3p-1;  // 0.98583...
-constexpr double TypicalSectionEquilVel = 0x1.12e583d200d8ep+0;  // 1.0738... m/s
-constexpr double TypicalSectionPeakVel = 0x1.f0c2203ac46p-1;     // 0.9702... m/s
+constexpr double TypicalSectionAmpRatio = 0x1.f8bded43427e3p-1;  // 0.98582...
+constexpr double TypicalSectionEquilVel = 0x1.12e583d200d8ep+0;  // 1.07381... m/s
+constexpr double TypicalSectionPeakVel = 0x1.f0c2203ac46p-1;     // 0.97023... m/s
 
 // What the typical SI inlet gives (ZefCalc).
 constexpr int TypicalInletSteps = 87;
 constexpr double TypicalInletCrossArea = 0x1.0df7a0601d4edp+8;   // 269.96729088511967 m^2
-constexpr double TypicalInletCrossVel = 0x1.1447eafbdc61ap+0;    // 1.0792... m/s
-constexpr double TypicalInletAmpRatio = 0x1.f436300967e4cp-1;    // 0.9770...
-constexpr double TypicalInletHydRadius = 0x1.598ee1c2b4dfcp+2;   // 5.3993... m
+constexpr double TypicalInletCrossVel = 0x1.1447eafbdc61ap+0;    // 1.07922... m/s
+constexpr double TypicalInletAmpRatio = 0x1.f436300967e4cp-1;    // 0.97697...
+constexpr double TypicalInletHydRadius = 0x1.598ee1c2b4dfcp+2;   // 5.39934... m
 
 // What the English inlet gives.
 constexpr int EnglishInletSteps = 94;
