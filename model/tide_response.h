@@ -11,8 +11,8 @@
 // ratio of the tidal to the inlet-bay (Helmholtz) frequency. The friction
 // factor is Darcy-Weisbach's from Manning's n, f = c_f g n^2 / R^(1/3), and
 // the channel's loss f L / 4R. The second constituent answers the same
-// system at twice the frequency (1 - 4 beta) with the friction of the main
-// constituent's flow.
+// system at twice the frequency (1 - 4 beta), damped by the friction that
+// the main constituent's flow sets (8 theta r / 5).
 // The response is as accurate as the linearisation: for a bay much larger
 // than the inlet and a tide far below the channel depth.
 #ifndef ZEFCALC_MODEL_TIDE_RESPONSE_H
