@@ -1,9 +1,10 @@
-// ZefCalib - the single-section entry point.
+// ZefCalib - the single-section entry point: the caller's cells in, the
+// model's section evaluation (model/section.h), the caller's cells out.
 #include "zefcalc.h"
 
+#include "api/inlet_arguments.h"
 #include "model/area_prism.h"
-#include "model/constants.h"
-#include "model/inlet.h"
+#include "model/section.h"
 #include "model/time_axis.h"
 
 extern "C" ZEFCALC_API void ZEFCALC_CALL ZefCalib(
@@ -14,18 +15,18 @@ extern "C" ZEFCALC_API void ZEFCALC_CALL ZefCalib(
     double* perimeter, double* ampRatio, double* velocity, double* equilVel,
     double* areaOut, double* prismCoef, double* prismExp) {
   using namespace zef;
-  const double g = UnitConstants(*unitSystem).g;
   const InletCase inlet =
-      MakeInletCase(*tideAmp, *tideAmp2, *bayArea, *lossEntry, *lossExit,
-                    *channelLength, *manningN, *perimeter, *period, g);
+      ReadInletCase(tideAmp, tideAmp2, bayArea, lossEntry, lossExit,
+                    channelLength, manningN, perimeter, period, unitSystem,
+                    relationSet, prismCoef, prismExp);
   const double A = *area;
 
   FillTimeDays(timeAxis);
-  EvaluateInletAt(inlet, A, timeAxis, hydRadius, ampRatio, velocity, seaTide,
-                  bayTide);
-  const double ve = EquilibriumVelocity(A, *period, *unitSystem, *relationSet,
-                                        *prismCoef, *prismExp);
+  const TideResponse response =
+      EvaluateSection(inlet, A, timeAxis, {velocity, seaTide, bayTide});
+  *hydRadius = response.hydRadius;
+  *ampRatio = response.ampRatio;
   *areaOut = A;
-  *equilVel = ve;
+  *equilVel = EquilibriumVelocity(A, inlet.period, inlet.relation);
   FillTimeHours(timeAxis);
 }

@@ -3,182 +3,84 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "model/area_prism.h"
 #include "model/constants.h"
-#include "model/crossing.h"
-#include "model/inlet.h"
-#include "model/series.h"
-#include "model/tide_response.h"
+#include "model/section.h"
 #include "model/time_axis.h"
 
 namespace zefbench {
 
 namespace {
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-// The log must hold the very arguments of the library's calls: every value
-// derived from them is checked against the model.
-void Expect(bool same, const char* what) {
-  if (!same) {
-    std::fprintf(stderr, "call log: %s differs from the model\n", what);
-    std::abort();
+// The C library's functions, each call appended to the log being written.
+// One log at a time, on the thread that writes it.
+struct RecordingLibm {
+  static thread_local CallLog* log;
+  static double Sqrt(double x) {
+    log->sqrtArgs.push_back(x);
+    return std::sqrt(x);
   }
-}
-
-// The response as ComputeResponse forms it, logging the arguments of its
-// pow, sqrt and atan calls.
-zef::TideResponse LogResponse(CallLog& log, const zef::InletCase& inlet,
-                              double A, double R, double frictionConst) {
-  const double a0 = inlet.tideAmp, a1 = inlet.tideAmp2;
-  const double L = inlet.channelLength, Ab = inlet.bayArea, g = inlet.g;
-  const double n = inlet.manningN;
-  log.powBase.push_back(R);
-  log.powExp.push_back(zef::OneThird);
-  const double f = (frictionConst * g * n * n) / std::pow(R, zef::OneThird);
-  const double K = (inlet.lossEntry + inlet.lossExit) + (f * L) / (R * 4.0);
-  const double natural = (g * A) / (L * Ab);
-  log.sqrtArgs.push_back(natural);
-  const double x = inlet.omega / std::sqrt(natural);
-  const double beta = x * x;
-  const double theta =
-      ((beta * 16.0) * ((K * a0 * Ab) / ((A * 2.0) * L))) / zef::ThreePi;
-  const double D = (1.0 - beta) * (1.0 - beta);
-  const double inner = D * D + theta * theta;
-  log.sqrtArgs.push_back(inner);
-  const double outer = (std::sqrt(inner) - D) / ((theta * theta) * 0.5);
-  log.sqrtArgs.push_back(outer);
-  const double r = std::sqrt(outer);
-  const double q = a1 / a0;
-  const double oneMinus4Beta = 1.0 - 4.0 * beta;
-  const double second = ((theta * r) * (theta * r) * 64.0) / 25.0 +
-                        oneMinus4Beta * oneMinus4Beta;
-  log.sqrtArgs.push_back(second);
-  const double r2 = q / std::sqrt(second);
-  const double lag1Arg = ((r * 5.0 - r2 * 2.0) * theta) / ((1.0 - beta) * 10.0);
-  const double lag2Arg = ((theta * 8.0) * r) / (oneMinus4Beta * 5.0);
-  log.atanArgs.push_back(lag1Arg);
-  log.atanArgs.push_back(lag2Arg);
-
-  const zef::TideResponse resp = zef::ComputeResponse(
-      inlet.tideAmp, inlet.tideAmp2, A, inlet.bayArea, inlet.lossEntry,
-      inlet.lossExit, inlet.channelLength, inlet.manningN, R, inlet.omega,
-      inlet.g, frictionConst);
-  Expect(SameBits(resp.ampRatio, r) && SameBits(resp.ampRatio2, r2) &&
-             SameBits(resp.lag1, std::atan(lag1Arg)) &&
-             SameBits(resp.lag2, std::atan(lag2Arg) - zef::Lag2Offset),
-         "the response");
-  return resp;
-}
-
-void LogVelocity(CallLog& log, const zef::InletCase& inlet, const double* days,
-                 const zef::TideResponse& resp) {
-  const double twoOmegaDays = 2.0 * inlet.omegaDays;
-  for (int j = 0; j < zef::SeriesLength; ++j) {
-    log.cosArgs.push_back(inlet.omegaDays * days[j] - resp.lag1);
-    log.cosArgs.push_back(twoOmegaDays * days[j] - resp.lag2);
+  static double Atan(double x) {
+    log->atanArgs.push_back(x);
+    return std::atan(x);
   }
-}
-
-void LogSeaAndBay(CallLog& log, const zef::InletCase& inlet, const double* days,
-                  const zef::TideResponse& resp) {
-  const double twoOmegaDays = 2.0 * inlet.omegaDays;
-  for (int j = 0; j < zef::SeriesLength; ++j) {
-    log.sinArgs.push_back(inlet.omegaDays * days[j]);
-    log.sinArgs.push_back(twoOmegaDays * days[j]);
+  static double Pow(double x, double y) {
+    log->powBase.push_back(x);
+    log->powExp.push_back(y);
+    return std::pow(x, y);
   }
-  for (int j = 0; j < zef::SeriesLength; ++j) {
-    log.sinArgs.push_back(inlet.omegaDays * days[j] - resp.lag1);
-    log.sinArgs.push_back(twoOmegaDays * days[j] - resp.lag2);
+  static double Sin(double x) {
+    log->sinArgs.push_back(x);
+    return std::sin(x);
   }
-}
-
-double LogEquilibrium(CallLog& log, const CaseInputs& in, double A) {
-  double quotient, invExponent;
-  if (in.relationSet >= 0 && in.relationSet < zef::BuiltInRelationCount) {
-    const zef::PrismRelation& rel = zef::BuiltInRelations[in.relationSet];
-    quotient = A / (in.unitSystem == 1 ? rel.coefSI : rel.coefEnglish);
-    invExponent = rel.invExponent;
-  } else {
-    quotient = A / in.prismCoef;
-    invExponent = 1.0 / in.prismExp;
+  static double Cos(double x) {
+    log->cosArgs.push_back(x);
+    return std::cos(x);
   }
-  log.powBase.push_back(quotient);
-  log.powExp.push_back(invExponent);
-  const double ve = zef::EquilibriumVelocity(A, in.period, in.unitSystem,
-                                             in.relationSet, in.prismCoef,
-                                             in.prismExp);
-  Expect(SameBits(ve, (std::pow(quotient, invExponent) * zef::PiF) /
-                          (A * in.period)),
-         "the equilibrium velocity");
-  return ve;
-}
+};
+thread_local CallLog* RecordingLibm::log = nullptr;
 
-zef::InletCase InletOf(const CaseInputs& in) {
-  return zef::MakeInletCase(in.tideAmp, in.tideAmp2, in.bayArea, in.lossEntry,
-                            in.lossExit, in.channelLength, in.manningN,
-                            in.perimeter, in.period,
-                            zef::UnitConstants(in.unitSystem).g);
-}
+class Recording {
+ public:
+  explicit Recording(CallLog* log) { RecordingLibm::log = log; }
+  Recording(const Recording&) = delete;
+  Recording& operator=(const Recording&) = delete;
+  ~Recording() { RecordingLibm::log = nullptr; }
+};
 
 }  // namespace
 
-CallLog LogSection(const CaseInputs& in) {
+CallLog LogSection(const zeftest::CaseInputs& in) {
   CallLog log;
-  const zef::InletCase inlet = InletOf(in);
+  const Recording recording(&log);
+  const zef::InletCase inlet = in.Case();
   double days[zef::SeriesLength];
+  double velocity[zef::SeriesLength] = {};
+  double seaTide[zef::SeriesLength] = {};
+  double bayTide[zef::SeriesLength] = {};
   zef::FillTimeDays(days);
-  const double R = in.area / in.perimeter;
-  const zef::TideResponse resp =
-      LogResponse(log, inlet, in.area, R, zef::SectionFrictionConst);
-  LogVelocity(log, inlet, days, resp);
-  LogEquilibrium(log, in, in.area);
-  LogSeaAndBay(log, inlet, days, resp);
+  zef::EvaluateSection<RecordingLibm>(inlet, in.size, days, {velocity, seaTide, bayTide});
+  benchmark::DoNotOptimize(
+      zef::EquilibriumVelocity<RecordingLibm>(in.size, inlet.period, inlet.relation));
   return log;
 }
 
-CallLog LogSweep(const CaseInputs& in) {
+CallLog LogSweep(const zeftest::CaseInputs& in, zef::PeakMode mode) {
   CallLog log;
-  const zef::UnitValues units = zef::UnitConstants(in.unitSystem);
-  const zef::InletCase inlet = InletOf(in);
+  const Recording recording(&log);
   double days[zef::SeriesLength];
+  double velocity[zef::SeriesLength] = {};
+  double seaTide[zef::SeriesLength] = {};
+  double bayTide[zef::SeriesLength] = {};
+  double area[zef::MaxSweepSteps] = {};
+  double peakVel[zef::MaxSweepSteps] = {};
+  double equilVel[zef::MaxSweepSteps] = {};
   zef::FillTimeDays(days);
-  double sweepArea[zef::MaxSweepSteps], peakVel[zef::MaxSweepSteps],
-      equilVel[zef::MaxSweepSteps];
-  double factor = zef::SweepStart;
-  std::int32_t steps = 0;
-  while (!(factor > zef::SweepLimit) && steps < zef::MaxSweepSteps) {
-    const double A = factor * in.areaScale;
-    const double R = A / in.perimeter;
-    const zef::TideResponse resp = LogResponse(log, inlet, A, R, units.frictionConst);
-    LogVelocity(log, inlet, days, resp);
-    double R2, r, velocity[zef::SeriesLength];
-    const double v = zef::SweepPeakAt(inlet, A, units.frictionConst, days, &R2,
-                                      &r, velocity);
-    sweepArea[steps] = A;
-    peakVel[steps] = v;
-    equilVel[steps] = LogEquilibrium(log, in, A);
-    factor = factor + zef::SweepStep;
-    steps = steps + 1;
-    if (v < units.stopVelocity && steps >= 2 &&
-        peakVel[steps - 1] - peakVel[steps - 2] <= 0.0) {
-      break;
-    }
-  }
-  log.sweepSteps = steps;
-  double crossArea, crossVel;
-  if ((zef::FindCrossing(sweepArea, peakVel, equilVel, &crossArea, &crossVel,
-                         &steps) & 1) != 0) {
-    const double R = crossArea / in.perimeter;
-    const zef::TideResponse resp =
-        LogResponse(log, inlet, crossArea, R, zef::SectionFrictionConst);
-    LogVelocity(log, inlet, days, resp);
-    LogSeaAndBay(log, inlet, days, resp);
-  }
+  log.sweepSteps = zef::Sweep<RecordingLibm>(in.Case(), in.size, days, mode,
+                                             {area, peakVel, equilVel},
+                                             {velocity, seaTide, bayTide})
+                       .steps;
   return log;
 }
 

@@ -1,11 +1,16 @@
-// The C library calls of the straightforward evaluation of each entry point,
-// with their arguments, so that their cost alone can be timed: the floor
-// that no implementation making those calls can go below.
+// The C library calls of an entry point's evaluation, with their arguments,
+// so that their cost alone can be timed: the floor that no implementation
+// making those calls can go below. The calls are those the model's own
+// routines make, recorded by instantiating them with a set of the C
+// library's functions that logs each call (model/libm.h).
 #ifndef ZEFCALC_BENCH_CALL_LOG_H
 #define ZEFCALC_BENCH_CALL_LOG_H
 
-#include <cstdint>
+#include <cstddef>
 #include <vector>
+
+#include "cases.h"
+#include "model/sweep.h"
 
 namespace zefbench {
 
@@ -24,24 +29,15 @@ struct CallLog {
   }
 };
 
-// Inputs of one ZefCalc call (areaScale) or ZefCalib call (area).
-struct CaseInputs {
-  double tideAmp = 0.5, tideAmp2 = 0.05, areaScale = 100, area = 300,
-         bayArea = 5e6, lossEntry = 0.1, lossExit = 1.0, channelLength = 500,
-         manningN = 0.03, period = 44712, perimeter = 50, prismCoef = 1e-4,
-         prismExp = 0.9;
-  std::int32_t unitSystem = 1, relationSet = 0;
-};
+// The calls of ZefCalib on a case (size = area): the section's response and
+// series (model/section.h) and the equilibrium velocity.
+CallLog LogSection(const zeftest::CaseInputs& in);
 
-// The calls ZefCalib makes: the response (pow, four sqrt, two atan), 194 cos
-// for the velocity, one pow for the equilibrium velocity, 388 sin for the
-// sea and bay curves.
-CallLog LogSection(const CaseInputs& in);
-
-// The calls ZefCalc makes when every step forms its whole velocity series:
-// per step the response, 194 cos and the equilibrium pow; then, at a
-// crossing, the response, 194 cos and 388 sin.
-CallLog LogSweep(const CaseInputs& in);
+// The calls of ZefCalc's sweep on a case (size = areaScale) in either peak
+// mode: Full, every step forming its whole velocity series (the
+// straightforward evaluation, whose calls make the floor), or Fast, the
+// entry point's own.
+CallLog LogSweep(const zeftest::CaseInputs& in, zef::PeakMode mode);
 
 // Makes every logged call once; nothing else.
 void RunFloor(const CallLog& log);

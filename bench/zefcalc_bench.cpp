@@ -11,81 +11,51 @@
 #include <vector>
 
 #include "call_log.h"
+#include "calls.h"
+#include "cases.h"
+#include "full_sweep.h"
 #include "model/constants.h"
-#include "model/inlet.h"
+#include "model/series.h"
+#include "model/sweep.h"
 #include "model/sweep_peak.h"
 #include "model/tide_response.h"
 #include "model/time_axis.h"
-#include "reference_sweep.h"
 #ifdef ZEFCALC_BENCH_STUDY
-#include "tools/study/batch.h"
-#include "tools/study/case_check.h"
+#include "study/batch.h"
+#include "study/case_check.h"
 #endif
 #include "zefcalc.h"
 
 namespace {
 
 using zefbench::CallLog;
-using zefbench::CaseInputs;
+using zeftest::CaseInputs;
 using Clock = std::chrono::steady_clock;
-
-CaseInputs TypicalSection() {
-  CaseInputs in;
-  in.area = 300;
-  in.perimeter = 60;
-  return in;
-}
-
-CaseInputs TypicalInlet() { return CaseInputs{}; }
-
-CaseInputs AllStepsInlet() {
-  CaseInputs in;
-  in.areaScale = 1.0;  // areas up to 20 m2: the peak never falls to the stop
-  return in;
-}
-
-CaseInputs EnglishInlet() {
-  CaseInputs in;
-  in.tideAmp = 1.64;
-  in.tideAmp2 = 0.164;
-  in.areaScale = 1076;
-  in.bayArea = 5.38e7;
-  in.channelLength = 1640;
-  in.perimeter = 164;
-  in.unitSystem = 0;
-  return in;
-}
 
 struct SectionCall {
   CaseInputs in;
-  double hydRadius, ampRatio, equilVel, areaOut;
-  double seaTide[ZEFCALC_SERIES_LENGTH], bayTide[ZEFCALC_SERIES_LENGTH],
-      timeAxis[ZEFCALC_SERIES_LENGTH], velocity[ZEFCALC_SERIES_LENGTH];
+  zeftest::SectionCells out;
   void operator()() {
-    ZefCalib(&in.tideAmp, &in.tideAmp2, &in.area, &in.bayArea, &in.lossEntry,
-             &in.lossExit, &in.channelLength, &in.manningN, &hydRadius,
-             &in.period, &in.unitSystem, &in.relationSet, seaTide, bayTide,
-             timeAxis, &in.perimeter, &ampRatio, velocity, &equilVel, &areaOut,
-             &in.prismCoef, &in.prismExp);
+    zeftest::CallSection(in, out);
     benchmark::ClobberMemory();
   }
 };
 
-template <bool Reference>
 struct SweepCall {
   CaseInputs in;
-  double hydRadius, ampRatio, crossVel, crossArea;
-  double sweepArea[ZEFCALC_MAX_SWEEP_STEPS], peakVel[ZEFCALC_MAX_SWEEP_STEPS],
-      equilVel[ZEFCALC_MAX_SWEEP_STEPS];
-  double seaTide[ZEFCALC_SERIES_LENGTH], bayTide[ZEFCALC_SERIES_LENGTH],
-      timeAxis[ZEFCALC_SERIES_LENGTH], velocity[ZEFCALC_SERIES_LENGTH];
+  zeftest::SweepCells out;
   void operator()() {
-    auto entry = Reference ? zeftest::ReferenceZefCalc : ZefCalc;
-    entry(&in.tideAmp, &in.tideAmp2, &in.areaScale, &in.bayArea, &in.lossEntry,
-          &in.lossExit, &in.channelLength, &in.manningN, &hydRadius, &in.period,
-          &in.unitSystem, &in.relationSet, sweepArea, peakVel, equilVel,
-          seaTide, bayTide, timeAxis, &in.perimeter, &ampRatio, velocity,
-          &crossVel, &crossArea, &in.prismCoef, &in.prismExp);
+    zeftest::CallSweep(in, out);
+    benchmark::ClobberMemory();
+  }
+};
+
+// The model's sweep with every step's series formed in full.
+struct FullSweepCall {
+  CaseInputs in;
+  zeftest::FullSweep out;
+  void operator()() {
+    zeftest::RunFullSweep(in, &out);
     benchmark::ClobberMemory();
   }
 };
@@ -122,32 +92,35 @@ void TimeAgainstFloor(benchmark::State& state, Call& call, const CallLog& log) {
 
 void BM_ZefCalib(benchmark::State& state) {
   SectionCall call{};
-  call.in = TypicalSection();
+  call.in = zeftest::TypicalSection();
   const CallLog log = zefbench::LogSection(call.in);
   TimeAgainstFloor(state, call, log);
 }
 
-template <bool Reference>
-void SweepAgainstFloor(benchmark::State& state, const CaseInputs& in) {
-  auto call = std::make_unique<SweepCall<Reference>>();
+// The sweep against the floor of the full evaluation's calls; own_libm_calls
+// counts the calls the timed sweep itself makes (mode).
+template <typename Call>
+void SweepAgainstFloor(benchmark::State& state, const CaseInputs& in, zef::PeakMode mode) {
+  auto call = std::make_unique<Call>();
   call->in = in;
-  const CallLog log = zefbench::LogSweep(in);
+  const CallLog log = zefbench::LogSweep(in, zef::PeakMode::Full);
   TimeAgainstFloor(state, *call, log);
+  state.counters["own_libm_calls"] = static_cast<double>(zefbench::LogSweep(in, mode).Calls());
 }
 
 void BM_ZefCalc_TypicalSI(benchmark::State& state) {
-  SweepAgainstFloor<false>(state, TypicalInlet());
+  SweepAgainstFloor<SweepCall>(state, zeftest::TypicalInlet(), zef::PeakMode::Fast);
 }
 void BM_ZefCalc_AllSteps(benchmark::State& state) {
-  SweepAgainstFloor<false>(state, AllStepsInlet());
+  SweepAgainstFloor<SweepCall>(state, zeftest::AllStepsInlet(), zef::PeakMode::Fast);
 }
 void BM_ZefCalc_English(benchmark::State& state) {
-  SweepAgainstFloor<false>(state, EnglishInlet());
+  SweepAgainstFloor<SweepCall>(state, zeftest::EnglishInlet(), zef::PeakMode::Fast);
 }
 // The same sweep with every step's series evaluated in full: how close the
 // straightforward implementation comes to its floor.
 void BM_FullSweep_TypicalSI(benchmark::State& state) {
-  SweepAgainstFloor<true>(state, TypicalInlet());
+  SweepAgainstFloor<FullSweepCall>(state, zeftest::TypicalInlet(), zef::PeakMode::Full);
 }
 
 BENCHMARK(BM_ZefCalib)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -160,27 +133,16 @@ BENCHMARK(BM_FullSweep_TypicalSI)->UseManualTime()->Unit(benchmark::kMicrosecond
 // step 15 (its highest peak).
 template <bool Fast>
 void BM_StepPeak(benchmark::State& state) {
-  const CaseInputs in = TypicalInlet();
-  const zef::InletCase inlet = zef::MakeInletCase(
-      in.tideAmp, in.tideAmp2, in.bayArea, in.lossEntry, in.lossExit,
-      in.channelLength, in.manningN, in.perimeter, in.period, zef::GravitySI);
+  const CaseInputs in = zeftest::TypicalInlet();
+  const zef::InletCase inlet = in.Case();
   double days[zef::SeriesLength];
   zef::FillTimeDays(days);
-  const double area = (zef::SweepStart + 14 * zef::SweepStep) * in.areaScale;
-  const zef::TideResponse resp = zef::ComputeResponse(
-      inlet.tideAmp, inlet.tideAmp2, area, inlet.bayArea, inlet.lossEntry,
-      inlet.lossExit, inlet.channelLength, inlet.manningN, area / in.perimeter,
-      inlet.omega, inlet.g, zef::SweepFrictionSI);
+  const double area = (zef::SweepStart + 14 * zef::SweepStep) * in.size;
+  const zef::SeriesTerms terms = zef::MakeSeriesTerms(
+      inlet, area, zef::ComputeResponse(inlet, area, zef::SweepFrictionSI));
   for (auto _ : state) {
-    const double peak =
-        Fast ? zef::FastSeriesPeak(inlet.omega, inlet.bayArea, area,
-                                   inlet.tideAmp, resp.ampRatio,
-                                   inlet.omegaDays, days, resp.lag1,
-                                   resp.ampRatio2, resp.lag2)
-             : zef::FullSeriesPeak(inlet.omega, inlet.bayArea, area,
-                                   inlet.tideAmp, resp.ampRatio,
-                                   inlet.omegaDays, days, resp.lag1,
-                                   resp.ampRatio2, resp.lag2);
+    const double peak = Fast ? zef::FastSeriesPeak(terms, days)
+                             : zef::FullSeriesPeak(terms, days);
     benchmark::DoNotOptimize(peak);
   }
 }

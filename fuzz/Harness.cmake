@@ -1,14 +1,23 @@
 # The checked runs of the entry points, shared by the libFuzzer targets here
 # and by the corpus replay of the test suite (tests/robustness):
-#   zefcalc_check        harness library (decoding, guard cells, checks, seeds)
+#   zefcalc_check        harness library (input format, floating-point
+#                        environment, the checked runs, seeds), on the test
+#                        support's argument blocks and reference sweep
 #   zefcalc_replay       replays inputs without libFuzzer
 #   zefcalc_write_seeds  writes the seed corpus
 #   zefcalc_seed_corpus  (target) the seed corpus in <build>/fuzz-corpus/
 if(NOT TARGET zefcalc_check)
+  include(${PROJECT_SOURCE_DIR}/tests/support/Support.cmake)
   set(_dir ${CMAKE_CURRENT_LIST_DIR})
-  add_library(zefcalc_check STATIC ${_dir}/harness.cpp ${_dir}/seeds.cpp)
+  add_library(zefcalc_check STATIC
+    ${_dir}/input_format.cpp
+    ${_dir}/float_mode.cpp
+    ${_dir}/fail.cpp
+    ${_dir}/check_zefcalib.cpp
+    ${_dir}/check_zefcalc.cpp
+    ${_dir}/seeds.cpp)
   target_include_directories(zefcalc_check PUBLIC ${_dir})
-  target_link_libraries(zefcalc_check PUBLIC zef_api zef_model)
+  target_link_libraries(zefcalc_check PUBLIC zef_test_support zef_api zef_model)
   zefcalc_warnings(zefcalc_check)
 
   add_executable(zefcalc_replay ${_dir}/replay_main.cpp)

@@ -1,10 +1,10 @@
 // Checked runs of the two entry points on arbitrary input bytes.
 //
-// An input decodes into every scalar argument of an entry point. Each double
-// takes a 9-byte field (a tag byte and eight payload bytes) and each 32-bit
-// switch a 5-byte field (a tag byte and four payload bytes); bytes missing at
-// the end of an input read as zero, extra bytes are ignored. The tag picks how
-// the payload is read:
+// An input decodes into every scalar argument of an entry point (the input
+// format, input_format.cpp): each double takes a 9-byte field (a tag byte and
+// eight payload bytes) and each 32-bit switch a 5-byte field (a tag byte and
+// four payload bytes); bytes missing at the end of an input read as zero,
+// extra bytes are ignored. The tag picks how the payload is read:
 //   double, tag % 4 == 0 or 3: the payload is the raw IEEE bit pattern
 //                               (little-endian), so every double is reachable;
 //           tag % 4 == 1:       a special value (zero, NaN, infinity,
@@ -15,16 +15,18 @@
 //   int32,  tag even:           the raw 32-bit pattern (the whole int32 range);
 //           tag odd:            a special value (0..5, -1, 99, INT32_MIN, ...).
 // One more byte, when present, sets the caller's floating-point environment
-// for the call: bits 0-1 the rounding mode (nearest, upward, downward,
-// toward zero), on x86 bit 2 flush-to-zero and bit 3 denormals-are-zero.
+// for the call (float_mode.cpp): bits 0-1 the rounding mode (nearest, upward,
+// downward, toward zero), on x86 bit 2 flush-to-zero and bit 3
+// denormals-are-zero.
 //
-// A run lays every argument cell and array out between guard cells (under
-// AddressSanitizer or Valgrind they are also made inaccessible), calls the
-// entry point, and aborts with a message when anything is wrong: a guard or an
-// input cell changed, an output that must be written was not, a cell that must
-// keep the caller's contents did not, the time axis is not hours 0 .. 48, or a
-// second call with different prior contents in the output cells gives
-// different results.
+// A run lays every argument out in the guarded argument block of the test
+// support (guard cells, inaccessible under AddressSanitizer or Valgrind),
+// calls the entry point, and aborts with a message when anything is wrong: a
+// guard or an input cell changed, an output that must be written was not, a
+// cell that must keep the caller's contents did not, the time axis is not
+// hours 0 .. 48, ZefCalc's outputs are not those of the model's sweep with
+// every step evaluated in full, or a second call with different prior
+// contents in the output cells gives different results.
 #ifndef ZEFCALC_FUZZ_HARNESS_H
 #define ZEFCALC_FUZZ_HARNESS_H
 
@@ -33,26 +35,12 @@
 #include <string>
 #include <vector>
 
+#include "cases.h"
+
 namespace zefcheck {
 
-// The scalar arguments shared by both entry points, in encoding order. For
-// ZefCalib `size` is `area`; for ZefCalc it is `areaScale`.
-struct Scalars {
-  double tideAmp;
-  double tideAmp2;
-  double size;
-  double bayArea;
-  double lossEntry;
-  double lossExit;
-  double channelLength;
-  double manningN;
-  double period;
-  double perimeter;
-  double prismCoef;
-  double prismExp;
-  std::int32_t unitSystem;
-  std::int32_t relationSet;
-};
+// The scalar arguments shared by both entry points, in encoding order.
+using Scalars = zeftest::CaseInputs;
 
 constexpr int DoubleFieldCount = 12;
 constexpr int IntFieldCount = 2;
@@ -74,16 +62,17 @@ constexpr int FieldCount = DoubleFieldCount + IntFieldCount;
 const char* FieldName(int field);
 // Rewrites one field of an encoded input to select special value `index`.
 void SetSpecial(std::vector<std::uint8_t>* input, int field, std::size_t index);
-// Sets the floating-point environment byte of an encoded input.
+// The floating-point environment byte of an input (0 when absent), and
+// setting it in an encoded input.
 constexpr int FloatModeCount = 16;
+std::uint8_t FloatModeOf(const std::uint8_t* data, std::size_t size);
 void SetFloatMode(std::vector<std::uint8_t>* input, std::uint8_t mode);
 
 // One checked run; aborts on any violation.
 void CheckZefCalib(const std::uint8_t* data, std::size_t size);
 void CheckZefCalc(const std::uint8_t* data, std::size_t size);
 
-// The seed cases: the typical SI section and inlet, English units, unit
-// selector 2, a custom relation set, no crossing, and a few degenerate ones.
+// The seed cases: the named cases of the test support.
 struct Seed {
   std::string name;
   Scalars scalars;

@@ -2,10 +2,11 @@
 // value of the few samples that can be the peak.
 //
 // Sample j of VelocitySeries is, in doubles,
-//   v_j = fl(S_j * F),  S_j = fl(fl(c1_j * a1) + fl(c2_j * a2)),
+//   v_j = fl(S_j * F),  S_j = RiseSum(t_j) = fl(fl(c1_j * a1) + fl(c2_j * a2)),
 // c1_j = cos(p1_j), c2_j = cos(p2_j) from libm, with the phases
 // p1_j = fl(fl(wd * t_j) - lag1), p2_j = fl(fl(2wd * t_j) - lag2)
-// (a1 = a0 * r, a2 = (a0 * 2) * r2, F = (omega * bayArea) / area).
+// (a1 = bayAmp1 = a0 * r, a2 = riseAmp2 = (a0 * 2) * r2, F = factor =
+// (omega * bayArea) / area, all of one SeriesTerms record).
 //
 // Why the bound is safe (a second constituent reads 2wd and lag2 for wd and
 // lag1 throughout).
@@ -42,16 +43,14 @@
 //     equal values are the same double, so its first-sample rule and strict
 //     comparison cannot pick a different one. A zero peak (+0 or -0 would
 //     depend on the order) takes the full evaluation.
-// The exact samples are formed by the expression of VelocitySeries on the
-// same phases, so the peak is the same double as the full evaluation's.
+// FastSeriesPeak evaluates the candidates by RiseSum, the function that
+// VelocitySeries evaluates, from the same SeriesTerms record, so the peak is
+// the same double as the full evaluation's.
 #include "model/sweep_peak.h"
 
 #include <cfenv>
 #include <cmath>
 #include <cstring>
-
-#include "model/constants.h"
-#include "model/series.h"
 
 namespace zef {
 
@@ -108,13 +107,12 @@ inline bool InWindow(double value, double low, double high) {
   return value >= low && value <= high;  // false for NaN
 }
 
-bool BoundIsSafe(double amp1, double amp2, double factor, double omegaDays,
-                 double lag1, double lag2, const double* timeAxis) {
-  return InWindow(amp1, MagnitudeLow, MagnitudeHigh) &&
-         InWindow(amp2, 0.0, MagnitudeHigh) &&
-         InWindow(factor, MagnitudeLow, MagnitudeHigh) &&
-         std::fabs(omegaDays) <= FrequencyLimit &&
-         std::fabs(lag1) <= LagLimit && std::fabs(lag2) <= LagLimit &&
+bool BoundIsSafe(const SeriesTerms& terms, const double* timeAxis) {
+  return InWindow(terms.bayAmp1, MagnitudeLow, MagnitudeHigh) &&
+         InWindow(terms.riseAmp2, 0.0, MagnitudeHigh) &&
+         InWindow(terms.factor, MagnitudeLow, MagnitudeHigh) &&
+         std::fabs(terms.omegaDays) <= FrequencyLimit &&
+         std::fabs(terms.lag1) <= LagLimit && std::fabs(terms.lag2) <= LagLimit &&
          std::fegetround() == FE_TONEAREST &&
          std::memcmp(timeAxis, StandardDays.t, sizeof StandardDays.t) == 0;
 }
@@ -132,36 +130,22 @@ double CosApprox(double p) {
                         x * (CosP4 + x * (CosP5 + x * (CosP6 + x * CosP7))))));
 }
 
-double FullSeriesPeak(const double& omega, const double& bayArea,
-                      const double& area, const double& tideAmp,
-                      const double& ampRatio, const double& omegaDays,
-                      const double* timeAxis, const double& lag1,
-                      const double& ampRatio2, const double& lag2) {
-  double velocity[SeriesLength];
-  VelocitySeries(omega, bayArea, area, tideAmp, ampRatio, omegaDays, timeAxis,
-                 lag1, ampRatio2, lag2, velocity);
-  return SeriesPeak(velocity);
-}
-
-double FastSeriesPeak(const double& omega, const double& bayArea,
-                      const double& area, const double& tideAmp,
-                      const double& ampRatio, const double& omegaDays,
-                      const double* timeAxis, const double& lag1,
-                      const double& ampRatio2, const double& lag2) {
-  // The loop invariants of VelocitySeries, formed the same way.
-  const double twoOmegaDays = 2.0 * omegaDays;
-  const double amp2 = (tideAmp * 2.0) * ampRatio2;
-  const double amp1 = tideAmp * ampRatio;
-  const double factor = (omega * bayArea) / area;
-  if (!BoundIsSafe(amp1, amp2, factor, omegaDays, lag1, lag2, timeAxis)) {
-    return FullSeriesPeak(omega, bayArea, area, tideAmp, ampRatio, omegaDays,
-                          timeAxis, lag1, ampRatio2, lag2);
-  }
+PeakCandidates FindPeakCandidates(const SeriesTerms& terms,
+                                  const double* timeAxis) {
+  PeakCandidates out;
+  out.bounded = false;
+  out.count = 0;
+  if (!BoundIsSafe(terms, timeAxis)) return out;
+  out.bounded = true;
+  const double amp1 = terms.bayAmp1;
+  const double amp2 = terms.riseAmp2;
+  const double lag1 = terms.lag1;
+  const double lag2 = terms.lag2;
 
   // cos(q_j) of both constituents (notes 2 and 3): the eight first from
   // CosApprox, the rest by the recurrence, four chains each, and the bound.
-  const double step1 = omegaDays / SamplesPerDay;
-  const double step2 = twoOmegaDays / SamplesPerDay;
+  const double step1 = terms.omegaDays / SamplesPerDay;
+  const double step2 = terms.twoOmegaDays / SamplesPerDay;
   double chain1[SeriesLength];
   double chain2[SeriesLength];
   double bound[SeriesLength];
@@ -195,33 +179,26 @@ double FastSeriesPeak(const double& omega, const double& bayArea,
   }
 
   // The margin of note 4, and every sample that can be the largest (note
-  // 5), evaluated exactly; blocks whose largest bound is too low are passed.
-  const double error1 = (std::fabs(omegaDays) + std::fabs(lag1)) * PhaseDrift + ChainError;
-  const double error2 = (std::fabs(twoOmegaDays) + std::fabs(lag2)) * PhaseDrift + ChainError;
+  // 5); blocks whose largest bound is too low are passed.
+  const double error1 = (std::fabs(terms.omegaDays) + std::fabs(lag1)) * PhaseDrift + ChainError;
+  const double error2 = (std::fabs(terms.twoOmegaDays) + std::fabs(lag2)) * PhaseDrift + ChainError;
   const double margin = (amp1 * error1 + amp2 * error2) * MarginExtra +
                         (amp1 + amp2) * RoundingSlack;
   const double margin2 = margin * 2.0;
-  bool any = false;
-  double best = 0.0;
   for (int b = 0; b < Blocks; ++b) {
     if (blockTop[b] + margin2 < highest) continue;
     const int start = b * BlockLength;
     const int end = b + 1 < Blocks ? start + BlockLength : SeriesLength;
     for (int i = start; i < end; ++i) {
       if (bound[i] + margin2 < highest) continue;
-      const double t = timeAxis[i];
-      const double s = std::cos(omegaDays * t - lag1) * amp1 +
-                       std::cos(twoOmegaDays * t - lag2) * amp2;
-      if (!any || s > best) best = s;
-      any = true;
+      out.sample[out.count] = static_cast<std::uint8_t>(i);
+      ++out.count;
     }
   }
-  const double peak = best * factor;
-  if (!any || peak == 0.0) {
-    return FullSeriesPeak(omega, bayArea, area, tideAmp, ampRatio, omegaDays,
-                          timeAxis, lag1, ampRatio2, lag2);
-  }
-  return peak;
+  return out;
 }
+
+template double FullSeriesPeak<Libm>(const SeriesTerms&, const double*);
+template double FastSeriesPeak<Libm>(const SeriesTerms&, const double*);
 
 }  // namespace zef

@@ -1,4 +1,7 @@
 // The 97-sample time axis: days while a call computes, hours on return.
+// The days are single-precision quotients, within 2^-24 of j / 48 relative;
+// every series reads its times from them, and the fast peak's bound is
+// proven for exactly these values.
 #ifndef ZEFCALC_MODEL_TIME_AXIS_H
 #define ZEFCALC_MODEL_TIME_AXIS_H
 

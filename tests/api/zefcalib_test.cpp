@@ -3,118 +3,119 @@
 
 #include <gtest/gtest.h>
 
-#include "arg_block.h"
+#include "cases.h"
+#include "guarded_block.h"
 #include "model/area_prism.h"
 #include "model/constants.h"
-#include "model/inlet.h"
 #include "model/series.h"
-#include "model/time_axis.h"
+#include "model/tide_response.h"
 
 namespace {
 
-using zeftest::CallSection;
-using zeftest::SectionInputs;
-using zeftest::SectionOutputs;
+using zeftest::CaseInputs;
+using zeftest::SectionArg;
+using zeftest::SectionBlock;
 
-TEST(ZefCalib, TypicalSISection) {
-  SectionOutputs out;
-  CallSection(SectionInputs{}, out);
-  EXPECT_TRUE(out.GuardsIntact());
-  EXPECT_EQ(out.hydRadius[0], 5.0);
-  EXPECT_EQ(out.areaOut[0], 300.0);
-  EXPECT_NEAR(out.ampRatio[0], 0.986, 5e-4);
-  EXPECT_EQ(out.ampRatio[0], 0x1.f8bded43427e3p-1);
-  EXPECT_NEAR(out.equilVel[0], 1.07, 5e-3);
-  EXPECT_EQ(out.equilVel[0], 0x1.12e583d200d8ep+0);
-  EXPECT_NEAR(zef::PrismFromArea(300.0, 1, 0, 0.0, 0.0), 4.58e6, 0.005e6);
-  for (int j = 0; j < zef::SeriesLength; ++j) EXPECT_EQ(out.timeAxis[j], 0.5 * j);
-  EXPECT_EQ(zef::SeriesPeak(out.velocity.data()), 0x1.f0c2203ac46p-1);
-}
-
-TEST(ZefCalib, CurvesAreThoseOfTheModelAtTheArea) {
-  SectionOutputs out;
-  CallSection(SectionInputs{}, out);
-  zef::InletCase inlet{0.5, 0.05, 5e6, 0.1, 1.0, 500, 0.03, 60, zef::GravitySI, 0, 0};
-  zef::InletFrequencies(44712.0, &inlet.omega, &inlet.omegaDays);
-  double days[zef::SeriesLength];
-  double R, r, v[zef::SeriesLength], sea[zef::SeriesLength], bay[zef::SeriesLength];
-  zef::FillTimeDays(days);
-  zef::EvaluateInletAt(inlet, 300.0, days, &R, &r, v, sea, bay);
-  for (int j = 0; j < zef::SeriesLength; ++j) {
-    EXPECT_EQ(out.velocity[j], v[j]) << j;
-    EXPECT_EQ(out.seaTide[j], sea[j]) << j;
-    EXPECT_EQ(out.bayTide[j], bay[j]) << j;
+// Every named case: nothing outside the outputs touched, every output
+// written, the time axis in hours, areaOut a copy of the area, and the same
+// bits from a second call over other prior contents.
+TEST(ZefCalib, EveryNamedCaseWritesEveryOutputAndNothingElse) {
+  for (const zeftest::NamedCase& c : zeftest::SectionCases()) {
+    SectionBlock first(c.inputs);
+    first.Call();
+    EXPECT_FALSE(first.CheckFrame()) << c.name << ": " << first.CheckFrame().Describe();
+    for (const zeftest::Region& r : first.regions()) {
+      if (r.kind != zeftest::Kind::Out) continue;
+      const int arg = static_cast<int>(&r - first.regions().data());
+      EXPECT_FALSE(first.CheckWritten(arg, 0, r.count)) << c.name << " " << r.name;
+    }
+    EXPECT_FALSE(first.CheckHours(SectionArg::TimeAxis)) << c.name;
+    EXPECT_EQ(first.Bits(SectionArg::AreaOut), first.Bits(SectionArg::Area)) << c.name;
+    SectionBlock second(c.inputs, zeftest::SecondFillBits);
+    second.Call();
+    EXPECT_FALSE(first.CheckSameOutputs(second)) << c.name;
   }
 }
 
-TEST(ZefCalib, EnglishSelectorChangesGravityAndCoefficientNotFriction) {
-  SectionInputs in;
+TEST(ZefCalib, TypicalSISection) {
+  SectionBlock out(zeftest::TypicalSection());
+  out.Call();
+  EXPECT_EQ(out.Value(SectionArg::HydRadius), 5.0);
+  EXPECT_EQ(out.Value(SectionArg::AreaOut), 300.0);
+  EXPECT_NEAR(out.Value(SectionArg::AmpRatio), 0.986, 5e-4);
+  EXPECT_EQ(out.Value(SectionArg::AmpRatio), zeftest::TypicalSectionAmpRatio);
+  EXPECT_NEAR(out.Value(SectionArg::EquilVel), 1.07, 5e-3);
+  EXPECT_EQ(out.Value(SectionArg::EquilVel), zeftest::TypicalSectionEquilVel);
+  EXPECT_NEAR(zef::PrismFromArea(300.0, zef::SelectAreaPrism(1, 0, 0.0, 1.0)), 4.58e6, 0.005e6);
+  EXPECT_EQ(zef::SeriesPeak(out.Array(SectionArg::Velocity)), zeftest::TypicalSectionPeakVel);
+}
+
+// Selector 0 changes gravity and the area-prism coefficient but not the
+// friction constant, which is 8.0 in both unit systems (the English sweep's
+// 3.6 would give another response); selector 2 is SI gravity with the
+// English coefficient.
+TEST(ZefCalib, UnitSelectorsPickGravityAndCoefficientNotFriction) {
+  CaseInputs in = zeftest::TypicalSection();
   in.unitSystem = 0;
-  SectionOutputs out;
-  CallSection(in, out);
-  EXPECT_TRUE(out.GuardsIntact());
-  double omega = 0.0;
-  double omegaDays = 0.0;
-  zef::InletFrequencies(44712.0, &omega, &omegaDays);
-  const zef::TideResponse want = zef::ComputeResponse(
-      0.5, 0.05, 300.0, 5e6, 0.1, 1.0, 500.0, 0.03, 5.0, omega,
-      32.20000076293945, 8.0);
-  EXPECT_EQ(out.ampRatio[0], want.ampRatio);
-  EXPECT_EQ(out.equilVel[0],
+  SectionBlock english(in);
+  english.Call();
+  const zef::InletCase inlet = in.Case();
+  EXPECT_EQ(inlet.units.g, zef::GravityEnglish);
+  EXPECT_EQ(english.Value(SectionArg::AmpRatio), zef::ComputeResponse(inlet, 300.0, 8.0).ampRatio);
+  EXPECT_NE(english.Value(SectionArg::AmpRatio),
+            zef::ComputeResponse(inlet, 300.0, zef::SweepFrictionEnglish).ampRatio);
+  EXPECT_EQ(english.Value(SectionArg::EquilVel),
             std::pow(300.0 / 7.749999895168003e-06, 0.9523810148239136) *
                 3.1415927410125732 / (300.0 * 44712.0));
 
-  // Selector 2: SI gravity (same response as 1), English coefficient (as 0).
-  SectionOutputs si, two;
-  CallSection(SectionInputs{}, si);
+  SectionBlock si(zeftest::TypicalSection());
+  si.Call();
   in.unitSystem = 2;
-  CallSection(in, two);
-  EXPECT_EQ(two.ampRatio[0], si.ampRatio[0]);
-  EXPECT_EQ(two.velocity[40], si.velocity[40]);
-  EXPECT_EQ(two.equilVel[0], out.equilVel[0]);
+  SectionBlock two(in);
+  two.Call();
+  EXPECT_EQ(two.Value(SectionArg::AmpRatio), si.Value(SectionArg::AmpRatio));
+  EXPECT_EQ(two.Value(SectionArg::Velocity, 40), si.Value(SectionArg::Velocity, 40));
+  EXPECT_EQ(two.Value(SectionArg::EquilVel), english.Value(SectionArg::EquilVel));
 }
 
 TEST(ZefCalib, CustomRelation) {
-  SectionInputs in;
+  CaseInputs in = zeftest::TypicalSection();
   in.relationSet = 5;
   in.prismCoef = 1e-4;
   in.prismExp = 0.9;
-  SectionOutputs out;
-  CallSection(in, out);
-  EXPECT_EQ(out.equilVel[0], std::pow(300.0 / 1e-4, 1.0 / 0.9) *
-                                 3.1415927410125732 / (300.0 * 44712.0));
+  SectionBlock out(in);
+  out.Call();
+  EXPECT_EQ(out.Value(SectionArg::EquilVel),
+            std::pow(300.0 / 1e-4, 1.0 / 0.9) * 3.1415927410125732 / (300.0 * 44712.0));
 }
 
-TEST(ZefCalib, OneConstituentGivesPureSines) {
-  SectionInputs in;
+// With one constituent the sea tide is a0 sin(2 pi t / T) at the half-hourly
+// times t. The model's days axis and its 2 pi are single-precision values:
+// over two days the phase is within 3e-6 rad of the exact one.
+TEST(ZefCalib, OneConstituentGivesThePureSeaTide) {
+  CaseInputs in = zeftest::TypicalSection();
   in.tideAmp2 = 0.0;
-  SectionOutputs out;
-  CallSection(in, out);
-  double omega = 0.0;
-  double omegaDays = 0.0;
-  zef::InletFrequencies(44712.0, &omega, &omegaDays);
-  const zef::TideResponse r = zef::ComputeResponse(
-      0.5, 0.0, 300.0, 5e6, 0.1, 1.0, 500.0, 0.03, 5.0, omega, zef::GravitySI, 8.0);
-  double days[zef::SeriesLength];
-  zef::FillTimeDays(days);
+  SectionBlock out(in);
+  out.Call();
   for (int j = 0; j < zef::SeriesLength; ++j) {
-    EXPECT_EQ(out.seaTide[j], std::sin(omegaDays * days[j]) * 0.5) << j;
-    EXPECT_EQ(out.bayTide[j],
-              (0.5 * r.ampRatio) * std::sin(omegaDays * days[j] - r.lag1)) << j;
+    const double seconds = 1800.0 * j;
+    EXPECT_NEAR(out.Value(SectionArg::SeaTide, j),
+                0.5 * std::sin(2.0 * 3.141592653589793 * seconds / in.period), 0.5 * 3e-6)
+        << j;
   }
 }
 
 TEST(ZefCalib, DegenerateInputsFlowIntoTheOutputs) {
-  SectionInputs in;
+  CaseInputs in = zeftest::TypicalSection();
   in.perimeter = 0.0;
   in.tideAmp = 0.0;
-  SectionOutputs out;
-  CallSection(in, out);
-  EXPECT_TRUE(out.GuardsIntact());
-  EXPECT_TRUE(std::isinf(out.hydRadius[0]));
-  EXPECT_TRUE(std::isnan(out.ampRatio[0]));
-  EXPECT_EQ(out.areaOut[0], 300.0);
-  EXPECT_EQ(out.timeAxis[96], 48.0);
+  SectionBlock out(in);
+  out.Call();
+  EXPECT_FALSE(out.CheckFrame());
+  EXPECT_TRUE(std::isinf(out.Value(SectionArg::HydRadius)));
+  EXPECT_TRUE(std::isnan(out.Value(SectionArg::AmpRatio)));
+  EXPECT_EQ(out.Value(SectionArg::AreaOut), 300.0);
+  EXPECT_EQ(out.Value(SectionArg::TimeAxis, 96), 48.0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // forms, widened to double; the derived ones are formed in double.
 #include "model/constants.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace zef {
@@ -68,6 +70,27 @@ TEST(Constants, BuiltInRelations) {
   }
   // Not the double quotient.
   EXPECT_NE(BuiltInRelations[0].invExponent, 1.0 / 1.05);
+}
+
+// The SI and English coefficients of a set describe one relation: with
+// A = c P^m in both systems, c_SI = c_ft * 0.3048^(2 - 3m). The published
+// coefficients have four significant digits.
+TEST(Constants, BuiltInRelationsAgreeBetweenTheUnitSystems) {
+  const double m[BuiltInRelationCount] = {1.05, 0.84, 0.91, 0.86};
+  for (int i = 0; i < BuiltInRelationCount; ++i) {
+    const PrismRelation& rel = BuiltInRelations[i];
+    const double converted = rel.coefEnglish * std::pow(0.3048, 2.0 - 3.0 * m[i]);
+    EXPECT_NEAR(converted / rel.coefSI, 1.0, 1e-3) << "set " << i;
+  }
+}
+
+// 3.6, the English friction constant of the sweep, is 8 / 1.486^2 to the two
+// digits given: Manning's formula in feet carries the factor 1.486 =
+// (1 / 0.3048)^(1/3).
+TEST(Constants, EnglishSweepFrictionIsManningsInFeet) {
+  const double manningFeet = std::cbrt(1.0 / 0.3048);
+  EXPECT_NEAR(manningFeet, 1.486, 5e-4);
+  EXPECT_NEAR(SweepFrictionSI / (manningFeet * manningFeet), SweepFrictionEnglish, 0.05);
 }
 
 TEST(UnitConstants, NonzeroSelectorMeansSI) {

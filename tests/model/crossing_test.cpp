@@ -1,8 +1,10 @@
-// The backward search for the last crossing of two sampled curves.
+// The backward search for the last crossing of two sampled curves, and the
+// straight-line interpolation between the samples that bracket it.
 #include "model/crossing.h"
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,105 +12,77 @@
 namespace zef {
 namespace {
 
-constexpr double Untouched = -12345.0;
 const double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double Any = -12345.0;  // not checked
 
-struct Search {
-  std::int32_t found;
-  double area;
-  double vel;
-};
-
-Search RunSearch(const std::vector<double>& X, const std::vector<double>& V,
-           const std::vector<double>& E, std::int32_t K) {
-  Search s{0, Untouched, Untouched};
-  s.found = FindCrossing(X.data(), V.data(), E.data(), &s.area, &s.vel, &K);
-  return s;
-}
-
-TEST(FindCrossing, TooFewSamplesIsFalseAndWritesNothing) {
-  const std::vector<double> X{10, 20}, V{1, 3}, E{3, 1};
-  for (std::int32_t K : {0, 1, -5}) {
-    const Search s = RunSearch(X, V, E, K);
-    EXPECT_EQ(s.found, LogicalFalse) << K;
-    EXPECT_EQ(s.area, Untouched) << K;
-    EXPECT_EQ(s.vel, Untouched) << K;
-  }
-}
-
-TEST(FindCrossing, WorkedCase) {
-  const Search s = RunSearch({10, 20, 30}, {1, 2, 3}, {3, 2.5, 1}, 3);
-  EXPECT_EQ(s.found, LogicalTrue);
-  EXPECT_EQ(s.found & 1, 1);
-  EXPECT_EQ(s.area, 22.0);
-  EXPECT_DOUBLE_EQ(s.vel, 2.2);
-  // The order of the interpolation: slopes over X(i) - X(i+1), intercepts at X(i).
-  const double dX = 20.0 - 30.0;
-  const double mV = (2.0 - 3.0) / dX;
-  const double mE = (2.5 - 1.0) / dX;
-  const double bV = 2.0 - mV * 20.0;
-  const double bE = 2.5 - mE * 20.0;
-  EXPECT_EQ(s.area, (bV - bE) / (mE - mV));
-  EXPECT_EQ(s.vel, bV + mV * s.area);
-}
-
-TEST(FindCrossing, OnlyTheOrderAtTheLastSampleDecides) {
+TEST(FindCrossing, Cases) {
   struct Case {
     const char* what;
-    std::vector<double> V, E;
+    std::vector<double> X, V, E;
     bool found;
-    double area;  // when found; X is 10, 20, 30, ...
+    double area, vel;  // Any: not checked; NaN: must be NaN
   } const cases[] = {
-      // Touching at the last sample counts as "not above": seek V < E.
-      {"touch at end, V below earlier", {1, 2, 3}, {2, 2.5, 3}, true, 0.0},
-      {"touch at end, V above earlier", {3, 3, 3}, {1, 2, 3}, false, 0.0},
-      {"never change order", {1, 2, 3}, {4, 5, 6}, false, 0.0},
-      {"never change order, V above", {5, 6, 7}, {1, 2, 3}, false, 0.0},
+      // E(3) = 1 < V(3) = 3, so V < E is sought; sample 2 has it, and the
+      // segments from 20 to 30 cross at 20 + 10 * 0.5 / 2.5 = 22, v = 2.2.
+      {"worked case", {10, 20, 30}, {1, 2, 3}, {3, 2.5, 1}, true, 22.0, 2.2},
+      {"one sample", {10}, {1}, {3}, false, Any, Any},
+      // Touching at the last sample counts as "not above": seek V < E, which
+      // sample 2 has; its segment ends where they touch.
+      {"touch at end, V below earlier", {10, 20, 30}, {1, 2, 3}, {2, 2.5, 3}, true, 30.0, 3.0},
+      {"touch at end, V above earlier", {10, 20, 30}, {3, 3, 3}, {1, 2, 3}, false, Any, Any},
+      // Comparisons are strict: curves that touch before the end and part
+      // again have not changed their order.
+      {"touch before the end, E above", {10, 20, 30}, {1, 2, 1}, {3, 2, 2}, false, Any, Any},
+      {"touch before the end, V above", {10, 20, 30}, {3, 2, 3}, {1, 2, 1}, false, Any, Any},
+      {"never change order", {10, 20, 30}, {1, 2, 3}, {4, 5, 6}, false, Any, Any},
+      {"never change order, V above", {10, 20, 30}, {5, 6, 7}, {1, 2, 3}, false, Any, Any},
       // Two crossings: the later one (between 30 and 40) wins.
-      {"two crossings", {1, 3, 3, 1}, {2, 2, 2, 2}, true, 35.0},
-      // NaN pairs never match: the search steps over them.
-      {"NaN pair skipped", {1, NaN, 3, 3}, {2, 1, 2, 2}, true, 0.0},
-      {"NaN at the end", {1, 2, NaN}, {2, 1, 1}, true, 0.0},
-      {"all NaN", {NaN, NaN, NaN}, {NaN, NaN, NaN}, false, 0.0},
+      {"two crossings", {10, 20, 30, 40}, {1, 3, 3, 1}, {2, 2, 2, 2}, true, 35.0, 2.0},
+      // NaN pairs never match: the search steps over them, and a match whose
+      // segment reaches a NaN sample interpolates to NaN, still found.
+      {"NaN pair skipped", {10, 20, 30, 40}, {1, NaN, 3, 3}, {2, 1, 2, 2}, true, NaN, NaN},
+      {"NaN at the end", {10, 20, 30}, {1, 2, NaN}, {2, 1, 1}, true, 15.0, 1.5},
+      {"all NaN", {10, 20, 30}, {NaN, NaN, NaN}, {NaN, NaN, NaN}, false, Any, Any},
+      // Equal abscissae: slopes infinite, crossing NaN; still found.
+      {"equal abscissae", {10, 10}, {1, 3}, {3, 1}, true, NaN, Any},
   };
   for (const Case& c : cases) {
-    std::vector<double> X;
-    for (std::size_t i = 0; i < c.V.size(); ++i) X.push_back(10.0 * static_cast<double>(i + 1));
-    const Search s = RunSearch(X, c.V, c.E, static_cast<std::int32_t>(c.V.size()));
-    EXPECT_EQ(s.found != 0, c.found) << c.what;
-    EXPECT_EQ(s.found == LogicalTrue || s.found == LogicalFalse, true) << c.what;
-    if (!c.found) {
-      EXPECT_EQ(s.area, Untouched) << c.what;
-      EXPECT_EQ(s.vel, Untouched) << c.what;
-    } else if (c.area != 0.0) {
-      EXPECT_EQ(s.area, c.area) << c.what;
+    const std::optional<CrossingPoint> got =
+        FindCrossing(c.X.data(), c.V.data(), c.E.data(), static_cast<int>(c.X.size()));
+    ASSERT_EQ(got.has_value(), c.found) << c.what;
+    if (!got) continue;
+    const struct {
+      const char* name;
+      double got, want;
+    } values[] = {{"area", got->area, c.area}, {"velocity", got->velocity, c.vel}};
+    for (const auto& v : values) {
+      if (std::isnan(v.want)) {
+        EXPECT_TRUE(std::isnan(v.got)) << c.what << " " << v.name;
+      } else if (v.want != Any) {
+        EXPECT_DOUBLE_EQ(v.got, v.want) << c.what << " " << v.name;
+      }
     }
   }
+  // No samples, or a count below zero, find nothing.
+  const double one = 1.0;
+  EXPECT_FALSE(FindCrossing(&one, &one, &one, 0));
+  EXPECT_FALSE(FindCrossing(&one, &one, &one, -5));
 }
 
-TEST(FindCrossing, TouchingAtTheEndInterpolatesTheEarlierSegment) {
-  // above = false; i = 2 (V 2 < E 2.5) matches: the segment from 20 to 30.
-  const Search s = RunSearch({10, 20, 30}, {1, 2, 3}, {2, 2.5, 3}, 3);
-  ASSERT_EQ(s.found, LogicalTrue);
-  EXPECT_EQ(s.area, 30.0);
-  EXPECT_EQ(s.vel, 3.0);
-}
-
-TEST(FindCrossing, AMatchNextToANaNSampleInterpolatesToNaN) {
-  // At the end V is above (E 2 > V 3 is false): seek V < E. Sample 3 keeps
-  // the order, sample 2 is a NaN pair, sample 1 matches; its segment reaches
-  // the NaN sample, so the crossing is NaN but is still reported found.
-  const Search s = RunSearch({10, 20, 30, 40}, {1, NaN, 3, 3}, {2, 1, 2, 2}, 4);
-  EXPECT_EQ(s.found, LogicalTrue);
-  EXPECT_TRUE(std::isnan(s.area));
-  EXPECT_TRUE(std::isnan(s.vel));
-}
-
-TEST(FindCrossing, DegenerateSegmentsGiveIEEEResults) {
-  // Equal abscissae: dX = 0, slopes infinite, crossing NaN; still "found".
-  const Search s = RunSearch({10, 10}, {1, 3}, {3, 1}, 2);
-  EXPECT_EQ(s.found, LogicalTrue);
-  EXPECT_TRUE(std::isnan(s.area));
+// The interpolation is that of a line through each pair of samples: two
+// straight lines are found to cross where they cross, wherever they are
+// sampled.
+TEST(InterpolateCrossing, StraightLinesCrossWhereTheyCross) {
+  // v = 3 - x / 4, e = 1 + x / 4: they cross at x = 4, v = 2.
+  for (double x0 : {-8.0, 0.0, 3.0, 5.0}) {
+    for (double x1 : {6.0, 10.0, 100.0}) {
+      const CrossingPoint c =
+          InterpolateCrossing(x0, 3.0 - x0 / 4.0, 1.0 + x0 / 4.0, x1, 3.0 - x1 / 4.0,
+                              1.0 + x1 / 4.0);
+      EXPECT_NEAR(c.area, 4.0, 1e-13) << x0 << " " << x1;
+      EXPECT_NEAR(c.velocity, 2.0, 1e-13) << x0 << " " << x1;
+    }
+  }
 }
 
 }  // namespace

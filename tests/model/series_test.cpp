@@ -7,8 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "cases.h"
 #include "model/constants.h"
-#include "model/inlet.h"
+#include "model/tide_response.h"
 #include "model/time_axis.h"
 
 namespace zef {
@@ -29,71 +30,67 @@ TEST(TimeAxis, DaysInSinglePrecisionThenExactHours) {
   for (int j = 0; j < SeriesLength; ++j) EXPECT_EQ(t[j], 0.5 * j) << j;
 }
 
-class WorkedSeries : public ::testing::Test {
- protected:
-  void SetUp() override {
-    InletFrequencies(44712.0, &omega, &omegaDays);
-    FillTimeDays(t);
-  }
-  double omega = 0.0;
-  double omegaDays = 0.0;
-  double t[SeriesLength] = {};
-};
-
-TEST_F(WorkedSeries, VelocityPeakOfTheWorkedExample) {
-  const TideResponse r = ComputeResponse(0.5, 0.05, 300.0, 5e6, 0.1, 1.0, 500.0,
-                                         0.03, 5.0, omega, GravitySI, 8.0);
-  double v[SeriesLength];
-  VelocitySeries(omega, 5e6, 300.0, 0.5, r.ampRatio, omegaDays, t, r.lag1,
-                 r.ampRatio2, r.lag2, v);
-  const double peak = SeriesPeak(v);
-  EXPECT_NEAR(peak, 0.970, 5e-4);
-  EXPECT_EQ(peak, 0x1.f0c2203ac46p-1);
-  // Sample 10 in the order of the formula.
-  const double t10 = t[10];
-  EXPECT_EQ(v[10], (std::cos(omegaDays * t10 - r.lag1) * (0.5 * r.ampRatio) +
-                    std::cos((2.0 * omegaDays) * t10 - r.lag2) *
-                        ((0.5 * 2.0) * r.ampRatio2)) *
-                       ((omega * 5e6) / 300.0));
+// The series terms of the worked example (the typical SI section) at its
+// area, with or without the second constituent.
+SeriesTerms WorkedTerms(double tideAmp2 = 0.05) {
+  zeftest::CaseInputs in = zeftest::TypicalSection();
+  in.tideAmp2 = tideAmp2;
+  const InletCase inlet = in.Case();
+  return MakeSeriesTerms(inlet, in.size, ComputeResponse(inlet, in.size, 8.0));
 }
 
-TEST_F(WorkedSeries, SeaAndBayTides) {
-  const TideResponse r = ComputeResponse(0.5, 0.05, 300.0, 5e6, 0.1, 1.0, 500.0,
-                                         0.03, 5.0, omega, GravitySI, 8.0);
-  double sea[SeriesLength];
-  double bay[SeriesLength];
-  SeaSeries(0.5, omegaDays, t, 0.05, sea);
-  BaySeries(0.5, r.ampRatio, omegaDays, t, r.lag1, r.ampRatio2, r.lag2, bay);
-  EXPECT_EQ(sea[0], 0.0);
-  for (int j : {1, 37, 96}) {
-    const double wt = omegaDays * t[j];
-    EXPECT_EQ(sea[j], std::sin(wt) * 0.5 + std::sin((2.0 * omegaDays) * t[j]) * 0.05);
-    EXPECT_EQ(bay[j], (0.5 * r.ampRatio) * std::sin(wt - r.lag1) +
-                          std::sin((2.0 * omegaDays) * t[j] - r.lag2) *
-                              (r.ampRatio2 * 0.5));
-  }
+TEST(VelocitySeries, PeakOfTheWorkedExample) {
+  double t[SeriesLength];
+  FillTimeDays(t);
+  double v[SeriesLength];
+  VelocitySeries(WorkedTerms(), t, v);
+  EXPECT_NEAR(SeriesPeak(v), 0.970, 5e-4);
+  EXPECT_EQ(SeriesPeak(v), zeftest::TypicalSectionPeakVel);
 }
 
-TEST_F(WorkedSeries, OneConstituentIsAPureWave) {
-  const TideResponse r = ComputeResponse(0.5, 0.0, 300.0, 5e6, 0.1, 1.0, 500.0,
-                                         0.03, 5.0, omega, GravitySI, 8.0);
-  double v[SeriesLength];
-  double sea[SeriesLength];
-  VelocitySeries(omega, 5e6, 300.0, 0.5, r.ampRatio, omegaDays, t, r.lag1,
-                 r.ampRatio2, r.lag2, v);
-  SeaSeries(0.5, omegaDays, t, 0.0, sea);
-  const double amplitude = 0.5 * r.ampRatio * omega * 5e6 / 300.0;
-  double sampledMax = -1.0;
+// Continuity: the velocity is bayArea / area times the bay's rate of rise,
+// here by a central difference of the bay series over 2e-6 days.
+TEST(VelocitySeries, IsTheBaysRateOfRiseTimesBayAreaOverArea) {
+  const zeftest::CaseInputs in = zeftest::TypicalSection();
+  const SeriesTerms terms = WorkedTerms();
+  const double h = 1e-6;  // days
+  double at[SeriesLength], before[SeriesLength], after[SeriesLength];
   for (int j = 0; j < SeriesLength; ++j) {
-    EXPECT_EQ(sea[j], std::sin(omegaDays * t[j]) * 0.5) << j;
-    EXPECT_LE(std::fabs(v[j]), amplitude * (1.0 + 1e-15)) << j;
-    sampledMax = std::fmax(sampledMax, v[j]);
+    at[j] = 0.37 + j * 0.0213;
+    before[j] = at[j] - h;
+    after[j] = at[j] + h;
+  }
+  double v[SeriesLength], low[SeriesLength], high[SeriesLength];
+  VelocitySeries(terms, at, v);
+  BaySeries(terms, before, low);
+  BaySeries(terms, after, high);
+  const double peak = SeriesPeak(v);
+  for (int j = 0; j < SeriesLength; ++j) {
+    const double rise = (high[j] - low[j]) / (2.0 * h * SecondsPerDay);  // m/s
+    EXPECT_NEAR(rise * in.bayArea / in.size, v[j], 1e-7 * peak) << j;
+  }
+}
+
+TEST(Series, OneConstituentGivesPureWaves) {
+  const SeriesTerms terms = WorkedTerms(0.0);
+  double t[SeriesLength];
+  FillTimeDays(t);
+  double v[SeriesLength], sea[SeriesLength], bay[SeriesLength];
+  VelocitySeries(terms, t, v);
+  SeaSeries(terms, t, sea);
+  BaySeries(terms, t, bay);
+  const double velocityAmp = terms.bayAmp1 * terms.factor;
+  for (int j = 0; j < SeriesLength; ++j) {
+    EXPECT_LE(std::fabs(sea[j]), 0.5) << j;
+    // The bay's main constituent, a0 r sin(wd t - lag1), and its rate.
+    EXPECT_NEAR(bay[j] * bay[j] + (v[j] / terms.factor) * (v[j] / terms.factor),
+                terms.bayAmp1 * terms.bayAmp1, 1e-15) << j;
+    EXPECT_LE(std::fabs(v[j]), velocityAmp * (1.0 + 1e-15)) << j;
   }
   // The largest sample, not the analytic peak; half-hour sampling of a
   // 12.42-hour wave comes within 1 - cos(pi * 0.5 / 12.42) of it.
-  EXPECT_EQ(SeriesPeak(v), sampledMax);
-  EXPECT_LE(SeriesPeak(v), amplitude);
-  EXPECT_GT(SeriesPeak(v), amplitude * 0.992);
+  EXPECT_LE(SeriesPeak(v), velocityAmp);
+  EXPECT_GT(SeriesPeak(v), velocityAmp * std::cos(3.141592653589793 * 0.5 / 12.42));
 }
 
 TEST(SeriesPeak, FirstSampleTakenWithoutComparisonLaterNaNIgnored) {

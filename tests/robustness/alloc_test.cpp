@@ -19,8 +19,8 @@
 #include <new>
 #include <vector>
 
-#include "harness.h"
-#include "zefcalc.h"
+#include "calls.h"
+#include "cases.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ZEFCALC_TEST_SANITIZER 1
@@ -135,11 +135,8 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 
 namespace {
 
-constexpr int N = ZEFCALC_SERIES_LENGTH;
-constexpr int M = ZEFCALC_MAX_SWEEP_STEPS;
-
-using CalibFn = decltype(&ZefCalib);
-using CalcFn = decltype(&ZefCalc);
+using CalibFn = zeftest::SectionEntry;
+using CalcFn = zeftest::SweepEntry;
 
 struct Counted {
   long allocations;
@@ -156,29 +153,16 @@ Counted Count(F&& f) {
   return {allocations.load(), releases.load()};
 }
 
-// Runs both entry points once on every seed case; counts what they allocate.
+// Runs both entry points once on every named case; counts what they
+// allocate. The cases and the output storage are made before counting.
 Counted CountCalls(CalibFn calib, CalcFn calc) {
-  const std::vector<zefcheck::Seed> sections = zefcheck::SectionSeeds();
-  const std::vector<zefcheck::Seed> inlets = zefcheck::InletSeeds();
+  std::vector<zeftest::NamedCase> sections = zeftest::SectionCases();
+  std::vector<zeftest::NamedCase> inlets = zeftest::InletCases();
+  auto section = std::make_unique<zeftest::SectionCells>();
+  auto sweep = std::make_unique<zeftest::SweepCells>();
   return Count([&] {
-    double hydRadius, ampRatio, equil, areaOut, crossVel, crossArea;
-    double seaTide[N], bayTide[N], timeAxis[N], velocity[N];
-    double sweepArea[M], peakVel[M], equilVel[M];
-    for (const zefcheck::Seed& seed : sections) {
-      zefcheck::Scalars s = seed.scalars;
-      calib(&s.tideAmp, &s.tideAmp2, &s.size, &s.bayArea, &s.lossEntry, &s.lossExit,
-            &s.channelLength, &s.manningN, &hydRadius, &s.period, &s.unitSystem,
-            &s.relationSet, seaTide, bayTide, timeAxis, &s.perimeter, &ampRatio,
-            velocity, &equil, &areaOut, &s.prismCoef, &s.prismExp);
-    }
-    for (const zefcheck::Seed& seed : inlets) {
-      zefcheck::Scalars s = seed.scalars;
-      calc(&s.tideAmp, &s.tideAmp2, &s.size, &s.bayArea, &s.lossEntry, &s.lossExit,
-           &s.channelLength, &s.manningN, &hydRadius, &s.period, &s.unitSystem,
-           &s.relationSet, sweepArea, peakVel, equilVel, seaTide, bayTide, timeAxis,
-           &s.perimeter, &ampRatio, velocity, &crossVel, &crossArea, &s.prismCoef,
-           &s.prismExp);
-    }
+    for (zeftest::NamedCase& c : sections) zeftest::CallSection(c.inputs, *section, calib);
+    for (zeftest::NamedCase& c : inlets) zeftest::CallSweep(c.inputs, *sweep, calc);
   });
 }
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "harness.h"
-#include "zefcalc.h"
+#include "calls.h"
+#include "cases.h"
 
 #if defined(__SANITIZE_THREAD__)
 #define ZEFCALC_TEST_TSAN 1
@@ -22,56 +22,32 @@
 
 namespace {
 
-constexpr int N = ZEFCALC_SERIES_LENGTH;
-constexpr int M = ZEFCALC_MAX_SWEEP_STEPS;
-
 #if defined(ZEFCALC_TEST_TSAN)
 constexpr int CallsPerThread = 400;  // of each entry point; TSan is slow
 #else
 constexpr int CallsPerThread = 1500;
 #endif
 
-// Every cell an entry point may write, filled with the same contents before
-// each call so that unwritten cells compare equal too.
-struct SectionOut {
-  double hydRadius, ampRatio, equilVel, areaOut;
-  double seaTide[N], bayTide[N], timeAxis[N], velocity[N];
-};
-struct InletOut {
-  double hydRadius, ampRatio, crossVel, crossArea;
-  double sweepArea[M], peakVel[M], equilVel[M];
-  double seaTide[N], bayTide[N], timeAxis[N], velocity[N];
-};
+using zeftest::CaseInputs;
+using zeftest::SectionCells;
+using zeftest::SweepCells;
 
-template <typename T>
-void Prefill(T* out) {
-  double* cells = reinterpret_cast<double*>(out);
-  std::fill(cells, cells + sizeof(T) / sizeof(double), -1.25);
+// Every cell filled with the same contents before each call, so that
+// unwritten cells compare equal too.
+void Section(CaseInputs in, SectionCells* out) {
+  zeftest::FillCells(out, -1.25);
+  zeftest::CallSection(in, *out);
 }
 
-void Section(zefcheck::Scalars in, SectionOut* out) {
-  Prefill(out);
-  ZefCalib(&in.tideAmp, &in.tideAmp2, &in.size, &in.bayArea, &in.lossEntry,
-           &in.lossExit, &in.channelLength, &in.manningN, &out->hydRadius,
-           &in.period, &in.unitSystem, &in.relationSet, out->seaTide, out->bayTide,
-           out->timeAxis, &in.perimeter, &out->ampRatio, out->velocity,
-           &out->equilVel, &out->areaOut, &in.prismCoef, &in.prismExp);
+void Inlet(CaseInputs in, SweepCells* out) {
+  zeftest::FillCells(out, -1.25);
+  zeftest::CallSweep(in, *out);
 }
 
-void Inlet(zefcheck::Scalars in, InletOut* out) {
-  Prefill(out);
-  ZefCalc(&in.tideAmp, &in.tideAmp2, &in.size, &in.bayArea, &in.lossEntry,
-          &in.lossExit, &in.channelLength, &in.manningN, &out->hydRadius,
-          &in.period, &in.unitSystem, &in.relationSet, out->sweepArea,
-          out->peakVel, out->equilVel, out->seaTide, out->bayTide, out->timeAxis,
-          &in.perimeter, &out->ampRatio, out->velocity, &out->crossVel,
-          &out->crossArea, &in.prismCoef, &in.prismExp);
-}
-
-// Thread t's own inputs: seed case t (cyclically), slightly changed so that
+// Thread t's own inputs: named case t (cyclically), slightly changed so that
 // no two threads compute the same thing.
-zefcheck::Scalars Own(const std::vector<zefcheck::Seed>& seeds, unsigned t) {
-  zefcheck::Scalars s = seeds[t % seeds.size()].scalars;
+CaseInputs Own(const std::vector<zeftest::NamedCase>& cases, unsigned t) {
+  CaseInputs s = cases[t % cases.size()].inputs;
   const double nudge = 1.0 + static_cast<double>(t) / 64.0;
   s.size *= nudge;
   s.tideAmp *= 2.0 - nudge / 2.0;
@@ -82,12 +58,12 @@ unsigned ThreadCount() { return std::max(8U, std::thread::hardware_concurrency()
 
 TEST(Concurrency, EveryCallMatchesTheSameCallMadeAlone) {
   const unsigned threads = ThreadCount();
-  const std::vector<zefcheck::Seed> sections = zefcheck::SectionSeeds();
-  const std::vector<zefcheck::Seed> inlets = zefcheck::InletSeeds();
+  const std::vector<zeftest::NamedCase>& sections = zeftest::SectionCases();
+  const std::vector<zeftest::NamedCase>& inlets = zeftest::InletCases();
 
-  std::vector<zefcheck::Scalars> sectionIn, inletIn;
-  std::vector<SectionOut> sectionWant(threads);
-  std::vector<InletOut> inletWant(threads);
+  std::vector<CaseInputs> sectionIn, inletIn;
+  std::vector<SectionCells> sectionWant(threads);
+  std::vector<SweepCells> inletWant(threads);
   for (unsigned t = 0; t < threads; ++t) {
     sectionIn.push_back(Own(sections, t));
     inletIn.push_back(Own(inlets, t));
@@ -101,8 +77,8 @@ TEST(Concurrency, EveryCallMatchesTheSameCallMadeAlone) {
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < threads; ++t) {
     pool.emplace_back([&, t] {
-      SectionOut section;
-      InletOut inlet;
+      SectionCells section;
+      SweepCells inlet;
       // Start together, so the calls overlap.
       waiting.fetch_sub(1);
       while (waiting.load() != 0) std::this_thread::yield();
@@ -128,25 +104,19 @@ TEST(Concurrency, EveryCallMatchesTheSameCallMadeAlone) {
 // Hosts may hand the same read-only input cells to several threads at once.
 TEST(Concurrency, SharedInputCellsAreOnlyRead) {
   const unsigned threads = ThreadCount();
-  const zefcheck::Scalars inlet = zefcheck::InletSeeds().front().scalars;
-  InletOut inletWant;
+  const CaseInputs inlet = zeftest::TypicalInlet();
+  SweepCells inletWant;
   Inlet(inlet, &inletWant);
 
-  zefcheck::Scalars shared = inlet;  // one block of inputs for every thread
+  CaseInputs shared = inlet;  // one block of inputs for every thread
   std::atomic<int> mismatches{0};
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < threads; ++t) {
     pool.emplace_back([&] {
-      InletOut out;
+      SweepCells out;
       for (int i = 0; i < CallsPerThread / 4; ++i) {
-        Prefill(&out);
-        ZefCalc(&shared.tideAmp, &shared.tideAmp2, &shared.size, &shared.bayArea,
-                &shared.lossEntry, &shared.lossExit, &shared.channelLength,
-                &shared.manningN, &out.hydRadius, &shared.period, &shared.unitSystem,
-                &shared.relationSet, out.sweepArea, out.peakVel, out.equilVel,
-                out.seaTide, out.bayTide, out.timeAxis, &shared.perimeter,
-                &out.ampRatio, out.velocity, &out.crossVel, &out.crossArea,
-                &shared.prismCoef, &shared.prismExp);
+        zeftest::FillCells(&out, -1.25);
+        zeftest::CallSweep(shared, out);
         if (std::memcmp(&out, &inletWant, sizeof out) != 0) mismatches.fetch_add(1);
       }
     });

@@ -1,6 +1,6 @@
 // The fast peak of the sweep against the full evaluation, bit for bit: the
 // routine on its own over wide generated arguments, one sweep step through
-// the tidal response, and ZefCalc against the sweep evaluated in full.
+// the tidal response, and ZefCalc against the model's sweep evaluated in full.
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -12,13 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include "cases.h"
+#include "full_sweep.h"
+#include "guarded_block.h"
 #include "model/constants.h"
-#include "model/inlet.h"
+#include "model/inlet_case.h"
 #include "model/series.h"
 #include "model/sweep_peak.h"
+#include "model/tide_response.h"
 #include "model/time_axis.h"
-#include "reference_sweep.h"
-#include "zefcalc.h"
 
 namespace {
 
@@ -120,14 +122,27 @@ TEST(CosApprox, WithinItsErrorOverTheWholeWindow) {
   EXPECT_LE(worst, zef::CosApproxError);
 }
 
+// The series terms of one argument set, formed as the sweep forms them.
+zef::SeriesTerms TermsOf(const PeakArgs& a) {
+  zef::InletCase inlet{};
+  inlet.tideAmp = a.tideAmp;
+  inlet.bayArea = a.bayArea;
+  inlet.omega = a.omega;
+  inlet.omegaDays = a.omegaDays;
+  zef::TideResponse response{};
+  response.ampRatio = a.ampRatio;
+  response.ampRatio2 = a.ampRatio2;
+  response.lag1 = a.lag1;
+  response.lag2 = a.lag2;
+  return zef::MakeSeriesTerms(inlet, a.area, response);
+}
+
 // Fast and full peak of one argument set; true when the bits agree.
 ::testing::AssertionResult SamePeak(const PeakArgs& a, const double* timeAxis) {
-  const double fast =
-      zef::FastSeriesPeak(a.omega, a.bayArea, a.area, a.tideAmp, a.ampRatio,
-                          a.omegaDays, timeAxis, a.lag1, a.ampRatio2, a.lag2);
+  const zef::SeriesTerms terms = TermsOf(a);
+  const double fast = zef::FastSeriesPeak(terms, timeAxis);
   double series[zef::SeriesLength];
-  zef::VelocitySeries(a.omega, a.bayArea, a.area, a.tideAmp, a.ampRatio,
-                      a.omegaDays, timeAxis, a.lag1, a.ampRatio2, a.lag2, series);
+  zef::VelocitySeries(terms, timeAxis, series);
   const double full = zef::SeriesPeak(series);
   if (Bits(fast) == Bits(full)) return ::testing::AssertionSuccess();
   std::ostringstream s;
@@ -269,14 +284,13 @@ TEST(FastSeriesPeak, FollowsTheFullEvaluationInEveryRoundingMode) {
   std::fesetround(FE_TONEAREST);
 }
 
-// One sweep step through the tidal response: the peak the sweep takes, with
-// its hydraulic radius and amplitude ratio, in both unit systems.
-TEST(SweepPeakOnlyAt, SameStepAsTheFullEvaluation) {
+// One sweep step through the tidal response: the peak the sweep takes, in
+// both unit systems.
+TEST(FastSeriesPeak, SameStepAsTheFullEvaluation) {
   const std::vector<double> days = DaysAxis();
   Rng rng(44712);
   for (int n = 0; n < 20000; ++n) {
     const int unit = rng.Below(3);
-    const zef::UnitValues units = zef::UnitConstants(unit);
     const double a0 = rng.LogUniform(0.02, 5.0);
     double a1 = 0.0;
     switch (rng.Below(4)) {
@@ -288,9 +302,9 @@ TEST(SweepPeakOnlyAt, SameStepAsTheFullEvaluation) {
     const double period = rng.Chance(0.8) ? rng.Uniform(40000.0, 90000.0)
                                           : rng.LogUniform(60.0, 1e7);
     zef::InletCase inlet = zef::MakeInletCase(
-        a0, a1, rng.LogUniform(1e4, 1e10), rng.Uniform(0.0, 0.5),
-        rng.Uniform(0.5, 1.5), rng.LogUniform(10.0, 1e4),
-        rng.Uniform(0.01, 0.05), rng.LogUniform(5.0, 5e3), period, units.g);
+        {a0, a1, rng.LogUniform(1e4, 1e10), rng.Uniform(0.0, 0.5),
+         rng.Uniform(0.5, 1.5), rng.LogUniform(10.0, 1e4), rng.Uniform(0.01, 0.05),
+         rng.LogUniform(5.0, 5e3), period, unit, 0, 0.0, 1.0});
     if (rng.Chance(0.1)) {
       double* fields[] = {&inlet.tideAmp,  &inlet.tideAmp2,      &inlet.bayArea,
                           &inlet.lossEntry, &inlet.lossExit,     &inlet.channelLength,
@@ -300,102 +314,12 @@ TEST(SweepPeakOnlyAt, SameStepAsTheFullEvaluation) {
     }
     const double areaScale = rng.LogUniform(0.01, 1e5);
     const double area = (zef::SweepStart + zef::SweepStep * rng.Below(200)) * areaScale;
-    double fullR, fullr, series[zef::SeriesLength];
-    const double full = zef::SweepPeakAt(inlet, area, units.frictionConst,
-                                         days.data(), &fullR, &fullr, series);
-    double fastR, fastr;
-    const double fast = zef::SweepPeakOnlyAt(inlet, area, units.frictionConst,
-                                             days.data(), &fastR, &fastr);
-    ASSERT_EQ(Bits(fast), Bits(full)) << "case " << n << " area " << area;
-    ASSERT_EQ(Bits(fastR), Bits(fullR)) << "case " << n;
-    ASSERT_EQ(Bits(fastr), Bits(fullr)) << "case " << n;
+    const zef::SeriesTerms terms = zef::MakeSeriesTerms(
+        inlet, area, zef::ComputeResponse(inlet, area, inlet.units.frictionConst));
+    ASSERT_EQ(Bits(zef::FastSeriesPeak(terms, days.data())),
+              Bits(zef::FullSeriesPeak(terms, days.data())))
+        << "case " << n << " area " << area;
   }
-}
-
-// Every output cell of one ZefCalc call, and of the full-evaluation sweep,
-// from identically pre-filled storage.
-struct SweepCall {
-  double tideAmp = 0.5, tideAmp2 = 0.05, areaScale = 100, bayArea = 5e6,
-         lossEntry = 0.1, lossExit = 1.0, channelLength = 500, manningN = 0.03,
-         period = 44712, perimeter = 50, prismCoef = 1e-4, prismExp = 0.9;
-  std::int32_t unitSystem = 1, relationSet = 0;
-};
-
-// All output storage of one call in one block, so that every cell, written
-// or not, can be compared.
-struct SweepOutputs {
-  static constexpr int Sweep = zef::MaxSweepSteps;
-  static constexpr int Series = zef::SeriesLength;
-  static constexpr int Count = 4 + 3 * Sweep + 4 * Series;
-  double cells[Count];
-
-  SweepOutputs() {
-    // Distinct NaN payloads, so that an unwritten cell is seen as such.
-    for (int i = 0; i < Count; ++i) {
-      const std::uint64_t bits = std::uint64_t{0x7ff4000000000000} | static_cast<std::uint64_t>(i);
-      std::memcpy(&cells[i], &bits, sizeof(double));
-    }
-  }
-  double* hydRadius() { return cells; }
-  double* ampRatio() { return cells + 1; }
-  double* crossVel() { return cells + 2; }
-  double* crossArea() { return cells + 3; }
-  double* sweepArea() { return cells + 4; }
-  double* peakVel() { return sweepArea() + Sweep; }
-  double* equilVel() { return peakVel() + Sweep; }
-  double* seaTide() { return equilVel() + Sweep; }
-  double* bayTide() { return seaTide() + Series; }
-  double* timeAxis() { return bayTide() + Series; }
-  double* velocity() { return timeAxis() + Series; }
-};
-
-template <typename Entry>
-void CallSweep(Entry entry, SweepCall in, SweepOutputs& out) {
-  entry(&in.tideAmp, &in.tideAmp2, &in.areaScale, &in.bayArea, &in.lossEntry,
-        &in.lossExit, &in.channelLength, &in.manningN, out.hydRadius(),
-        &in.period, &in.unitSystem, &in.relationSet, out.sweepArea(),
-        out.peakVel(), out.equilVel(), out.seaTide(), out.bayTide(),
-        out.timeAxis(), &in.perimeter, out.ampRatio(), out.velocity(),
-        out.crossVel(), out.crossArea(), &in.prismCoef, &in.prismExp);
-}
-
-// The first cell whose bits differ, or -1.
-int FirstDifference(const SweepOutputs& a, const SweepOutputs& b) {
-  for (int i = 0; i < SweepOutputs::Count; ++i) {
-    if (Bits(a.cells[i]) != Bits(b.cells[i])) return i;
-  }
-  return -1;
-}
-
-void ExpectSameAsReference(const SweepCall& in, const std::string& what) {
-  SweepOutputs fast, full;
-  CallSweep(ZefCalc, in, fast);
-  CallSweep(zeftest::ReferenceZefCalc, in, full);
-  EXPECT_EQ(FirstDifference(fast, full), -1) << what;
-}
-
-TEST(ZefCalcFastSweep, NamedCasesMatchTheFullEvaluation) {
-  SweepCall typical;
-  ExpectSameAsReference(typical, "typical SI inlet");
-  SweepCall all200 = typical;
-  all200.areaScale = 1.0;
-  ExpectSameAsReference(all200, "200 steps");
-  SweepCall none = typical;
-  none.tideAmp = 0.01;
-  none.tideAmp2 = 0.001;
-  ExpectSameAsReference(none, "no crossing: last step's velocity curve");
-  SweepCall english = typical;
-  english.tideAmp = 1.64;
-  english.tideAmp2 = 0.164;
-  english.areaScale = 1076;
-  english.bayArea = 5.38e7;
-  english.channelLength = 1640;
-  english.perimeter = 164;
-  english.unitSystem = 0;
-  ExpectSameAsReference(english, "English units");
-  SweepCall pure = typical;
-  pure.tideAmp2 = 0.0;
-  ExpectSameAsReference(pure, "no second constituent");
 }
 
 TEST(ZefCalcFastSweep, GeneratedCasesMatchTheFullEvaluation) {
@@ -403,7 +327,7 @@ TEST(ZefCalcFastSweep, GeneratedCasesMatchTheFullEvaluation) {
   const std::int32_t relations[] = {0, 1, 2, 3, 4, 5, -1};
   int failures = 0;
   for (int n = 0; n < 1500 && failures < 5; ++n) {
-    SweepCall in;
+    zeftest::CaseInputs in = zeftest::TypicalInlet();
     in.unitSystem = rng.Below(3);
     const bool english = in.unitSystem == 0;
     in.relationSet = relations[rng.Below(7)];
@@ -414,7 +338,7 @@ TEST(ZefCalcFastSweep, GeneratedCasesMatchTheFullEvaluation) {
       case 2: in.tideAmp2 = in.tideAmp * rng.Uniform(0.2, 1.0); break;
       default: in.tideAmp2 = in.tideAmp * rng.LogUniform(1.0, 20.0); break;
     }
-    in.areaScale = rng.LogUniform(0.1, 1e5);
+    in.size = rng.LogUniform(0.1, 1e5);
     in.bayArea = rng.LogUniform(1e5, 1e9) * (english ? 10.76 : 1.0);
     in.lossEntry = rng.Uniform(0.0, 0.5);
     in.lossExit = rng.Uniform(0.5, 1.5);
@@ -426,18 +350,19 @@ TEST(ZefCalcFastSweep, GeneratedCasesMatchTheFullEvaluation) {
     in.prismCoef = rng.LogUniform(1e-6, 1e-2);
     in.prismExp = rng.Uniform(0.7, 1.2);
     if (rng.Chance(0.15)) {
-      double* fields[] = {&in.tideAmp,   &in.tideAmp2,      &in.areaScale,
+      double* fields[] = {&in.tideAmp,   &in.tideAmp2,      &in.size,
                           &in.bayArea,   &in.lossEntry,     &in.lossExit,
                           &in.channelLength, &in.manningN,  &in.period,
                           &in.perimeter, &in.prismCoef,     &in.prismExp};
       *fields[rng.Below(12)] = Hostile(rng);
     }
-    SweepOutputs fast, full;
-    CallSweep(ZefCalc, in, fast);
-    CallSweep(zeftest::ReferenceZefCalc, in, full);
-    const int diff = FirstDifference(fast, full);
-    EXPECT_EQ(diff, -1) << "case " << n;
-    if (diff != -1) ++failures;
+    zeftest::SweepBlock fast(in);
+    fast.Call();
+    zeftest::FullSweep full;
+    zeftest::RunFullSweep(in, &full);
+    const zeftest::Violation diff = zeftest::DifferenceFromFullSweep(fast, full);
+    EXPECT_FALSE(diff) << "case " << n << ": " << diff.Describe();
+    if (diff) ++failures;
   }
 }
 
