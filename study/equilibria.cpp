@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/crossing_interpolation.h"
+
 namespace zef::study {
 
 const char* KindName(EquilibriumKind kind) {
@@ -21,16 +23,11 @@ std::vector<Equilibrium> FindEquilibria(const double* X, const double* V,
     for (std::size_t n = last; n-- > 0;) {
       const bool changed = above ? (V[n] > E[n]) : (V[n] < E[n]);
       if (!changed) continue;
-      // The same arithmetic, in the same order, as the library's search.
-      const double dX = X[n] - X[n + 1];
-      const double slopeV = (V[n] - V[n + 1]) / dX;
-      const double slopeE = (E[n] - E[n + 1]) / dX;
-      const double interceptV = V[n] - slopeV * X[n];
-      const double interceptE = E[n] - slopeE * X[n];
-      const double area = (interceptV - interceptE) / (slopeE - slopeV);
-      const double velocity = interceptV + slopeV * area;
+      // The library's own interpolation, so the last one is its crossing.
+      const CrossingPoint p =
+          InterpolateCrossing(X[n], V[n], E[n], X[n + 1], V[n + 1], E[n + 1]);
       // Before the crossing V is above E: V falls through E, stable.
-      found.push_back({area, velocity,
+      found.push_back({p.area, p.velocity,
                        above ? EquilibriumKind::Stable
                              : EquilibriumKind::Unstable,
                        n});

@@ -125,7 +125,7 @@ TEST(NonlinearSweep, TrialAreasStopRuleAndContinuation) {
   for (int k = 0; k < sw.steps; ++k) {
     const std::size_t i = static_cast<std::size_t>(k);
     EXPECT_EQ(sw.sweepArea[i], factor * 100.0);
-    EXPECT_EQ(sw.equilVel[i], EquilibriumVelocity(sw.sweepArea[i], c.sea.period, 1, 0, 0.0, 1.0));
+    EXPECT_EQ(sw.equilVel[i], EquilibriumVelocity(sw.sweepArea[i], c.sea.period, SelectAreaPrism(1, 0, 0.0, 1.0)));
     factor = factor + SweepStep;
     const bool stops = k >= 1 && sw.peakVel[i] < StopVelocitySI && sw.peakVel[i] - sw.peakVel[i - 1] <= 0.0;
     EXPECT_EQ(stops, k == sw.steps - 1) << "step " << k + 1;

@@ -8,6 +8,7 @@
 
 #include "cases.h"
 #include "model/constants.h"
+#include "model/inlet_case.h"
 #include "model/tide_response.h"
 #include "nonlinear/inlet.h"
 
@@ -106,9 +107,17 @@ TEST(NonlinearLimits, SmallAmplitudeMeetsLinearAndFrictionless) {
     c.sea.tideAmp = a0;
     const SectionResult s = EvaluateSection(c);
     ASSERT_TRUE(s.info.converged);
-    const TideResponse lin = ComputeResponse(
-        a0, 0.0, c.area, c.bayArea, c.lossEntry, c.lossExit, c.channelLength,
-        c.manningN, c.area / c.perimeter, TwoPi / c.sea.period, g, SectionFrictionConst);
+    InletInputs in{};
+    in.tideAmp = a0;
+    in.bayArea = c.bayArea;
+    in.lossEntry = c.lossEntry;
+    in.lossExit = c.lossExit;
+    in.channelLength = c.channelLength;
+    in.manningN = c.manningN;
+    in.perimeter = c.perimeter;
+    in.period = c.sea.period;
+    in.unitSystem = 1;
+    const TideResponse lin = ComputeResponse(MakeInletCase(in), c.area, SectionFrictionConst);
     SCOPED_TRACE(testing::Message() << "a0 " << a0);
     const double gap = frictionless - s.ampRatio;
     const double linGap = frictionless - lin.ampRatio;
