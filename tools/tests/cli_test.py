@@ -474,7 +474,8 @@ class Plot(TempDir):
         r = run("sweep", example("typical_si_inlet.toml"), "--plot",
                 os.path.join(self.dir, "missing", "x.png"))
         self.assertEqual(r.returncode, 1)
-        self.assertIn("cannot write the plot file", r.stderr)
+        self.assertIn("cannot create a temporary file in", r.stderr)
+        self.assertIn("No such file or directory", r.stderr)
 
 
 def main():

@@ -27,6 +27,7 @@
 #include "tools/study/run.h"
 #include "tools/zefcalc/case_file.h"
 #include "tools/zefcalc/output.h"
+#include "tools/zefcalc/output_file.h"
 #include "tools/zefcalc/plot.h"
 
 namespace {
@@ -86,41 +87,34 @@ cli::Format FormatOf(const std::string& name) {
 }
 
 // Runs `write` on the output stream: the file if one was named, else stdout.
-// A file is written under a temporary name beside it and renamed into place
-// only when `write` returns true and everything was written, so a failed run
-// never leaves a half file nor destroys an earlier one (and the output may
-// safely name the input).
+// A file is replaced as a whole (OutputFile) and only when `write` returns
+// true and everything was written, so a failed run never leaves a half file
+// nor destroys an earlier one (and the output may safely name the input).
 template <typename Write>
 int WithOutput(const std::string& path, Write write) {
   if (path.empty() || path == "-") {
     write(std::cout);
     std::cout.flush();
     if (!std::cout) {
-      Complain("cannot write to standard output");
+      Complain(std::string("cannot write to standard output: ") + std::strerror(errno));
       return ExitFailure;
     }
     return ExitOk;
   }
-  const std::string temp = path + ".tmp" + std::to_string(getpid());
-  std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-  if (!file) {
-    Complain(path + ": cannot open for writing: " + std::strerror(errno));
-    return ExitFailure;
-  }
-  const bool keep = write(file);
-  file.close();
-  if (!keep) {
-    std::remove(temp.c_str());
-    return ExitOk;
-  }
-  if (!file) {
-    std::remove(temp.c_str());
-    Complain(path + ": writing failed");
-    return ExitFailure;
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    Complain(path + ": cannot replace the file: " + std::strerror(errno));
-    std::remove(temp.c_str());
+  try {
+    cli::OutputFile file(path);
+    if (!write(file.Stream())) {
+      // A write that failed is the output's fault, not the input's: name
+      // the file and the system's reason.
+      if (file.Stream().bad()) {
+        Complain(file.Failure());
+        return ExitFailure;
+      }
+      return ExitOk;
+    }
+    file.Commit();
+  } catch (const cli::OutputFileError& e) {
+    Complain(e.what());
     return ExitFailure;
   }
   return ExitOk;
@@ -155,6 +149,23 @@ std::optional<study::CaseInputs> LoadOrComplain(const CaseOptions& o,
     rc = ExitBadInput;
     return std::nullopt;
   }
+  if (!o.plot.empty()) {
+    // Two outputs on one file would leave only the last one written.
+    std::vector<std::pair<std::string, std::string>> outputs = {{"--plot", o.plot}};
+    if (mode == study::Mode::Sweep)
+      outputs.emplace_back("the tide plot", cli::TidePlotPath(o.plot));
+    if (!o.output.empty() && o.output != "-") outputs.emplace_back("-o", o.output);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+      for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+        if (cli::SameOutput(outputs[i].second, outputs[j].second)) {
+          Complain(outputs[j].first + " " + outputs[j].second + " and " + outputs[i].first +
+                   " " + outputs[i].second + " are the same file; give each output its own");
+          rc = ExitBadInput;
+          return std::nullopt;
+        }
+      }
+    }
+  }
   std::vector<std::string> errors;
   std::optional<study::CaseInputs> inputs =
       cli::LoadCase(o.casePath, mode, overrides, errors);
@@ -185,6 +196,9 @@ int RunSectionCommand(const CaseOptions& o) {
                        " " + study::AreaUnit(inputs->unitSystem) +
                        ": tides and inlet velocity");
   } catch (const cli::PlotError& e) {
+    Complain(e.what());
+    return ExitFailure;
+  } catch (const cli::OutputFileError& e) {
     Complain(e.what());
     return ExitFailure;
   }
@@ -223,6 +237,9 @@ int RunSweepCommand(const CaseOptions& o) {
       std::cerr << "zefcalc: wrote " << tide << "\n";
     }
   } catch (const cli::PlotError& e) {
+    Complain(e.what());
+    return ExitFailure;
+  } catch (const cli::OutputFileError& e) {
     Complain(e.what());
     return ExitFailure;
   }
@@ -314,8 +331,9 @@ int RunBatchCommand(const BatchOptions& o) {
       badInput = true;
     } catch (const std::exception& e) {
       progress.Finish();
-      Complain(name + ": " + e.what());
       failed = true;
+      if (out.bad()) return false;  // WithOutput names the output file
+      Complain(name + ": " + e.what());
     }
     return !badInput && !failed;
   });
@@ -413,6 +431,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zef::cli::InstallInterruptCleanup();
   try {
     return Run(argc, argv);
   } catch (...) {

@@ -9,6 +9,7 @@
 #include <plplot.h>
 
 #include "tools/study/number_format.h"
+#include "tools/zefcalc/output_file.h"
 
 namespace zef::cli {
 
@@ -53,9 +54,52 @@ int OnPlplotError(const char* message) {
   return 1;
 }
 
-// Opens a PLplot stream on the file: device chosen by the extension, white
+// The page PLplot draws into: a stream in memory, so that the picture
+// reaches its file through OutputFile (every write checked, the file
+// replaced as a whole) and never through PLplot's own unchecked writes.
+// PLplot closes the stream in plend; the close is only recorded here.
+class Page {
+ public:
+  Page() = default;
+  Page(const Page&) = delete;
+  Page& operator=(const Page&) = delete;
+  ~Page() {
+    if (file_ != nullptr && !closed_) std::fclose(file_);
+  }
+
+  std::FILE* Open() {
+    cookie_io_functions_t io{};
+    io.write = &Page::Write;
+    io.close = &Page::Close;
+    file_ = fopencookie(this, "w", io);
+    if (file_ == nullptr) throw PlotError("cannot start a plot: out of memory");
+    return file_;
+  }
+
+  // The bytes drawn; the stream is closed first where PLplot did not.
+  const std::string& Bytes() {
+    if (file_ != nullptr && !closed_) std::fclose(file_);
+    return bytes_;
+  }
+
+ private:
+  static ssize_t Write(void* self, const char* data, std::size_t size) {
+    static_cast<Page*>(self)->bytes_.append(data, size);
+    return static_cast<ssize_t>(size);
+  }
+  static int Close(void* self) {
+    static_cast<Page*>(self)->closed_ = true;
+    return 0;
+  }
+
+  std::FILE* file_ = nullptr;
+  bool closed_ = false;
+  std::string bytes_;
+};
+
+// Opens a PLplot stream on the page: device chosen by the extension, white
 // page, the tool's colours.
-void Begin(const std::string& path) {
+void Begin(const std::string& path, Page& page) {
   const std::string lower = Lower(path);
   const char* device = nullptr;
   if (EndsWith(lower, ".png")) {
@@ -68,16 +112,9 @@ void Begin(const std::string& path) {
   if (!device)
     throw PlotError(path + ": no PLplot driver for this file type (install "
                            "the PLplot cairo driver)");
-  // PLplot reports a file it cannot open by ending the process; find out
-  // first and report it properly.
-  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fclose(f);
-  } else {
-    throw PlotError(path + ": cannot write the plot file");
-  }
   plsexit(OnPlplotError);
   plsdev(device);
-  plsfnam(path.c_str());
+  plsfile(page.Open());
   plspage(0.0, 0.0, 1200, 800, 0, 0);
   plscmap0n(16);
   plscol0(White, 255, 255, 255);
@@ -92,7 +129,11 @@ void Begin(const std::string& path) {
   plschr(0.0, 1.0);
 }
 
-void End() { plend(); }
+// Ends the PLplot stream and writes the page to the file as a whole.
+void End(const std::string& path, Page& page) {
+  plend();
+  WriteWholeFile(path, page.Bytes());
+}
 
 // PLplot text with a superscript 2 for the squared unit.
 std::string Units(const char* unit) {
@@ -170,7 +211,8 @@ void PlotStability(const std::string& path, const study::CaseInputs& inputs,
   const std::string area = Units(study::AreaUnit(c.unitSystem));
   const std::string vel = Units(study::VelocityUnit(c.unitSystem));
 
-  Begin(path);
+  Page page;
+  Begin(path, page);
   plvpor(0.10, 0.97, 0.1, 0.92);
   plwind(x.front(), x.back(), 0.0, ymax);
   plcol0(Grey);
@@ -241,7 +283,7 @@ void PlotStability(const std::string& path, const study::CaseInputs& inputs,
   }
   Legend(PL_POSITION_TOP | PL_POSITION_RIGHT | PL_POSITION_INSIDE, labels,
          colours, styles, kinds, symbols);
-  End();
+  End(path, page);
 }
 
 void PlotTides(const std::string& path, const study::CaseInputs& inputs,
@@ -271,7 +313,8 @@ void PlotTides(const std::string& path, const study::CaseInputs& inputs,
       v(vel.begin(), vel.end());
   const PLINT m = static_cast<PLINT>(n);
 
-  Begin(path);
+  Page page;
+  Begin(path, page);
   plvpor(0.10, 0.91, 0.1, 0.92);
   const std::string heading = Units(title.c_str());
   plwind(0.0, 48.0, -lmax, lmax);
@@ -303,7 +346,7 @@ void PlotTides(const std::string& path, const study::CaseInputs& inputs,
           "inlet velocity (right axis, + flood into the bay)"},
          {Blue, Green, Red}, {1, 1, 2},
          {PL_LEGEND_LINE, PL_LEGEND_LINE, PL_LEGEND_LINE}, {"", "", ""});
-  End();
+  End(path, page);
 }
 
 }  // namespace zef::cli
