@@ -1,7 +1,7 @@
-// libFuzzer target: the zefcalc tool's CSV batch engine on arbitrary batch
+// libFuzzer target: the study layer's CSV batch engine on arbitrary batch
 // file contents (one thread, small chunks). Problems with the file as a whole
-// are reported as BatchInputError; anything else thrown, a crash or a
-// sanitizer report is a finding.
+// are reported as TableError; anything else thrown, a crash or a sanitizer
+// report is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "tools/study/batch.h"
+#include "study/batch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::fprintf(stderr, "batch: inconsistent counts\n");
       std::abort();
     }
-  } catch (const zef::study::BatchInputError&) {
+  } catch (const zef::study::TableError&) {
     // A refused file: the tool reports it and exits with code 2.
   }
   return 0;

@@ -1,8 +1,10 @@
 // zefcalc._zefcalc - the compiled core of the zefcalc Python package.
 //
-// Thin bindings over core.h: Python values become the tools' InputValue,
-// results become dicts of floats and float64 arrays, which the pure-Python
-// layer (zefcalc/__init__.py) turns into its result classes.
+// Bindings over the study layer (study/): Python values become its
+// InputValue, its checks, runs, table loop and thread pool do the work, and
+// the results become dicts of floats and float64 arrays, which the
+// pure-Python layer turns into its result classes. Messages are the study
+// layer's, with the keys in snake_case as Python spells them.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -14,13 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "core.h"
+#include "study/case_parse.h"
+#include "study/case_table.h"
+#include "study/keys.h"
+#include "study/run.h"
 
 namespace py = pybind11;
 
 namespace {
 
-using zef::study::InputValue;
+namespace study = zef::study;
+using study::InputValue;
 
 std::string TypeName(py::handle obj) {
   return py::str(py::type::handle_of(obj).attr("__name__")).cast<std::string>();
@@ -32,7 +38,7 @@ bool IsBool(py::handle obj) {
   return name == "bool_";  // numpy's boolean scalar
 }
 
-// A Python value as the tools' input value: int (and numpy integers) as an
+// A Python value as the study's input value: int (and numpy integers) as an
 // integer, float (and anything else with __float__) as a real, str as a
 // string; everything else, bool included, is refused by its type name.
 InputValue ToInputValue(py::handle obj) {
@@ -67,16 +73,6 @@ InputValue ToInputValue(py::handle obj) {
   return InputValue::FromOther(TypeName(obj));
 }
 
-std::vector<zefpy::NamedValue> ToNamedValues(const py::dict& values) {
-  std::vector<zefpy::NamedValue> out;
-  out.reserve(values.size());
-  for (auto item : values) {
-    out.emplace_back(py::str(item.first).cast<std::string>(),
-                     ToInputValue(item.second));
-  }
-  return out;
-}
-
 py::array_t<double> Array(const double* data, std::size_t n) {
   py::array_t<double> a(static_cast<py::ssize_t>(n));
   if (n > 0) std::memcpy(a.mutable_data(), data, n * sizeof(double));
@@ -88,40 +84,42 @@ py::array_t<double> Array(const std::array<double, N>& data) {
   return Array(data.data(), N);
 }
 
-// The case's inputs as a dict of snake_case names, the keys of its mode only
-// (and prism_coef / prism_exp only for a custom relation).
-py::dict InputsDict(const zefpy::CaseInputs& in, zefpy::Mode mode) {
+// The case's inputs as a dict of snake_case names, the keys its mode
+// requires only (prism_coef / prism_exp only for a custom relation).
+py::dict InputsDict(const study::CaseInputs& in, study::Mode mode) {
   py::dict d;
-  for (zefpy::Key key : zef::study::AllKeys()) {
-    if (!zef::study::KeyApplies(key, mode)) continue;
-    if (!zef::study::KeyRequired(key, mode, in.relationSet)) continue;
-    const char* name = zef::study::KeyName(key, zef::study::KeyStyle::Snake);
-    if (key == zefpy::Key::UnitSystem) {
+  for (study::Key key : study::AllKeys()) {
+    if (!study::KeyRequired(key, mode, in.relationSet)) continue;
+    const char* name = study::KeyName(key, study::KeyStyle::Snake);
+    if (key == study::Key::UnitSystem)
       d[name] = in.unitSystem;
-    } else if (key == zefpy::Key::RelationSet) {
+    else if (key == study::Key::RelationSet)
       d[name] = in.relationSet;
-    } else {
-      d[name] = zef::study::GetValue(in, key);
-    }
+    else
+      d[name] = study::GetValue(in, key);
   }
   return d;
 }
 
-zefpy::CaseInputs Build(zefpy::Mode mode, const py::dict& values) {
-  const zefpy::BuiltCase built = zefpy::BuildCase(mode, ToNamedValues(values));
-  if (!built.inputs) throw py::value_error(built.error);
-  return *built.inputs;
+// The checked case of a dict of inputs; ValueError naming every problem.
+study::CaseInputs Build(study::Mode mode, const py::dict& values) {
+  study::CaseBuilder builder(mode);
+  for (auto item : values)
+    builder.Set(py::str(item.first).cast<std::string>(), ToInputValue(item.second));
+  const std::optional<study::CaseInputs> inputs = builder.Finish();
+  if (!inputs) throw py::value_error(study::SnakeCaseKeys(study::JoinErrors(builder.Errors())));
+  return *inputs;
 }
 
 py::dict Section(const py::dict& values) {
-  const zefpy::CaseInputs in = Build(zefpy::Mode::Section, values);
-  zef::study::SectionResult r;
+  const study::CaseInputs in = Build(study::Mode::Section, values);
+  study::SectionResult r;
   {
     py::gil_scoped_release unlocked;
-    r = zef::study::RunSection(in);
+    r = study::RunSection(in);
   }
   py::dict d;
-  d["inputs"] = InputsDict(in, zefpy::Mode::Section);
+  d["inputs"] = InputsDict(in, study::Mode::Section);
   d["hyd_radius"] = r.hydRadius;
   d["amp_ratio"] = r.ampRatio;
   d["equil_vel"] = r.equilVel;
@@ -134,15 +132,15 @@ py::dict Section(const py::dict& values) {
 }
 
 py::dict Sweep(const py::dict& values) {
-  const zefpy::CaseInputs in = Build(zefpy::Mode::Sweep, values);
-  zef::study::SweepResult r;
+  const study::CaseInputs in = Build(study::Mode::Sweep, values);
+  study::SweepResult r;
   {
     py::gil_scoped_release unlocked;
-    r = zef::study::RunSweep(in);
+    r = study::RunSweep(in);
   }
   const auto k = static_cast<std::size_t>(r.steps);
   py::dict d;
-  d["inputs"] = InputsDict(in, zefpy::Mode::Sweep);
+  d["inputs"] = InputsDict(in, study::Mode::Sweep);
   d["steps"] = r.steps;
   d["sweep_area"] = Array(r.sweepArea.data(), k);
   d["peak_vel"] = Array(r.peakVel.data(), k);
@@ -157,71 +155,91 @@ py::dict Sweep(const py::dict& values) {
   d["sea_tide"] = Array(r.seaTide);
   d["bay_tide"] = Array(r.bayTide);
   py::list eq;
-  for (const zef::study::Equilibrium& e : r.equilibria) {
-    eq.append(py::make_tuple(e.area, e.velocity, zef::study::KindName(e.kind),
+  for (const study::Equilibrium& e : r.equilibria) {
+    eq.append(py::make_tuple(e.area, e.velocity, study::KindName(e.kind),
                              e.lower));
   }
   d["equilibria"] = eq;
   return d;
 }
 
-// One study column: a float64 or integer array fast, anything else value by
-// value. None and NaN are missing values.
-zefpy::StudyColumn ToColumn(const std::string& name, py::handle values) {
-  zefpy::StudyColumn c;
-  c.name = name;
+// A column's values: a float64 or integer array fast, anything else value
+// by value. None and NaN are missing values.
+std::vector<std::optional<InputValue>> ToValues(py::handle values) {
+  std::vector<std::optional<InputValue>> out;
   py::array arr = py::array::ensure(values);
   if (arr && arr.ndim() == 1 && arr.dtype().kind() == 'f') {
     auto a = py::array_t<double, py::array::forcecast>::ensure(arr);
     auto v = a.unchecked<1>();
-    c.values.reserve(static_cast<std::size_t>(v.shape(0)));
+    out.reserve(static_cast<std::size_t>(v.shape(0)));
     for (py::ssize_t i = 0; i < v.shape(0); ++i) {
-      if (std::isnan(v(i))) {
-        c.values.emplace_back(std::nullopt);
-      } else {
-        c.values.emplace_back(InputValue::FromReal(v(i)));
-      }
+      if (std::isnan(v(i)))
+        out.emplace_back(std::nullopt);
+      else
+        out.emplace_back(InputValue::FromReal(v(i)));
     }
-    return c;
+    return out;
   }
   if (arr && arr.ndim() == 1 &&
       (arr.dtype().kind() == 'i' || arr.dtype().kind() == 'u')) {
     auto a = py::array_t<std::int64_t, py::array::forcecast>::ensure(arr);
     auto v = a.unchecked<1>();
-    c.values.reserve(static_cast<std::size_t>(v.shape(0)));
-    for (py::ssize_t i = 0; i < v.shape(0); ++i) {
-      c.values.emplace_back(InputValue::FromInteger(v(i)));
-    }
-    return c;
+    out.reserve(static_cast<std::size_t>(v.shape(0)));
+    for (py::ssize_t i = 0; i < v.shape(0); ++i)
+      out.emplace_back(InputValue::FromInteger(v(i)));
+    return out;
   }
   PyErr_Clear();  // ensure() leaves an error behind when it fails
   for (py::handle item : py::iter(values)) {
     if (item.is_none() ||
-        (PyFloat_Check(item.ptr()) && std::isnan(PyFloat_AsDouble(item.ptr())))) {
-      c.values.emplace_back(std::nullopt);
-    } else {
-      c.values.emplace_back(ToInputValue(item));
-    }
+        (PyFloat_Check(item.ptr()) && std::isnan(PyFloat_AsDouble(item.ptr()))))
+      out.emplace_back(std::nullopt);
+    else
+      out.emplace_back(ToInputValue(item));
   }
-  return c;
+  return out;
+}
+
+std::string ColumnName(py::handle name) { return py::str(name).cast<std::string>(); }
+
+// The table's problems as a whole, as ValueError in Python's spelling.
+[[noreturn]] void RaiseTableError(const study::TableError& e) {
+  throw py::value_error(study::SnakeCaseKeys(e.what()));
+}
+
+void CheckColumns(const py::list& names) {
+  std::vector<std::string> n;
+  for (py::handle name : names) n.push_back(ColumnName(name));
+  try {
+    study::CheckTableColumns(n);
+  } catch (const study::TableError& e) {
+    RaiseTableError(e);
+  }
 }
 
 py::dict Study(const py::dict& columns, std::size_t rows, unsigned threads) {
-  std::vector<zefpy::StudyColumn> cols;
+  std::vector<study::TableColumn> cols;
   cols.reserve(columns.size());
   for (auto item : columns) {
-    cols.push_back(ToColumn(py::str(item.first).cast<std::string>(), item.second));
+    study::TableColumn c;
+    c.name = ColumnName(item.first);
+    if (c.name != study::LabelColumn) c.values = ToValues(item.second);
+    cols.push_back(std::move(c));
   }
-  zefpy::StudyResults r;
-  {
+  study::RowOptions options;
+  options.threads = threads;
+  options.snakeCaseMessages = true;
+  study::TableResults r;
+  try {
     py::gil_scoped_release unlocked;
-    zefpy::RunStudy(cols, rows, threads, &r);
+    r = study::RunTable(cols, rows, options);
+  } catch (const study::TableError& e) {
+    RaiseTableError(e);
   }
   py::dict d;
   py::array_t<std::int32_t> steps(static_cast<py::ssize_t>(rows));
-  if (rows > 0) {
+  if (rows > 0)
     std::memcpy(steps.mutable_data(), r.steps.data(), rows * sizeof(std::int32_t));
-  }
   d["steps"] = steps;
   d["cross_area"] = Array(r.crossArea.data(), rows);
   d["cross_vel"] = Array(r.crossVel.data(), rows);
@@ -230,27 +248,43 @@ py::dict Study(const py::dict& columns, std::size_t rows, unsigned threads) {
   return d;
 }
 
-// The input keys: (snake_case, camelCase, section key, sweep key, unit SI,
-// unit English), in the tools' order.
+// The input keys: (snake_case, camelCase, section key, sweep key, required
+// for a built-in relation, unit SI, unit English), in the study's order.
 py::list Keys() {
   py::list out;
-  for (zefpy::Key key : zef::study::AllKeys()) {
+  for (study::Key key : study::AllKeys()) {
     out.append(py::make_tuple(
-        zef::study::KeyName(key, zef::study::KeyStyle::Snake),
-        zef::study::KeyName(key, zef::study::KeyStyle::Camel),
-        zef::study::KeyApplies(key, zefpy::Mode::Section),
-        zef::study::KeyApplies(key, zefpy::Mode::Sweep),
-        zef::study::KeyUnit(key, 1), zef::study::KeyUnit(key, 0)));
+        study::KeyName(key, study::KeyStyle::Snake),
+        study::KeyName(key, study::KeyStyle::Camel),
+        study::KeyApplies(key, study::Mode::Section),
+        study::KeyApplies(key, study::Mode::Sweep),
+        study::KeyRequired(key, study::Mode::Sweep, study::FirstBuiltInRelation),
+        study::KeyUnit(key, study::SIUnits), study::KeyUnit(key, study::EnglishUnits)));
   }
   return out;
 }
 
-py::dict Units(std::int32_t unitSystem) {
+// The unit symbols of a unit system given as the inputs take it (0, 1,
+// "SI", "English"); ValueError otherwise, in the words of the case checks.
+py::dict Units(py::handle unitSystem) {
+  std::string what;
+  const std::optional<std::int32_t> units =
+      study::ReadUnitSystem(ToInputValue(unitSystem), what);
+  if (!units)
+    throw py::value_error(
+        std::string(study::KeyName(study::Key::UnitSystem, study::KeyStyle::Snake)) +
+        ": " + what);
   py::dict d;
-  d["length"] = zef::study::LengthUnit(unitSystem);
-  d["area"] = zef::study::AreaUnit(unitSystem);
-  d["velocity"] = zef::study::VelocityUnit(unitSystem);
+  d["length"] = study::LengthUnit(*units);
+  d["area"] = study::AreaUnit(*units);
+  d["velocity"] = study::VelocityUnit(*units);
   return d;
+}
+
+py::tuple Strings(const std::array<const char*, 5>& names) {
+  py::tuple t(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) t[i] = py::str(names[i]);
+  return t;
 }
 
 }  // namespace
@@ -260,19 +294,22 @@ PYBIND11_MODULE(_zefcalc, m) {
   m.attr("SERIES_LENGTH") = ZEFCALC_SERIES_LENGTH;
   m.attr("MAX_SWEEP_STEPS") = ZEFCALC_MAX_SWEEP_STEPS;
   m.attr("NO_CROSSING") = ZEFCALC_NO_CROSSING;
-  m.attr("STATUS_OK") = zefpy::StatusOk;
-  m.attr("STATUS_NO_CROSSING") = zefpy::StatusNoCrossing;
+  m.attr("STATUS_OK") = study::StatusOk;
+  m.attr("STATUS_NO_CROSSING") = study::StatusNoCrossing;
+  m.attr("LABEL_COLUMN") = study::LabelColumn;
+  m.attr("STUDY_OUTPUTS") = Strings(study::OutputColumns(study::KeyStyle::Snake));
   m.def("section", &Section, py::arg("values"),
         "ZefCalib on a dict of inputs; ValueError naming the input at fault.");
   m.def("sweep", &Sweep, py::arg("values"),
         "ZefCalc on a dict of inputs; ValueError naming the input at fault.");
+  m.def("check_columns", &CheckColumns, py::arg("names"),
+        "The checks of a study's columns as a whole; ValueError naming the "
+        "column at fault.");
   m.def("study", &Study, py::arg("columns"), py::arg("rows"),
         py::arg("threads") = 0,
         "Sweeps of every row of the columns on `threads` threads (0: all "
-        "cores), without the GIL.");
+        "cores), without the GIL; ValueError for the columns as a whole.");
   m.def("keys", &Keys, "The input keys and their units.");
   m.def("units", &Units, py::arg("unit_system"),
         "Unit symbols of lengths, areas and velocities in a unit system.");
-  m.def("snake_keys", [](const std::string& text) { return zefpy::SnakeKeys(text); },
-        py::arg("text"), "The text with camelCase input names in snake_case.");
 }

@@ -80,9 +80,9 @@ def test_missing_values_labels_and_custom_relations():
 
 
 @pytest.mark.parametrize("cases,message", [
-    (dict(INLET, tide_ampl=0.5), "tide_ampl: unknown input"),
+    (dict(INLET, tide_ampl=0.5), 'unknown column "tide_ampl"'),
     (dict(INLET, area=300.0), "area: not a sweep input"),
-    (dict(INLET, tideAmp=0.5), "tide_amp: given twice"),
+    (dict(INLET, tideAmp=0.5), "tide_amp: column appears twice"),
     ({k: v for k, v in INLET.items() if k != "period"}, "period: missing"),
     (dict(INLET, tide_amp=[0.5, 0.6], manning_n=[0.03, 0.02, 0.01]), "different lengths"),
 ])

@@ -18,7 +18,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DZEFCALC_BUILD_BENCH=ON \
 
 # The project's own sources: everything in the compile commands outside the
 # build trees.
-dirs='model|api|tools|examples|bench|fuzz|tests|python'
+dirs='model|api|study|tools|examples|bench|fuzz|tests|python'
 python3 - "$src" "$build/compile_commands.json" "$dirs" <<'PY'
 import json, os, re, shlex, sys
 src, db, dirs = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -40,7 +40,7 @@ if bad:
 PY
 
 # clang-tidy: the Python module's pybind11 code is left to the compiler.
-tidy_dirs='model|api|tools|examples|bench|fuzz|tests'
+tidy_dirs='model|api|study|tools|examples|bench|fuzz|tests'
 regex="^$(python3 -c 'import re,sys; print(re.escape(sys.argv[1]))' "$src")/($tidy_dirs)/"
 echo "60-static: clang-tidy" >&2
 run-clang-tidy -p "$build" -j "$jobs" -quiet -extra-arg=-fno-color-diagnostics "$regex" \

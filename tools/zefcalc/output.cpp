@@ -1,19 +1,17 @@
 #include "tools/zefcalc/output.h"
 
-#include "tools/study/reading.h"
+#include "study/reading.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "tools/study/csv.h"
-#include "tools/study/number_format.h"
+#include "study/keys.h"
+#include "study/number_format.h"
+#include "study/result_json.h"
 
 namespace zef::cli {
 
-using nlohmann::ordered_json;
 using study::AreaUnit;
 using study::CaseInputs;
 using study::Key;
@@ -21,46 +19,6 @@ using study::LengthUnit;
 using study::VelocityUnit;
 
 namespace {
-
-bool IsCustomRelation(std::int32_t relationSet) {
-  return relationSet < 0 || relationSet > 3;
-}
-
-// JSON has no NaN or infinity: they become null.
-ordered_json Number(double v) {
-  if (!std::isfinite(v)) return nullptr;
-  return v;
-}
-
-template <typename Array>
-ordered_json NumberArray(const Array& a, std::size_t count) {
-  ordered_json arr = ordered_json::array();
-  for (std::size_t i = 0; i < count; ++i) arr.push_back(Number(a[i]));
-  return arr;
-}
-
-ordered_json InputsJson(const CaseInputs& c, study::Mode mode) {
-  ordered_json j = ordered_json::object();
-  for (Key key : study::AllKeys()) {
-    if (!study::KeyRequired(key, mode, c.relationSet)) continue;
-    const char* name = study::KeyName(key);
-    if (key == Key::UnitSystem)
-      j[name] = c.unitSystem;
-    else if (key == Key::RelationSet)
-      j[name] = c.relationSet;
-    else
-      j[name] = Number(study::GetValue(c, key));
-  }
-  return j;
-}
-
-ordered_json UnitsJson(std::int32_t unitSystem) {
-  return ordered_json{{"system", unitSystem == 0 ? "English" : "SI"},
-                      {"length", LengthUnit(unitSystem)},
-                      {"area", AreaUnit(unitSystem)},
-                      {"velocity", VelocityUnit(unitSystem)},
-                      {"time", "h"}};
-}
 
 // A number rounded for reading.
 std::string Round(double v, int digits = 6) {
@@ -90,15 +48,16 @@ std::string WithUnit(const std::string& name, const char* unit) {
 }
 
 void TableInputs(std::ostream& out, const CaseInputs& c, study::Mode mode) {
-  out << "Inputs (" << (c.unitSystem == 0 ? "English" : "SI") << " units)\n";
+  out << "Inputs (" << study::UnitSystemName(c.unitSystem) << " units)\n";
   for (Key key : study::AllKeys()) {
     if (!study::KeyRequired(key, mode, c.relationSet)) continue;
     std::string value;
     if (key == Key::UnitSystem)
-      value = c.unitSystem == 0 ? "0 (English)" : "1 (SI)";
+      value = std::to_string(c.unitSystem) + " (" +
+              study::UnitSystemName(c.unitSystem) + ")";
     else if (key == Key::RelationSet)
       value = std::to_string(c.relationSet) +
-              (IsCustomRelation(c.relationSet) ? " (custom)" : "");
+              (study::IsCustomRelation(c.relationSet) ? " (custom)" : "");
     else
       value = study::FormatShortest(study::GetValue(c, key));
     const char* unit = study::KeyUnit(key, c.unitSystem);
@@ -144,19 +103,7 @@ void WriteSection(std::ostream& out, Format format, const CaseInputs& inputs,
   const study::SectionResult& r = result;
   const std::size_t n = r.timeAxis.size();
   if (format == Format::Json) {
-    ordered_json j;
-    j["command"] = "section";
-    j["inputs"] = InputsJson(c, study::Mode::Section);
-    j["units"] = UnitsJson(c.unitSystem);
-    j["hydRadius"] = Number(r.hydRadius);
-    j["ampRatio"] = Number(r.ampRatio);
-    j["equilVel"] = Number(r.equilVel);
-    j["areaOut"] = Number(r.areaOut);
-    j["timeAxis"] = NumberArray(r.timeAxis, n);
-    j["seaTide"] = NumberArray(r.seaTide, n);
-    j["bayTide"] = NumberArray(r.bayTide, n);
-    j["velocity"] = NumberArray(r.velocity, n);
-    out << j.dump(2) << "\n";
+    out << study::SectionJson(c, r).dump(2) << "\n";
     return;
   }
   if (format == Format::Csv) {
@@ -190,37 +137,8 @@ void WriteSweep(std::ostream& out, Format format, const CaseInputs& inputs,
   const CaseInputs& c = inputs;
   const study::SweepResult& r = result;
   const std::size_t k = static_cast<std::size_t>(r.steps);
-  const std::size_t n = r.timeAxis.size();
   if (format == Format::Json) {
-    ordered_json j;
-    j["command"] = "sweep";
-    j["inputs"] = InputsJson(c, study::Mode::Sweep);
-    j["units"] = UnitsJson(c.unitSystem);
-    j["steps"] = r.steps;
-    j["sweepArea"] = NumberArray(r.sweepArea, k);
-    j["peakVel"] = NumberArray(r.peakVel, k);
-    j["equilVel"] = NumberArray(r.equilVel, k);
-    j["crossingFound"] = r.crossingFound;
-    j["crossArea"] = r.crossingFound ? Number(r.crossArea) : nullptr;
-    j["crossVel"] = r.crossingFound ? Number(r.crossVel) : nullptr;
-    j["ampRatio"] = r.crossingFound ? Number(r.ampRatio) : nullptr;
-    j["hydRadius"] = Number(r.hydRadius);
-    ordered_json eq = ordered_json::array();
-    for (const study::Equilibrium& e : r.equilibria)
-      eq.push_back({{"area", Number(e.area)},
-                    {"velocity", Number(e.velocity)},
-                    {"kind", study::KindName(e.kind)}});
-    j["equilibria"] = eq;
-    j["timeAxis"] = NumberArray(r.timeAxis, n);
-    j["velocity"] = NumberArray(r.velocity, n);
-    if (r.crossingFound) {
-      j["seaTide"] = NumberArray(r.seaTide, n);
-      j["bayTide"] = NumberArray(r.bayTide, n);
-    } else {
-      j["seaTide"] = nullptr;
-      j["bayTide"] = nullptr;
-    }
-    out << j.dump(2) << "\n";
+    out << study::SweepJson(c, r).dump(2) << "\n";
     return;
   }
   if (format == Format::Csv) {

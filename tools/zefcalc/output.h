@@ -2,9 +2,7 @@
 //
 //   table  aligned text for reading, units of the case's unit system in the
 //          heads; numbers rounded for reading.
-//   json   one object; keys are the library's output names, numbers in a
-//          form that reads back to the same double, non-finite numbers and
-//          not-found values as null (with "crossingFound" beside them).
+//   json   one object, the study layer's JSON form (study/result_json.h).
 //   csv    the series (section) or the sweep curves (sweep), one row a
 //          sample, numbers that read back to the same double, nan/inf as is.
 #ifndef ZEFCALC_TOOLS_ZEFCALC_OUTPUT_H
@@ -13,8 +11,8 @@
 #include <ostream>
 #include <string>
 
-#include "tools/study/case_check.h"
-#include "tools/study/run.h"
+#include "study/case_inputs.h"
+#include "study/results.h"
 
 namespace zef::cli {
 

@@ -10,8 +10,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <streambuf>
 #include <vector>
+
+#include "tools/zefcalc/report.h"
 
 namespace zef::cli {
 
@@ -382,6 +385,39 @@ bool SameOutput(const std::string& a, const std::string& b) {
   if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   return Canonical(a) == Canonical(b);
+}
+
+int WithOutput(const std::string& path,
+               const std::function<bool(std::ostream&)>& write) {
+  if (path.empty() || path == "-") {
+    errno = 0;
+    write(std::cout);
+    std::cout.flush();
+    if (!std::cout) {
+      const int err = errno;
+      Complain(std::string("standard output: cannot write") +
+               (err != 0 ? std::string(": ") + Reason(err) : std::string()));
+      return ExitFailure;
+    }
+    return ExitOk;
+  }
+  try {
+    OutputFile file(path);
+    if (!write(file.Stream())) {
+      // A write that failed is the output's fault, not the input's: name
+      // the file and the system's reason.
+      if (file.Stream().bad()) {
+        Complain(file.Failure());
+        return ExitFailure;
+      }
+      return ExitOk;
+    }
+    file.Commit();
+  } catch (const OutputFileError& e) {
+    Complain(e.what());
+    return ExitFailure;
+  }
+  return ExitOk;
 }
 
 void InstallInterruptCleanup() {

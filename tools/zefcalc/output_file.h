@@ -31,6 +31,7 @@
 #ifndef ZEFCALC_TOOLS_ZEFCALC_OUTPUT_FILE_H
 #define ZEFCALC_TOOLS_ZEFCALC_OUTPUT_FILE_H
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -80,6 +81,15 @@ void WriteWholeFile(const std::string& path, std::string_view bytes);
 // where both exist, else the same absolute path once the directory part and
 // symlinks are resolved. Used to refuse -o and --plot on one file.
 bool SameOutput(const std::string& a, const std::string& b);
+
+// WithOutput - runs `write` on the output stream: the file at `path` (an
+// OutputFile), or standard output for "" and "-". The file is committed only
+// when `write` returns true and everything was written, so a failed run never
+// leaves a half file nor destroys an earlier one (and the output may safely
+// name the input). Returns ExitOk, or ExitFailure after saying why, naming
+// the file and the system's reason.
+int WithOutput(const std::string& path,
+               const std::function<bool(std::ostream&)>& write);
 
 // InstallInterruptCleanup - SIGINT, SIGTERM and SIGHUP remove every live
 // temporary, print one line naming the signal to standard error and end the

@@ -8,7 +8,8 @@
 
 #include <plplot.h>
 
-#include "tools/study/number_format.h"
+#include "study/keys.h"
+#include "study/number_format.h"
 #include "tools/zefcalc/output_file.h"
 
 namespace zef::cli {

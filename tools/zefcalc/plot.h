@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/study/case_check.h"
-#include "tools/study/run.h"
+#include "study/case_inputs.h"
+#include "study/results.h"
 
 namespace zef::cli {
 

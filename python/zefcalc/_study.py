@@ -1,0 +1,141 @@
+"""Studies of many cases: :func:`study` sweeps every row of a table of
+cases on all cores, or over a Dask cluster, through the study layer's table
+checks, row loop and thread pool."""
+
+import math
+from typing import TYPE_CHECKING, Any, Dict, Mapping, Optional, Tuple, Union
+
+from ._loading import _zefcalc, np
+
+if TYPE_CHECKING:  # pragma: no cover
+    import pandas
+
+__all__ = ["study", "STUDY_OUTPUTS"]
+
+#: Result columns that :func:`study` adds after the inputs.
+STUDY_OUTPUTS: Tuple[str, ...] = tuple(_zefcalc.STUDY_OUTPUTS)
+
+_LABEL_COLUMN = _zefcalc.LABEL_COLUMN  # passed through as the case's label
+_LOCAL_BLOCK = 16384  # rows converted and run at once by a study without a client
+
+
+def _study_chunk(columns: Dict[str, Any], rows: int, threads: int = 1) -> Dict[str, Any]:
+    """Sweeps of one chunk of a study: the task that runs on a Dask worker."""
+    d = _zefcalc.study(columns, rows, threads)
+    d["status"] = np.asarray(d["status"], dtype=object)
+    return d
+
+
+def _concat(parts: list) -> Dict[str, np.ndarray]:
+    return {k: np.concatenate([p[k] for p in parts]) for k in STUDY_OUTPUTS}
+
+
+def _column(values: Any) -> np.ndarray:
+    arr = np.asarray(values)
+    if arr.dtype.kind == "b":
+        arr = arr.astype(object)  # refused by value, with its type named
+    if arr.dtype.kind not in "fiu":
+        arr = arr.astype(object)
+    return arr
+
+
+def _study_columns(frame: "pandas.DataFrame") -> Dict[str, np.ndarray]:
+    """The input columns of a study frame, once the study layer has accepted
+    the columns as a whole (the label column is not sent)."""
+    _zefcalc.check_columns(list(frame.columns))
+    return {name: _column(frame[name].to_numpy())
+            for name in frame.columns if name != _LABEL_COLUMN}
+
+
+def study(
+    cases: "Union[pandas.DataFrame, Mapping[str, Any]]",
+    *,
+    client: Any = None,
+    threads: Optional[int] = None,
+    chunk_size: Optional[int] = None,
+) -> "pandas.DataFrame":
+    """Sweep many inlet cases: a sensitivity or Monte Carlo study.
+
+    Every case (row) is swept as :func:`sweep` sweeps it and summarised by
+    its number of steps and its crossing. Rows are independent: a row whose
+    inputs are refused gets the reason in ``status`` and the others complete.
+
+    Args:
+        cases: a pandas DataFrame, or a mapping of equal-length arrays (or
+            scalars, broadcast to every row), with one column per input of
+            :func:`sweep`: ``tide_amp``, ``tide_amp2``, ``area_scale``,
+            ``bay_area``, ``loss_entry``, ``loss_exit``, ``channel_length``,
+            ``manning_n``, ``period``, ``perimeter``, ``unit_system``,
+            ``relation_set`` and, for rows with a custom relation,
+            ``prism_coef`` and ``prism_exp`` (the tool's camelCase names are
+            accepted too). A column ``name`` is passed through as a label.
+            A missing value (None, NaN) counts as not given.
+        client: a ``dask.distributed.Client``. Without one the cases run on
+            all cores of this machine in C++ threads, without the GIL; with
+            one they are split into chunks that are mapped over the cluster
+            and gathered in order, so the same call scales to a cluster.
+        threads: threads to use without a client (default: one per core).
+        chunk_size: rows per Dask task (default: about four tasks per worker
+            thread); without a client, rows run at once (default 16384).
+
+    Returns:
+        pandas.DataFrame: one row per case in input order, with the input's
+        index: the input columns as given, then ``steps`` (int), ``cross_area``
+        [m^2 or ft^2], ``cross_vel`` [m/s or ft/s] and ``amp_ratio`` [-]
+        (NaN without a crossing) and ``status``: ``"ok"``, ``"no crossing"``
+        or ``"error: "`` and what is wrong with the row's inputs.
+
+    Raises:
+        ValueError: the cases as a whole are unusable: an unknown or
+            repeated column, a required column missing, columns of
+            different lengths.
+    """
+    import pandas as pd
+
+    if isinstance(cases, pd.DataFrame):
+        frame = cases
+    elif isinstance(cases, Mapping):
+        try:
+            frame = pd.DataFrame(dict(cases))
+        except ValueError as e:
+            if all(np.ndim(v) == 0 for v in cases.values()):
+                frame = pd.DataFrame(dict(cases), index=[0])
+            else:
+                raise ValueError(f"cases: columns of different lengths ({e})") from None
+    else:
+        raise TypeError("cases must be a pandas DataFrame or a mapping of columns, "
+                        f"not {type(cases).__name__}")
+    if threads is not None and (isinstance(threads, bool) or not isinstance(threads, int) or threads < 1):
+        raise ValueError(f"threads: must be a positive integer, got {threads!r}")
+    if chunk_size is not None and (isinstance(chunk_size, bool) or not isinstance(chunk_size, int) or chunk_size < 1):
+        raise ValueError(f"chunk_size: must be a positive integer, got {chunk_size!r}")
+
+    columns = _study_columns(frame)
+    rows = len(frame)
+
+    if client is None:
+        # In blocks, so that the converted inputs of a very long study
+        # need not all be held at once.
+        block = chunk_size or _LOCAL_BLOCK
+        parts = [_study_chunk({k: v[s:s + block] for k, v in columns.items()},
+                              min(block, rows - s), threads or 0)
+                 for s in range(0, rows, block)]
+        d = _concat(parts) if parts else _study_chunk(columns, 0, 1)
+    else:
+        if chunk_size is None:
+            workers = sum(client.nthreads().values()) or 1
+            chunk_size = max(16, math.ceil(rows / (4 * workers)))
+        starts = range(0, rows, chunk_size)
+        chunks = [{k: v[s:s + chunk_size] for k, v in columns.items()} for s in starts]
+        sizes = [min(chunk_size, rows - s) for s in starts]
+        futures = client.map(_study_chunk, chunks, sizes, pure=False) if chunks else []
+        parts = client.gather(futures) if futures else []
+        d = _concat(parts) if parts else _study_chunk(columns, 0, 1)
+
+    out = frame.copy()
+    out["steps"] = np.asarray(d["steps"], dtype=np.int64)
+    out["cross_area"] = d["cross_area"]
+    out["cross_vel"] = d["cross_vel"]
+    out["amp_ratio"] = d["amp_ratio"]
+    out["status"] = np.asarray(d["status"], dtype=object)
+    return out

@@ -1,0 +1,64 @@
+// Many sweeps at once.
+//
+// RunCases runs a vector of checked cases on N threads and returns their
+// summaries in the same order (for benchmarks and in-process callers).
+// RunCsvBatch streams a CSV file of cases, one a row, to a CSV file of
+// results: it reads a chunk of rows, computes them on the pool, writes them
+// in input order and goes on, so memory stays bounded however long the file.
+// Both go through the table's row loop and the pool of parallel.h.
+#ifndef ZEFCALC_STUDY_BATCH_H
+#define ZEFCALC_STUDY_BATCH_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <ostream>
+#include <vector>
+
+#include "study/case_inputs.h"
+#include "study/case_parse.h"
+#include "study/case_table.h"
+#include "study/model.h"
+#include "study/parallel.h"
+#include "study/results.h"
+
+namespace zef::study {
+
+// RunCases - the sweep summaries of `cases`, in order. The cases must have
+// passed CheckCase (Mode::Sweep).
+std::vector<SweepSummary> RunCases(const std::vector<CaseInputs>& cases,
+                                   unsigned threads = 0,
+                                   const Model& model = LinearModel());
+
+struct CsvBatchOptions {
+  unsigned threads = 0;          // 0 = every core
+  std::size_t chunkRows = 4096;  // rows read, computed and written at once
+  const Model* model = nullptr;  // nullptr = LinearModel()
+  // Values for every row, by key name (either spelling): supply a column the
+  // file lacks or override one it has.
+  std::vector<KeyOverride> overrides;
+  // Called after each chunk is written: rows done, input bytes consumed.
+  std::function<void(std::uint64_t, std::uint64_t)> progress;
+};
+
+struct CsvBatchStats {
+  std::uint64_t rows = 0;        // data rows read (= rows written)
+  std::uint64_t badRows = 0;     // rows whose status is an error
+  std::uint64_t noCrossing = 0;  // good rows whose sweep found no crossing
+};
+
+// RunCsvBatch - reads the header (names of sweep inputs, blanks around them
+// dropped; a column "name" is passed through as a label), then every row,
+// and writes one output row per input row in the same order: the input
+// columns as given, the override-only keys, then OutputColumns (camelCase).
+// A field empty after its blanks are dropped counts as not given. Throws
+// TableError when the header is missing, its columns are refused
+// (ReadColumns), an override is not valid, or a required key has neither a
+// column nor an override; std::runtime_error when reading or writing fails.
+CsvBatchStats RunCsvBatch(std::istream& in, std::ostream& out,
+                          const CsvBatchOptions& options);
+
+}  // namespace zef::study
+
+#endif

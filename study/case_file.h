@@ -1,0 +1,45 @@
+// Reading a case file: TOML, one key per input (either spelling), comments
+// allowed, with the values given for every case (KeyOverride) applied on top.
+//
+// Messages are complete: each names the file (with the line where known) or
+// the override ("--set KEY=VALUE"), and the key, e.g.
+//   inlet.toml:7: manningN: must be a finite number not below 0, got -0.03
+//   inlet.toml:3:12: not valid TOML: ...
+#ifndef ZEFCALC_STUDY_CASE_FILE_H
+#define ZEFCALC_STUDY_CASE_FILE_H
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "study/case_inputs.h"
+#include "study/case_parse.h"
+#include "study/keys.h"
+
+namespace zef::study {
+
+// ReadCaseText - the case that the TOML text `text` gives for `mode`, with
+// the overrides applied, checked. `origin` names the text in messages (the
+// file's path). On problems returns nullopt with every message in `errors`.
+std::optional<CaseInputs> ReadCaseText(std::string_view text,
+                                       const std::string& origin, Mode mode,
+                                       const std::vector<KeyOverride>& overrides,
+                                       std::vector<std::string>& errors);
+
+// LoadCase - ReadCaseText of the file at `path`; a file that cannot be read
+// is one more message.
+std::optional<CaseInputs> LoadCase(const std::string& path, Mode mode,
+                                   const std::vector<KeyOverride>& overrides,
+                                   std::vector<std::string>& errors);
+
+// OpenInputFile - opens the input file at `path` for reading in binary.
+// Returns false with the reason in `problem` (the system's message, or "it
+// is a directory", which the system would open and then fail to read).
+bool OpenInputFile(const std::string& path, std::ifstream& file,
+                   std::string& problem);
+
+}  // namespace zef::study
+
+#endif

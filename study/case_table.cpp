@@ -1,0 +1,172 @@
+#include "study/case_table.h"
+
+#include <exception>
+#include <limits>
+
+#include "study/case_error.h"
+#include "study/parallel.h"
+#include "study/run.h"
+
+namespace zef::study {
+
+namespace {
+
+std::size_t Index(Key key) { return static_cast<std::size_t>(key); }
+
+std::string RowError(const std::string& what, const RowOptions& options) {
+  return "error: " + (options.snakeCaseMessages ? SnakeCaseKeys(what) : what);
+}
+
+}  // namespace
+
+const std::array<const char*, 5>& OutputColumns(KeyStyle style) {
+  static const std::array<const char*, 5> camel = {
+      "steps", "crossArea", "crossVel", "ampRatio", "status"};
+  static const std::array<const char*, 5> snake = {
+      "steps", "cross_area", "cross_vel", "amp_ratio", "status"};
+  return style == KeyStyle::Camel ? camel : snake;
+}
+
+TableLayout ReadColumns(const std::vector<std::string>& names) {
+  TableLayout L;
+  L.column.fill(-1);
+  L.overrideIndex.fill(-1);
+  bool haveLabel = false;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    L.names.push_back(name);
+    if (name == LabelColumn) {
+      if (haveLabel) throw TableError(name + ": column appears twice");
+      haveLabel = true;
+      L.columnKey.push_back(std::nullopt);
+      continue;
+    }
+    const std::optional<Key> key = KeyFromName(name);
+    if (!key)
+      throw TableError("unknown column \"" + ForMessage(name) + "\" (column " +
+                       std::to_string(i + 1) + ")");
+    if (!KeyApplies(*key, Mode::Sweep))
+      throw TableError(name + ": not a sweep input (a sweep takes areaScale)");
+    const std::size_t k = Index(*key);
+    if (L.column[k] >= 0) throw TableError(name + ": column appears twice");
+    L.column[k] = static_cast<int>(i);
+    L.columnKey.push_back(key);
+  }
+  return L;
+}
+
+void AddOverrides(TableLayout& L, const std::vector<KeyOverride>& overrides) {
+  for (const KeyOverride& o : overrides) {
+    CaseBuilder probe(Mode::Sweep);
+    if (!probe.Set(o.key, InputValue::FromText(o.value)))
+      throw TableError("--set " + ForMessage(o.key) + "=" + ForMessage(o.value) +
+                       ": " + probe.Errors().front().what);
+    const std::size_t k = Index(*KeyFromName(o.key));
+    if (L.overrideIndex[k] < 0 && L.column[k] < 0)
+      L.extraKeys.push_back(static_cast<Key>(k));
+    L.overrideIndex[k] = static_cast<int>(L.overrides.size());
+    L.overrides.push_back(o);
+  }
+}
+
+std::vector<Key> MissingKeys(const TableLayout& L) {
+  std::vector<Key> missing;
+  for (Key key : AllKeys()) {
+    const std::size_t k = Index(key);
+    if (KeyRequired(key, Mode::Sweep, FirstBuiltInRelation) && L.column[k] < 0 &&
+        L.overrideIndex[k] < 0)
+      missing.push_back(key);
+  }
+  return missing;
+}
+
+RowOutcome RunRow(const TableLayout& L, const RowCells& cells,
+                  const RowOptions& options) {
+  CaseBuilder b(Mode::Sweep);
+  for (std::size_t i = 0; i < L.names.size() && i < cells.size(); ++i) {
+    const std::optional<Key>& key = L.columnKey[i];
+    if (!key || !cells[i]) continue;  // the label, or not given
+    if (L.overrideIndex[Index(*key)] >= 0) continue;
+    b.Set(L.names[i], *cells[i]);
+  }
+  for (const KeyOverride& o : L.overrides)
+    b.Override(o.key, InputValue::FromText(o.value));
+  const std::optional<CaseInputs> c = b.Finish();
+  RowOutcome out;
+  if (!c) {
+    out.status = RowError(JoinErrors(b.Errors()), options);
+    return out;
+  }
+  out.summary = RunSweepSummary(*c, options.model ? *options.model : LinearModel());
+  out.status = out.summary->crossingFound ? StatusOk : StatusNoCrossing;
+  return out;
+}
+
+void RunRows(const TableLayout& layout, std::size_t rows, const RowReader& read,
+             const RowWriter& write, const RowOptions& options) {
+  ParallelFor(rows, options.threads, [&](std::size_t row) {
+    RowOutcome outcome;
+    try {
+      RowCells cells(layout.names.size());
+      const std::string unreadable = read(row, cells);
+      if (!unreadable.empty())
+        outcome.status = RowError(unreadable, options);
+      else
+        outcome = RunRow(layout, cells, options);
+    } catch (const std::exception& e) {
+      outcome = RowOutcome{std::nullopt, RowError(e.what(), options)};
+    }
+    write(row, outcome);
+  });
+}
+
+TableLayout CheckTableColumns(const std::vector<std::string>& names) {
+  TableLayout layout = ReadColumns(names);
+  const std::vector<Key> missing = MissingKeys(layout);
+  if (missing.empty()) return layout;
+  std::string what = std::string(KeyName(missing.front())) + ": missing (no column";
+  for (std::size_t i = 1; i < missing.size(); ++i)
+    what += std::string(i == 1 ? "; also missing: " : ", ") + KeyName(missing[i]);
+  throw TableError(what + ")");
+}
+
+TableResults RunTable(const std::vector<TableColumn>& columns, std::size_t rows,
+                      const RowOptions& options) {
+  std::vector<std::string> names;
+  names.reserve(columns.size());
+  for (const TableColumn& c : columns) {
+    if (c.values.size() != rows && c.name != LabelColumn)
+      throw TableError(c.name + ": has " + std::to_string(c.values.size()) +
+                       " values, expected " + std::to_string(rows));
+    names.push_back(c.name);
+  }
+  const TableLayout layout = CheckTableColumns(names);
+
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  TableResults r;
+  r.steps.assign(rows, 0);
+  r.crossArea.assign(rows, nan);
+  r.crossVel.assign(rows, nan);
+  r.ampRatio.assign(rows, nan);
+  r.status.assign(rows, std::string());
+  RunRows(
+      layout, rows,
+      [&](std::size_t row, RowCells& cells) {
+        for (std::size_t i = 0; i < columns.size(); ++i)
+          if (layout.columnKey[i]) cells[i] = columns[i].values[row];
+        return std::string();
+      },
+      [&](std::size_t row, const RowOutcome& o) {
+        r.status[row] = o.status;
+        if (!o.summary) return;
+        r.steps[row] = o.summary->steps;
+        if (!o.summary->crossingFound) return;
+        r.crossArea[row] = o.summary->crossArea;
+        r.crossVel[row] = o.summary->crossVel;
+        r.ampRatio[row] = o.summary->ampRatio;
+      },
+      options);
+  return r;
+}
+
+}  // namespace zef::study

@@ -1,0 +1,110 @@
+// The inputs of an inlet case by name: the key registry.
+//
+// Every input has a camelCase name, the argument name of the public header
+// ("manningN"), and a snake_case name ("manning_n"); lookups accept either.
+// Beside the names: which entry point takes a key, when a key is required,
+// the unit of its value in each unit system, and the domains of the two
+// switches (the unit systems by number and name, the relation sets built
+// into the model). Every front end names, spells and labels the inputs from
+// here, so that a key is called the same everywhere.
+//
+// Plain C++17; no state: safe to call from several threads at once.
+#ifndef ZEFCALC_STUDY_KEYS_H
+#define ZEFCALC_STUDY_KEYS_H
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zef::study {
+
+// Which entry point a case is for. The section takes "area", the sweep
+// "areaScale"; every other key is common to both.
+enum class Mode { Section, Sweep };
+
+// Every input key. The order is the order the tools print them in.
+enum class Key : int {
+  TideAmp,
+  TideAmp2,
+  Area,        // section only
+  AreaScale,   // sweep only
+  BayArea,
+  LossEntry,
+  LossExit,
+  ChannelLength,
+  ManningN,
+  Period,
+  Perimeter,
+  UnitSystem,
+  RelationSet,
+  PrismCoef,   // required only for a custom relation (IsCustomRelation)
+  PrismExp,    // likewise
+};
+constexpr int KeyCount = 15;
+
+// All keys in printing order.
+const std::array<Key, KeyCount>& AllKeys();
+
+// How a key is spelled in messages and in output.
+enum class KeyStyle { Camel, Snake };
+
+// "manningN" / "manning_n".
+const char* KeyName(Key key, KeyStyle style = KeyStyle::Camel);
+
+// The key of a name in either spelling ("manningN" or "manning_n"); nullopt
+// for anything else. Exact match, case-sensitive.
+std::optional<Key> KeyFromName(std::string_view name);
+
+// SnakeCaseKeys - the text with every camelCase key name that stands as a
+// word of its own ("manningN: must be ...") in its snake_case spelling;
+// text in double quotes (a value the caller gave) is left as it is. For
+// front ends whose callers spell the keys in snake_case (Python).
+std::string SnakeCaseKeys(std::string_view text);
+
+// --- The relation sets: 0..3 are built into the model; any other 32-bit
+// value selects the custom relation A = prismCoef * P^prismExp.
+constexpr std::int32_t FirstBuiltInRelation = 0;
+constexpr std::int32_t LastBuiltInRelation = 3;
+constexpr bool IsCustomRelation(std::int32_t relationSet) {
+  return relationSet < FirstBuiltInRelation || relationSet > LastBuiltInRelation;
+}
+// "0..3", for messages.
+std::string BuiltInRelations();
+
+// Whether a case for `mode` takes the key at all ("area" is not a sweep key,
+// "areaScale" not a section key).
+bool KeyApplies(Key key, Mode mode);
+
+// Whether the key must be given for `mode` with this relation set: every
+// applicable key except prismCoef/prismExp, which are required only for a
+// custom relation.
+bool KeyRequired(Key key, Mode mode, std::int32_t relationSet);
+
+// --- The unit systems: 0 English (feet), 1 SI (metres); seconds in both.
+constexpr std::int32_t EnglishUnits = 0;
+constexpr std::int32_t SIUnits = 1;
+
+// "English" / "SI" (SI for any value but 0, as the library reads it).
+const char* UnitSystemName(std::int32_t unitSystem);
+
+// Reads a unit system name: "SI"/"si" -> 1, "English"/"english" -> 0
+// (case-insensitive), nothing else.
+std::optional<std::int32_t> UnitSystemFromName(std::string_view name);
+
+// The accepted values, for messages: (use 0 or "English", 1 or "SI").
+const char* UnitSystemChoices();
+
+// Unit symbols of a key's value in a unit system, e.g. "m", "m^2", "s",
+// "ft"; "" for dimensionless values and the switches.
+const char* KeyUnit(Key key, std::int32_t unitSystem);
+
+// Unit symbols of the output quantities, for table heads and axis labels.
+const char* LengthUnit(std::int32_t unitSystem);    // "m" / "ft"
+const char* AreaUnit(std::int32_t unitSystem);      // "m^2" / "ft^2"
+const char* VelocityUnit(std::int32_t unitSystem);  // "m/s" / "ft/s"
+
+}  // namespace zef::study
+
+#endif

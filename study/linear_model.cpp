@@ -1,0 +1,90 @@
+// The library's linear model behind the study's model interface: the two
+// entry points of the public header, every argument by address, exactly as
+// a host calls them.
+//
+// The sweep's step count, which the library does not return, is counted
+// from the trial-area array after pre-filling it with a value no trial area
+// can take.
+#include <cstddef>
+#include <cstdint>
+
+#include "study/model.h"
+#include "zefcalc.h"
+
+namespace zef::study {
+
+namespace {
+
+// No trial area is negative (areaScale is checked positive), so an entry
+// still holding this value was not written by the sweep.
+constexpr double NotWritten = -1.0;
+
+class Linear final : public Model {
+ public:
+  SectionResult Section(const CaseInputs& in) const override {
+    SectionResult r;
+    double tideAmp = in.tideAmp, tideAmp2 = in.tideAmp2, area = in.area;
+    double bayArea = in.bayArea, lossEntry = in.lossEntry;
+    double lossExit = in.lossExit, channelLength = in.channelLength;
+    double manningN = in.manningN, period = in.period;
+    double perimeter = in.perimeter, prismCoef = in.prismCoef;
+    double prismExp = in.prismExp;
+    std::int32_t unitSystem = in.unitSystem, relationSet = in.relationSet;
+    ZefCalib(&tideAmp, &tideAmp2, &area, &bayArea, &lossEntry, &lossExit,
+             &channelLength, &manningN, &r.hydRadius, &period, &unitSystem,
+             &relationSet, r.seaTide.data(), r.bayTide.data(),
+             r.timeAxis.data(), &perimeter, &r.ampRatio, r.velocity.data(),
+             &r.equilVel, &r.areaOut, &prismCoef, &prismExp);
+    return r;
+  }
+
+  SweepResult Sweep(const CaseInputs& in) const override {
+    SweepResult r;
+    double tideAmp = in.tideAmp, tideAmp2 = in.tideAmp2;
+    double areaScale = in.areaScale, bayArea = in.bayArea;
+    double lossEntry = in.lossEntry, lossExit = in.lossExit;
+    double channelLength = in.channelLength, manningN = in.manningN;
+    double period = in.period, perimeter = in.perimeter;
+    double prismCoef = in.prismCoef, prismExp = in.prismExp;
+    std::int32_t unitSystem = in.unitSystem, relationSet = in.relationSet;
+    double hydRadius = 0.0, ampRatio = 0.0, crossVel = 0.0, crossArea = 0.0;
+
+    r.sweepArea.fill(NotWritten);
+    r.peakVel.fill(0.0);
+    r.equilVel.fill(0.0);
+    r.seaTide.fill(0.0);
+    r.bayTide.fill(0.0);
+
+    ZefCalc(&tideAmp, &tideAmp2, &areaScale, &bayArea, &lossEntry, &lossExit,
+            &channelLength, &manningN, &hydRadius, &period, &unitSystem,
+            &relationSet, r.sweepArea.data(), r.peakVel.data(),
+            r.equilVel.data(), r.seaTide.data(), r.bayTide.data(),
+            r.timeAxis.data(), &perimeter, &ampRatio, r.velocity.data(),
+            &crossVel, &crossArea, &prismCoef, &prismExp);
+
+    int steps = 0;
+    while (steps < ZEFCALC_MAX_SWEEP_STEPS &&
+           r.sweepArea[static_cast<std::size_t>(steps)] != NotWritten)
+      ++steps;
+    r.steps = steps;
+    // The library writes -9999 to all three only when it finds no crossing;
+    // a found crossing area is positive.
+    r.crossingFound = !(crossArea == ZEFCALC_NO_CROSSING &&
+                        crossVel == ZEFCALC_NO_CROSSING &&
+                        ampRatio == ZEFCALC_NO_CROSSING);
+    r.crossArea = crossArea;
+    r.crossVel = crossVel;
+    r.ampRatio = ampRatio;
+    r.hydRadius = hydRadius;
+    return r;
+  }
+};
+
+}  // namespace
+
+const Model& LinearModel() {
+  static const Linear model;
+  return model;
+}
+
+}  // namespace zef::study

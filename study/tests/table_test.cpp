@@ -1,0 +1,254 @@
+// Tables of cases: the CSV reader, the checks of the columns, the row loop
+// over the pool, and the CSV batch and the in-memory table giving the same
+// rows.
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "study/batch.h"
+#include "study/case_table.h"
+#include "study/csv.h"
+#include "study/parallel.h"
+#include "study/run.h"
+#include "typical_case.h"
+
+namespace {
+
+using namespace zef::study;
+using zef::study::testing::TypicalInlet;
+
+std::vector<std::string> SweepColumns() {
+  std::vector<std::string> names;
+  for (Key k : AllKeys())
+    if (KeyRequired(k, Mode::Sweep, 0)) names.emplace_back(KeyName(k));
+  return names;
+}
+
+// The case of a row of text fields, built on its own.
+std::optional<CaseInputs> CaseOf(const std::vector<std::string>& row,
+                                 const std::vector<std::string>& names) {
+  CaseBuilder b(Mode::Sweep);
+  for (std::size_t i = 0; i < row.size(); ++i)
+    if (!row[i].empty()) b.Set(names[i], InputValue::FromText(row[i]));
+  return b.Finish();
+}
+
+TEST(Csv, QuotedFieldsLineBreaksAndMalformedRecords) {
+  std::istringstream in(
+      "\xEF\xBB\xBF" "a,b\r\n"
+      "\"x, y\",\"say \"\"hi\"\"\"\n"
+      "\n"
+      "\"two\nlines\",\n"
+      "\"open,1\n");
+  CsvReader r(in);
+  std::vector<std::string> f;
+  std::string err;
+  ASSERT_TRUE(r.Next(f, err));
+  EXPECT_EQ(f, (std::vector<std::string>{"a", "b"}));
+  ASSERT_TRUE(r.Next(f, err));
+  EXPECT_EQ(f, (std::vector<std::string>{"x, y", "say \"hi\""}));
+  EXPECT_EQ(r.line(), 2u);
+  ASSERT_TRUE(r.Next(f, err));
+  EXPECT_EQ(f, (std::vector<std::string>{"two\nlines", ""}));
+  EXPECT_EQ(r.line(), 4u);
+  EXPECT_TRUE(err.empty());
+  ASSERT_TRUE(r.Next(f, err));
+  EXPECT_FALSE(err.empty());  // the quote is never closed
+  EXPECT_FALSE(r.Next(f, err));
+
+  std::string out;
+  AppendCsvField(out, "plain");
+  out += ',';
+  AppendCsvField(out, "a \"b\",c");
+  EXPECT_EQ(out, "plain,\"a \"\"b\"\",c\"");
+}
+
+TEST(Table, ColumnChecks) {
+  struct Row {
+    std::vector<std::string> names;
+    const char* message;  // nullptr: accepted
+  };
+  std::vector<std::string> typical = SweepColumns();
+  auto with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> n = typical;
+    n.insert(n.end(), extra.begin(), extra.end());
+    return n;
+  };
+  const std::vector<Row> rows = {
+      {with({"name", "prism_coef", "prismExp"}), nullptr},
+      {with({"colour"}), "unknown column \"colour\" (column 13)"},
+      {with({"area"}), "area: not a sweep input (a sweep takes areaScale)"},
+      {with({"tide_amp"}), "tide_amp: column appears twice"},
+      {with({"name", "name"}), "name: column appears twice"},
+      {{"tideAmp", "areaScale", "bayArea", "lossEntry", "lossExit", "channelLength",
+        "manningN", "period", "unitSystem", "relationSet"},
+       "tideAmp2: missing (no column; also missing: perimeter)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.names.back());
+    if (!row.message) {
+      EXPECT_NO_THROW(CheckTableColumns(row.names));
+      continue;
+    }
+    try {
+      CheckTableColumns(row.names);
+      ADD_FAILURE() << "accepted";
+    } catch (const TableError& e) {
+      EXPECT_STREQ(e.what(), row.message);
+    }
+  }
+
+  // Overrides supply a column and must be valid values on their own.
+  TableLayout layout = ReadColumns({"tideAmp"});
+  EXPECT_EQ(MissingKeys(layout).size(), 11u);
+  AddOverrides(layout, {{"tide_amp2", "0.05"}});
+  EXPECT_EQ(MissingKeys(layout).front(), Key::AreaScale);
+  EXPECT_THROW(AddOverrides(layout, {{"period", "soon"}}), TableError);
+}
+
+// The same cases as a CSV file and as columns in memory: the same rows, bit
+// for bit, and the same statuses (in snake_case for the columns).
+TEST(Table, CsvBatchAndColumnsGiveTheSameRows) {
+  const std::vector<std::string> names = SweepColumns();
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < 40; ++i) {
+    CaseInputs c = TypicalInlet();
+    c.tideAmp = 0.1 + 0.03 * i;
+    c.areaScale = 10.0 + 20.0 * i;
+    std::vector<std::string> row;
+    for (const std::string& n : names) {
+      std::ostringstream v;
+      v.precision(17);
+      v << GetValue(c, *KeyFromName(n));
+      row.push_back(v.str());
+    }
+    rows.push_back(row);
+  }
+  ASSERT_EQ(names[7], "manningN");
+  rows[7][7] = "-0.03";
+  rows[9][0] = "";       // tideAmp not given
+
+  std::string csv;
+  for (std::size_t i = 0; i < names.size(); ++i) csv += (i ? "," : "") + names[i];
+  csv += "\n";
+  for (const auto& row : rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) csv += (i ? "," : "") + row[i];
+    csv += "\n";
+  }
+  std::istringstream in(csv);
+  std::ostringstream out;
+  CsvBatchOptions options;
+  options.chunkRows = 7;
+  options.threads = 3;
+  const CsvBatchStats stats = RunCsvBatch(in, out, options);
+  EXPECT_EQ(stats.rows, rows.size());
+  EXPECT_EQ(stats.badRows, 2u);
+
+  std::vector<TableColumn> columns;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    TableColumn col{names[i], {}};
+    for (const auto& row : rows)
+      col.values.push_back(row[i].empty() ? std::nullopt
+                                          : std::optional(InputValue::FromText(row[i])));
+    columns.push_back(col);
+  }
+  RowOptions rowOptions;
+  rowOptions.snakeCaseMessages = true;
+  const TableResults table = RunTable(columns, rows.size(), rowOptions);
+
+  std::istringstream written(out.str());
+  CsvReader reader(written);
+  std::vector<std::string> f;
+  std::string err;
+  ASSERT_TRUE(reader.Next(f, err));
+  EXPECT_EQ(f.back(), "status");
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    SCOPED_TRACE(r);
+    ASSERT_TRUE(reader.Next(f, err));
+    const std::string& status = f.back();
+    if (status.rfind("error: ", 0) == 0) {
+      EXPECT_EQ(table.status[r], SnakeCaseKeys(status));
+      EXPECT_EQ(table.steps[r], 0);
+      continue;
+    }
+    EXPECT_EQ(table.status[r], status);
+    EXPECT_EQ(std::to_string(table.steps[r]), f[f.size() - 5]);
+    const SweepSummary one = RunSweepSummary(*CaseOf(rows[r], names));
+    EXPECT_EQ(table.steps[r], one.steps);
+    if (status == StatusOk) {
+      EXPECT_EQ(std::strtod(f[f.size() - 4].c_str(), nullptr), table.crossArea[r]);
+      EXPECT_EQ(table.crossArea[r], one.crossArea);
+      EXPECT_EQ(table.ampRatio[r], one.ampRatio);
+    } else {
+      EXPECT_TRUE(std::isnan(table.crossArea[r]));
+      EXPECT_EQ(f[f.size() - 4], "");
+    }
+  }
+  EXPECT_EQ(table.status[7].rfind("error: manning_n: ", 0), 0u) << table.status[7];
+  EXPECT_EQ(table.status[9], "error: tide_amp: missing");
+}
+
+TEST(Parallel, EveryIndexOnceAndTheFirstFailureRethrown) {
+  for (unsigned threads : {1u, 4u, 0u}) {
+    std::vector<std::atomic<int>> calls(1000);
+    ParallelFor(calls.size(), threads, [&](std::size_t i) { ++calls[i]; });
+    for (const auto& c : calls) ASSERT_EQ(c.load(), 1);
+    std::atomic<int> after{0};
+    EXPECT_THROW(ParallelFor(1000, threads,
+                             [&](std::size_t i) {
+                               if (i == 10) throw std::runtime_error("row 10");
+                               if (i > 500) ++after;
+                             }),
+                 std::runtime_error);
+    if (threads == 1) {
+      EXPECT_EQ(after.load(), 0);
+    }
+  }
+
+  std::vector<CaseInputs> cases;
+  for (int i = 0; i < 64; ++i) {
+    CaseInputs c = TypicalInlet();
+    c.manningN = 0.02 + 0.0005 * i;
+    c.tideAmp = 0.3 + 0.01 * i;
+    cases.push_back(c);
+  }
+  const auto serial = RunCases(cases, 1);
+  const auto parallel = RunCases(cases, 8);
+  ASSERT_EQ(serial.size(), cases.size());
+  ASSERT_EQ(parallel.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(serial[i].steps, parallel[i].steps);
+    EXPECT_EQ(serial[i].crossArea, parallel[i].crossArea);
+    EXPECT_EQ(serial[i].ampRatio, parallel[i].ampRatio);
+    EXPECT_EQ(serial[i].crossArea, RunSweep(cases[i]).crossArea);
+  }
+}
+
+// A row that cannot be read, or whose reading throws, is that row's error;
+// the other rows complete.
+TEST(Table, RowFailuresStayInTheirRow) {
+  const TableLayout layout = CheckTableColumns(SweepColumns());
+  std::vector<std::string> status(5);
+  RunRows(
+      layout, status.size(),
+      [&](std::size_t row, RowCells& cells) -> std::string {
+        if (row == 1) return "the row has 3 fields, the header has 12";
+        if (row == 2) throw std::runtime_error("out of memory");
+        for (std::size_t i = 0; i < cells.size(); ++i)
+          cells[i] = InputValue::FromReal(GetValue(TypicalInlet(), *layout.columnKey[i]));
+        return std::string();
+      },
+      [&](std::size_t row, const RowOutcome& o) { status[row] = o.status; },
+      RowOptions{});
+  EXPECT_EQ(status, (std::vector<std::string>{
+                        "ok", "error: the row has 3 fields, the header has 12",
+                        "error: out of memory", "ok", "ok"}));
+}
+
+}  // namespace

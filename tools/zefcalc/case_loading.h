@@ -1,0 +1,23 @@
+// The case of a section or sweep command: its file and --set options read
+// through the study layer's case reader, every problem said on standard
+// error.
+#ifndef ZEFCALC_TOOLS_ZEFCALC_CASE_LOADING_H
+#define ZEFCALC_TOOLS_ZEFCALC_CASE_LOADING_H
+
+#include <optional>
+
+#include "study/case_inputs.h"
+#include "study/keys.h"
+#include "tools/zefcalc/options.h"
+
+namespace zef::cli {
+
+// LoadOrComplain - the checked case, or nullopt with `rc` set to
+// ExitBadInput after every message (a --set that is not KEY=VALUE, a --plot
+// name that is neither .png nor .svg, the case file's problems).
+std::optional<study::CaseInputs> LoadOrComplain(const CaseOptions& o,
+                                                study::Mode mode, int& rc);
+
+}  // namespace zef::cli
+
+#endif

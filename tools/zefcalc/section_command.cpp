@@ -1,0 +1,59 @@
+// zefcalc section: one cross-section (ZefCalib), written in the chosen
+// format, and its tides plotted on request.
+#include <cmath>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "study/number_format.h"
+#include "study/run.h"
+#include "tools/zefcalc/case_loading.h"
+#include "tools/zefcalc/commands.h"
+#include "tools/zefcalc/output_file.h"
+#include "tools/zefcalc/plot.h"
+#include "tools/zefcalc/report.h"
+
+namespace zef::cli {
+
+namespace {
+
+bool AnyNotFinite(const study::Series& a) {
+  for (double v : a)
+    if (!std::isfinite(v)) return true;
+  return false;
+}
+
+}  // namespace
+
+int RunSectionCommand(const CaseOptions& o) {
+  int rc = ExitOk;
+  const std::optional<study::CaseInputs> inputs =
+      LoadOrComplain(o, study::Mode::Section, rc);
+  if (!inputs) return rc;
+  const study::SectionResult result = study::RunSection(*inputs);
+  WarnIfNotFinite(!std::isfinite(result.ampRatio) ||
+                  !std::isfinite(result.equilVel) ||
+                  AnyNotFinite(result.velocity) || AnyNotFinite(result.bayTide));
+  rc = WithOutput(o.output, [&](std::ostream& out) {
+    WriteSection(out, FormatOf(o.format), *inputs, result);
+    return true;
+  });
+  if (rc != ExitOk || o.plot.empty()) return rc;
+  try {
+    PlotTides(o.plot, *inputs, result.timeAxis, result.seaTide, result.bayTide,
+              result.velocity,
+              "Section of area " + study::FormatShortest(inputs->area) + " " +
+                  study::AreaUnit(inputs->unitSystem) +
+                  ": tides and inlet velocity");
+  } catch (const PlotError& e) {
+    Complain(e.what());
+    return ExitFailure;
+  } catch (const OutputFileError& e) {
+    Complain(e.what());
+    return ExitFailure;
+  }
+  std::cerr << "zefcalc: wrote " << o.plot << "\n";
+  return ExitOk;
+}
+
+}  // namespace zef::cli
