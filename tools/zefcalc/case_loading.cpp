@@ -11,6 +11,10 @@
 
 namespace zef::cli {
 
+std::string CaseName(const CaseOptions& o) {
+  return o.casePath == "-" ? "standard input" : o.casePath;
+}
+
 std::optional<study::CaseInputs> LoadOrComplain(const CaseOptions& o,
                                                 study::Mode mode, int& rc) {
   std::vector<study::KeyOverride> overrides;
