@@ -141,7 +141,8 @@ bool OpenInputFile(const std::string& path, std::ifstream& file,
 
 std::optional<CaseInputs> LoadCase(const std::string& path, Mode mode,
                                    const std::vector<KeyOverride>& overrides,
-                                   std::vector<std::string>& errors) {
+                                   std::vector<std::string>& errors,
+                                   std::vector<std::string>* warnings) {
   std::ifstream file;
   std::string problem;
   if (!OpenInputFile(path, file, problem)) {
@@ -154,13 +155,14 @@ std::optional<CaseInputs> LoadCase(const std::string& path, Mode mode,
     errors.push_back(path + ": cannot read the case file");
     return std::nullopt;
   }
-  return ReadCaseText(content.str(), path, mode, overrides, errors);
+  return ReadCaseText(content.str(), path, mode, overrides, errors, warnings);
 }
 
 std::optional<CaseInputs> ReadCaseText(std::string_view text,
                                        const std::string& origin, Mode mode,
                                        const std::vector<KeyOverride>& overrides,
-                                       std::vector<std::string>& errors) {
+                                       std::vector<std::string>& errors,
+                                       std::vector<std::string>* warnings) {
   toml::table table;
   std::string source(text);
   Verbatim verbatim;
@@ -226,6 +228,13 @@ std::optional<CaseInputs> ReadCaseText(std::string_view text,
   }
   const std::optional<CaseInputs> inputs = builder.Finish();
   flush(std::string());
+  if (inputs && warnings) {
+    for (const CaseWarning& w : builder.Warnings()) {
+      // Placed where the first key it names was given.
+      const auto it = where.find(w.key.substr(0, w.key.find(',')));
+      warnings->push_back((it != where.end() ? it->second : origin) + ": " + w.Text());
+    }
+  }
   return inputs;
 }
 

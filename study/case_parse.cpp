@@ -282,6 +282,16 @@ std::optional<CaseInputs> CaseBuilder::Finish() {
     errors_.push_back(std::move(e));
   }
   if (!errors_.empty()) return std::nullopt;
+  if (auto w = PrismIgnored(inputs_, given_[Index(Key::PrismCoef)],
+                            given_[Index(Key::PrismExp)], SpelledName(Key::PrismCoef),
+                            SpelledName(Key::PrismExp)))
+    warnings_.push_back(std::move(*w));
+  if (mode_ == Mode::Section) {
+    if (auto w = SectionPerimeter(inputs_)) {
+      w->key = SpelledName(Key::Perimeter);
+      warnings_.push_back(std::move(*w));
+    }
+  }
   return inputs_;
 }
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <initializer_list>
 
 #include "study/keys.h"
@@ -34,11 +33,6 @@ Bad NotFinite(const char* figure, double v) {
   return {};
 }
 
-std::string Short(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.4g", v);
-  return buf;
-}
 
 // Why a channel may have no finite answer whatever the model: no resistance
 // to the flow at all.
@@ -85,7 +79,7 @@ std::string Explain(const CaseInputs& c, Mode mode, const Bad& bad,
   std::string where;
   if (bad.step > 0 && sweep != nullptr)
     where = " at step " + std::to_string(bad.step) + " (trial area " +
-            Short(sweep->sweepArea[bad.step - 1]) + " " + area + ")";
+            FormatForReading(sweep->sweepArea[bad.step - 1]) + " " + area + ")";
   return std::string("the model has no finite answer for these inputs: ") + bad.figure +
          " is " + FormatShortest(bad.value) + where + Extremes(c, mode);
 }

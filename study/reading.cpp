@@ -1,7 +1,8 @@
 #include "study/reading.h"
 
 #include <cmath>
-#include <cstdio>
+
+#include "study/number_format.h"
 
 namespace zef::study {
 
@@ -49,16 +50,6 @@ std::vector<AreaRange> ReadEquilibria(const std::vector<Equilibrium>& equilibria
   return out;
 }
 
-namespace {
-
-std::string Num(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.4g", v);
-  return buf;
-}
-
-}  // namespace
-
 std::string ReadingSentence(const std::vector<AreaRange>& ranges,
                             const std::string& areaUnit) {
   std::string s;
@@ -67,21 +58,21 @@ std::string ReadingSentence(const std::vector<AreaRange>& ranges,
     const AreaRange& r = ranges[k];
     s += k == 0 ? "an inlet " : "; one ";
     if (r.fromIsEnd && r.toIsEnd) {
-      s += "of any swept area (" + Num(r.from) + " to " + Num(r.to) + u + ")";
+      s += "of any swept area (" + FormatForReading(r.from) + " to " + FormatForReading(r.to) + u + ")";
     } else if (r.fromIsEnd) {
-      s += "smaller than " + Num(r.to) + u + " (unstable)";
+      s += "smaller than " + FormatForReading(r.to) + u + " (unstable)";
     } else if (r.toIsEnd) {
-      s += "larger than " + Num(r.from) + u;
+      s += "larger than " + FormatForReading(r.from) + u;
     } else {
-      s += "between " + Num(r.from) + " and " + Num(r.to) + u;
+      s += "between " + FormatForReading(r.from) + " and " + FormatForReading(r.to) + u;
     }
     switch (r.fate) {
       case Fate::Closes: s += " tends to close"; break;
       case Fate::Grows:
-        s += " grows beyond the swept range (up to " + Num(r.to) + u + ")";
+        s += " grows beyond the swept range (up to " + FormatForReading(r.to) + u + ")";
         break;
       case Fate::Settles:
-        s += " settles at " + Num(r.settlesAt) + u + " (stable)";
+        s += " settles at " + FormatForReading(r.settlesAt) + u + " (stable)";
         break;
     }
   }

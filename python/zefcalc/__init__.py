@@ -37,7 +37,7 @@ Example::
 from . import _build
 from ._loading import _zefcalc
 from ._results import Equilibrium, Section, Sweep
-from ._cases import SECTION_INPUTS, SWEEP_INPUTS, section, sweep, units
+from ._cases import SECTION_INPUTS, SWEEP_INPUTS, InputWarning, section, sweep, units
 from ._study import STUDY_OUTPUTS, study
 
 __all__ = [
@@ -48,6 +48,7 @@ __all__ = [
     "Section",
     "Sweep",
     "Equilibrium",
+    "InputWarning",
     "SECTION_INPUTS",
     "SWEEP_INPUTS",
     "STUDY_OUTPUTS",

@@ -45,9 +45,11 @@ std::optional<study::CaseInputs> LoadOrComplain(const CaseOptions& o,
     }
   }
   std::vector<std::string> errors;
+  std::vector<std::string> warnings;
   std::optional<study::CaseInputs> inputs =
-      study::LoadCase(o.casePath, mode, overrides, errors);
+      study::LoadCase(o.casePath, mode, overrides, errors, &warnings);
   for (const std::string& e : errors) Complain(e);
+  for (const std::string& w : warnings) Warn(w);
   if (!inputs) rc = ExitBadInput;
   return inputs;
 }

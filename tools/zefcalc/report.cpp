@@ -8,4 +8,8 @@ void Complain(const std::string& message) {
   std::cerr << "zefcalc: " << message << "\n";
 }
 
+void Warn(const std::string& message) {
+  std::cerr << "zefcalc: warning: " << message << "\n";
+}
+
 }  // namespace zef::cli

@@ -12,6 +12,8 @@ constexpr int ExitFailure = 1;   // an output or plot that cannot be written
 constexpr int ExitBadInput = 2;  // bad input of any kind, the command line too
 
 void Complain(const std::string& message);
+// "zefcalc: warning: " and the message: something the run goes on with.
+void Warn(const std::string& message);
 
 }  // namespace zef::cli
 

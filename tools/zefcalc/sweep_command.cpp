@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "study/case_warnings.h"
 #include "study/finite_answer.h"
 #include "study/run.h"
 #include "tools/zefcalc/case_loading.h"
@@ -26,6 +27,7 @@ int RunSweepCommand(const CaseOptions& o) {
     Complain(CaseName(o) + ": " + why);
     return ExitBadInput;
   }
+  if (const auto w = study::SweepPerimeter(*inputs, result)) Warn(CaseName(o) + ": " + w->Text());
   rc = WithOutput(o.output, [&](std::ostream& out) {
     WriteSweep(out, FormatOf(o.format), *inputs, result);
     return true;
