@@ -1,13 +1,13 @@
 #include "study/case_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <utility>
 
 #include <toml++/toml.h>
@@ -149,13 +149,38 @@ std::optional<CaseInputs> LoadCase(const std::string& path, Mode mode,
     errors.push_back(path + ": cannot read the case file: " + problem);
     return std::nullopt;
   }
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (file.bad()) {
-    errors.push_back(path + ": cannot read the case file");
+  return ReadCaseStream(file, path, mode, overrides, errors, warnings);
+}
+
+bool ReadAll(std::istream& in, std::string& text, std::string& problem) {
+  text.clear();
+  std::array<char, 1 << 16> buf{};
+  errno = 0;
+  // istream::read turns a failed read of the buffer below (which carries
+  // the system's errno) into badbit; copying the buffer with << would end
+  // as if at the end of the file.
+  while (in.read(buf.data(), buf.size()) || in.gcount() > 0) {
+    text.append(buf.data(), static_cast<std::size_t>(in.gcount()));
+    if (!in) break;
+  }
+  if (in.bad()) {
+    problem = errno != 0 ? std::strerror(errno) : "read error";
+    return false;
+  }
+  return true;
+}
+
+std::optional<CaseInputs> ReadCaseStream(std::istream& in, const std::string& origin, Mode mode,
+                                         const std::vector<KeyOverride>& overrides,
+                                         std::vector<std::string>& errors,
+                                         std::vector<std::string>* warnings) {
+  std::string text;
+  std::string problem;
+  if (!ReadAll(in, text, problem)) {
+    errors.push_back(origin + ": cannot read the case file: " + problem);
     return std::nullopt;
   }
-  return ReadCaseText(content.str(), path, mode, overrides, errors, warnings);
+  return ReadCaseText(text, origin, mode, overrides, errors, warnings);
 }
 
 std::optional<CaseInputs> ReadCaseText(std::string_view text,

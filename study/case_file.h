@@ -9,6 +9,7 @@
 #define ZEFCALC_STUDY_CASE_FILE_H
 
 #include <fstream>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,18 @@ std::optional<CaseInputs> LoadCase(const std::string& path, Mode mode,
                                    const std::vector<KeyOverride>& overrides,
                                    std::vector<std::string>& errors,
                                    std::vector<std::string>* warnings = nullptr);
+
+// ReadCaseStream - ReadCaseText of everything `in` holds (standard input,
+// say), named `origin` in messages; a stream that cannot be read is one
+// more message.
+std::optional<CaseInputs> ReadCaseStream(std::istream& in, const std::string& origin, Mode mode,
+                                         const std::vector<KeyOverride>& overrides,
+                                         std::vector<std::string>& errors,
+                                         std::vector<std::string>* warnings = nullptr);
+
+// ReadAll - all of `in` into `text`; false with the system's reason in
+// `problem` when reading fails part way.
+bool ReadAll(std::istream& in, std::string& text, std::string& problem);
 
 // OpenInputFile - opens the input file at `path` for reading in binary.
 // Returns false with the reason in `problem` (the system's message, or "it

@@ -40,10 +40,23 @@ bool IsBool(py::handle obj) {
   return name == "bool_";  // numpy's boolean scalar
 }
 
+// pandas' missing value, pd.NA, known by its type (pandas need not be
+// loaded for anything else).
+bool IsPandasNA(py::handle obj) {
+  if (TypeName(obj) != "NAType") return false;
+  const py::object module = py::type::handle_of(obj).attr("__module__");
+  return py::str(module).cast<std::string>().rfind("pandas", 0) == 0;
+}
+
 // A Python value as the study's input value: int (and numpy integers) as an
 // integer, float (and anything else with __float__) as a real, str as a
-// string; everything else, bool included, is refused by its type name.
-InputValue ToInputValue(py::handle obj) {
+// string; a 0-d NumPy array as the scalar it holds; pd.NA as NaN, the
+// missing value of a float; everything else, bool included, is refused by
+// its type name.
+InputValue ToInputValue(py::handle handle) {
+  py::object obj = py::reinterpret_borrow<py::object>(handle);
+  if (py::isinstance<py::array>(obj) && py::array(obj).ndim() == 0) obj = obj.attr("item")();
+  if (IsPandasNA(obj)) return InputValue::FromReal(std::nan(""));
   PyObject* p = obj.ptr();
   if (IsBool(obj)) return InputValue::FromOther(TypeName(obj));
   if (PyUnicode_Check(p)) return InputValue::FromString(obj.cast<std::string>());
@@ -181,7 +194,7 @@ py::dict Sweep(const py::dict& values) {
 }
 
 // A column's values: a float64 or integer array fast, anything else value
-// by value. None and NaN are missing values.
+// by value. None, NaN and pd.NA are missing values.
 std::vector<std::optional<InputValue>> ToValues(py::handle values) {
   std::vector<std::optional<InputValue>> out;
   py::array arr = py::array::ensure(values);
@@ -208,11 +221,16 @@ std::vector<std::optional<InputValue>> ToValues(py::handle values) {
   }
   PyErr_Clear();  // ensure() leaves an error behind when it fails
   for (py::handle item : py::iter(values)) {
-    if (item.is_none() ||
-        (PyFloat_Check(item.ptr()) && std::isnan(PyFloat_AsDouble(item.ptr()))))
+    if (item.is_none()) {
+      out.emplace_back(std::nullopt);
+      continue;
+    }
+    // NaN of any float type, and pd.NA, are missing values.
+    InputValue v = ToInputValue(item);
+    if (v.kind == InputValue::Kind::Real && std::isnan(v.real))
       out.emplace_back(std::nullopt);
     else
-      out.emplace_back(ToInputValue(item));
+      out.emplace_back(std::move(v));
   }
   return out;
 }
@@ -224,14 +242,23 @@ std::string ColumnName(py::handle name) { return py::str(name).cast<std::string>
   throw py::value_error(study::SnakeCaseKeys(e.what()));
 }
 
-void CheckColumns(const py::list& names) {
+// The role of each column ("input", "pass" or "result"), once the columns
+// are accepted as a whole.
+py::list CheckColumns(const py::list& names) {
   std::vector<std::string> n;
   for (py::handle name : names) n.push_back(ColumnName(name));
+  study::TableLayout layout;
   try {
-    study::CheckTableColumns(n);
+    layout = study::CheckTableColumns(n);
   } catch (const study::TableError& e) {
     RaiseTableError(e);
   }
+  py::list roles;
+  for (study::ColumnRole role : layout.role)
+    roles.append(role == study::ColumnRole::Input      ? "input"
+                 : role == study::ColumnRole::Result ? "result"
+                                                      : "pass");
+  return roles;
 }
 
 py::dict Study(const py::dict& columns, std::size_t rows, unsigned threads) {
@@ -240,7 +267,7 @@ py::dict Study(const py::dict& columns, std::size_t rows, unsigned threads) {
   for (auto item : columns) {
     study::TableColumn c;
     c.name = ColumnName(item.first);
-    if (c.name != study::LabelColumn) c.values = ToValues(item.second);
+    c.values = ToValues(item.second);
     cols.push_back(std::move(c));
   }
   study::RowOptions options;
@@ -262,6 +289,16 @@ py::dict Study(const py::dict& columns, std::size_t rows, unsigned threads) {
   d["cross_vel"] = Array(r.crossVel.data(), rows);
   d["amp_ratio"] = Array(r.ampRatio.data(), rows);
   d["status"] = r.status;
+  // (text, rows, first row) of each kind of warning the rows had.
+  py::list warnings;
+  for (int k = 0; k < study::WarningKindCount; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    if (r.warnings.rows[i] == 0) continue;
+    warnings.append(py::make_tuple(
+        study::SnakeCaseKeys(study::RowWarningText(static_cast<study::WarningKind>(k))),
+        r.warnings.rows[i], r.warnings.first[i]));
+  }
+  d["warnings"] = warnings;
   return d;
 }
 
@@ -313,15 +350,14 @@ PYBIND11_MODULE(_zefcalc, m) {
   m.attr("NO_CROSSING") = ZEFCALC_NO_CROSSING;
   m.attr("STATUS_OK") = study::StatusOk;
   m.attr("STATUS_NO_CROSSING") = study::StatusNoCrossing;
-  m.attr("LABEL_COLUMN") = study::LabelColumn;
   m.attr("STUDY_OUTPUTS") = Strings(study::OutputColumns(study::KeyStyle::Snake));
   m.def("section", &Section, py::arg("values"),
         "ZefCalib on a dict of inputs; ValueError naming the input at fault.");
   m.def("sweep", &Sweep, py::arg("values"),
         "ZefCalc on a dict of inputs; ValueError naming the input at fault.");
   m.def("check_columns", &CheckColumns, py::arg("names"),
-        "The checks of a study's columns as a whole; ValueError naming the "
-        "column at fault.");
+        "The checks of a study's columns as a whole, and each column's role "
+        "(input, pass, result); ValueError naming the column at fault.");
   m.def("study", &Study, py::arg("columns"), py::arg("rows"),
         py::arg("threads") = 0,
         "Sweeps of every row of the columns on `threads` threads (0: all "

@@ -82,13 +82,17 @@ TEST(Table, ColumnChecks) {
   };
   const std::vector<Row> rows = {
       {with({"name", "prism_coef", "prismExp"}), nullptr},
-      {with({"colour"}), "unknown column \"colour\" (column 13)"},
+      // Not inputs: passed through, however many.
+      {with({"colour", "name", "name", ""}), nullptr},
       {with({"area"}), "area: not a sweep input (a sweep takes areaScale)"},
       {with({"tide_amp"}), "tide_amp: column appears twice"},
-      {with({"name", "name"}), "name: column appears twice"},
       {{"tideAmp", "areaScale", "bayArea", "lossEntry", "lossExit", "channelLength",
         "manningN", "period", "unitSystem", "relationSet"},
        "tideAmp2: missing (no column; also missing: perimeter)"},
+      {{"tideAmp", "TIDE-AMP2", "areaScale", "bayArea", "lossEntry", "lossExit",
+        "channelLength", "manningN", "period", "perimeter", "unitSystem", "relationSet"},
+       "tideAmp2: missing (no column) (the column \"TIDE-AMP2\" is passed through as it "
+       "is not an input name; name it tideAmp2 if it is that)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.names.back());
@@ -103,6 +107,12 @@ TEST(Table, ColumnChecks) {
       EXPECT_STREQ(e.what(), row.message);
     }
   }
+
+  // The results of an earlier run, in either spelling, are recomputed.
+  EXPECT_EQ(ReadColumns({"steps", "crossArea", "cross_vel", "site", "tideAmp"}).role,
+            (std::vector<ColumnRole>{ColumnRole::Result, ColumnRole::Result,
+                                     ColumnRole::Result, ColumnRole::PassThrough,
+                                     ColumnRole::Input}));
 
   // Overrides supply a column and must be valid values on their own.
   TableLayout layout = ReadColumns({"tideAmp"});
@@ -228,6 +238,41 @@ TEST(Parallel, EveryIndexOnceAndTheFirstFailureRethrown) {
     EXPECT_EQ(serial[i].ampRatio, parallel[i].ampRatio);
     EXPECT_EQ(serial[i].crossArea, RunSweep(cases[i]).crossArea);
   }
+}
+
+// A batch output is a batch input: its other columns pass through, its
+// results are recomputed, and it gives itself again, byte for byte.
+TEST(Table, BatchOutputReadsBackAsItself) {
+  std::string csv = "site";
+  for (const std::string& n : SweepColumns()) csv += "," + n;
+  csv += ",note\n";
+  for (int i = 0; i < 5; ++i) {
+    CaseInputs c = TypicalInlet();
+    c.manningN = 0.02 + 0.005 * i;
+    csv += "\"inlet, no. " + std::to_string(i) + "\"";
+    for (const std::string& n : SweepColumns()) {
+      std::ostringstream v;
+      v.precision(17);
+      v << GetValue(c, *KeyFromName(n));
+      csv += "," + v.str();
+    }
+    csv += i == 2 ? ",\n" : ",surveyed\n";
+  }
+  auto batch = [](const std::string& text) {
+    std::istringstream in(text);
+    std::ostringstream out;
+    CsvBatchOptions options;
+    options.chunkRows = 2;
+    RunCsvBatch(in, out, options);
+    return out.str();
+  };
+  const std::string once = batch(csv);
+  EXPECT_EQ(once.substr(0, once.find('\r')),
+            "site,tideAmp,tideAmp2,areaScale,bayArea,lossEntry,lossExit,channelLength,"
+            "manningN,period,perimeter,unitSystem,relationSet,note,steps,crossArea,crossVel,"
+            "ampRatio,status");
+  EXPECT_NE(once.find("\"inlet, no. 2\","), std::string::npos);
+  EXPECT_EQ(batch(once), once);
 }
 
 // A row that cannot be read, whose reading throws or whose sweep has no

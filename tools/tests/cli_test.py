@@ -320,7 +320,9 @@ class Batch(TempDir):
 
     def test_whole_file_problems(self):
         for text, words in [("", "no header row"),
-                            ("tideAmp,colour\n", 'unknown column "colour"'),
+                            ("tideAmp,colour\n", "header: no column tideAmp2 (add it, or give "
+                             "it with --set tideAmp2=VALUE)"),
+                            ("tideAmp,Tide_Amp2\n", 'the column "Tide_Amp2" is passed through'),
                             ("tideAmp,tide_amp\n", "column appears twice"),
                             ("area\n", "area: not a sweep input")]:
             with self.subTest(words):
@@ -336,9 +338,56 @@ class Batch(TempDir):
         with open(out) as f:
             self.assertEqual(f.read(), "earlier results\n")
         self.assertEqual(sorted(os.listdir(self.dir)), ["bad.csv", "earlier.csv"])
-        r = run("batch", os.path.join(self.dir, "absent.csv"))
+        absent = os.path.join(self.dir, "absent.csv")
+        r = run("batch", absent)
         self.assertEqual(r.returncode, 2)
-        self.assertIn("cannot read the batch file", r.stderr)
+        self.assertIn(f"zefcalc: {absent}: cannot read the batch file: No such file or "
+                      "directory", r.stderr)
+        # A read that fails part way (this file opens, its first read fails).
+        # The reason was lost, and a case file read as empty.
+        r = run("batch", "/proc/self/mem")
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("zefcalc: /proc/self/mem: cannot read the batch file: Input/output error",
+                      r.stderr)
+        r = run("sweep", "/proc/self/mem")
+        self.assertEqual(r.returncode, 2)
+        self.assertEqual(r.stderr, "zefcalc: /proc/self/mem: cannot read the case file: "
+                         "Input/output error\n")
+
+    def test_other_columns_pass_through_and_an_output_reads_back(self):
+        # A column that is not an input (a site name, a note) once refused
+        # the file; a batch output as input was refused for its results.
+        header = ",".join(["site"] + SWEEP_KEYS + ["note"])
+        good = ",".join(TYPICAL[k] for k in SWEEP_KEYS)
+        path = self.write("sites.csv", "\n".join(
+            [header, '"Inlet A, north",' + good + ",surveyed",
+             "Inlet B," + good.replace(",0.03,", ",0.025,") + ","]) + "\n")
+        first = run("batch", path)
+        self.assertEqual(first.returncode, 0, first.stderr)
+        rows = self.rows(first.stdout)
+        self.assertEqual([(r["site"], r["note"], r["status"]) for r in rows],
+                         [("Inlet A, north", "surveyed", "ok"), ("Inlet B", "", "ok")])
+        again = run("batch", "-", stdin=first.stdout)
+        self.assertEqual(again.returncode, 0, again.stderr)
+        self.assertEqual(again.stdout, first.stdout)
+        self.assertIn("zefcalc: 2 rows, 2 computed", first.stderr)
+        one = run("batch", "-", stdin="\n".join(first.stdout.splitlines()[:2]) + "\n")
+        self.assertIn("zefcalc: 1 row, 1 computed (0 without a crossing), 0 with bad input",
+                      one.stderr)
+
+    def test_warnings_are_counted_by_kind(self):
+        keys = SWEEP_KEYS + ["prismCoef"]
+        rows = [dict(TYPICAL, perimeter="80", prismCoef=""),
+                dict(TYPICAL, perimeter="80", prismCoef="1e-4"),
+                dict(TYPICAL, prismCoef=""), dict(TYPICAL, prismCoef="")]
+        text = ",".join(keys) + "\n" + "".join(",".join(r[k] for k in keys) + "\n" for r in rows)
+        r = run("batch", "-", stdin=text)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("zefcalc: warning: standard input: 1 row with prismCoef/prismExp and a "
+                      "built-in relation set, which ignores them (the first on line 3; ", r.stderr)
+        self.assertIn("zefcalc: warning: standard input: 2 rows with a perimeter too short to "
+                      "hold the largest trial areas of the sweep (a half-circle of perimeter P "
+                      "holds at most P^2/(2 pi)) (the first on line 4; ", r.stderr)
 
 
 class Equilibria(unittest.TestCase):

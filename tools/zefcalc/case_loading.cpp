@@ -1,5 +1,6 @@
 #include "tools/zefcalc/case_loading.h"
 
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,7 +48,9 @@ std::optional<study::CaseInputs> LoadOrComplain(const CaseOptions& o,
   std::vector<std::string> errors;
   std::vector<std::string> warnings;
   std::optional<study::CaseInputs> inputs =
-      study::LoadCase(o.casePath, mode, overrides, errors, &warnings);
+      o.casePath == "-"
+          ? study::ReadCaseStream(std::cin, CaseName(o), mode, overrides, errors, &warnings)
+          : study::LoadCase(o.casePath, mode, overrides, errors, &warnings);
   for (const std::string& e : errors) Complain(e);
   for (const std::string& w : warnings) Warn(w);
   if (!inputs) rc = ExitBadInput;

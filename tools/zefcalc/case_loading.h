@@ -15,7 +15,8 @@ namespace zef::cli {
 
 // LoadOrComplain - the checked case, or nullopt with `rc` set to
 // ExitBadInput after every message (a --set that is not KEY=VALUE, a --plot
-// name that is neither .png nor .svg, the case file's problems).
+// name that is neither .png nor .svg, the case file's problems); the case
+// file "-" is standard input. Warnings about the case are said too.
 std::optional<study::CaseInputs> LoadOrComplain(const CaseOptions& o,
                                                 study::Mode mode, int& rc);
 
