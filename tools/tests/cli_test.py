@@ -205,6 +205,61 @@ class BadInput(TempDir):
         self.expect_bad([], "subcommand")
         self.expect_bad(["batch", "x.csv", "--threads", "0"], "--threads")
 
+    def test_command_line_speaks_the_tools_words(self):
+        # Once CLI11's own texts ("Value abc not in range 1 to 1024", "A
+        # subcommand is required" also for an unknown one, "The following
+        # argument was not expected").
+        case = example("typical_si_inlet.toml")
+        ok = self.write("ok.csv", ",".join(SWEEP_KEYS) + "\n")
+        for args, line in [
+                ([], "no subcommand given: use section, sweep or batch (zefcalc --help says "
+                     "what each does)"),
+                (["sweeep", case], 'unknown subcommand "sweeep" (the subcommands are section, '
+                                   "sweep and batch)"),
+                (["--verbose"], "unknown option --verbose (zefcalc --help lists the options)"),
+                (["sweep"], "sweep: no case file given (zefcalc sweep CASE.toml, or - for "
+                            "standard input)"),
+                (["batch"], "batch: no batch file given (zefcalc batch CASES.csv, or - for "
+                            "standard input)"),
+                (["sweep", case, "other.toml"], 'sweep: unexpected argument "other.toml" (it '
+                                                "takes one case file)"),
+                (["sweep", case, "--set", "a=1", "b=2"],
+                 'sweep: unexpected argument "b=2" (it takes one case file; each KEY=VALUE '
+                 "needs its --set)"),
+                (["section", case, "--bogus"], "section: unknown option --bogus (zefcalc "
+                                               "section --help lists the options)"),
+                (["batch", ok, "--threads", "abc"],
+                 '--threads: expected an integer from 1 to 1024, got "abc"'),
+                (["batch", ok, "--threads", "99999999999999999999"],
+                 '--threads: expected an integer from 1 to 1024, got "99999999999999999999"'),
+                (["batch", ok, "--chunk", "1e3"],
+                 '--chunk: expected an integer from 1 to 1048576, got "1e3"'),
+                (["sweep", case, "--format", "xml"],
+                 '--format: expected table, json or csv, got "xml"'),
+                (["sweep", case, "--set"], "--set: a value is missing (--set KEY=VALUE)"),
+                (["batch", ok, "--threads"], "--threads: a value is missing (--threads N)")]:
+            with self.subTest(args=args):
+                self.assertEqual(self.expect_bad(args), "zefcalc: " + line + "\n")
+
+    def test_version(self):
+        r = run("--version")
+        self.assertEqual(r.returncode, 0)
+        header = os.path.join(EXAMPLES, os.pardir, "include", "zefcalc_version.h")
+        with open(header) as f:
+            version = next(l.split('"')[1] for l in f if "ZEFCALC_VERSION_STRING" in l)
+        self.assertEqual(r.stdout, f"zefcalc {version}\n")
+
+    def test_case_from_standard_input(self):
+        with open(example("typical_si_inlet.toml")) as f:
+            text = f.read()
+        r = run("sweep", "-", "--format", "json", stdin=text)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(json.loads(r.stdout)["crossArea"], 269.96729088511967)
+        r = run("sweep", "-", stdin=text.replace("manningN = 0.03", "manningN = -1"))
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("zefcalc: standard input:15: manningN: must be a finite number not "
+                      "below 0, got -1", r.stderr)
+
     def test_unit_system_names_are_accepted(self):
         for value, units in [('"English"', 0), ('"si"', 1), ("0", 0), ("1", 1)]:
             path = self.case_file(drop=("unitSystem",), extra=f"unitSystem = {value}\n")
