@@ -34,4 +34,10 @@ std::string SweepEndSentence(const SweepEnd& end, std::int32_t unitSystem) {
          FormatForReading(end.stopVelocity) + " " + v + ") and stopped rising";
 }
 
+std::string CrossingEvaluationNote(std::int32_t unitSystem) {
+  if (unitSystem != EnglishUnits) return {};
+  return "in English units the library evaluates the crossing area with the friction "
+         "constant 8 and the sweep's steps with 3.6, so these peaks are not the curve's";
+}
+
 }  // namespace zef::study

@@ -51,6 +51,13 @@ SweepEnd HowSweepEnded(std::int32_t unitSystem, const SweepResult& result);
 // or "ran all 200 steps, to the end of the swept range (19.9 x areaScale)".
 std::string SweepEndSentence(const SweepEnd& end, std::int32_t unitSystem);
 
+// CrossingEvaluationNote - what differs between the sweep's steps and the
+// library's evaluation at the crossing area in a unit system, or "": in
+// English units the steps use the friction constant 3.6 and the evaluation
+// at the crossing 8 (as the single section does), so the flood peak of the
+// series there is not the peak-velocity curve's value at that area.
+std::string CrossingEvaluationNote(std::int32_t unitSystem);
+
 }  // namespace zef::study
 
 #endif

@@ -573,8 +573,8 @@ class Output(TempDir):
                 "relationSet    0 (Jarrett 1976, all inlets, Atlantic coast: A = 3.039e-5 P^1.05)",
                 "  stopped at step 87: the peak velocity (0.3277 m/s) has fallen below the "
                 "stop velocity (0.33 m/s) and stopped rising",
-                "    floodPeak    1.07921 m/s  (the largest velocity sample there: the "
-                "library's peakVel curve is this flood peak)",
+                "    floodPeak    1.07921 m/s  (largest velocity sample at the crossing area; "
+                "the library's peakVel curve holds this flood peak for each trial area)",
                 "    ebbPeak      1.46627 m/s  (largest magnitude of the negative samples: "
                 "the ebb out of the bay)"]:
             self.assertIn(line + "\n", r.stdout)

@@ -193,7 +193,10 @@ void WriteSweep(std::ostream& out, Format format, const CaseInputs& inputs,
     out << "    " << PadRight("hydRadius", 13) << Round(r.hydRadius) << " "
         << LengthUnit(u) << "\n";
     Peaks(out, "    ", 13, u, r.velocity,
-          "the largest velocity sample there: the library's peakVel curve is this flood peak");
+          "largest velocity sample at the crossing area; the library's peakVel curve holds "
+          "this flood peak for each trial area");
+    const std::string note = study::CrossingEvaluationNote(u);
+    if (!note.empty()) out << "    (" << note << ")\n";
   } else {
     out << "  no crossing: the peak-velocity and equilibrium-velocity curves "
            "do not cross\n";
