@@ -23,8 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::fprintf(stderr, "batch: inconsistent counts\n");
       std::abort();
     }
-  } catch (const zef::study::TableError&) {
-    // A refused file: the tool reports it and exits with code 2.
+  } catch (const zef::study::TableError& e) {
+    // A refused file: the tool reports it and exits with code 2, with this
+    // message, which shows the file's text with its control characters
+    // escaped.
+    for (const char c : std::string(e.what())) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u == 0x7f) {
+        std::fprintf(stderr, "batch: a control character in the message: %s\n", e.what());
+        std::abort();
+      }
+    }
   }
   return 0;
 }

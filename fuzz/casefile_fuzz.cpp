@@ -1,7 +1,8 @@
 // libFuzzer target: the study layer's case-file reader (TOML) on arbitrary
 // file contents, for both subcommands. Beyond crashes and sanitizer reports
 // it checks the reader's contract: a refused text comes with messages that
-// name it, an accepted one passes the case checks.
+// name it, an accepted one passes the case checks, and no message carries a
+// control character of the text's.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,12 +23,25 @@ namespace {
 
 }  // namespace
 
+// A message shows the caller's text with its control characters escaped.
+bool Printable(const std::string& message) {
+  for (const char c : message) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) return false;
+  }
+  return true;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::string origin = "fuzz.toml";
   for (const zef::study::Mode mode : {zef::study::Mode::Sweep, zef::study::Mode::Section}) {
     std::vector<std::string> errors;
-    const auto inputs = zef::study::ReadCaseText(text, origin, mode, {}, errors);
+    std::vector<std::string> warnings;
+    const auto inputs = zef::study::ReadCaseText(text, origin, mode, {}, errors, &warnings);
+    for (const std::vector<std::string>* list : {&errors, &warnings})
+      for (const std::string& m : *list)
+        if (!Printable(m)) Fail("a control character in a message", m);
     if (inputs) {
       if (!errors.empty()) Fail("accepted with errors", errors.front());
       const std::vector<zef::study::CaseError> problems = zef::study::CheckCase(*inputs, mode);

@@ -1,6 +1,10 @@
 #include "study/batch.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ios>
+#include <system_error>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -47,7 +51,8 @@ TableLayout ReadHeader(const std::vector<std::string>& header,
   if (!missing.empty()) {
     const char* key = KeyName(missing.front());
     throw TableError(std::string("header: no column ") + key +
-                     " (add it, or give it with --set " + key + "=VALUE)");
+                     " (add it, or give it with --set " + key + "=VALUE)" +
+                     MissingKeyHint(layout, missing.front()));
   }
   return layout;
 }
@@ -55,7 +60,26 @@ TableLayout ReadHeader(const std::vector<std::string>& header,
 struct Row {
   std::vector<std::string> fields;
   std::string readError;
+  std::uint64_t line = 0;
 };
+
+// The system's reason for a failed read: a stream buffer reports it as an
+// exception carrying errno.
+std::string ReadFailure(const std::exception& e) {
+  if (const auto* f = dynamic_cast<const std::ios_base::failure*>(&e))
+    if (f->code().category() != std::iostream_category()) return f->code().message();
+  return errno != 0 ? std::strerror(errno) : "read error";
+}
+
+// CsvReader::Next, with a failed read as InputReadError.
+bool NextRecord(CsvReader& reader, std::vector<std::string>& fields, std::string& error) {
+  try {
+    errno = 0;
+    return reader.Next(fields, error);
+  } catch (const std::exception& e) {
+    throw InputReadError(ReadFailure(e));
+  }
+}
 
 void AppendHeader(std::string& out, const TableLayout& L) {
   bool first = true;
@@ -64,7 +88,8 @@ void AppendHeader(std::string& out, const TableLayout& L) {
     first = false;
     AppendCsvField(out, s);
   };
-  for (const std::string& h : L.names) field(h);
+  for (std::size_t i = 0; i < L.names.size(); ++i)
+    if (L.role[i] != ColumnRole::Result) field(L.names[i]);
   for (Key k : L.extraKeys) field(KeyName(k));
   for (const char* c : OutputColumns(KeyStyle::Camel)) field(c);
   out += "\r\n";
@@ -85,8 +110,9 @@ std::string ReadCells(const TableLayout& L, const Row& row, RowCells& cells) {
   return std::string();
 }
 
-// The output line of a row: its fields as given (overridden ones replaced),
-// the override-only keys, the summary and the status.
+// The output line of a row: its fields as given (overridden ones replaced,
+// the results of an earlier run left out), the override-only keys, the
+// summary and the status.
 std::string FormatRow(const TableLayout& L, const Row& row, const RowOutcome& o) {
   std::string line;
   bool first = true;
@@ -101,6 +127,7 @@ std::string FormatRow(const TableLayout& L, const Row& row, const RowOutcome& o)
         .value;
   };
   for (std::size_t i = 0; i < L.names.size(); ++i) {
+    if (L.role[i] == ColumnRole::Result) continue;  // recomputed below
     const std::optional<Key>& key = L.columnKey[i];
     if (key && L.overrideIndex[static_cast<std::size_t>(*key)] >= 0)
       field(overridden(*key));
@@ -131,7 +158,7 @@ CsvBatchStats RunCsvBatch(std::istream& in, std::ostream& out,
   CsvReader reader(in);
   std::vector<std::string> header;
   std::string error;
-  if (!reader.Next(header, error))
+  if (!NextRecord(reader, header, error))
     throw TableError("no header row (the file is empty)");
   if (!error.empty()) throw TableError("header: " + error);
   const TableLayout layout = ReadHeader(header, options.overrides);
@@ -149,15 +176,17 @@ CsvBatchStats RunCsvBatch(std::istream& in, std::ostream& out,
   std::vector<Row> rows(chunk);
   std::vector<std::string> lines(chunk);
   std::vector<char> bad(chunk), noCrossing(chunk);
+  std::vector<std::vector<CaseWarning>> warnings(chunk);
   bool more = true;
   while (more) {
     std::size_t n = 0;
     while (n < chunk) {
       Row& r = rows[n];
-      if (!reader.Next(r.fields, r.readError)) {
+      if (!NextRecord(reader, r.fields, r.readError)) {
         more = false;
         break;
       }
+      r.line = reader.line();
       ++n;
     }
     if (n == 0) break;
@@ -168,6 +197,7 @@ CsvBatchStats RunCsvBatch(std::istream& in, std::ostream& out,
           lines[i] = FormatRow(layout, rows[i], o);
           bad[i] = !o.summary.has_value();
           noCrossing[i] = o.summary && !o.summary->crossingFound;
+          warnings[i] = o.warnings;
         },
         rowOptions);
     text.clear();
@@ -175,13 +205,14 @@ CsvBatchStats RunCsvBatch(std::istream& in, std::ostream& out,
       text += lines[i];
       stats.badRows += bad[i] ? 1u : 0u;
       stats.noCrossing += noCrossing[i] ? 1u : 0u;
+      stats.warnings.Add(warnings[i], rows[i].line);
     }
     out << text;
     if (!out) throw std::runtime_error("cannot write the output");
     stats.rows += n;
     if (options.progress) options.progress(stats.rows, reader.bytes());
   }
-  if (in.bad()) throw std::runtime_error("reading the input failed");
+  if (in.bad()) throw InputReadError(errno != 0 ? std::strerror(errno) : "read error");
   out.flush();
   if (!out) throw std::runtime_error("cannot write the output");
   return stats;

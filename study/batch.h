@@ -14,6 +14,7 @@
 #include <functional>
 #include <istream>
 #include <ostream>
+#include <stdexcept>
 #include <vector>
 
 #include "study/case_inputs.h"
@@ -47,16 +48,27 @@ struct CsvBatchStats {
   std::uint64_t rows = 0;        // data rows read (= rows written)
   std::uint64_t badRows = 0;     // rows whose status is an error
   std::uint64_t noCrossing = 0;  // good rows whose sweep found no crossing
+  WarningCounts warnings;        // `first`: the line where that row begins
 };
 
-// RunCsvBatch - reads the header (names of sweep inputs, blanks around them
-// dropped; a column "name" is passed through as a label), then every row,
-// and writes one output row per input row in the same order: the input
-// columns as given, the override-only keys, then OutputColumns (camelCase).
-// A field empty after its blanks are dropped counts as not given. Throws
-// TableError when the header is missing, its columns are refused
-// (ReadColumns), an override is not valid, or a required key has neither a
-// column nor an override; std::runtime_error when reading or writing fails.
+// Reading the input failed part way; what() is the system's reason
+// ("Input/output error"). Rows before it may have been written.
+class InputReadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// RunCsvBatch - reads the header (the names of the columns, blanks around
+// them dropped: sweep inputs, results of an earlier run, anything else
+// passed through; ReadColumns), then every row, and writes one output row
+// per input row in the same order: the columns as given (without earlier
+// results), the override-only keys, then OutputColumns (camelCase); so an
+// output file reads back as an input and gives itself again. A field
+// empty after its blanks are dropped counts as not given. Throws
+// TableError when the header is missing, its columns are refused, an
+// override is not valid, or a required key has neither a column nor an
+// override; InputReadError when reading fails; std::runtime_error when
+// writing fails.
 CsvBatchStats RunCsvBatch(std::istream& in, std::ostream& out,
                           const CsvBatchOptions& options);
 

@@ -9,6 +9,7 @@
 #define ZEFCALC_STUDY_CASE_FILE_H
 
 #include <fstream>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,16 +24,32 @@ namespace zef::study {
 // ReadCaseText - the case that the TOML text `text` gives for `mode`, with
 // the overrides applied, checked. `origin` names the text in messages (the
 // file's path). On problems returns nullopt with every message in `errors`.
+// The case's warnings (CaseBuilder::Warnings), placed as the errors are,
+// go to `warnings` when it is given.
 std::optional<CaseInputs> ReadCaseText(std::string_view text,
                                        const std::string& origin, Mode mode,
                                        const std::vector<KeyOverride>& overrides,
-                                       std::vector<std::string>& errors);
+                                       std::vector<std::string>& errors,
+                                       std::vector<std::string>* warnings = nullptr);
 
 // LoadCase - ReadCaseText of the file at `path`; a file that cannot be read
 // is one more message.
 std::optional<CaseInputs> LoadCase(const std::string& path, Mode mode,
                                    const std::vector<KeyOverride>& overrides,
-                                   std::vector<std::string>& errors);
+                                   std::vector<std::string>& errors,
+                                   std::vector<std::string>* warnings = nullptr);
+
+// ReadCaseStream - ReadCaseText of everything `in` holds (standard input,
+// say), named `origin` in messages; a stream that cannot be read is one
+// more message.
+std::optional<CaseInputs> ReadCaseStream(std::istream& in, const std::string& origin, Mode mode,
+                                         const std::vector<KeyOverride>& overrides,
+                                         std::vector<std::string>& errors,
+                                         std::vector<std::string>* warnings = nullptr);
+
+// ReadAll - all of `in` into `text`; false with the system's reason in
+// `problem` when reading fails part way.
+bool ReadAll(std::istream& in, std::string& text, std::string& problem);
 
 // OpenInputFile - opens the input file at `path` for reading in binary.
 // Returns false with the reason in `problem` (the system's message, or "it

@@ -1,9 +1,12 @@
 #include "study/case_table.h"
 
+#include <cctype>
 #include <exception>
 #include <limits>
 
 #include "study/case_error.h"
+#include "study/finite_answer.h"
+#include "study/number_format.h"
 #include "study/parallel.h"
 #include "study/run.h"
 
@@ -19,6 +22,27 @@ std::string RowError(const std::string& what, const RowOptions& options) {
 
 }  // namespace
 
+void WarningCounts::Add(const std::vector<CaseWarning>& warnings, std::uint64_t row) {
+  std::array<bool, WarningKindCount> seen{};
+  for (const CaseWarning& w : warnings) {
+    const auto k = static_cast<std::size_t>(w.kind);
+    if (seen[k]) continue;
+    seen[k] = true;
+    if (rows[k]++ == 0) first[k] = row;
+  }
+}
+
+const char* RowWarningText(WarningKind kind) {
+  switch (kind) {
+    case WarningKind::PrismIgnored:
+      return "with prismCoef/prismExp and a built-in relation set, which ignores them";
+    case WarningKind::PerimeterTooSmall:
+      return "with a perimeter too short to hold the largest trial areas of the sweep "
+             "(a half-circle of perimeter P holds at most P^2/(2 pi))";
+  }
+  return "";
+}
+
 const std::array<const char*, 5>& OutputColumns(KeyStyle style) {
   static const std::array<const char*, 5> camel = {
       "steps", "crossArea", "crossVel", "ampRatio", "status"};
@@ -27,32 +51,60 @@ const std::array<const char*, 5>& OutputColumns(KeyStyle style) {
   return style == KeyStyle::Camel ? camel : snake;
 }
 
+namespace {
+
+bool IsResultColumn(const std::string& name) {
+  for (KeyStyle style : {KeyStyle::Camel, KeyStyle::Snake})
+    for (const char* c : OutputColumns(style))
+      if (name == c) return true;
+  return false;
+}
+
+// A name as a careless hand may write a key: lower case, without '_', '-'
+// and blanks.
+std::string Folded(const std::string& name) {
+  std::string s;
+  for (char c : name)
+    if (c != '_' && c != '-' && c != ' ' && c != '\t')
+      s += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
 TableLayout ReadColumns(const std::vector<std::string>& names) {
   TableLayout L;
   L.column.fill(-1);
   L.overrideIndex.fill(-1);
-  bool haveLabel = false;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
     L.names.push_back(name);
-    if (name == LabelColumn) {
-      if (haveLabel) throw TableError(name + ": column appears twice");
-      haveLabel = true;
+    const std::optional<Key> key = KeyFromName(name);
+    if (!key) {
+      L.role.push_back(IsResultColumn(name) ? ColumnRole::Result : ColumnRole::PassThrough);
       L.columnKey.push_back(std::nullopt);
       continue;
     }
-    const std::optional<Key> key = KeyFromName(name);
-    if (!key)
-      throw TableError("unknown column \"" + ForMessage(name) + "\" (column " +
-                       std::to_string(i + 1) + ")");
     if (!KeyApplies(*key, Mode::Sweep))
       throw TableError(name + ": not a sweep input (a sweep takes areaScale)");
     const std::size_t k = Index(*key);
     if (L.column[k] >= 0) throw TableError(name + ": column appears twice");
     L.column[k] = static_cast<int>(i);
+    L.role.push_back(ColumnRole::Input);
     L.columnKey.push_back(key);
   }
   return L;
+}
+
+std::string MissingKeyHint(const TableLayout& L, Key key) {
+  const std::string want = Folded(KeyName(key, KeyStyle::Camel));
+  for (std::size_t i = 0; i < L.names.size(); ++i) {
+    if (L.role[i] == ColumnRole::PassThrough && Folded(L.names[i]) == want)
+      return " (the column \"" + ForMessage(L.names[i]) +
+             "\" is passed through as it is not an input name; name it " +
+             KeyName(key) + " if it is that)";
+  }
+  return {};
 }
 
 void AddOverrides(TableLayout& L, const std::vector<KeyOverride>& overrides) {
@@ -97,8 +149,18 @@ RowOutcome RunRow(const TableLayout& L, const RowCells& cells,
     out.status = RowError(JoinErrors(b.Errors()), options);
     return out;
   }
-  out.summary = RunSweepSummary(*c, options.model ? *options.model : LinearModel());
+  const SweepResult sweep = (options.model ? *options.model : LinearModel()).Sweep(*c);
+  // Curves that are not finite are no answer: "no crossing" would be a
+  // finding the sweep never made.
+  const std::string notFinite = SweepNotFinite(*c, sweep);
+  if (!notFinite.empty()) {
+    out.status = RowError(notFinite, options);
+    return out;
+  }
+  out.summary = Summarize(sweep);
   out.status = out.summary->crossingFound ? StatusOk : StatusNoCrossing;
+  out.warnings = b.Warnings();
+  if (auto w = SweepPerimeter(*c, sweep)) out.warnings.push_back(std::move(*w));
   return out;
 }
 
@@ -114,7 +176,7 @@ void RunRows(const TableLayout& layout, std::size_t rows, const RowReader& read,
       else
         outcome = RunRow(layout, cells, options);
     } catch (const std::exception& e) {
-      outcome = RowOutcome{std::nullopt, RowError(e.what(), options)};
+      outcome = RowOutcome{std::nullopt, RowError(e.what(), options), {}};
     }
     write(row, outcome);
   });
@@ -127,20 +189,21 @@ TableLayout CheckTableColumns(const std::vector<std::string>& names) {
   std::string what = std::string(KeyName(missing.front())) + ": missing (no column";
   for (std::size_t i = 1; i < missing.size(); ++i)
     what += std::string(i == 1 ? "; also missing: " : ", ") + KeyName(missing[i]);
-  throw TableError(what + ")");
+  throw TableError(what + ")" + MissingKeyHint(layout, missing.front()));
 }
 
 TableResults RunTable(const std::vector<TableColumn>& columns, std::size_t rows,
                       const RowOptions& options) {
   std::vector<std::string> names;
   names.reserve(columns.size());
-  for (const TableColumn& c : columns) {
-    if (c.values.size() != rows && c.name != LabelColumn)
-      throw TableError(c.name + ": has " + std::to_string(c.values.size()) +
-                       " values, expected " + std::to_string(rows));
-    names.push_back(c.name);
-  }
+  for (const TableColumn& c : columns) names.push_back(c.name);
   const TableLayout layout = CheckTableColumns(names);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const TableColumn& c = columns[i];
+    if (layout.role[i] == ColumnRole::Input && c.values.size() != rows)
+      throw TableError(c.name + ": has " + Counted(c.values.size(), "value", "values") +
+                       ", expected " + std::to_string(rows));
+  }
 
   const double nan = std::numeric_limits<double>::quiet_NaN();
   TableResults r;
@@ -149,6 +212,7 @@ TableResults RunTable(const std::vector<TableColumn>& columns, std::size_t rows,
   r.crossVel.assign(rows, nan);
   r.ampRatio.assign(rows, nan);
   r.status.assign(rows, std::string());
+  std::vector<std::vector<CaseWarning>> warnings(rows);
   RunRows(
       layout, rows,
       [&](std::size_t row, RowCells& cells) {
@@ -158,6 +222,7 @@ TableResults RunTable(const std::vector<TableColumn>& columns, std::size_t rows,
       },
       [&](std::size_t row, const RowOutcome& o) {
         r.status[row] = o.status;
+        warnings[row] = o.warnings;
         if (!o.summary) return;
         r.steps[row] = o.summary->steps;
         if (!o.summary->crossingFound) return;
@@ -166,6 +231,8 @@ TableResults RunTable(const std::vector<TableColumn>& columns, std::size_t rows,
         r.ampRatio[row] = o.summary->ampRatio;
       },
       options);
+  for (std::size_t row = 0; row < rows; ++row)
+    r.warnings.Add(warnings[row], row);
   return r;
 }
 

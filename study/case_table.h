@@ -2,14 +2,17 @@
 // or a data frame brings them. One set of checks of the columns as a whole,
 // one row loop, one set of output columns, for every front end.
 //
-//   ReadColumns    the columns: each names a sweep input (either spelling)
-//                  or is the label column "name"; none twice.
+//   ReadColumns    the columns: each names a sweep input (either spelling),
+//                  is a result column of an earlier run (OutputColumns, in
+//                  either style: recomputed), or is anything else (a site
+//                  name, an id: passed through unchanged); no input twice.
 //   AddOverrides   values for every row (KeyOverride), which supply a
 //                  column the table lacks or replace one it has.
 //   MissingKeys    required keys with neither a column nor an override.
 //   RunRows        every row built (CaseBuilder), checked and swept on all
-//                  cores; a refused row gets its reason in its status and
-//                  the others complete.
+//                  cores; a refused row (bad inputs, or a sweep without a
+//                  finite answer) gets its reason in its status and the
+//                  others complete.
 //   RunTable       the whole of it for columns held in memory.
 //
 // Row results do not depend on the thread count (each row is one sweep of
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "study/case_parse.h"
+#include "study/case_warnings.h"
 #include "study/keys.h"
 #include "study/model.h"
 #include "study/results.h"
@@ -41,12 +45,16 @@ class TableError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The column passed through as each row's label.
-constexpr const char* LabelColumn = "name";
-
 // The columns a table run adds after the inputs: steps, crossArea,
 // crossVel, ampRatio, status (in the key style asked for).
 const std::array<const char*, 5>& OutputColumns(KeyStyle style);
+
+// What a column of a table is.
+enum class ColumnRole {
+  Input,        // a sweep input, read for every row
+  PassThrough,  // not an input: written back unchanged
+  Result,       // an output column of an earlier run: dropped, recomputed
+};
 
 // A row's status: these two, or "error: " and what is wrong with the row.
 constexpr const char* StatusOk = "ok";
@@ -55,7 +63,8 @@ constexpr const char* StatusNoCrossing = "no crossing";
 // How the columns of a table map to keys.
 struct TableLayout {
   std::vector<std::string> names;            // as given
-  std::vector<std::optional<Key>> columnKey;  // nullopt for the label column
+  std::vector<ColumnRole> role;              // of each column
+  std::vector<std::optional<Key>> columnKey;  // of each input column
   std::array<int, KeyCount> column{};         // column of a key, or -1
   std::array<int, KeyCount> overrideIndex{};  // index into overrides, or -1
   std::vector<KeyOverride> overrides;
@@ -63,9 +72,16 @@ struct TableLayout {
 };
 
 // ReadColumns - the layout of the column names (trim them first if the
-// source pads them). Throws TableError on an unknown name, a key that is
-// not a sweep input, or a key or the label column given twice.
+// source pads them). Throws TableError on a key that is not a sweep input
+// ("area") or an input given twice (under either spelling).
 TableLayout ReadColumns(const std::vector<std::string>& names);
+
+// MissingKeyHint - for a required key without a column: a passed-through
+// column whose name differs from the key only in case, '_', '-' or blanks
+// ("Manning_N" for manningN), as " (the column \"Manning_N\" is passed
+// through as it is not an input name; name it manningN if it is that)",
+// or "".
+std::string MissingKeyHint(const TableLayout& layout, Key key);
 
 // AddOverrides - adds values for every row; each must be a valid value on
 // its own, or TableError ("--set KEY=VALUE: what is wrong").
@@ -80,11 +96,24 @@ std::vector<Key> MissingKeys(const TableLayout& layout);
 struct RowOutcome {
   std::optional<SweepSummary> summary;  // nullopt when the row was refused
   std::string status;                   // StatusOk, StatusNoCrossing, "error: ..."
+  std::vector<CaseWarning> warnings;    // of a row that was run
 };
 
+// How many rows had each kind of warning, and the first of them (its index,
+// or whatever number the caller gives rows by).
+struct WarningCounts {
+  std::array<std::uint64_t, WarningKindCount> rows{};
+  std::array<std::uint64_t, WarningKindCount> first{};
+  void Add(const std::vector<CaseWarning>& warnings, std::uint64_t row);
+};
+
+// The warning of table rows of one kind, after "N rows ": e.g. "with
+// prismCoef/prismExp and a built-in relation set, which ignores them".
+const char* RowWarningText(WarningKind kind);
+
 // One row's values, one cell per column of the layout; nullopt is a value
-// not given (an empty field, a missing value). The label column's cell is
-// not read.
+// not given (an empty field, a missing value). Only input columns' cells
+// are read.
 using RowCells = std::vector<std::optional<InputValue>>;
 
 // Fills the cells of row `row`; returns what makes the whole row unreadable
@@ -102,7 +131,8 @@ struct RowOptions {
 };
 
 // RunRow - one row: its cells (the overridden ones skipped), the overrides,
-// CaseBuilder, and the model's sweep.
+// CaseBuilder, and the model's sweep. A sweep without a finite answer
+// (SweepNotFinite) is a refused row like one whose inputs are refused.
 RowOutcome RunRow(const TableLayout& layout, const RowCells& cells,
                   const RowOptions& options);
 
@@ -114,8 +144,8 @@ void RunRows(const TableLayout& layout, std::size_t rows, const RowReader& read,
 // --- Columns held in memory (a data frame).
 
 struct TableColumn {
-  std::string name;                              // either spelling, or "name"
-  std::vector<std::optional<InputValue>> values;  // one per row
+  std::string name;                              // an input in either spelling, or any other
+  std::vector<std::optional<InputValue>> values;  // one per row; read for inputs only
 };
 
 // The outputs, row for row: crossArea, crossVel and ampRatio are NaN when
@@ -126,6 +156,7 @@ struct TableResults {
   std::vector<double> crossVel;
   std::vector<double> ampRatio;
   std::vector<std::string> status;
+  WarningCounts warnings;
 };
 
 // CheckTableColumns - ReadColumns and MissingKeys for a table without
@@ -133,8 +164,8 @@ struct TableResults {
 // when keys are missing.
 TableLayout CheckTableColumns(const std::vector<std::string>& names);
 
-// RunTable - every row of the columns (each must have `rows` values, or
-// TableError); the label column's values are not read.
+// RunTable - every row of the columns (each input column must have `rows`
+// values, or TableError); other columns' values are not read.
 TableResults RunTable(const std::vector<TableColumn>& columns, std::size_t rows,
                       const RowOptions& options);
 

@@ -18,6 +18,8 @@
 
 #include "study/case_parse.h"
 #include "study/case_table.h"
+#include "study/case_warnings.h"
+#include "study/finite_answer.h"
 #include "study/keys.h"
 #include "study/run.h"
 
@@ -38,10 +40,23 @@ bool IsBool(py::handle obj) {
   return name == "bool_";  // numpy's boolean scalar
 }
 
+// pandas' missing value, pd.NA, known by its type (pandas need not be
+// loaded for anything else).
+bool IsPandasNA(py::handle obj) {
+  if (TypeName(obj) != "NAType") return false;
+  const py::object module = py::type::handle_of(obj).attr("__module__");
+  return py::str(module).cast<std::string>().rfind("pandas", 0) == 0;
+}
+
 // A Python value as the study's input value: int (and numpy integers) as an
 // integer, float (and anything else with __float__) as a real, str as a
-// string; everything else, bool included, is refused by its type name.
-InputValue ToInputValue(py::handle obj) {
+// string; a 0-d NumPy array as the scalar it holds; pd.NA as NaN, the
+// missing value of a float; everything else, bool included, is refused by
+// its type name.
+InputValue ToInputValue(py::handle handle) {
+  py::object obj = py::reinterpret_borrow<py::object>(handle);
+  if (py::isinstance<py::array>(obj) && py::array(obj).ndim() == 0) obj = obj.attr("item")();
+  if (IsPandasNA(obj)) return InputValue::FromReal(std::nan(""));
   PyObject* p = obj.ptr();
   if (IsBool(obj)) return InputValue::FromOther(TypeName(obj));
   if (PyUnicode_Check(p)) return InputValue::FromString(obj.cast<std::string>());
@@ -102,22 +117,32 @@ py::dict InputsDict(const study::CaseInputs& in, study::Mode mode) {
 }
 
 // The checked case of a dict of inputs; ValueError naming every problem.
-study::CaseInputs Build(study::Mode mode, const py::dict& values) {
+// The case's warnings go to `warnings`, in Python's spelling.
+study::CaseInputs Build(study::Mode mode, const py::dict& values, py::list& warnings) {
   study::CaseBuilder builder(mode);
   for (auto item : values)
     builder.Set(py::str(item.first).cast<std::string>(), ToInputValue(item.second));
   const std::optional<study::CaseInputs> inputs = builder.Finish();
   if (!inputs) throw py::value_error(study::SnakeCaseKeys(study::JoinErrors(builder.Errors())));
+  for (const study::CaseWarning& w : builder.Warnings())
+    warnings.append(study::SnakeCaseKeys(w.Text()));
   return *inputs;
 }
 
+// A case whose results are not finite is bad input, as in every front end.
+void RaiseIfNotFinite(const std::string& why) {
+  if (!why.empty()) throw py::value_error(study::SnakeCaseKeys(why));
+}
+
 py::dict Section(const py::dict& values) {
-  const study::CaseInputs in = Build(study::Mode::Section, values);
+  py::list warnings;
+  const study::CaseInputs in = Build(study::Mode::Section, values, warnings);
   study::SectionResult r;
   {
     py::gil_scoped_release unlocked;
     r = study::RunSection(in);
   }
+  RaiseIfNotFinite(study::SectionNotFinite(in, r));
   py::dict d;
   d["inputs"] = InputsDict(in, study::Mode::Section);
   d["hyd_radius"] = r.hydRadius;
@@ -128,16 +153,20 @@ py::dict Section(const py::dict& values) {
   d["sea_tide"] = Array(r.seaTide);
   d["bay_tide"] = Array(r.bayTide);
   d["velocity"] = Array(r.velocity);
+  d["warnings"] = warnings;
   return d;
 }
 
 py::dict Sweep(const py::dict& values) {
-  const study::CaseInputs in = Build(study::Mode::Sweep, values);
+  py::list warnings;
+  const study::CaseInputs in = Build(study::Mode::Sweep, values, warnings);
   study::SweepResult r;
   {
     py::gil_scoped_release unlocked;
     r = study::RunSweep(in);
   }
+  RaiseIfNotFinite(study::SweepNotFinite(in, r));
+  if (const auto w = study::SweepPerimeter(in, r)) warnings.append(study::SnakeCaseKeys(w->Text()));
   const auto k = static_cast<std::size_t>(r.steps);
   py::dict d;
   d["inputs"] = InputsDict(in, study::Mode::Sweep);
@@ -160,11 +189,12 @@ py::dict Sweep(const py::dict& values) {
                              e.lower));
   }
   d["equilibria"] = eq;
+  d["warnings"] = warnings;
   return d;
 }
 
 // A column's values: a float64 or integer array fast, anything else value
-// by value. None and NaN are missing values.
+// by value. None, NaN and pd.NA are missing values.
 std::vector<std::optional<InputValue>> ToValues(py::handle values) {
   std::vector<std::optional<InputValue>> out;
   py::array arr = py::array::ensure(values);
@@ -191,11 +221,16 @@ std::vector<std::optional<InputValue>> ToValues(py::handle values) {
   }
   PyErr_Clear();  // ensure() leaves an error behind when it fails
   for (py::handle item : py::iter(values)) {
-    if (item.is_none() ||
-        (PyFloat_Check(item.ptr()) && std::isnan(PyFloat_AsDouble(item.ptr()))))
+    if (item.is_none()) {
+      out.emplace_back(std::nullopt);
+      continue;
+    }
+    // NaN of any float type, and pd.NA, are missing values.
+    InputValue v = ToInputValue(item);
+    if (v.kind == InputValue::Kind::Real && std::isnan(v.real))
       out.emplace_back(std::nullopt);
     else
-      out.emplace_back(ToInputValue(item));
+      out.emplace_back(std::move(v));
   }
   return out;
 }
@@ -207,14 +242,23 @@ std::string ColumnName(py::handle name) { return py::str(name).cast<std::string>
   throw py::value_error(study::SnakeCaseKeys(e.what()));
 }
 
-void CheckColumns(const py::list& names) {
+// The role of each column ("input", "pass" or "result"), once the columns
+// are accepted as a whole.
+py::list CheckColumns(const py::list& names) {
   std::vector<std::string> n;
   for (py::handle name : names) n.push_back(ColumnName(name));
+  study::TableLayout layout;
   try {
-    study::CheckTableColumns(n);
+    layout = study::CheckTableColumns(n);
   } catch (const study::TableError& e) {
     RaiseTableError(e);
   }
+  py::list roles;
+  for (study::ColumnRole role : layout.role)
+    roles.append(role == study::ColumnRole::Input      ? "input"
+                 : role == study::ColumnRole::Result ? "result"
+                                                      : "pass");
+  return roles;
 }
 
 py::dict Study(const py::dict& columns, std::size_t rows, unsigned threads) {
@@ -223,7 +267,7 @@ py::dict Study(const py::dict& columns, std::size_t rows, unsigned threads) {
   for (auto item : columns) {
     study::TableColumn c;
     c.name = ColumnName(item.first);
-    if (c.name != study::LabelColumn) c.values = ToValues(item.second);
+    c.values = ToValues(item.second);
     cols.push_back(std::move(c));
   }
   study::RowOptions options;
@@ -245,6 +289,16 @@ py::dict Study(const py::dict& columns, std::size_t rows, unsigned threads) {
   d["cross_vel"] = Array(r.crossVel.data(), rows);
   d["amp_ratio"] = Array(r.ampRatio.data(), rows);
   d["status"] = r.status;
+  // (text, rows, first row) of each kind of warning the rows had.
+  py::list warnings;
+  for (int k = 0; k < study::WarningKindCount; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    if (r.warnings.rows[i] == 0) continue;
+    warnings.append(py::make_tuple(
+        study::SnakeCaseKeys(study::RowWarningText(static_cast<study::WarningKind>(k))),
+        r.warnings.rows[i], r.warnings.first[i]));
+  }
+  d["warnings"] = warnings;
   return d;
 }
 
@@ -296,15 +350,14 @@ PYBIND11_MODULE(_zefcalc, m) {
   m.attr("NO_CROSSING") = ZEFCALC_NO_CROSSING;
   m.attr("STATUS_OK") = study::StatusOk;
   m.attr("STATUS_NO_CROSSING") = study::StatusNoCrossing;
-  m.attr("LABEL_COLUMN") = study::LabelColumn;
   m.attr("STUDY_OUTPUTS") = Strings(study::OutputColumns(study::KeyStyle::Snake));
   m.def("section", &Section, py::arg("values"),
         "ZefCalib on a dict of inputs; ValueError naming the input at fault.");
   m.def("sweep", &Sweep, py::arg("values"),
         "ZefCalc on a dict of inputs; ValueError naming the input at fault.");
   m.def("check_columns", &CheckColumns, py::arg("names"),
-        "The checks of a study's columns as a whole; ValueError naming the "
-        "column at fault.");
+        "The checks of a study's columns as a whole, and each column's role "
+        "(input, pass, result); ValueError naming the column at fault.");
   m.def("study", &Study, py::arg("columns"), py::arg("rows"),
         py::arg("threads") = 0,
         "Sweeps of every row of the columns on `threads` threads (0: all "

@@ -63,6 +63,14 @@ def test_mapping_with_scalars_and_thread_counts_give_the_same_frame():
     assert len(one) == 1 and one.cross_area[0] == 269.96729088511967
 
 
+def test_row_without_a_finite_answer_is_an_error_row():
+    # Once "no crossing" from curves of NaN; now refused like bad input.
+    out = zefcalc.study(dict(INLET, manning_n=[0.03, 0.0], loss_entry=0.0, loss_exit=0.0))
+    assert out.status[0] == "ok"
+    assert out.status[1].startswith("error: manning_n, loss_entry and loss_exit are all 0: ")
+    assert out.steps[1] == 0 and np.isnan(out.cross_area[1])
+
+
 def test_missing_values_labels_and_custom_relations():
     frame = pd.DataFrame({k: [v] * 3 for k, v in INLET.items()})
     frame["name"] = ["a", "b", "c"]
@@ -80,7 +88,8 @@ def test_missing_values_labels_and_custom_relations():
 
 
 @pytest.mark.parametrize("cases,message", [
-    (dict(INLET, tide_ampl=0.5), 'unknown column "tide_ampl"'),
+    ({**{k: v for k, v in INLET.items() if k != "tide_amp"}, "Tide_Amp": 0.5},
+     'tide_amp: missing .*the column "Tide_Amp" is passed through'),
     (dict(INLET, area=300.0), "area: not a sweep input"),
     (dict(INLET, tideAmp=0.5), "tide_amp: column appears twice"),
     ({k: v for k, v in INLET.items() if k != "period"}, "period: missing"),
@@ -89,6 +98,62 @@ def test_missing_values_labels_and_custom_relations():
 def test_unusable_cases_raise(cases, message):
     with pytest.raises(ValueError, match=message):
         zefcalc.study(cases)
+
+
+def test_other_columns_pass_through_and_results_are_recomputed():
+    # Columns that are not inputs once made the whole study fail ("unknown
+    # column"), and so did studying a result frame again.
+    frame = _cases(12)
+    frame.insert(0, "site", [f"inlet {i}" for i in range(12)])
+    frame["surveyed"] = pd.date_range("2020-01-01", periods=12)
+    frame.loc[3, "perimeter"] = 0.0
+    out = zefcalc.study(frame)
+    assert list(out.columns) == list(frame.columns) + list(zefcalc.STUDY_OUTPUTS)
+    pd.testing.assert_frame_equal(out[frame.columns], frame)
+    again = zefcalc.study(out)
+    pd.testing.assert_frame_equal(again, out)
+    # Stale results, in either spelling, are replaced, not kept beside.
+    stale = out.rename(columns={"cross_area": "crossArea"}).assign(steps=-1, status="old")
+    pd.testing.assert_frame_equal(zefcalc.study(stale)[out.columns], out)
+    assert "crossArea" not in zefcalc.study(stale).columns
+
+
+def test_numpy_scalars_zero_d_arrays_and_pd_na_are_numbers_or_missing():
+    one = zefcalc.sweep(**INLET)
+    for name, value in [("manning_n", np.array(0.03)), ("area_scale", np.float64(100.0)),
+                        ("relation_set", np.array(0)), ("relation_set", np.int8(0)),
+                        ("unit_system", np.array("SI")), ("period", np.uint32(44712))]:
+        assert zefcalc.sweep(**dict(INLET, **{name: value})) == one, name
+    assert zefcalc.sweep(**dict(INLET, prism_coef=pd.NA, prism_exp=pd.NA)) == one
+    with pytest.raises(ValueError, match="^manning_n: not a number: a value of type bool"):
+        zefcalc.sweep(**dict(INLET, manning_n=np.array(True)))
+    frame = pd.DataFrame({k: [v] * 3 for k, v in INLET.items()})
+    frame["manning_n"] = pd.array([0.03, pd.NA, 0.02], dtype="Float64")
+    frame["tide_amp"] = pd.Series([0.5, np.float32(0.5), pd.NA], dtype=object)
+    out = zefcalc.study(frame)
+    assert list(out.status) == ["ok", "error: manning_n: missing", "error: tide_amp: missing"]
+    assert out.cross_area[0] == one.cross_area
+
+
+def test_client_must_be_a_dask_client():
+    with pytest.raises(TypeError, match="client: a dask.distributed.Client is expected"):
+        zefcalc.study(INLET, client=object())
+
+
+def test_warnings_of_the_rows_are_counted():
+    frame = pd.DataFrame({k: [v] * 4 for k, v in INLET.items()})
+    frame["perimeter"] = [80.0, 50.0, 80.0, 50.0]
+    frame["prism_coef"] = [np.nan, np.nan, 1e-4, np.nan]
+    frame.index = list("abcd")
+    with pytest.warns(zefcalc.InputWarning) as caught:
+        out = zefcalc.study(frame, chunk_size=3)
+    texts = sorted(str(w.message) for w in caught)
+    assert texts[0].startswith("1 of 4 rows with prism_coef/prism_exp and a built-in relation "
+                               "set, which ignores them (the first: the row labelled 'c'")
+    assert texts[1].startswith("2 of 4 rows with a perimeter too short to hold the largest "
+                               "trial areas of the sweep")
+    assert "the row labelled 'b'" in texts[1]
+    assert (out.status == "ok").all()
 
 
 def test_empty_study_and_pickled_frame():

@@ -3,8 +3,10 @@ cases on all cores, or over a Dask cluster, through the study layer's table
 checks, row loop and thread pool."""
 
 import math
-from typing import TYPE_CHECKING, Any, Dict, Mapping, Optional, Tuple, Union
+import warnings
+from typing import TYPE_CHECKING, Any, Dict, List, Mapping, Optional, Tuple, Union
 
+from ._cases import InputWarning
 from ._loading import _zefcalc, np
 
 if TYPE_CHECKING:  # pragma: no cover
@@ -15,7 +17,6 @@ __all__ = ["study", "STUDY_OUTPUTS"]
 #: Result columns that :func:`study` adds after the inputs.
 STUDY_OUTPUTS: Tuple[str, ...] = tuple(_zefcalc.STUDY_OUTPUTS)
 
-_LABEL_COLUMN = _zefcalc.LABEL_COLUMN  # passed through as the case's label
 _LOCAL_BLOCK = 16384  # rows converted and run at once by a study without a client
 
 
@@ -26,8 +27,18 @@ def _study_chunk(columns: Dict[str, Any], rows: int, threads: int = 1) -> Dict[s
     return d
 
 
-def _concat(parts: list) -> Dict[str, np.ndarray]:
-    return {k: np.concatenate([p[k] for p in parts]) for k in STUDY_OUTPUTS}
+def _concat(parts: list, starts: List[int]) -> Dict[str, Any]:
+    d: Dict[str, Any] = {k: np.concatenate([p[k] for p in parts]) for k in STUDY_OUTPUTS}
+    # Each kind of warning over all chunks: its rows and the first of them.
+    found: Dict[str, List[int]] = {}
+    for part, start in zip(parts, starts):
+        for text, count, first in part["warnings"]:
+            if text in found:
+                found[text][0] += count
+            else:
+                found[text] = [count, start + first]
+    d["warnings"] = [(text, c, f) for text, (c, f) in found.items()]
+    return d
 
 
 def _column(values: Any) -> np.ndarray:
@@ -39,12 +50,26 @@ def _column(values: Any) -> np.ndarray:
     return arr
 
 
-def _study_columns(frame: "pandas.DataFrame") -> Dict[str, np.ndarray]:
+def _study_columns(frame: "pandas.DataFrame") -> Tuple[Dict[str, np.ndarray], list]:
     """The input columns of a study frame, once the study layer has accepted
-    the columns as a whole (the label column is not sent)."""
-    _zefcalc.check_columns(list(frame.columns))
-    return {name: _column(frame[name].to_numpy())
-            for name in frame.columns if name != _LABEL_COLUMN}
+    the columns as a whole, and the names of the result columns of an
+    earlier study among them (recomputed). Other columns are not sent."""
+    roles = _zefcalc.check_columns(list(frame.columns))
+    inputs = {name: _column(frame[name].to_numpy())
+              for name, role in zip(frame.columns, roles) if role == "input"}
+    results = [name for name, role in zip(frame.columns, roles) if role == "result"]
+    return inputs, results
+
+
+def _check_client(client: Any) -> None:
+    try:
+        from distributed import Client
+    except ImportError:
+        raise TypeError("client: a dask.distributed.Client is expected, and "
+                        "dask.distributed is not installed") from None
+    if not isinstance(client, Client):
+        raise TypeError("client: a dask.distributed.Client is expected, not "
+                        f"{type(client).__module__}.{type(client).__qualname__}")
 
 
 def study(
@@ -68,8 +93,11 @@ def study(
             ``manning_n``, ``period``, ``perimeter``, ``unit_system``,
             ``relation_set`` and, for rows with a custom relation,
             ``prism_coef`` and ``prism_exp`` (the tool's camelCase names are
-            accepted too). A column ``name`` is passed through as a label.
-            A missing value (None, NaN) counts as not given.
+            accepted too). Numbers may be Python or NumPy numbers (0-d
+            arrays too). A missing value (None, NaN, ``pd.NA``) counts as
+            not given. Other columns (site names, ids) are passed through
+            unchanged; the result columns of an earlier study are
+            recomputed, so a result frame can be studied again.
         client: a ``dask.distributed.Client``. Without one the cases run on
             all cores of this machine in C++ threads, without the GIL; with
             one they are split into chunks that are mapped over the cluster
@@ -80,15 +108,26 @@ def study(
 
     Returns:
         pandas.DataFrame: one row per case in input order, with the input's
-        index: the input columns as given, then ``steps`` (int), ``cross_area``
+        index: the columns as given (without the results of an earlier
+        study), then ``steps`` (int), ``cross_area``
         [m^2 or ft^2], ``cross_vel`` [m/s or ft/s] and ``amp_ratio`` [-]
         (NaN without a crossing) and ``status``: ``"ok"``, ``"no crossing"``
-        or ``"error: "`` and what is wrong with the row's inputs.
+        or ``"error: "`` and what is wrong with the row's inputs (also when
+        they leave the model without a finite answer, as :func:`sweep`
+        refuses them).
+
+    Warns:
+        InputWarning: one per kind, with the number of rows: rows giving
+            ``prism_coef``/``prism_exp`` with a built-in relation set
+            (ignored), rows whose perimeter cannot hold the largest trial
+            areas of their sweep.
 
     Raises:
-        ValueError: the cases as a whole are unusable: an unknown or
-            repeated column, a required column missing, columns of
-            different lengths.
+        ValueError: the cases as a whole are unusable: a repeated input
+            column, a section input (``area``), a required column missing,
+            columns of different lengths.
+        TypeError: ``cases`` is neither a DataFrame nor a mapping, or
+            ``client`` is not a ``dask.distributed.Client``.
     """
     import pandas as pd
 
@@ -110,29 +149,40 @@ def study(
     if chunk_size is not None and (isinstance(chunk_size, bool) or not isinstance(chunk_size, int) or chunk_size < 1):
         raise ValueError(f"chunk_size: must be a positive integer, got {chunk_size!r}")
 
-    columns = _study_columns(frame)
+    if client is not None:
+        _check_client(client)
+
+    columns, earlier_results = _study_columns(frame)
     rows = len(frame)
 
     if client is None:
         # In blocks, so that the converted inputs of a very long study
         # need not all be held at once.
         block = chunk_size or _LOCAL_BLOCK
+        starts = list(range(0, rows, block))
         parts = [_study_chunk({k: v[s:s + block] for k, v in columns.items()},
                               min(block, rows - s), threads or 0)
-                 for s in range(0, rows, block)]
-        d = _concat(parts) if parts else _study_chunk(columns, 0, 1)
+                 for s in starts]
     else:
         if chunk_size is None:
             workers = sum(client.nthreads().values()) or 1
             chunk_size = max(16, math.ceil(rows / (4 * workers)))
-        starts = range(0, rows, chunk_size)
+        starts = list(range(0, rows, chunk_size))
         chunks = [{k: v[s:s + chunk_size] for k, v in columns.items()} for s in starts]
         sizes = [min(chunk_size, rows - s) for s in starts]
         futures = client.map(_study_chunk, chunks, sizes, pure=False) if chunks else []
         parts = client.gather(futures) if futures else []
-        d = _concat(parts) if parts else _study_chunk(columns, 0, 1)
+    d = _concat(parts, starts) if parts else _study_chunk(columns, 0, 1)
 
-    out = frame.copy()
+    for text, count, first in d["warnings"]:
+        warnings.warn(f"{count} of {rows} {'row' if rows == 1 else 'rows'} {text} "
+                      f"(the first: the row labelled "
+                      f"{frame.index[first]!r}; zefcalc.sweep of it says more)",
+                      InputWarning, stacklevel=2)
+
+    # The results of an earlier study are recomputed: dropped here, and the
+    # new ones added after the other columns, as for a first study.
+    out = frame.drop(columns=earlier_results) if earlier_results else frame.copy()
     out["steps"] = np.asarray(d["steps"], dtype=np.int64)
     out["cross_area"] = d["cross_area"]
     out["cross_vel"] = d["cross_vel"]

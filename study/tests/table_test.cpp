@@ -82,13 +82,17 @@ TEST(Table, ColumnChecks) {
   };
   const std::vector<Row> rows = {
       {with({"name", "prism_coef", "prismExp"}), nullptr},
-      {with({"colour"}), "unknown column \"colour\" (column 13)"},
+      // Not inputs: passed through, however many.
+      {with({"colour", "name", "name", ""}), nullptr},
       {with({"area"}), "area: not a sweep input (a sweep takes areaScale)"},
       {with({"tide_amp"}), "tide_amp: column appears twice"},
-      {with({"name", "name"}), "name: column appears twice"},
       {{"tideAmp", "areaScale", "bayArea", "lossEntry", "lossExit", "channelLength",
         "manningN", "period", "unitSystem", "relationSet"},
        "tideAmp2: missing (no column; also missing: perimeter)"},
+      {{"tideAmp", "TIDE-AMP2", "areaScale", "bayArea", "lossEntry", "lossExit",
+        "channelLength", "manningN", "period", "perimeter", "unitSystem", "relationSet"},
+       "tideAmp2: missing (no column) (the column \"TIDE-AMP2\" is passed through as it "
+       "is not an input name; name it tideAmp2 if it is that)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.names.back());
@@ -103,6 +107,12 @@ TEST(Table, ColumnChecks) {
       EXPECT_STREQ(e.what(), row.message);
     }
   }
+
+  // The results of an earlier run, in either spelling, are recomputed.
+  EXPECT_EQ(ReadColumns({"steps", "crossArea", "cross_vel", "site", "tideAmp"}).role,
+            (std::vector<ColumnRole>{ColumnRole::Result, ColumnRole::Result,
+                                     ColumnRole::Result, ColumnRole::PassThrough,
+                                     ColumnRole::Input}));
 
   // Overrides supply a column and must be valid values on their own.
   TableLayout layout = ReadColumns({"tideAmp"});
@@ -230,8 +240,43 @@ TEST(Parallel, EveryIndexOnceAndTheFirstFailureRethrown) {
   }
 }
 
-// A row that cannot be read, or whose reading throws, is that row's error;
-// the other rows complete.
+// A batch output is a batch input: its other columns pass through, its
+// results are recomputed, and it gives itself again, byte for byte.
+TEST(Table, BatchOutputReadsBackAsItself) {
+  std::string csv = "site";
+  for (const std::string& n : SweepColumns()) csv += "," + n;
+  csv += ",note\n";
+  for (int i = 0; i < 5; ++i) {
+    CaseInputs c = TypicalInlet();
+    c.manningN = 0.02 + 0.005 * i;
+    csv += "\"inlet, no. " + std::to_string(i) + "\"";
+    for (const std::string& n : SweepColumns()) {
+      std::ostringstream v;
+      v.precision(17);
+      v << GetValue(c, *KeyFromName(n));
+      csv += "," + v.str();
+    }
+    csv += i == 2 ? ",\n" : ",surveyed\n";
+  }
+  auto batch = [](const std::string& text) {
+    std::istringstream in(text);
+    std::ostringstream out;
+    CsvBatchOptions options;
+    options.chunkRows = 2;
+    RunCsvBatch(in, out, options);
+    return out.str();
+  };
+  const std::string once = batch(csv);
+  EXPECT_EQ(once.substr(0, once.find('\r')),
+            "site,tideAmp,tideAmp2,areaScale,bayArea,lossEntry,lossExit,channelLength,"
+            "manningN,period,perimeter,unitSystem,relationSet,note,steps,crossArea,crossVel,"
+            "ampRatio,status");
+  EXPECT_NE(once.find("\"inlet, no. 2\","), std::string::npos);
+  EXPECT_EQ(batch(once), once);
+}
+
+// A row that cannot be read, whose reading throws or whose sweep has no
+// finite answer is that row's error; the other rows complete.
 TEST(Table, RowFailuresStayInTheirRow) {
   const TableLayout layout = CheckTableColumns(SweepColumns());
   std::vector<std::string> status(5);
@@ -240,15 +285,26 @@ TEST(Table, RowFailuresStayInTheirRow) {
       [&](std::size_t row, RowCells& cells) -> std::string {
         if (row == 1) return "the row has 3 fields, the header has 12";
         if (row == 2) throw std::runtime_error("out of memory");
+        CaseInputs c = TypicalInlet();
+        if (row == 3) c.manningN = c.lossEntry = c.lossExit = 0.0;
         for (std::size_t i = 0; i < cells.size(); ++i)
-          cells[i] = InputValue::FromReal(GetValue(TypicalInlet(), *layout.columnKey[i]));
+          cells[i] = InputValue::FromReal(GetValue(c, *layout.columnKey[i]));
         return std::string();
       },
-      [&](std::size_t row, const RowOutcome& o) { status[row] = o.status; },
+      [&](std::size_t row, const RowOutcome& o) {
+        status[row] = o.status.substr(0, 60);
+        if (row == 3) {
+          EXPECT_FALSE(o.summary.has_value());
+        }
+      },
       RowOptions{});
+  // A sweep without a finite answer is refused like bad input, not
+  // reported as "no crossing".
   EXPECT_EQ(status, (std::vector<std::string>{
                         "ok", "error: the row has 3 fields, the header has 12",
-                        "error: out of memory", "ok", "ok"}));
+                        "error: out of memory",
+                        "error: manningN, lossEntry and lossExit are all 0: a channel",
+                        "ok"}));
 }
 
 }  // namespace

@@ -205,6 +205,61 @@ class BadInput(TempDir):
         self.expect_bad([], "subcommand")
         self.expect_bad(["batch", "x.csv", "--threads", "0"], "--threads")
 
+    def test_command_line_speaks_the_tools_words(self):
+        # Once CLI11's own texts ("Value abc not in range 1 to 1024", "A
+        # subcommand is required" also for an unknown one, "The following
+        # argument was not expected").
+        case = example("typical_si_inlet.toml")
+        ok = self.write("ok.csv", ",".join(SWEEP_KEYS) + "\n")
+        for args, line in [
+                ([], "no subcommand given: use section, sweep or batch (zefcalc --help says "
+                     "what each does)"),
+                (["sweeep", case], 'unknown subcommand "sweeep" (the subcommands are section, '
+                                   "sweep and batch)"),
+                (["--verbose"], "unknown option --verbose (zefcalc --help lists the options)"),
+                (["sweep"], "sweep: no case file given (zefcalc sweep CASE.toml, or - for "
+                            "standard input)"),
+                (["batch"], "batch: no batch file given (zefcalc batch CASES.csv, or - for "
+                            "standard input)"),
+                (["sweep", case, "other.toml"], 'sweep: unexpected argument "other.toml" (it '
+                                                "takes one case file)"),
+                (["sweep", case, "--set", "a=1", "b=2"],
+                 'sweep: unexpected argument "b=2" (it takes one case file; each KEY=VALUE '
+                 "needs its --set)"),
+                (["section", case, "--bogus"], "section: unknown option --bogus (zefcalc "
+                                               "section --help lists the options)"),
+                (["batch", ok, "--threads", "abc"],
+                 '--threads: expected an integer from 1 to 1024, got "abc"'),
+                (["batch", ok, "--threads", "99999999999999999999"],
+                 '--threads: expected an integer from 1 to 1024, got "99999999999999999999"'),
+                (["batch", ok, "--chunk", "1e3"],
+                 '--chunk: expected an integer from 1 to 1048576, got "1e3"'),
+                (["sweep", case, "--format", "xml"],
+                 '--format: expected table, json or csv, got "xml"'),
+                (["sweep", case, "--set"], "--set: a value is missing (--set KEY=VALUE)"),
+                (["batch", ok, "--threads"], "--threads: a value is missing (--threads N)")]:
+            with self.subTest(args=args):
+                self.assertEqual(self.expect_bad(args), "zefcalc: " + line + "\n")
+
+    def test_version(self):
+        r = run("--version")
+        self.assertEqual(r.returncode, 0)
+        header = os.path.join(EXAMPLES, os.pardir, "include", "zefcalc_version.h")
+        with open(header) as f:
+            version = next(l.split('"')[1] for l in f if "ZEFCALC_VERSION_STRING" in l)
+        self.assertEqual(r.stdout, f"zefcalc {version}\n")
+
+    def test_case_from_standard_input(self):
+        with open(example("typical_si_inlet.toml")) as f:
+            text = f.read()
+        r = run("sweep", "-", "--format", "json", stdin=text)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(json.loads(r.stdout)["crossArea"], 269.96729088511967)
+        r = run("sweep", "-", stdin=text.replace("manningN = 0.03", "manningN = -1"))
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("zefcalc: standard input:15: manningN: must be a finite number not "
+                      "below 0, got -1", r.stderr)
+
     def test_unit_system_names_are_accepted(self):
         for value, units in [('"English"', 0), ('"si"', 1), ("0", 0), ("1", 1)]:
             path = self.case_file(drop=("unitSystem",), extra=f"unitSystem = {value}\n")
@@ -320,7 +375,9 @@ class Batch(TempDir):
 
     def test_whole_file_problems(self):
         for text, words in [("", "no header row"),
-                            ("tideAmp,colour\n", 'unknown column "colour"'),
+                            ("tideAmp,colour\n", "header: no column tideAmp2 (add it, or give "
+                             "it with --set tideAmp2=VALUE)"),
+                            ("tideAmp,Tide_Amp2\n", 'the column "Tide_Amp2" is passed through'),
                             ("tideAmp,tide_amp\n", "column appears twice"),
                             ("area\n", "area: not a sweep input")]:
             with self.subTest(words):
@@ -336,9 +393,56 @@ class Batch(TempDir):
         with open(out) as f:
             self.assertEqual(f.read(), "earlier results\n")
         self.assertEqual(sorted(os.listdir(self.dir)), ["bad.csv", "earlier.csv"])
-        r = run("batch", os.path.join(self.dir, "absent.csv"))
+        absent = os.path.join(self.dir, "absent.csv")
+        r = run("batch", absent)
         self.assertEqual(r.returncode, 2)
-        self.assertIn("cannot read the batch file", r.stderr)
+        self.assertIn(f"zefcalc: {absent}: cannot read the batch file: No such file or "
+                      "directory", r.stderr)
+        # A read that fails part way (this file opens, its first read fails).
+        # The reason was lost, and a case file read as empty.
+        r = run("batch", "/proc/self/mem")
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("zefcalc: /proc/self/mem: cannot read the batch file: Input/output error",
+                      r.stderr)
+        r = run("sweep", "/proc/self/mem")
+        self.assertEqual(r.returncode, 2)
+        self.assertEqual(r.stderr, "zefcalc: /proc/self/mem: cannot read the case file: "
+                         "Input/output error\n")
+
+    def test_other_columns_pass_through_and_an_output_reads_back(self):
+        # A column that is not an input (a site name, a note) once refused
+        # the file; a batch output as input was refused for its results.
+        header = ",".join(["site"] + SWEEP_KEYS + ["note"])
+        good = ",".join(TYPICAL[k] for k in SWEEP_KEYS)
+        path = self.write("sites.csv", "\n".join(
+            [header, '"Inlet A, north",' + good + ",surveyed",
+             "Inlet B," + good.replace(",0.03,", ",0.025,") + ","]) + "\n")
+        first = run("batch", path)
+        self.assertEqual(first.returncode, 0, first.stderr)
+        rows = self.rows(first.stdout)
+        self.assertEqual([(r["site"], r["note"], r["status"]) for r in rows],
+                         [("Inlet A, north", "surveyed", "ok"), ("Inlet B", "", "ok")])
+        again = run("batch", "-", stdin=first.stdout)
+        self.assertEqual(again.returncode, 0, again.stderr)
+        self.assertEqual(again.stdout, first.stdout)
+        self.assertIn("zefcalc: 2 rows, 2 computed", first.stderr)
+        one = run("batch", "-", stdin="\n".join(first.stdout.splitlines()[:2]) + "\n")
+        self.assertIn("zefcalc: 1 row, 1 computed (0 without a crossing), 0 with bad input",
+                      one.stderr)
+
+    def test_warnings_are_counted_by_kind(self):
+        keys = SWEEP_KEYS + ["prismCoef"]
+        rows = [dict(TYPICAL, perimeter="80", prismCoef=""),
+                dict(TYPICAL, perimeter="80", prismCoef="1e-4"),
+                dict(TYPICAL, prismCoef=""), dict(TYPICAL, prismCoef="")]
+        text = ",".join(keys) + "\n" + "".join(",".join(r[k] for k in keys) + "\n" for r in rows)
+        r = run("batch", "-", stdin=text)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("zefcalc: warning: standard input: 1 row with prismCoef/prismExp and a "
+                      "built-in relation set, which ignores them (the first on line 3; ", r.stderr)
+        self.assertIn("zefcalc: warning: standard input: 2 rows with a perimeter too short to "
+                      "hold the largest trial areas of the sweep (a half-circle of perimeter P "
+                      "holds at most P^2/(2 pi)) (the first on line 4; ", r.stderr)
 
 
 class Equilibria(unittest.TestCase):
@@ -379,6 +483,16 @@ class Equilibria(unittest.TestCase):
         self.assertRegex(r.stdout, r"58\.35\d*\s+1\.16\d*\s+unstable")
         self.assertRegex(r.stdout, r"269\.96\d*\s+1\.079\d*\s+stable  \(the library's crossing\)")
 
+    def test_reading_follows_every_equilibrium(self):
+        r = run("sweep", example("four_equilibria.toml"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("Reading: an inlet smaller than 10.64 m^2 (unstable) tends to "
+                      "close; one between 10.64 and 26.54 m^2 settles at 20.81 m^2 "
+                      "(stable); one larger than 26.54 m^2 settles at 38.29 m^2 "
+                      "(stable).", r.stdout)
+        r = run("sweep", example("last_crossing_unstable.toml"))
+        self.assertIn("one larger than 27.2 m^2 grows beyond the swept range", r.stdout)
+
     def test_no_crossing(self):
         d = self.sweep("tideAmp=0.05")
         self.assertFalse(d["crossingFound"])
@@ -415,26 +529,106 @@ class Output(TempDir):
         self.assertIn("sweepArea [ft^2]", en)
         self.assertIn("peakVel [ft/s]", en)
 
-    def test_non_finite_results_are_null_in_json_and_nan_in_csv(self):
-        # Valid inputs whose arithmetic still overflows: an area scale so
-        # large that the trial areas are infinite.
-        case = example("typical_si_inlet.toml")
-        r = run("sweep", case, "--set", "areaScale=1e308", "--format", "json")
+    def test_no_finite_answer_is_bad_input(self):
+        # Inputs that each pass their check, yet leave the model without a
+        # finite answer. These used to be written out with a warning and
+        # exit 0, and a batch row read "no crossing" from curves of NaN;
+        # they are bad input in every command now.
+        frictionless = ["--set", "manningN=0", "--set", "lossEntry=0",
+                        "--set", "lossExit=0"]
+        section = example("typical_si_section.toml")
+        inlet = example("typical_si_inlet.toml")
+        for args, words in [
+                (["section", section, *frictionless],
+                 "manningN, lossEntry and lossExit are all 0: a channel without friction"),
+                (["sweep", inlet, "--format", "json", *frictionless],
+                 "manningN, lossEntry and lossExit are all 0"),
+                (["sweep", inlet, "--format", "csv", "--set", "areaScale=1e308"],
+                 "the model has no finite answer for these inputs: peakVel is nan at "
+                 "step 1 (trial area 1e+305 m^2); far outside an inlet's range here: "
+                 "areaScale = 1e+308")]:
+            with self.subTest(args[0], words=words):
+                r = run(*args)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertEqual(r.stdout, "")
+                self.assertIn(f"zefcalc: {args[1]}: {words}", r.stderr)
+        keys = SWEEP_KEYS
+        rows = [TYPICAL, dict(TYPICAL, manningN="0", lossEntry="0", lossExit="0")]
+        text = ",".join(keys) + "\n" + "".join(
+            ",".join(row[k] for k in keys) + "\n" for row in rows)
+        r = run("batch", "-", stdin=text)
+        self.assertEqual(r.returncode, 2, r.stderr)
+        out = list(csv.DictReader(io.StringIO(r.stdout)))
+        self.assertEqual(out[0]["status"], "ok")
+        self.assertTrue(out[1]["status"].startswith(
+            "error: manningN, lossEntry and lossExit are all 0"), out[1]["status"])
+        self.assertEqual(out[1]["steps"], "")
+        self.assertIn("1 with bad input", r.stderr)
+
+    def test_table_explains_the_sweep(self):
+        inlet = example("typical_si_inlet.toml")
+        r = run("sweep", inlet)
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertNotIn("NaN", r.stdout)
-        self.assertNotIn("Infinity", r.stdout)
-        self.assertIn("warning: some results are not finite", r.stderr)
-        d = json.loads(r.stdout)
-        self.assertIn(None, d["sweepArea"])
-        # No friction and no losses: accepted, computed, and flagged.
-        r = run("section", example("typical_si_section.toml"), "--format",
-                "json", "--set", "manningN=0", "--set", "lossEntry=0",
-                "--set", "lossExit=0")
+        for line in [
+                "relationSet    0 (Jarrett 1976, all inlets, Atlantic coast: A = 3.039e-5 P^1.05)",
+                "  stopped at step 87: the peak velocity (0.3277 m/s) has fallen below the "
+                "stop velocity (0.33 m/s) and stopped rising",
+                "    floodPeak    1.07921 m/s  (largest velocity sample at the crossing area; "
+                "the library's peakVel curve holds this flood peak for each trial area)",
+                "    ebbPeak      1.46627 m/s  (largest magnitude of the negative samples: "
+                "the ebb out of the bay)"]:
+            self.assertIn(line + "\n", r.stdout)
+        r = run("sweep", inlet, "--set", "bayArea=5e8", "--set", "unitSystem=English")
+        self.assertIn("Sweep: 200 steps", r.stdout)
+        self.assertIn("  ran all 200 steps, to the end of the swept range (19.9 x areaScale)\n",
+                      r.stdout)
+        self.assertIn("(English units)", r.stdout)
+        self.assertIn("A = 7.75e-6 P^1.05", r.stdout)
+        d = json.loads(run("sweep", inlet, "--format", "json").stdout)
+        self.assertEqual(d["stop"], {"reason": "stopVelocity", "step": 87,
+                                     "stopVelocity": 0.33000001311302185})
+        self.assertEqual(d["floodPeakVel"], max(d["velocity"]))
+        self.assertEqual(d["ebbPeakVel"], -min(d["velocity"]))
+        custom = run("sweep", inlet, "--set", "relationSet=9", "--set", "prismCoef=1e-4",
+                     "--set", "prismExp=0.9").stdout
+        self.assertIn("relationSet    9 (custom: A = prismCoef P^prismExp = 1e-4 P^0.9)", custom)
+
+    def test_table_shows_no_negative_zero(self):
+        path = self.write("zero.toml", open(example("typical_si_section.toml")).read()
+                          .replace("tideAmp2 = 0.05", "tideAmp2 = -0.0"))
+        r = run("section", path)
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertIn("warning", r.stderr)
-        self.assertIsNone(json.loads(r.stdout)["ampRatio"])
-        r = run("sweep", case, "--set", "areaScale=1e308", "--format", "csv")
-        self.assertRegex(r.stdout, r",(inf|nan|-nan)")
+        self.assertIn("  tideAmp2       0 m\n", r.stdout)
+        self.assertNotRegex(r.stdout, r"(?<![\d.e])-0(\.0*)?(?![\d.])")
+        self.assertEqual(json.loads(run("section", path, "--format", "json").stdout)
+                         ["inputs"]["tideAmp2"], 0.0)
+
+    def test_warnings_name_the_input_and_the_run_goes_on(self):
+        section = example("typical_si_section.toml")
+        r = run("section", section, "--set", "perimeter=30", "--set", "prismExp=0.9")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("zefcalc: warning: --set prismExp=0.9: prismExp: ignored: relationSet 0 "
+                      "is a built-in relation (A = 3.039e-5 P^1.05); prismCoef and prismExp "
+                      "are read only for a relation set outside 0..3\n", r.stderr)
+        self.assertIn("zefcalc: warning: --set perimeter=30: perimeter: 30 m is below the least "
+                      "wetted perimeter that can hold an area of 300 m^2 (43.42 m, a "
+                      "half-circle's: sqrt(2 pi area))", r.stderr)
+        self.assertEqual(run("section", section).stderr, "")
+        r = run("sweep", example("typical_si_inlet.toml"), "--set", "perimeter=20")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("perimeter: 20 m can hold at most 63.66 m^2", r.stderr)
+        self.assertIn("the trial areas of steps 8 to 87 (70.1 to 860.1 m^2) are larger", r.stderr)
+        self.assertIn("so is the equilibrium at 269.3 m^2 (stable)", r.stderr)
+
+    def test_help_and_readme_list_the_relation_sets(self):
+        with open(os.path.join(EXAMPLES, os.pardir, "README.md")) as f:
+            readme = f.read()
+        for sub in ("section", "sweep", "batch"):
+            text = run(sub, "--help").stdout
+            lines = [l for l in text[text.index("Relation sets (relationSet)"):].splitlines() if l]
+            self.assertEqual(len(lines), 6, sub)
+            for line in lines:
+                self.assertIn(line, readme, sub)
 
     def test_help_on_every_subcommand(self):
         for args in (["--help"], ["section", "--help"], ["sweep", "--help"],
@@ -474,7 +668,8 @@ class Plot(TempDir):
         r = run("sweep", example("typical_si_inlet.toml"), "--plot",
                 os.path.join(self.dir, "missing", "x.png"))
         self.assertEqual(r.returncode, 1)
-        self.assertIn("cannot write the plot file", r.stderr)
+        self.assertIn("cannot create a temporary file in", r.stderr)
+        self.assertIn("No such file or directory", r.stderr)
 
 
 def main():

@@ -13,6 +13,8 @@
 
 #include "study/batch.h"
 #include "study/case_file.h"
+#include "study/case_table.h"
+#include "study/number_format.h"
 #include "tools/zefcalc/commands.h"
 #include "tools/zefcalc/output_file.h"
 #include "tools/zefcalc/report.h"
@@ -96,10 +98,16 @@ int RunBatchCommand(const BatchOptions& o) {
       progress.Finish();
       Complain(name + ": " + e.what());
       badInput = true;
+    } catch (const study::InputReadError& e) {
+      // An input that cannot be read is bad input, as a case file is.
+      progress.Finish();
+      Complain(name + ": cannot read the batch file: " + e.what());
+      badInput = true;
     } catch (const std::exception& e) {
       progress.Finish();
-      Complain(name + ": " + e.what());
       failed = true;
+      if (out.bad()) return false;  // WithOutput names the output file
+      Complain(name + ": " + e.what());
     }
     return !badInput && !failed;
   });
@@ -107,10 +115,18 @@ int RunBatchCommand(const BatchOptions& o) {
   if (badInput) return ExitBadInput;
   if (failed) return ExitFailure;
   if (rc != ExitOk) return rc;
-  std::cerr << "zefcalc: " << stats.rows << " rows, "
-            << stats.rows - stats.badRows << " computed ("
-            << stats.noCrossing << " without a crossing), " << stats.badRows
-            << " with bad input\n";
+  for (int k = 0; k < study::WarningKindCount; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    if (stats.warnings.rows[i] == 0) continue;
+    Warn(name + ": " + study::Counted(stats.warnings.rows[i], "row", "rows") + " " +
+         study::RowWarningText(static_cast<study::WarningKind>(k)) + " (the first on line " +
+         std::to_string(stats.warnings.first[i]) +
+         "; zefcalc sweep of that case says more)");
+  }
+  Complain(study::Counted(stats.rows, "row", "rows") + ", " +
+           std::to_string(stats.rows - stats.badRows) + " computed (" +
+           std::to_string(stats.noCrossing) + " without a crossing), " +
+           std::to_string(stats.badRows) + " with bad input");
   return stats.badRows > 0 ? ExitBadInput : ExitOk;
 }
 

@@ -1,9 +1,19 @@
 // The command line: the options of each subcommand, as CLI11 fills them,
-// and the reading of the --set KEY=VALUE and --format values.
+// their checks and messages in the tool's own words, and the reading of the
+// --set KEY=VALUE and --format values.
+//
+// Every option that takes a value from a fixed set or range gets its check
+// from OneOf or IntegerFrom, so that each refusal reads the same way:
+//   zefcalc: --threads: expected an integer from 1 to 1024, got "abc"
+// What CLI11 would otherwise report in its words (a missing subcommand or
+// case file, an unknown one, a value missing after an option) is checked
+// here after parsing, or reworded (ParseCommandLine).
 #ifndef ZEFCALC_TOOLS_ZEFCALC_OPTIONS_H
 #define ZEFCALC_TOOLS_ZEFCALC_OPTIONS_H
 
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +27,7 @@ namespace zef::cli {
 
 // section and sweep: a case file and how to write its result.
 struct CaseOptions {
-  std::string casePath;
+  std::string casePath;  // "-" for standard input
   std::vector<std::string> sets;
   std::string format = "table";
   std::string output;
@@ -33,11 +43,31 @@ struct BatchOptions {
   std::vector<std::string> sets;
 };
 
-// The subcommands, each with its options and help (the case file's keys in
-// it from the key registry).
-CLI::App* AddSectionCommand(CLI::App& app, CaseOptions& o);
-CLI::App* AddSweepCommand(CLI::App& app, CaseOptions& o);
-CLI::App* AddBatchCommand(CLI::App& app, BatchOptions& o);
+// The whole command line: the program and its subcommands, each with its
+// options and help (the case file's keys and the relation sets in it from
+// the study layer).
+struct CommandLine {
+  CLI::App app;
+  CaseOptions section;
+  CaseOptions sweep;
+  BatchOptions batch;
+  CLI::App* sectionCmd = nullptr;
+  CLI::App* sweepCmd = nullptr;
+  CLI::App* batchCmd = nullptr;
+
+  CommandLine();
+  CommandLine(const CommandLine&) = delete;
+  CommandLine& operator=(const CommandLine&) = delete;
+};
+
+// ParseCommandLine - parses argv into `cl`. nullopt when a subcommand is to
+// run; otherwise the exit code: 0 after --help or --version, ExitBadInput
+// after a message in the tool's words.
+std::optional<int> ParseCommandLine(CommandLine& cl, int argc, char** argv);
+
+// The checks of option values, with the tool's messages.
+CLI::Validator OneOf(std::initializer_list<const char*> choices);  // expected a, b or c, got "x"
+CLI::Validator IntegerFrom(std::uint64_t lowest, std::uint64_t highest);
 
 // SplitOverride - "KEY=VALUE" split, blanks around either part dropped;
 // nullopt when there is no '=' or the key is empty.

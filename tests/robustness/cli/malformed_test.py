@@ -75,6 +75,9 @@ def case_files(base, mode):
     yield "overflow-int32-negative", replace_key(base, "relationSet", "relationSet = -2147483649")
     yield "overflow-hex", replace_key(base, "relationSet", "relationSet = 0xFFFFFFFFFF")
     yield "overflow-float", replace_key(base, "tideAmp2", "tideAmp2 = 1e999")
+    yield "underflow-float", replace_key(base, "tideAmp", "tideAmp = 1e-400")
+    yield "no-finite-answer", replace_key(replace_key(replace_key(
+        base, "manningN", "manningN = 0"), "lossEntry", "lossEntry = 0"), "lossExit", "lossExit = 0")
     yield "nan", replace_key(base, "tideAmp", "tideAmp = nan")
     yield "infinity", replace_key(base, "perimeter", "perimeter = inf")
     yield "negative", replace_key(base, "manningN", "manningN = -0.03")
@@ -114,7 +117,10 @@ def batch_files():
     yield "text-after-quote", head + b'\n"0.5"x' + row[row.index(b","):] + b"\n"
     yield "duplicate-column", head + b",tideAmp\n" + row + b",0.5\n"
     yield "duplicate-column-other-spelling", head + b",tide_amp\n" + row + b",0.5\n"
-    yield "unknown-column", head + b",tidalAmp\n" + row + b",0.5\n"
+    # A column that is no input name is passed through; one that looks like
+    # a missing input is named in the message.
+    yield "lookalike-column", head.replace(b"tideAmp,", b"Tide_Amp,", 1) + b"\n" + row + b"\n"
+    yield "no-finite-answer", head + b"\n" + row.replace(b"0.1,1.0,500,0.03", b"0,0,500,0") + b"\n"
     yield "missing-column", head.replace(b",manningN", b"") + b"\n" + row.replace(b",0.03", b"") + b"\n"
     yield "overflow-float", head + b"\n" + row.replace(b"5e6", b"1e999") + b"\n"
     yield "overflow-int32", head + b"\n" + row[: row.rindex(b",")] + b",4294967296\n"
