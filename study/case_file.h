@@ -23,16 +23,20 @@ namespace zef::study {
 // ReadCaseText - the case that the TOML text `text` gives for `mode`, with
 // the overrides applied, checked. `origin` names the text in messages (the
 // file's path). On problems returns nullopt with every message in `errors`.
+// The case's warnings (CaseBuilder::Warnings), placed as the errors are,
+// go to `warnings` when it is given.
 std::optional<CaseInputs> ReadCaseText(std::string_view text,
                                        const std::string& origin, Mode mode,
                                        const std::vector<KeyOverride>& overrides,
-                                       std::vector<std::string>& errors);
+                                       std::vector<std::string>& errors,
+                                       std::vector<std::string>* warnings = nullptr);
 
 // LoadCase - ReadCaseText of the file at `path`; a file that cannot be read
 // is one more message.
 std::optional<CaseInputs> LoadCase(const std::string& path, Mode mode,
                                    const std::vector<KeyOverride>& overrides,
-                                   std::vector<std::string>& errors);
+                                   std::vector<std::string>& errors,
+                                   std::vector<std::string>* warnings = nullptr);
 
 // OpenInputFile - opens the input file at `path` for reading in binary.
 // Returns false with the reason in `problem` (the system's message, or "it

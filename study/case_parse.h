@@ -14,8 +14,9 @@
 // a unit system that is neither 0/1 nor "English"/"SI". Override replaces a
 // value already given (a value for every case on top of a file's). Finish
 // reports the missing keys (prismCoef/prismExp only for a custom relation)
-// and, when everything was given and read, runs CheckCase. Errors name keys
-// in the spelling they were set with (camelCase for keys never set).
+// and, when everything was given and read, runs CheckCase; a case that
+// passes may still have warnings. Errors and warnings name keys in the
+// spelling they were set with (camelCase for keys never set).
 //
 // No global mutable state: separate builders may run on separate threads.
 #ifndef ZEFCALC_STUDY_CASE_PARSE_H
@@ -30,6 +31,7 @@
 
 #include "study/case_error.h"
 #include "study/case_inputs.h"
+#include "study/case_warnings.h"
 #include "study/keys.h"
 
 namespace zef::study {
@@ -72,6 +74,13 @@ struct KeyOverride {
 std::optional<std::int32_t> ReadUnitSystem(const InputValue& value,
                                            std::string& what);
 
+// How a text reads as a number, as Set reads the text of a value: not at
+// all, as a double, or as a number beyond the doubles (too small, which
+// would be read as 0, or too large, read as infinity), which Set refuses
+// with a message of its own.
+enum class NumberText { NotANumber, Double, Underflow, Overflow };
+NumberText ClassifyNumberText(std::string_view text);
+
 class CaseBuilder {
  public:
   explicit CaseBuilder(Mode mode);
@@ -83,6 +92,10 @@ class CaseBuilder {
 
   std::optional<CaseInputs> Finish();
   const std::vector<CaseError>& Errors() const { return errors_; }
+  // After a Finish that returned the case: what it was given that is not
+  // wrong but ignored or questionable (case_warnings.h: prismCoef/prismExp
+  // with a built-in relation, a section's perimeter too short for its area).
+  const std::vector<CaseWarning>& Warnings() const { return warnings_; }
   Mode mode() const { return mode_; }
 
  private:
@@ -95,6 +108,7 @@ class CaseBuilder {
   std::array<bool, KeyCount> tried_{};  // set at all, accepted or not
   std::array<std::string, KeyCount> spelling_{};
   std::vector<CaseError> errors_;
+  std::vector<CaseWarning> warnings_;
 };
 
 }  // namespace zef::study

@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <cstddef>
+#include <optional>
+
+#include "study/sweep_end.h"
+#include "study/velocity_peaks.h"
 
 namespace zef::study {
 
@@ -20,6 +24,12 @@ ordered_json NumberArray(const Array& a, std::size_t count) {
   ordered_json arr = ordered_json::array();
   for (std::size_t i = 0; i < count; ++i) arr.push_back(Number(a[i]));
   return arr;
+}
+
+// The ebb peak, null when the velocity is never negative.
+ordered_json EbbPeakJson(const Series& velocity) {
+  const std::optional<double> ebb = EbbPeak(velocity);
+  return ebb ? Number(*ebb) : nullptr;
 }
 
 ordered_json InputsJson(const CaseInputs& c, Mode mode) {
@@ -59,6 +69,8 @@ ordered_json SectionJson(const CaseInputs& inputs, const SectionResult& result) 
   j["ampRatio"] = Number(r.ampRatio);
   j["equilVel"] = Number(r.equilVel);
   j["areaOut"] = Number(r.areaOut);
+  j["floodPeakVel"] = Number(FloodPeak(r.velocity));
+  j["ebbPeakVel"] = EbbPeakJson(r.velocity);
   j["timeAxis"] = NumberArray(r.timeAxis, n);
   j["seaTide"] = NumberArray(r.seaTide, n);
   j["bayTide"] = NumberArray(r.bayTide, n);
@@ -76,6 +88,11 @@ ordered_json SweepJson(const CaseInputs& inputs, const SweepResult& result) {
   j["inputs"] = InputsJson(c, Mode::Sweep);
   j["units"] = UnitsJson(c.unitSystem);
   j["steps"] = r.steps;
+  const SweepEnd end = HowSweepEnded(c.unitSystem, r);
+  j["stop"] = ordered_json{
+      {"reason", end.reason == SweepEndReason::StopVelocity ? "stopVelocity" : "sweepLimit"},
+      {"step", end.step},
+      {"stopVelocity", end.stopVelocity}};
   j["sweepArea"] = NumberArray(r.sweepArea, k);
   j["peakVel"] = NumberArray(r.peakVel, k);
   j["equilVel"] = NumberArray(r.equilVel, k);
@@ -84,6 +101,8 @@ ordered_json SweepJson(const CaseInputs& inputs, const SweepResult& result) {
   j["crossVel"] = r.crossingFound ? Number(r.crossVel) : nullptr;
   j["ampRatio"] = r.crossingFound ? Number(r.ampRatio) : nullptr;
   j["hydRadius"] = Number(r.hydRadius);
+  j["floodPeakVel"] = r.crossingFound ? Number(FloodPeak(r.velocity)) : nullptr;
+  j["ebbPeakVel"] = r.crossingFound ? EbbPeakJson(r.velocity) : nullptr;
   ordered_json eq = ordered_json::array();
   for (const Equilibrium& e : r.equilibria)
     eq.push_back({{"area", Number(e.area)},

@@ -4,17 +4,23 @@
 // One object: "command" ("section"/"sweep"), "inputs" (the keys the case
 // takes, camelCase; prismCoef/prismExp only for a custom relation), "units"
 // (the unit system's name and the symbols of length, area, velocity and
-// time), then the library's output names: hydRadius, ampRatio, equilVel,
-// areaOut and the series timeAxis, seaTide, bayTide, velocity for a section;
-// steps, sweepArea, peakVel, equilVel (steps entries each), crossingFound,
-// crossArea, crossVel, ampRatio, hydRadius, equilibria (a list of {"area",
-// "velocity", "kind"}), timeAxis, velocity, seaTide, bayTide for a sweep.
+// time), then the library's output names and a few figures of the study's:
+//   section  hydRadius, ampRatio, equilVel, areaOut, floodPeakVel and
+//            ebbPeakVel (velocity_peaks.h), and the series timeAxis,
+//            seaTide, bayTide, velocity;
+//   sweep    steps, stop ({"reason": "stopVelocity" or "sweepLimit", "step",
+//            "stopVelocity"}, sweep_end.h), sweepArea, peakVel, equilVel
+//            (steps entries each), crossingFound, crossArea, crossVel,
+//            ampRatio, hydRadius, floodPeakVel and ebbPeakVel at the
+//            crossing area, equilibria (a list of {"area", "velocity",
+//            "kind"}), timeAxis, velocity, seaTide, bayTide.
 //
 // Numbers are the doubles themselves, which the writer prints in a form that
 // reads back to the same double. JSON has no NaN or infinity: a non-finite
 // number is null. Without a crossing, crossArea, crossVel, ampRatio,
-// seaTide and bayTide are null (the library's -9999 and zeros are not
-// results).
+// floodPeakVel, ebbPeakVel, seaTide and bayTide are null (the library's
+// -9999 and zeros are not results); ebbPeakVel is null too when the
+// velocity is never negative.
 #ifndef ZEFCALC_STUDY_RESULT_JSON_H
 #define ZEFCALC_STUDY_RESULT_JSON_H
 

@@ -18,6 +18,8 @@
 
 #include "study/case_parse.h"
 #include "study/case_table.h"
+#include "study/case_warnings.h"
+#include "study/finite_answer.h"
 #include "study/keys.h"
 #include "study/run.h"
 
@@ -102,22 +104,32 @@ py::dict InputsDict(const study::CaseInputs& in, study::Mode mode) {
 }
 
 // The checked case of a dict of inputs; ValueError naming every problem.
-study::CaseInputs Build(study::Mode mode, const py::dict& values) {
+// The case's warnings go to `warnings`, in Python's spelling.
+study::CaseInputs Build(study::Mode mode, const py::dict& values, py::list& warnings) {
   study::CaseBuilder builder(mode);
   for (auto item : values)
     builder.Set(py::str(item.first).cast<std::string>(), ToInputValue(item.second));
   const std::optional<study::CaseInputs> inputs = builder.Finish();
   if (!inputs) throw py::value_error(study::SnakeCaseKeys(study::JoinErrors(builder.Errors())));
+  for (const study::CaseWarning& w : builder.Warnings())
+    warnings.append(study::SnakeCaseKeys(w.Text()));
   return *inputs;
 }
 
+// A case whose results are not finite is bad input, as in every front end.
+void RaiseIfNotFinite(const std::string& why) {
+  if (!why.empty()) throw py::value_error(study::SnakeCaseKeys(why));
+}
+
 py::dict Section(const py::dict& values) {
-  const study::CaseInputs in = Build(study::Mode::Section, values);
+  py::list warnings;
+  const study::CaseInputs in = Build(study::Mode::Section, values, warnings);
   study::SectionResult r;
   {
     py::gil_scoped_release unlocked;
     r = study::RunSection(in);
   }
+  RaiseIfNotFinite(study::SectionNotFinite(in, r));
   py::dict d;
   d["inputs"] = InputsDict(in, study::Mode::Section);
   d["hyd_radius"] = r.hydRadius;
@@ -128,16 +140,20 @@ py::dict Section(const py::dict& values) {
   d["sea_tide"] = Array(r.seaTide);
   d["bay_tide"] = Array(r.bayTide);
   d["velocity"] = Array(r.velocity);
+  d["warnings"] = warnings;
   return d;
 }
 
 py::dict Sweep(const py::dict& values) {
-  const study::CaseInputs in = Build(study::Mode::Sweep, values);
+  py::list warnings;
+  const study::CaseInputs in = Build(study::Mode::Sweep, values, warnings);
   study::SweepResult r;
   {
     py::gil_scoped_release unlocked;
     r = study::RunSweep(in);
   }
+  RaiseIfNotFinite(study::SweepNotFinite(in, r));
+  if (const auto w = study::SweepPerimeter(in, r)) warnings.append(study::SnakeCaseKeys(w->Text()));
   const auto k = static_cast<std::size_t>(r.steps);
   py::dict d;
   d["inputs"] = InputsDict(in, study::Mode::Sweep);
@@ -160,6 +176,7 @@ py::dict Sweep(const py::dict& values) {
                              e.lower));
   }
   d["equilibria"] = eq;
+  d["warnings"] = warnings;
   return d;
 }
 

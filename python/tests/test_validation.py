@@ -48,6 +48,16 @@ def test_bad_input_raises_value_error_naming_it(entry, changes, name, reason):
                          r"manningN|unitSystem|relationSet|prism(Coef|Exp))\b", msg), msg
 
 
+@pytest.mark.parametrize("entry", ["section", "sweep"])
+def test_no_finite_answer_raises_value_error(entry):
+    # Each input passes its check, but without friction or losses the model
+    # has no finite answer; this used to come back as NaN without a word.
+    base = SECTION if entry == "section" else INLET
+    with pytest.raises(ValueError, match=r"^manning_n, loss_entry and loss_exit are all 0: "):
+        getattr(zefcalc, entry)(**dict(base, manning_n=0.0, loss_entry=0.0, loss_exit=0))
+    assert getattr(zefcalc, entry)(**dict(base, manning_n=0.0)) is not None
+
+
 def test_every_problem_is_reported():
     with pytest.raises(ValueError) as err:
         zefcalc.sweep(**dict(INLET, manning_n=-1.0, perimeter=0.0))
@@ -55,7 +65,21 @@ def test_every_problem_is_reported():
 
 
 def test_custom_relation_values_are_ignored_for_a_built_in_relation():
-    assert zefcalc.sweep(**INLET) == zefcalc.sweep(**dict(INLET, prism_coef=-1.0, prism_exp=0.0))
+    with pytest.warns(zefcalc.InputWarning,
+                      match=r"^prism_coef, prism_exp: ignored: relation_set 0 is a built-in"):
+        ignored = zefcalc.sweep(**dict(INLET, prism_coef=-1.0, prism_exp=0.0))
+    assert zefcalc.sweep(**INLET) == ignored
+
+
+def test_perimeter_too_short_for_the_area_warns():
+    with pytest.warns(zefcalc.InputWarning, match=r"^perimeter: 30 m is below the least wetted"):
+        zefcalc.section(**dict(SECTION, perimeter=30.0))
+    with pytest.warns(zefcalc.InputWarning, match=r"so is the equilibrium at 269\.3 m\^2"):
+        zefcalc.sweep(**dict(INLET, perimeter=20.0))
+    import warnings
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        zefcalc.section(**SECTION)  # 60 m holds 300 m^2
 
 
 def test_wrong_keyword_is_a_type_error():

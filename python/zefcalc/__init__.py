@@ -20,7 +20,8 @@ velocities in m/s or ft/s, the tidal period in seconds and the time axis of
 the series in hours (0, 0.5, ..., 48).
 
 Inputs are checked as the zefcalc command-line tool checks them; a bad value
-raises ValueError naming the argument. Results are the library's own, bit
+raises ValueError naming the argument, and so do inputs that leave the model
+without a finite answer (no friction and no losses, say). Results are the library's own, bit
 for bit.
 
 Example::
@@ -36,7 +37,7 @@ Example::
 from . import _build
 from ._loading import _zefcalc
 from ._results import Equilibrium, Section, Sweep
-from ._cases import SECTION_INPUTS, SWEEP_INPUTS, section, sweep, units
+from ._cases import SECTION_INPUTS, SWEEP_INPUTS, InputWarning, section, sweep, units
 from ._study import STUDY_OUTPUTS, study
 
 __all__ = [
@@ -47,6 +48,7 @@ __all__ = [
     "Section",
     "Sweep",
     "Equilibrium",
+    "InputWarning",
     "SECTION_INPUTS",
     "SWEEP_INPUTS",
     "STUDY_OUTPUTS",

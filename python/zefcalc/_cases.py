@@ -2,12 +2,29 @@
 :func:`sweep` (ZefCalc) and the unit symbols of a unit system. Inputs are
 checked by the study layer, as the zefcalc tool checks them."""
 
+import warnings
 from typing import Any, Dict, Optional, Tuple, Union
 
 from ._loading import _zefcalc, np
 from ._results import Equilibrium, Section, Sweep, _frozen_array
 
-__all__ = ["section", "sweep", "units", "SECTION_INPUTS", "SWEEP_INPUTS"]
+__all__ = ["section", "sweep", "units", "InputWarning", "SECTION_INPUTS", "SWEEP_INPUTS"]
+
+
+class InputWarning(UserWarning):
+    """An input that is accepted but ignored or questionable: ``prism_coef``
+    or ``prism_exp`` given with a built-in relation set (ignored), or a
+    perimeter too short to hold the area (of all cross-sections of area A
+    the half-circle has the least wetted perimeter, sqrt(2 pi A)). The
+    message names the input; the zefcalc tool prints the same warnings."""
+
+
+InputWarning.__module__ = "zefcalc"
+
+
+def _warn(messages: Any) -> None:
+    for message in messages:
+        warnings.warn(message, InputWarning, stacklevel=3)
 
 UnitSystem = Union[int, str]
 
@@ -85,10 +102,18 @@ def section(
         Section: hydraulic radius, amplitude ratio, equilibrium velocity and
         the sea-tide, bay-tide and velocity series over two days.
 
+    Warns:
+        InputWarning: ``prism_coef``/``prism_exp`` given with a built-in
+            relation set (ignored), or a perimeter too short to hold the
+            area.
+
     Raises:
         ValueError: an input is missing its required value or out of range;
             the message names the argument, e.g. ``"manning_n: must be a
-            finite number not below 0, got -0.03"``.
+            finite number not below 0, got -0.03"``. Also when the inputs
+            each pass their check but leave the model without a finite
+            answer (``manning_n``, ``loss_entry`` and ``loss_exit`` all 0),
+            saying which inputs do.
     """
     d = _zefcalc.section(_case_values(dict(
         tide_amp=tide_amp, tide_amp2=tide_amp2, area=area, bay_area=bay_area,
@@ -97,6 +122,7 @@ def section(
         perimeter=perimeter, unit_system=unit_system,
         relation_set=relation_set, prism_coef=prism_coef,
         prism_exp=prism_exp)))
+    _warn(d["warnings"])
     return Section(
         hyd_radius=d["hyd_radius"],
         amp_ratio=d["amp_ratio"],
@@ -168,10 +194,20 @@ def sweep(
         do not cross), every equilibrium with its kind, and the inlet's
         series at the crossing area.
 
+    Warns:
+        InputWarning: ``prism_coef``/``prism_exp`` given with a built-in
+            relation set (ignored), or a perimeter too short to hold the
+            largest trial areas the sweep reaches (the message says which,
+            and whether equilibria are among them).
+
     Raises:
         ValueError: an input is missing its required value or out of range;
             the message names the argument, e.g. ``"perimeter: must be a
-            positive finite number, got 0"``.
+            positive finite number, got 0"``. Also when the inputs each pass
+            their check but leave the model without a finite answer
+            (``manning_n``, ``loss_entry`` and ``loss_exit`` all 0, or an
+            ``area_scale`` whose trial areas overflow), saying which inputs
+            do.
     """
     d = _zefcalc.sweep(_case_values(dict(
         tide_amp=tide_amp, tide_amp2=tide_amp2, area_scale=area_scale,
@@ -180,6 +216,7 @@ def sweep(
         perimeter=perimeter, unit_system=unit_system,
         relation_set=relation_set, prism_coef=prism_coef,
         prism_exp=prism_exp)))
+    _warn(d["warnings"])
     crossed = d["crossed"]
     return Sweep(
         steps=d["steps"],

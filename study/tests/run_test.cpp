@@ -103,14 +103,16 @@ TEST(ResultJson, NullsAndInputs) {
   std::vector<std::string> keys;
   for (const auto& item : j.items()) keys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{
-                      "command", "inputs", "units", "steps", "sweepArea",
+                      "command", "inputs", "units", "steps", "stop", "sweepArea",
                       "peakVel", "equilVel", "crossingFound", "crossArea",
-                      "crossVel", "ampRatio", "hydRadius", "equilibria",
-                      "timeAxis", "velocity", "seaTide", "bayTide"}));
+                      "crossVel", "ampRatio", "hydRadius", "floodPeakVel",
+                      "ebbPeakVel", "equilibria", "timeAxis", "velocity",
+                      "seaTide", "bayTide"}));
   EXPECT_EQ(j["sweepArea"].size(), 2u);
   EXPECT_TRUE(j["peakVel"][1].is_null());
   EXPECT_TRUE(j["hydRadius"].is_null());
-  for (const char* k : {"crossArea", "crossVel", "ampRatio", "seaTide", "bayTide"})
+  for (const char* k : {"crossArea", "crossVel", "ampRatio", "floodPeakVel", "ebbPeakVel",
+                        "seaTide", "bayTide"})
     EXPECT_TRUE(j[k].is_null()) << k;
   EXPECT_FALSE(j["inputs"].contains("area"));
   EXPECT_FALSE(j["inputs"].contains("prismCoef"));

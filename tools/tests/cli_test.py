@@ -379,6 +379,16 @@ class Equilibria(unittest.TestCase):
         self.assertRegex(r.stdout, r"58\.35\d*\s+1\.16\d*\s+unstable")
         self.assertRegex(r.stdout, r"269\.96\d*\s+1\.079\d*\s+stable  \(the library's crossing\)")
 
+    def test_reading_follows_every_equilibrium(self):
+        r = run("sweep", example("four_equilibria.toml"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("Reading: an inlet smaller than 10.64 m^2 (unstable) tends to "
+                      "close; one between 10.64 and 26.54 m^2 settles at 20.81 m^2 "
+                      "(stable); one larger than 26.54 m^2 settles at 38.29 m^2 "
+                      "(stable).", r.stdout)
+        r = run("sweep", example("last_crossing_unstable.toml"))
+        self.assertIn("one larger than 27.2 m^2 grows beyond the swept range", r.stdout)
+
     def test_no_crossing(self):
         d = self.sweep("tideAmp=0.05")
         self.assertFalse(d["crossingFound"])
@@ -415,26 +425,106 @@ class Output(TempDir):
         self.assertIn("sweepArea [ft^2]", en)
         self.assertIn("peakVel [ft/s]", en)
 
-    def test_non_finite_results_are_null_in_json_and_nan_in_csv(self):
-        # Valid inputs whose arithmetic still overflows: an area scale so
-        # large that the trial areas are infinite.
-        case = example("typical_si_inlet.toml")
-        r = run("sweep", case, "--set", "areaScale=1e308", "--format", "json")
+    def test_no_finite_answer_is_bad_input(self):
+        # Inputs that each pass their check, yet leave the model without a
+        # finite answer. These used to be written out with a warning and
+        # exit 0, and a batch row read "no crossing" from curves of NaN;
+        # they are bad input in every command now.
+        frictionless = ["--set", "manningN=0", "--set", "lossEntry=0",
+                        "--set", "lossExit=0"]
+        section = example("typical_si_section.toml")
+        inlet = example("typical_si_inlet.toml")
+        for args, words in [
+                (["section", section, *frictionless],
+                 "manningN, lossEntry and lossExit are all 0: a channel without friction"),
+                (["sweep", inlet, "--format", "json", *frictionless],
+                 "manningN, lossEntry and lossExit are all 0"),
+                (["sweep", inlet, "--format", "csv", "--set", "areaScale=1e308"],
+                 "the model has no finite answer for these inputs: peakVel is nan at "
+                 "step 1 (trial area 1e+305 m^2); far outside an inlet's range here: "
+                 "areaScale = 1e+308")]:
+            with self.subTest(args[0], words=words):
+                r = run(*args)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertEqual(r.stdout, "")
+                self.assertIn(f"zefcalc: {args[1]}: {words}", r.stderr)
+        keys = SWEEP_KEYS
+        rows = [TYPICAL, dict(TYPICAL, manningN="0", lossEntry="0", lossExit="0")]
+        text = ",".join(keys) + "\n" + "".join(
+            ",".join(row[k] for k in keys) + "\n" for row in rows)
+        r = run("batch", "-", stdin=text)
+        self.assertEqual(r.returncode, 2, r.stderr)
+        out = list(csv.DictReader(io.StringIO(r.stdout)))
+        self.assertEqual(out[0]["status"], "ok")
+        self.assertTrue(out[1]["status"].startswith(
+            "error: manningN, lossEntry and lossExit are all 0"), out[1]["status"])
+        self.assertEqual(out[1]["steps"], "")
+        self.assertIn("1 with bad input", r.stderr)
+
+    def test_table_explains_the_sweep(self):
+        inlet = example("typical_si_inlet.toml")
+        r = run("sweep", inlet)
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertNotIn("NaN", r.stdout)
-        self.assertNotIn("Infinity", r.stdout)
-        self.assertIn("warning: some results are not finite", r.stderr)
-        d = json.loads(r.stdout)
-        self.assertIn(None, d["sweepArea"])
-        # No friction and no losses: accepted, computed, and flagged.
-        r = run("section", example("typical_si_section.toml"), "--format",
-                "json", "--set", "manningN=0", "--set", "lossEntry=0",
-                "--set", "lossExit=0")
+        for line in [
+                "relationSet    0 (Jarrett 1976, all inlets, Atlantic coast: A = 3.039e-5 P^1.05)",
+                "  stopped at step 87: the peak velocity (0.3277 m/s) has fallen below the "
+                "stop velocity (0.33 m/s) and stopped rising",
+                "    floodPeak    1.07921 m/s  (the largest velocity sample there: the "
+                "library's peakVel curve is this flood peak)",
+                "    ebbPeak      1.46627 m/s  (largest magnitude of the negative samples: "
+                "the ebb out of the bay)"]:
+            self.assertIn(line + "\n", r.stdout)
+        r = run("sweep", inlet, "--set", "bayArea=5e8", "--set", "unitSystem=English")
+        self.assertIn("Sweep: 200 steps", r.stdout)
+        self.assertIn("  ran all 200 steps, to the end of the swept range (19.9 x areaScale)\n",
+                      r.stdout)
+        self.assertIn("(English units)", r.stdout)
+        self.assertIn("A = 7.75e-6 P^1.05", r.stdout)
+        d = json.loads(run("sweep", inlet, "--format", "json").stdout)
+        self.assertEqual(d["stop"], {"reason": "stopVelocity", "step": 87,
+                                     "stopVelocity": 0.33000001311302185})
+        self.assertEqual(d["floodPeakVel"], max(d["velocity"]))
+        self.assertEqual(d["ebbPeakVel"], -min(d["velocity"]))
+        custom = run("sweep", inlet, "--set", "relationSet=9", "--set", "prismCoef=1e-4",
+                     "--set", "prismExp=0.9").stdout
+        self.assertIn("relationSet    9 (custom: A = prismCoef P^prismExp = 1e-4 P^0.9)", custom)
+
+    def test_table_shows_no_negative_zero(self):
+        path = self.write("zero.toml", open(example("typical_si_section.toml")).read()
+                          .replace("tideAmp2 = 0.05", "tideAmp2 = -0.0"))
+        r = run("section", path)
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertIn("warning", r.stderr)
-        self.assertIsNone(json.loads(r.stdout)["ampRatio"])
-        r = run("sweep", case, "--set", "areaScale=1e308", "--format", "csv")
-        self.assertRegex(r.stdout, r",(inf|nan|-nan)")
+        self.assertIn("  tideAmp2       0 m\n", r.stdout)
+        self.assertNotRegex(r.stdout, r"(?<![\d.e])-0(\.0*)?(?![\d.])")
+        self.assertEqual(json.loads(run("section", path, "--format", "json").stdout)
+                         ["inputs"]["tideAmp2"], 0.0)
+
+    def test_warnings_name_the_input_and_the_run_goes_on(self):
+        section = example("typical_si_section.toml")
+        r = run("section", section, "--set", "perimeter=30", "--set", "prismExp=0.9")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("zefcalc: warning: --set prismExp=0.9: prismExp: ignored: relationSet 0 "
+                      "is a built-in relation (A = 3.039e-5 P^1.05); prismCoef and prismExp "
+                      "are read only for a relation set outside 0..3\n", r.stderr)
+        self.assertIn("zefcalc: warning: --set perimeter=30: perimeter: 30 m is below the least "
+                      "wetted perimeter that can hold an area of 300 m^2 (43.42 m, a "
+                      "half-circle's: sqrt(2 pi area))", r.stderr)
+        self.assertEqual(run("section", section).stderr, "")
+        r = run("sweep", example("typical_si_inlet.toml"), "--set", "perimeter=20")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("perimeter: 20 m can hold at most 63.66 m^2", r.stderr)
+        self.assertIn("the trial areas of steps 8 to 87 (70.1 to 860.1 m^2) are larger", r.stderr)
+        self.assertIn("so is the equilibrium at 269.3 m^2 (stable)", r.stderr)
+
+    def test_help_and_readme_list_the_relation_sets(self):
+        with open(os.path.join(EXAMPLES, os.pardir, "README.md")) as f:
+            readme = f.read()
+        for sub in ("section", "sweep", "batch"):
+            text = run(sub, "--help").stdout
+            lines = [l for l in text[text.index("Relation sets (relationSet)"):].splitlines() if l]
+            self.assertEqual(len(lines), 6, sub)
+            for line in lines:
+                self.assertIn(line, readme, sub)
 
     def test_help_on_every_subcommand(self):
         for args in (["--help"], ["section", "--help"], ["sweep", "--help"],
@@ -474,7 +564,8 @@ class Plot(TempDir):
         r = run("sweep", example("typical_si_inlet.toml"), "--plot",
                 os.path.join(self.dir, "missing", "x.png"))
         self.assertEqual(r.returncode, 1)
-        self.assertIn("cannot write the plot file", r.stderr)
+        self.assertIn("cannot create a temporary file in", r.stderr)
+        self.assertIn("No such file or directory", r.stderr)
 
 
 def main():

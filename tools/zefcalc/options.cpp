@@ -3,6 +3,8 @@
 #include <string>
 
 #include "study/keys.h"
+#include "study/relations.h"
+#include "study/sweep_end.h"
 #include "tools/zefcalc/report.h"
 
 namespace zef::cli {
@@ -29,6 +31,20 @@ std::string CaseFileHelp(study::Mode mode) {
   return help;
 }
 
+// How the library's sweep runs and ends (sweep_end.h).
+std::string SweepRuleHelp() {
+  return std::string("The sweep tries the areas 0.001, 0.101, 0.201, ... x areaScale; it "
+                     "stops at the first step (from the second on) whose peak velocity is "
+                     "below the stop velocity (0.33 m/s in SI, 1 ft/s in English units) "
+                     "and not above the one before, else after 200 steps (") +
+         study::LastSweepFactor + " x areaScale). The table says which.\n\n";
+}
+
+// The relation sets and their coefficients, from the study's table.
+void AddRelationHelp(CLI::App* cmd, const std::string& before = "") {
+  cmd->footer(before + study::RelationSetsHelp());
+}
+
 void AddCaseOptions(CLI::App* cmd, CaseOptions& o, study::Mode mode) {
   cmd->add_option("CASE", o.casePath, CaseFileHelp(mode))->required();
   cmd->add_option("--set", o.sets,
@@ -41,6 +57,7 @@ void AddCaseOptions(CLI::App* cmd, CaseOptions& o, study::Mode mode) {
   cmd->add_option("-o,--output", o.output,
                   "Write the output to FILE instead of standard output")
       ->type_name("FILE");
+  AddRelationHelp(cmd);
 }
 
 }  // namespace
@@ -62,6 +79,8 @@ CLI::App* AddSweepCommand(CLI::App& app, CaseOptions& o) {
       "Sweep the inlet area: stability curves, the library's crossing and "
       "every equilibrium, stable or unstable");
   AddCaseOptions(cmd, o, study::Mode::Sweep);
+  // Replaces the footer AddCaseOptions gave: the sweep's rule first.
+  AddRelationHelp(cmd, SweepRuleHelp());
   cmd->add_option("--plot", o.plot,
                   "Plot the stability diagram into FILE (.png or .svg); "
                   "the tides at the crossing go to FILE-tide.png/.svg")
@@ -91,6 +110,7 @@ CLI::App* AddBatchCommand(CLI::App& app, BatchOptions& o) {
                   "overrides one (repeatable)")
       ->type_name("KEY=VALUE")
       ->allow_extra_args(false);
+  AddRelationHelp(cmd);
   return cmd;
 }
 

@@ -1,12 +1,18 @@
 #include "tools/zefcalc/output.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "study/keys.h"
 #include "study/number_format.h"
+#include "study/reading.h"
+#include "study/relations.h"
 #include "study/result_json.h"
+#include "study/sweep_end.h"
+#include "study/velocity_peaks.h"
 
 namespace zef::cli {
 
@@ -18,20 +24,28 @@ using study::VelocityUnit;
 
 namespace {
 
+// A number for reading shows no sign on a zero: -0, and a small negative
+// number rounded to zeros, read as 0 (JSON and CSV keep the sign bit).
+std::string Unsigned0(std::string s) {
+  if (!s.empty() && s[0] == '-' && s.find_first_not_of("0.", 1) == std::string::npos)
+    s.erase(0, 1);
+  return s;
+}
+
 // A number rounded for reading.
 std::string Round(double v, int digits = 6) {
   if (std::isnan(v)) return "nan";
   if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-  return buf;
+  return Unsigned0(buf);
 }
 
 std::string Fixed(double v, int decimals) {
   if (!std::isfinite(v)) return Round(v);
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  return buf;
+  return Unsigned0(buf);
 }
 
 std::string PadLeft(const std::string& s, std::size_t width) {
@@ -54,14 +68,28 @@ void TableInputs(std::ostream& out, const CaseInputs& c, study::Mode mode) {
       value = std::to_string(c.unitSystem) + " (" +
               study::UnitSystemName(c.unitSystem) + ")";
     else if (key == Key::RelationSet)
-      value = std::to_string(c.relationSet) +
-              (study::IsCustomRelation(c.relationSet) ? " (custom)" : "");
+      value = std::to_string(c.relationSet) + " (" +
+              study::RelationName(c.relationSet, c.unitSystem, c.prismCoef, c.prismExp) +
+              ")";
     else
-      value = study::FormatShortest(study::GetValue(c, key));
+      value = Unsigned0(study::FormatShortest(study::GetValue(c, key)));
     const char* unit = study::KeyUnit(key, c.unitSystem);
     out << "  " << PadRight(study::KeyName(key), 15) << value
         << (*unit ? std::string(" ") + unit : std::string()) << "\n";
   }
+}
+
+// The flood and ebb peaks of a velocity series, one line each.
+void Peaks(std::ostream& out, const char* indent, std::size_t width, std::int32_t u,
+           const study::Series& velocity, const char* floodIs) {
+  out << indent << PadRight("floodPeak", width) << Round(study::FloodPeak(velocity)) << " "
+      << VelocityUnit(u) << "  (" << floodIs << ")\n";
+  const std::optional<double> ebb = study::EbbPeak(velocity);
+  out << indent << PadRight("ebbPeak", width)
+      << (ebb ? Round(*ebb) + " " + VelocityUnit(u) +
+                    "  (largest magnitude of the negative samples: the ebb out of the bay)"
+              : std::string("none  (the velocity is never negative)"))
+      << "\n";
 }
 
 void CsvLine(std::ostream& out, std::initializer_list<double> values) {
@@ -121,11 +149,8 @@ void WriteSection(std::ostream& out, Format format, const CaseInputs& inputs,
       << "  (bay/sea amplitude, main constituent)\n";
   out << "  " << PadRight("equilVel", 15) << Round(r.equilVel) << " "
       << VelocityUnit(u) << "  (equilibrium velocity of the area-prism relation)\n";
-  double peak = r.velocity[0];
-  for (double v : r.velocity)
-    if (v > peak) peak = v;
-  out << "  " << PadRight("peak velocity", 15) << Round(peak) << " "
-      << VelocityUnit(u) << "  (largest sample of the velocity series)\n";
+  Peaks(out, "  ", 15, u, r.velocity,
+        "the largest velocity sample: the library's peak velocity is this flood peak");
   out << "\nSeries over 48 hours\n";
   SeriesTable(out, u, r.timeAxis, r.seaTide, r.bayTide, r.velocity);
 }
@@ -154,8 +179,10 @@ void WriteSweep(std::ostream& out, Format format, const CaseInputs& inputs,
   }
   const std::int32_t u = c.unitSystem;
   TableInputs(out, c, study::Mode::Sweep);
-  out << "\nSweep: " << r.steps << " steps, trial areas " << Round(r.sweepArea[0])
-      << " to " << Round(r.sweepArea[k - 1]) << " " << AreaUnit(u) << "\n";
+  out << "\nSweep: " << study::Counted(static_cast<std::uint64_t>(r.steps), "step", "steps")
+      << ", trial areas " << Round(r.sweepArea[0]) << " to " << Round(r.sweepArea[k - 1])
+      << " " << AreaUnit(u) << "\n";
+  out << "  " << study::SweepEndSentence(study::HowSweepEnded(u, r), u) << "\n";
   if (r.crossingFound) {
     out << "  crossing (last, as the library reports it)\n";
     out << "    " << PadRight("crossArea", 13) << Round(r.crossArea) << " "
@@ -165,6 +192,8 @@ void WriteSweep(std::ostream& out, Format format, const CaseInputs& inputs,
     out << "    " << PadRight("ampRatio", 13) << Round(r.ampRatio) << "\n";
     out << "    " << PadRight("hydRadius", 13) << Round(r.hydRadius) << " "
         << LengthUnit(u) << "\n";
+    Peaks(out, "    ", 13, u, r.velocity,
+          "the largest velocity sample there: the library's peakVel curve is this flood peak");
   } else {
     out << "  no crossing: the peak-velocity and equilibrium-velocity curves "
            "do not cross\n";
@@ -185,16 +214,13 @@ void WriteSweep(std::ostream& out, Format format, const CaseInputs& inputs,
       out << "\n";
     }
   }
-  // How to read the two usual equilibria.
-  const std::size_t m = r.equilibria.size();
-  if (m >= 1 && r.equilibria[m - 1].kind == study::EquilibriumKind::Stable) {
-    const study::Equilibrium& s = r.equilibria[m - 1];
-    out << "\nReading: an inlet near " << Round(s.area, 4) << " " << AreaUnit(u)
-        << " returns to it (stable)";
-    if (m >= 2 && r.equilibria[m - 2].kind == study::EquilibriumKind::Unstable)
-      out << "; one smaller than " << Round(r.equilibria[m - 2].area, 4) << " "
-          << AreaUnit(u) << " (unstable) tends to close";
-    out << ".\n";
+  // Where an inlet opened at each area goes.
+  if (k > 0) {
+    const std::string reading = study::ReadingSentence(
+        study::ReadEquilibria(r.equilibria, r.sweepArea[0], r.sweepArea[k - 1],
+                              r.peakVel[0] < r.equilVel[0]),
+        AreaUnit(u));
+    if (!reading.empty()) out << "\nReading: " << reading << ".\n";
   }
   out << "\nStability curves\n";
   const std::string h[] = {"step", WithUnit("sweepArea", AreaUnit(u)),

@@ -12,12 +12,8 @@ constexpr int ExitFailure = 1;   // an output or plot that cannot be written
 constexpr int ExitBadInput = 2;  // bad input of any kind, the command line too
 
 void Complain(const std::string& message);
-
-// The inputs passed the checks, yet the model may still have no finite
-// answer (a channel without friction or losses makes its linearised
-// friction zero and the response 0/0). The results are written as computed;
-// this says so when `notFinite`.
-void WarnIfNotFinite(bool notFinite);
+// "zefcalc: warning: " and the message: something the run goes on with.
+void Warn(const std::string& message);
 
 }  // namespace zef::cli
 
