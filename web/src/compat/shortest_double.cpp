@@ -1,0 +1,57 @@
+#include "web/src/compat/shortest_double.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace zef::web {
+
+char* ShortestDouble(char* first, char* last, double value) {
+  std::string text;
+  if (std::isnan(value)) {
+    text = std::signbit(value) ? "-nan" : "nan";
+  } else if (std::isinf(value)) {
+    text = value < 0 ? "-inf" : "inf";
+  } else {
+    // The shortest correctly rounded significand that reads back.
+    char sci[40];
+    int precision = 1;
+    for (; precision <= 17; ++precision) {
+      std::snprintf(sci, sizeof sci, "%.*e", precision - 1, value);
+      if (std::strtod(sci, nullptr) == value) break;
+    }
+    // sci is "[-]d[.ddd]e(+|-)XX": its digits and decimal exponent.
+    const char* p = sci;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    std::string digits;
+    for (; *p != 'e'; ++p)
+      if (*p != '.') digits += *p;
+    const int exponent = std::atoi(p + 1);
+    const int count = static_cast<int>(digits.size());
+
+    std::string fixed;
+    if (exponent >= count - 1) {
+      fixed = digits + std::string(static_cast<std::size_t>(exponent - (count - 1)), '0');
+    } else if (exponent >= 0) {
+      fixed = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
+              digits.substr(static_cast<std::size_t>(exponent + 1));
+    } else {
+      fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    }
+    std::string scientific = digits.substr(0, 1);
+    if (count > 1) scientific += "." + digits.substr(1);
+    char exp[8];
+    std::snprintf(exp, sizeof exp, "e%c%02d", exponent < 0 ? '-' : '+',
+                  exponent < 0 ? -exponent : exponent);
+    scientific += exp;
+    text = (negative ? "-" : "") + (fixed.size() <= scientific.size() ? fixed : scientific);
+  }
+  if (static_cast<std::size_t>(last - first) < text.size()) return nullptr;
+  std::memcpy(first, text.data(), text.size());
+  return first + text.size();
+}
+
+}  // namespace zef::web
