@@ -34,7 +34,11 @@ char* ShortestDouble(char* first, char* last, double value) {
 
     std::string fixed;
     if (exponent >= count - 1) {
-      fixed = digits + std::string(static_cast<std::size_t>(exponent - (count - 1)), '0');
+      // An integer: all its digits, exactly, as "%.0f" writes them (past
+      // 2^53 they are not the shortest digits followed by zeros).
+      char whole[400];
+      std::snprintf(whole, sizeof whole, "%.0f", std::fabs(value));
+      fixed = whole;
     } else if (exponent >= 0) {
       fixed = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
               digits.substr(static_cast<std::size_t>(exponent + 1));
@@ -43,7 +47,7 @@ char* ShortestDouble(char* first, char* last, double value) {
     }
     std::string scientific = digits.substr(0, 1);
     if (count > 1) scientific += "." + digits.substr(1);
-    char exp[8];
+    char exp[16];
     std::snprintf(exp, sizeof exp, "e%c%02d", exponent < 0 ? '-' : '+',
                   exponent < 0 ? -exponent : exponent);
     scientific += exp;

@@ -1,8 +1,9 @@
 // The shortest decimal form of a double that reads back to it, as
 // std::to_chars(first, last, double) writes it: the fewest characters in
-// either fixed ("%f"-like) or scientific ("%e"-like, exponent of at least two
-// digits) notation, fixed on a tie, and among the shortest digit strings the
-// one nearest the value. "inf", "-inf", "nan" (or "-nan") for non-finite
+// either fixed or scientific notation (exponent of at least two digits),
+// fixed on a tie; the digits are the shortest that read back, nearest the
+// value among those, except that a whole number in fixed form is written
+// exactly, as "%.0f" writes it. "inf", "-inf", "nan" (or "-nan") for non-finite
 // values.
 //
 // For C++ libraries without the floating-point to_chars (emscripten 3.1's
