@@ -17,7 +17,7 @@ export const Colours = {
 
 function chartSize(el) {
   const width = Math.max(260, Math.floor(el.clientWidth || 600));
-  return { width, height: Math.round(Math.min(440, Math.max(240, width * 0.58))) };
+  return { width, height: Math.round(Math.min(440, Math.max(300, width * 0.58))) };
 }
 
 // Resizes a chart with its box.

@@ -99,17 +99,20 @@ function setField(key, value) {
   if (f) syncSlider(f);
 }
 
+// The fields as case-file keys; an empty field is a key not given, as an
+// empty field of a batch file is (the checks then call it missing).
 function sweepInputs() {
   const o = { unitSystem: unitSystem(), relationSet: relationSetText() };
-  for (const f of sweepFields) o[f.key] = field(f.key).value;
-  if (isCustom()) for (const f of customFields) o[f.key] = field(f.key).value;
+  const keys = [...sweepFields, ...(isCustom() ? customFields : [])].map((f) => f.key);
+  for (const key of keys) if (field(key).value.trim() !== '') o[key] = field(key).value;
+  if (o.relationSet.trim() === '') delete o.relationSet;
   return o;
 }
 
 function sectionInputs() {
   const o = sweepInputs();
   delete o.areaScale;
-  o.area = field('area').value;
+  if (field('area').value.trim() !== '') o.area = field('area').value;
   return o;
 }
 
@@ -318,6 +321,7 @@ function loadCaseText(name, text) {
   if (!a.ok) {
     showProblems(a.errors.map((e) => e.text));
     notice(`${name} was not loaded.`);
+    $('problems').scrollIntoView({ block: 'nearest' });
     return false;
   }
   applyInputs(a.inputs, a.mode);
@@ -347,7 +351,8 @@ const linkKeys = () => [
 
 function linkParams() {
   const p = new URLSearchParams();
-  const inputs = { ...sweepInputs(), area: field('area').value };
+  const inputs = sectionInputs();
+  inputs.areaScale = field('areaScale').value;
   for (const key of linkKeys()) if (inputs[key] !== undefined) p.set(key, inputs[key]);
   return p;
 }
@@ -433,6 +438,7 @@ async function start() {
     notice('');
   }
   wire();
+  await window.zefcalc.whenDrawn();
   performance.mark('zefcalc-ready');
 }
 
