@@ -215,6 +215,7 @@ function update() {
   syncSlider(areaField);
 
   const section = core.run(Mode.section, sectionInputs());
+  $('tides').classList.toggle('stale-chart', !section.ok);
   if (section.ok) {
     lastSection = section;
     pendingDraws += 1;
