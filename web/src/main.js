@@ -33,6 +33,7 @@ let unitNames = {};    // "SI"/"English" -> {length, area, velocity}
 let lastSweep = null;  // the last accepted sweep answer
 let lastSection = null;
 let caseName = 'inlet.toml';
+let fieldUnits = 'SI';  // the unit system the fields' numbers are in
 let drawWaiters = [];
 let pendingDraws = 0;
 
@@ -301,6 +302,7 @@ function defaultArea() {
 function applyInputs(inputs, mode) {
   const units = inputs.unitSystem === 0 ? 'English' : 'SI';
   $('f-unitSystem').value = units;
+  fieldUnits = units;
   const rel = inputs.relationSet;
   if (rel >= 0 && rel <= 3) {
     $('f-relation').value = String(rel);
@@ -377,6 +379,7 @@ function readLink() {
   for (const [key, value] of p) {
     if (key === 'unitSystem') {
       $('f-unitSystem').value = /^(english|0)$/i.test(value.trim()) ? 'English' : 'SI';
+      fieldUnits = unitSystem();
     } else if (key === 'relationSet') {
       if (['0', '1', '2', '3'].includes(value.trim())) {
         $('f-relation').value = value.trim();
@@ -454,10 +457,9 @@ function wire() {
     });
   }
   field('relationSet').addEventListener('input', update);
-  let units = unitSystem();
   $('f-unitSystem').addEventListener('change', () => {
-    convertUnits(units, unitSystem());
-    units = unitSystem();
+    convertUnits(fieldUnits, unitSystem());
+    fieldUnits = unitSystem();
     showUnits();
     update();
   });

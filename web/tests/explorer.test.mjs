@@ -169,6 +169,14 @@ describe('the explorer page', () => {
     await page.evaluate(() => window.zefcalc.whenDrawn());
     assert.deepEqual(await pageCase(page), saved);
     assert.match(await page.textContent('#notice'), /Loaded my inlet\.toml/);
+    // Back to SI from the loaded file's feet.
+    await page.selectOption('#f-unitSystem', 'SI');
+    assert.equal(await page.inputValue('#f-tideAmp'), '0.5');
+    assert.equal(await page.inputValue('#f-bayArea'), '5000000');
+    // The English example, then SI: converted from the example's feet.
+    await page.selectOption('#example', 'english');
+    await page.selectOption('#f-unitSystem', 'SI');
+    assert.equal(await page.inputValue('#f-tideAmp'), '0.499872');
     await context.close();
   });
 
