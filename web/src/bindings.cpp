@@ -13,7 +13,7 @@
 //   zef_run(mode, inputs, format)    a section (mode 0) or sweep (1) of the
 //                                    inputs, as the tool's JSON (format 0)
 //                                    or CSV (1)
-//   zef_load_case(name, text)        the inputs of a case file's text
+//   zef_load_case(name, bytes, size) the inputs of a case file's bytes
 //   zef_save_case(mode, inputs)      a case file of the inputs
 //   zef_free(text)                   gives back a returned string
 //
@@ -238,14 +238,14 @@ std::string SafeName(const char* name) {
 // The case reader reads a file: the text goes into the module's in-memory
 // file system under the user's file name (so that messages name it), in a
 // directory of its own, and is removed afterwards.
-std::string LoadCase(const char* name, const char* text) {
+std::string LoadCase(const char* name, const char* bytes, std::size_t size) {
   static const char* const Dir = "/cases";
   const std::string file = SafeName(name);
   if (access(Dir, F_OK) != 0) mkdir(Dir, 0700);
   if (chdir(Dir) != 0) return Dump(Failure(std::vector<std::string>{file + ": cannot be read here"}));
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << (text ? text : "");
+    if (bytes) out.write(bytes, static_cast<std::streamsize>(size));
     if (!out) {
       std::remove(file.c_str());
       return Dump(Failure(std::vector<std::string>{file + ": cannot be read here"}));
@@ -345,8 +345,8 @@ EMSCRIPTEN_KEEPALIVE char* zef_run(int mode, const char* inputs, int format) {
   return Answer([&] { return Run(mode, inputs, format); });
 }
 
-EMSCRIPTEN_KEEPALIVE char* zef_load_case(const char* name, const char* text) {
-  return Answer([&] { return LoadCase(name, text); });
+EMSCRIPTEN_KEEPALIVE char* zef_load_case(const char* name, const char* bytes, std::size_t size) {
+  return Answer([&] { return LoadCase(name, bytes, size); });
 }
 
 EMSCRIPTEN_KEEPALIVE char* zef_save_case(int mode, const char* inputs) {

@@ -51,8 +51,19 @@ export async function loadCore() {
     keys: () => answer(m._zef_keys()),
     run: (mode, inputs, format = Format.json) =>
       withStrings([inputsText(inputs)], (p) => answer(m._zef_run(mode, p, format))),
-    loadCase: (name, text) =>
-      withStrings([name, text], (n, t) => answer(m._zef_load_case(n, t))),
+    // A case file's bytes as they are (a Uint8Array, or text to be encoded),
+    // so that the reader sees what the tool would read from the disk.
+    loadCase: (name, content) => {
+      const bytes = typeof content === 'string' ? new TextEncoder().encode(content) : content;
+      const p = m._malloc(Math.max(1, bytes.length));
+      if (!p) throw new Error('out of memory');
+      try {
+        m.HEAPU8.set(bytes, p);
+        return withStrings([name], (n) => answer(m._zef_load_case(n, p, bytes.length)));
+      } finally {
+        m._free(p);
+      }
+    },
     saveCase: (mode, inputs) =>
       withStrings([inputsText(inputs)], (p) => answer(m._zef_save_case(mode, p))),
   };

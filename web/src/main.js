@@ -7,6 +7,8 @@
 //   ready              a promise, resolved when the module is loaded
 //   sweep(inputs)      the tool's `sweep --format json` object for the inputs
 //   section(inputs)    likewise for `section`
+//   readCase(name, content)  a case file (bytes or text) read by the tool's
+//                      reader: {mode: "sweep"|"section", inputs}
 //   whenDrawn()        a promise, resolved once the charts show the inputs
 // `inputs` holds case-file keys; refused inputs throw a ZefcalcInputError
 // whose `errors` list the study layer's messages.
@@ -48,6 +50,12 @@ window.zefcalc = {
   ready: readyPromise,
   sweep: (inputs) => scripted(Mode.sweep, inputs),
   section: (inputs) => scripted(Mode.section, inputs),
+  readCase: (name, content) => {
+    if (!core) throw new Error('zefcalc is not loaded yet: await window.zefcalc.ready');
+    const a = core.loadCase(String(name), content);
+    if (!a.ok) throw new InputError(a.errors);
+    return { mode: a.mode, inputs: a.inputs };
+  },
   whenDrawn: () => (pendingDraws === 0 ? Promise.resolve() : new Promise((r) => drawWaiters.push(r))),
 };
 
@@ -319,8 +327,9 @@ function applyInputs(inputs, mode) {
   return mode;
 }
 
-function loadCaseText(name, text) {
-  const a = core.loadCase(name, text);
+// Loads a case file (its bytes, or text); false when it was refused.
+function loadCaseText(name, content) {
+  const a = core.loadCase(name, content);
   if (!a.ok) {
     showProblems(a.errors.map((e) => e.text));
     notice(`${name} was not loaded.`);
@@ -405,7 +414,7 @@ async function readFile(file) {
     showProblems([`${file.name}: not a case file (${file.size} bytes; case files are small TOML files)`]);
     return;
   }
-  loadCaseText(file.name, await file.text());
+  loadCaseText(file.name, new Uint8Array(await file.arrayBuffer()));
 }
 
 // ---- Start

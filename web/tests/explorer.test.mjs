@@ -2,7 +2,9 @@
 //   node --test tests/        (after scripts/build-web.sh; 80-web.sh runs it)
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { launch, openPage, pageDir, repo, serve } from './harness.mjs';
@@ -233,6 +235,37 @@ describe('the explorer page', () => {
       'period: must be a positive finite number, got inf',
     ]);
     assert.deepEqual((await thrown({ ...typicalSi, area: 5 })).texts, ['area: not a sweep input (a sweep takes areaScale)']);
+    await context.close();
+  });
+
+  test('malformed case files get the messages the tool gives them', async () => {
+    // The robustness suite's malformed case files, those the page accepts to read (up to 1 MiB).
+    const dir = mkdtempSync(join(tmpdir(), 'zefcalc-malformed-'));
+    execFileSync('python3', ['-c', [
+      'import os, sys',
+      `sys.path.insert(0, ${JSON.stringify(join(repo, 'tests', 'robustness', 'cli'))})`,
+      'import malformed_test as m',
+      `base = open(${JSON.stringify(join(repo, 'examples', 'typical_si_inlet.toml'))}, 'rb').read()`,
+      'for name, data in m.case_files(base, "sweep"):',
+      '    if len(data) <= 1 << 20: open(os.path.join(sys.argv[1], name + ".toml"), "wb").write(data)',
+    ].join('\n'), dir]);
+    const files = readdirSync(dir);
+    assert.ok(files.length > 20, `${files.length} files`);
+    const { page, context } = await open();
+    for (const name of files) {
+      const path = join(dir, name);
+      const expected = nativeRefusal('sweep', path);
+      assert.equal(expected.status, 2, name);
+      const shown = await page.evaluate(([n, bytes]) => {
+        try {
+          window.zefcalc.readCase(n, new Uint8Array(bytes));
+          return [];
+        } catch (e) {
+          return e.errors.map((x) => x.text);
+        }
+      }, [name, [...readFileSync(path)]]);
+      assert.deepEqual(shown, expected.messages.map((m) => m.split(path).join(name)), name);
+    }
     await context.close();
   });
 
