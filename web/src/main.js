@@ -212,6 +212,7 @@ function update() {
   document.body.classList.toggle('stale', !sweep.ok);
   if (!sweep.ok) {
     showErrors(sweep.errors);
+    showRefused();
     writeLink();
     return;
   }
@@ -236,6 +237,19 @@ function update() {
     $('tides-summary').textContent = '';
   }
   writeLink();
+}
+
+// What the results say while the inputs are refused: the faded charts are
+// the last accepted case; no figure of it stays beside the inputs.
+function showRefused() {
+  $('reading').textContent = 'Some inputs have problems (marked beside them): the faded charts show the last accepted case.';
+  $('warning').hidden = true;
+  const td = Object.assign(document.createElement('td'), { colSpan: 3, textContent: '—' });
+  const tr = document.createElement('tr');
+  tr.append(td);
+  $('equilibria').tBodies[0].replaceChildren(tr);
+  $('tides-summary').textContent = '';
+  $('to-stable').disabled = true;
 }
 
 function showSweep(answer, units) {

@@ -10,13 +10,15 @@ const M = { left: 110, right: 40, top: 70, bottom: 95 };
 const esc = (s) => String(s).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 const num = (v) => Number(v.toFixed(2));
 
+// Ticks of the velocity axis from 0 to `top`, and the decimals they need.
 function yTicks(top) {
   const rough = top / 5;
   const p = 10 ** Math.floor(Math.log10(rough));
-  const step = [1, 2, 2.5, 5, 10].map((m) => m * p).find((s) => s >= rough);
+  const step = Number(([1, 2, 2.5, 5, 10].map((m) => m * p).find((v) => v >= rough)).toPrecision(6));
   const ticks = [];
-  for (let v = 0; v <= top * (1 + 1e-9); v += step) ticks.push(Number(v.toPrecision(12)));
-  return ticks;
+  for (let i = 0; i * step <= top * (1 + 1e-9); ++i) ticks.push(Number((i * step).toPrecision(12)));
+  const decimals = (String(step).split('.')[1] || '').length;
+  return { ticks, decimals };
 }
 
 function niceTop(max) {
@@ -35,7 +37,12 @@ export function diagramSvg(result) {
   const xmin = Math.min(...finite(xs).filter((v) => v > 0));
   const xmax = Math.max(...finite(xs));
   const vmax = Math.max(...finite(curves[0]), ...finite(curves[1]));
-  const top = Number.isFinite(vmax) && vmax > 0 ? niceTop(vmax) : 1;
+  const shown = result.equilibria.filter((e) => Number.isFinite(e.area) && Number.isFinite(e.velocity) && e.area > 0);
+  const legendRows = 2 + shown.length;
+  const legendHeight = 16 + legendRows * 36;
+  // Room above the curves for the legend in the plot's top right corner.
+  const free = 1 - (legendHeight + 30) / (H - M.top - M.bottom);
+  const top = Number.isFinite(vmax) && vmax > 0 ? niceTop(vmax / free / 1.1) : 1;
   const lx0 = Math.log10(xmin);
   const lx1 = xmax > xmin ? Math.log10(xmax) : lx0 + 1;
   const pw = W - M.left - M.right;
@@ -51,16 +58,17 @@ export function diagramSvg(result) {
   // Grid and ticks.
   out.push('<g stroke="#d9d9d9" stroke-width="1">');
   const labels = [];
-  for (let e = Math.ceil(lx0 - 1e-9); e <= Math.floor(lx1 + 1e-9); ++e) {
-    const x = num(X(10 ** e));
+  // The trial areas are single-precision multiples: 0.1 may start at 0.10000000149.
+  for (let e = Math.ceil(lx0 - 1e-6); e <= Math.floor(lx1 + 1e-6); ++e) {
+    const x = num(Math.min(M.left + pw, Math.max(M.left, X(10 ** e))));
     out.push(`<line x1="${x}" y1="${M.top}" x2="${x}" y2="${M.top + ph}"/>`);
     labels.push(`<text x="${x}" y="${M.top + ph + 34}" text-anchor="middle">10<tspan dy="-10" font-size="16">${e}</tspan></text>`);
   }
   const yt = yTicks(top);
-  for (const v of yt) {
+  for (const v of yt.ticks) {
     const y = num(Y(v));
     out.push(`<line x1="${M.left}" y1="${y}" x2="${M.left + pw}" y2="${y}"/>`);
-    labels.push(`<text x="${M.left - 12}" y="${y + 8}" text-anchor="end">${esc(v.toFixed(Math.max(0, -Math.floor(Math.log10(yt[1] || 1)) + 1)))}</text>`);
+    labels.push(`<text x="${M.left - 12}" y="${y + 8}" text-anchor="end">${esc(v.toFixed(yt.decimals))}</text>`);
   }
   out.push('</g>');
   // Minor ticks of the log axis.
@@ -103,7 +111,6 @@ export function diagramSvg(result) {
     e.kind === 'stable'
       ? `<circle cx="${x}" cy="${y}" r="${r}" fill="none" stroke="${Colours.stable}" stroke-width="2"/>`
       : `<rect x="${x - r}" y="${y - r}" width="${2 * r}" height="${2 * r}" fill="none" stroke="${Colours.unstable}" stroke-width="2"/>`;
-  const shown = result.equilibria.filter((e) => Number.isFinite(e.area) && Number.isFinite(e.velocity) && e.area > 0);
   for (const e of shown) out.push(mark(e, num(X(e.area)), num(Y(e.velocity))));
 
   // Axis titles.
@@ -119,8 +126,9 @@ export function diagramSvg(result) {
       draw: (x, y) => mark(e, x + 30, y),
     })),
   ];
-  const lw = 640;
-  const lh = 16 + entries.length * 36;
+  // About 12.5 px a character at this size.
+  const lw = 112 + Math.ceil(12.5 * Math.max(...entries.map((en) => en.label.length)));
+  const lh = legendHeight;
   const lx = M.left + pw - lw - 16;
   const ly = M.top + 14;
   out.push(`<rect x="${lx}" y="${ly}" width="${lw}" height="${lh}" fill="#fff" stroke="#000" stroke-width="1.5"/>`);

@@ -366,6 +366,27 @@ describe('the explorer page', () => {
     await context.close();
   });
 
+  test('axe finds no accessibility violations, on a desktop and a phone, with and without errors shown', async () => {
+    const axe = readFileSync(join(repo, 'web', 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
+    for (const viewport of [{ width: 1280, height: 900 }, { width: 360, height: 740 }]) {
+      // The page's policy allows no injected script; axe is a test's guest.
+      const context = await browser.newContext({ viewport, bypassCSP: true });
+      const page = await context.newPage();
+      await page.goto(server.url);
+      await page.evaluate(() => window.zefcalc.ready);
+      await page.evaluate(axe);
+      const violations = async () => page.evaluate(async () => (await window.axe.run(document, {
+        runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] },
+      })).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+      assert.deepEqual(await violations(), [], `${viewport.width} px`);
+      await page.selectOption('#f-relation', 'custom');
+      await page.fill('#f-manningN', '-1');
+      await page.evaluate(() => window.zefcalc.whenDrawn());
+      assert.deepEqual(await violations(), [], `${viewport.width} px, with errors`);
+      await context.close();
+    }
+  });
+
   test('fits a phone-sized window without sideways scrolling', async () => {
     const { page, context, problems } = await open({ viewport: { width: 360, height: 740 } });
     const [scroll, width, chart] = await page.evaluate(() => [
