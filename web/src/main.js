@@ -383,7 +383,17 @@ function linkParams() {
   return p;
 }
 
+// The address follows the inputs a moment after they stop changing: a
+// slider sends dozens of changes a second, more than the browser lets a
+// page rewrite its address.
+let linkTimer = 0;
 function writeLink() {
+  clearTimeout(linkTimer);
+  linkTimer = setTimeout(writeLinkNow, 300);
+}
+
+function writeLinkNow() {
+  clearTimeout(linkTimer);
   const url = `${location.href.split('#')[0]}#${linkParams().toString()}`;
   try {
     history.replaceState(null, '', url);
@@ -531,7 +541,7 @@ function wire() {
     }
   });
   $('share').addEventListener('click', async () => {
-    writeLink();
+    writeLinkNow();
     const url = `${location.href.split('#')[0]}#${linkParams().toString()}`;
     try {
       await navigator.clipboard.writeText(url);

@@ -320,6 +320,7 @@ describe('the explorer page', () => {
     await page.selectOption('#f-relation', '2');
     await typeInto(page, 'channelLength', '800');
     await typeInto(page, 'area', '150');
+    await page.waitForFunction(() => location.hash.includes('area=150'));
     const url = page.url();
     assert.match(url, /#.*channelLength=800/);
     const c = await pageCase(page);
