@@ -27,7 +27,12 @@
 // "errors": [...]} where each error has "text" (the message as the tool
 // prints it) and, for a key's problem, "key" (as spelled in the inputs) and
 // "what". Returned strings come from malloc and go back through zef_free.
+#ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
+#else
+// Natively this file is only compiled, for the static checks.
+#define EMSCRIPTEN_KEEPALIVE
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -38,7 +38,7 @@ void Check(double v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const long count = argc > 1 ? std::atol(argv[1]) : 300000;
+  const long count = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 300000;
   const double fixed[] = {0.0, -0.0, 1.0, -1.0, 0.1, 0.5, 1e-5, 1e-4, 1e-7, 100.0, 1e15, 1e16, 1e17,
                           1e21, 1e22, 1e23, 123456789012345678901.0, 12345678901234567000.0,
                           9007199254740992.0, 9007199254740993.0, 4.35, 269.96729088511967,
@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     Check(std::nextafter(p, 0.0));
     Check(std::nextafter(p, HUGE_VAL));
   }
-  std::mt19937_64 rng(20260101);
+  // A fixed seed: the same values on every run.
+  std::mt19937_64 rng(20260101);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
   for (long i = 0; i < count; ++i) {
     const std::uint64_t bits = rng();
     double v;

@@ -1,14 +1,14 @@
 #include "web/src/compat/shortest_double.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace zef::web {
 
-char* ShortestDouble(char* first, char* last, double value) {
+char* ShortestDouble(char* first, const char* last, double value) {
   std::string text;
   if (std::isnan(value)) {
     text = std::signbit(value) ? "-nan" : "nan";
@@ -29,7 +29,7 @@ char* ShortestDouble(char* first, char* last, double value) {
     std::string digits;
     for (; *p != 'e'; ++p)
       if (*p != '.') digits += *p;
-    const int exponent = std::atoi(p + 1);
+    const int exponent = static_cast<int>(std::strtol(p + 1, nullptr, 10));
     const int count = static_cast<int>(digits.size());
 
     std::string fixed;
@@ -40,10 +40,10 @@ char* ShortestDouble(char* first, char* last, double value) {
       std::snprintf(whole, sizeof whole, "%.0f", std::fabs(value));
       fixed = whole;
     } else if (exponent >= 0) {
-      fixed = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
-              digits.substr(static_cast<std::size_t>(exponent + 1));
+      const std::size_t point = static_cast<std::size_t>(exponent) + 1;
+      fixed = digits.substr(0, point) + "." + digits.substr(point);
     } else {
-      fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+      fixed = "0." + std::string(static_cast<std::size_t>(-exponent) - 1, '0') + digits;
     }
     std::string scientific = digits.substr(0, 1);
     if (count > 1) scientific += "." + digits.substr(1);
@@ -54,8 +54,8 @@ char* ShortestDouble(char* first, char* last, double value) {
     text = (negative ? "-" : "") + (fixed.size() <= scientific.size() ? fixed : scientific);
   }
   if (static_cast<std::size_t>(last - first) < text.size()) return nullptr;
-  std::memcpy(first, text.data(), text.size());
-  return first + text.size();
+  // No terminator, as std::to_chars writes none.
+  return std::copy(text.begin(), text.end(), first);
 }
 
 }  // namespace zef::web

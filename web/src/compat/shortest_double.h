@@ -20,7 +20,7 @@ namespace zef::web {
 
 // Writes the text into [first, last) without a terminator; returns the end
 // of the text, or nullptr when it does not fit (32 characters always do).
-char* ShortestDouble(char* first, char* last, double value);
+char* ShortestDouble(char* first, const char* last, double value);
 
 }  // namespace zef::web
 
