@@ -33,10 +33,10 @@ export const groups = [
   },
 ];
 
-// The custom area-prism relation A = c·P^m, for a relationSet outside 0..3.
+// The custom area-prism relation A = c·Pᵐ, for a relationSet outside 0..3.
 export const customFields = [
-  { key: 'prismCoef', label: 'Coefficient c of A = c·P^m', range: [1e-7, 1e-2], log: true },
-  { key: 'prismExp', label: 'Exponent m of A = c·P^m', range: [0.5, 1.5] },
+  { key: 'prismCoef', label: 'Coefficient c of A = c·Pᵐ', range: [1e-7, 1e-2], log: true },
+  { key: 'prismExp', label: 'Exponent m of A = c·Pᵐ', range: [0.5, 1.5] },
 ];
 
 // The area of the tide curves; its slider spans the sweep's trial areas.

@@ -59,7 +59,7 @@ export function formHtml() {
       <option value="1">Built-in 1</option>
       <option value="2">Built-in 2</option>
       <option value="3">Built-in 3</option>
-      <option value="custom">Custom: A = c·P^m</option>
+      <option value="custom">Custom: A = c·Pᵐ</option>
     </select>
     <p class="error" id="e-relationSet" role="alert" hidden></p>
   </div>
