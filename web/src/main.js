@@ -321,7 +321,7 @@ function defaultArea() {
 
 // ---- Case files, examples and the link
 
-function applyInputs(inputs, mode) {
+function applyInputs(inputs) {
   const units = inputs.unitSystem === 0 ? 'English' : 'SI';
   $('f-unitSystem').value = units;
   fieldUnits = units;
@@ -338,7 +338,6 @@ function applyInputs(inputs, mode) {
   }
   showCustom();
   showUnits();
-  return mode;
 }
 
 // Loads a case file (its bytes, or text); false when it was refused.
@@ -350,7 +349,7 @@ function loadCaseText(name, content) {
     $('problems').scrollIntoView({ block: 'nearest' });
     return false;
   }
-  applyInputs(a.inputs, a.mode);
+  applyInputs(a.inputs);
   caseName = name.replace(/[^\w.-]+/g, '_') || 'inlet.toml';
   if (a.mode === 'sweep') {
     field('area').value = '';
@@ -471,8 +470,9 @@ async function start() {
     }
     update();
   } else {
+    const said = $('notice').textContent;
     loadCaseText(examples.si.name, examples.si.text);
-    notice('');
+    notice(said);
   }
   wire();
   await window.zefcalc.whenDrawn();

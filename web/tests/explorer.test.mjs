@@ -338,6 +338,11 @@ describe('the explorer page', () => {
     await other.evaluate(() => window.zefcalc.ready);
     assert.equal(await other.inputValue('#f-tideAmp'), '0.7');
     assert.match(await other.textContent('#notice'), /“evil” is not an input/);
+    await other.goto(`${server.url}#evil=1`);
+    await other.reload();
+    await other.evaluate(() => window.zefcalc.ready);
+    assert.equal(await other.inputValue('#f-tideAmp'), '0.5');
+    assert.match(await other.textContent('#notice'), /“evil” is not an input/);
     await context.close();
   });
 
