@@ -10,9 +10,12 @@
 // and `zefcalc sweep --format json` print for it.
 //
 //   zef_keys()                       the input keys: names, units, modes
-//   zef_run(mode, inputs, format)    a section (mode 0) or sweep (1) of the
+//   zef_run(mode, inputs, format, start)
+//                                    a section (mode 0) or sweep (1) of the
 //                                    inputs, as the tool's JSON (format 0)
-//                                    or CSV (1)
+//                                    or CSV (1); for a sweep also the tool's
+//                                    reading and what becomes of an inlet
+//                                    starting at the area `start`
 //   zef_load_case(name, bytes, size) the inputs of a case file's bytes
 //   zef_save_case(mode, inputs)      a case file of the inputs
 //   zef_free(text)                   gives back a returned string
@@ -166,6 +169,58 @@ std::string Reading(const study::SweepResult& r, std::int32_t units) {
   return s + ".";
 }
 
+// What becomes of an inlet that starts at the area `start`, read off the
+// stability diagram: an inlet that runs faster than its equilibrium velocity
+// scours and grows, one that runs slower silts and shrinks, until it reaches
+// a stable equilibrium, or closes, or grows past the swept areas. The
+// difference of the two velocities at `start` is interpolated between the
+// sweep samples around it, as the equilibria are; within 0.1 % of an
+// equilibrium the inlet is said to be at it. Empty for a start that is not a
+// positive number, or where the velocities are not finite.
+std::string Fate(const study::SweepResult& r, std::int32_t units, double start) {
+  const std::size_t n = static_cast<std::size_t>(r.steps);
+  if (!(std::isfinite(start) && start > 0.0) || n < 2) return {};
+  const double* X = r.sweepArea.data();
+  const double* V = r.peakVel.data();
+  const double* E = r.equilVel.data();
+  const std::string unit = std::string(" ") + study::AreaUnit(units);
+  const std::string inlet = "An inlet starting at " + Round(start, 5) + unit;
+  if (start < X[0] || start > X[n - 1])
+    return inlet + " lies outside the swept areas (" + Round(X[0], 4) + " to " +
+           Round(X[n - 1], 4) + unit + ").";
+  const std::vector<study::Equilibrium>& eq = r.equilibria;
+  const study::Equilibrium* stableAbove = nullptr;
+  const study::Equilibrium* stableBelow = nullptr;
+  for (const study::Equilibrium& e : eq) {
+    if (e.kind != study::EquilibriumKind::Stable) continue;
+    if (e.area > start && !stableAbove) stableAbove = &e;
+    if (e.area < start) stableBelow = &e;
+  }
+  for (const study::Equilibrium& e : eq) {
+    if (!(std::fabs(start - e.area) <= 1e-3 * e.area)) continue;
+    if (e.kind == study::EquilibriumKind::Stable)
+      return "An inlet of " + Round(start, 5) + unit + " is at the stable equilibrium (" +
+             Round(e.area, 4) + unit + "): disturbed either way, it returns to it.";
+    return "An inlet of " + Round(start, 5) + unit + " is at the unstable equilibrium (" +
+           Round(e.area, 4) + unit + "): a little smaller, it closes; a little larger, it grows" +
+           (stableAbove ? " to the stable " + Round(stableAbove->area, 4) + unit : std::string()) + ".";
+  }
+  std::size_t k = 0;
+  while (k + 2 < n && X[k + 1] < start) ++k;
+  const double t = (start - X[k]) / (X[k + 1] - X[k]);
+  const double d = (V[k] + t * (V[k + 1] - V[k])) - (E[k] + t * (E[k + 1] - E[k]));
+  if (!std::isfinite(d)) return {};
+  if (d > 0.0)
+    return inlet + " runs faster than its equilibrium velocity: it scours and grows " +
+           (stableAbove ? "to the stable " + Round(stableAbove->area, 4) + unit
+                        : "past the largest swept area (" + Round(X[n - 1], 4) + unit + ")") + ".";
+  if (d < 0.0)
+    return inlet + " runs slower than its equilibrium velocity: " +
+           (stableBelow ? "it silts and shrinks back to the stable " + Round(stableBelow->area, 4) + unit
+                        : std::string("it silts up and closes")) + ".";
+  return inlet + " runs at its equilibrium velocity.";
+}
+
 template <typename Array>
 bool AnyNotFinite(const Array& a, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i)
@@ -180,20 +235,21 @@ const char* const NotFiniteWarning =
     "answer for these inputs (for example when manningN, lossEntry and "
     "lossExit are all 0)";
 
-// {"ok":true,"reading":...,"warning":...,"result":<the tool's JSON>}: the
-// tool's text is spliced in as written, so that every number reaches the
-// page in the digits the tool prints.
+// {"ok":true,"reading":...,"fate":...,"warning":...,"result":<the tool's
+// JSON>}: the tool's text is spliced in as written, so that every number
+// reaches the page in the digits the tool prints.
 std::string Success(const std::string& toolJson, const std::string& reading,
-                    bool notFinite) {
-  ordered_json head = {{"ok", true}, {"reading", nullptr}, {"warning", nullptr}};
+                    const std::string& fate, bool notFinite) {
+  ordered_json head = {{"ok", true}, {"reading", nullptr}, {"fate", nullptr}, {"warning", nullptr}};
   if (!reading.empty()) head["reading"] = reading;
+  if (!fate.empty()) head["fate"] = fate;
   if (notFinite) head["warning"] = NotFiniteWarning;
   std::string text = Dump(head);
   text.pop_back();  // the closing brace
   return text + ",\"result\":" + toolJson + "}";
 }
 
-std::string Run(int mode, const char* inputsText, int format) {
+std::string Run(int mode, const char* inputsText, int format, double start) {
   std::vector<study::CaseError> errors;
   const std::optional<study::CaseInputs> inputs = Build(inputsText, ModeOf(mode), errors);
   if (!inputs) return Dump(Failure(errors));
@@ -206,7 +262,7 @@ std::string Run(int mode, const char* inputsText, int format) {
     const bool notFinite = !std::isfinite(r.ampRatio) || !std::isfinite(r.equilVel) ||
                            AnyNotFinite(r.velocity, r.velocity.size()) ||
                            AnyNotFinite(r.bayTide, r.bayTide.size());
-    return Success(out.str(), std::string(), notFinite);
+    return Success(out.str(), std::string(), std::string(), notFinite);
   }
   const study::SweepResult r = study::RunSweep(*inputs);
   zef::cli::WriteSweep(out, tool, *inputs, r);
@@ -215,7 +271,8 @@ std::string Run(int mode, const char* inputsText, int format) {
   const bool notFinite = AnyNotFinite(r.sweepArea, steps) || AnyNotFinite(r.peakVel, steps) ||
                          AnyNotFinite(r.equilVel, steps) ||
                          (r.crossingFound && !std::isfinite(r.ampRatio));
-  return Success(out.str(), Reading(r, inputs->unitSystem), notFinite);
+  return Success(out.str(), Reading(r, inputs->unitSystem), Fate(r, inputs->unitSystem, start),
+                 notFinite);
 }
 
 // The file name as it appears in messages: its last path part, without
@@ -346,8 +403,8 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE char* zef_keys() { return Answer([] { return Keys(); }); }
 
-EMSCRIPTEN_KEEPALIVE char* zef_run(int mode, const char* inputs, int format) {
-  return Answer([&] { return Run(mode, inputs, format); });
+EMSCRIPTEN_KEEPALIVE char* zef_run(int mode, const char* inputs, int format, double start) {
+  return Answer([&] { return Run(mode, inputs, format, start); });
 }
 
 EMSCRIPTEN_KEEPALIVE char* zef_load_case(const char* name, const char* bytes, std::size_t size) {

@@ -49,8 +49,9 @@ export async function loadCore() {
 
   return {
     keys: () => answer(m._zef_keys()),
-    run: (mode, inputs, format = Format.json) =>
-      withStrings([inputsText(inputs)], (p) => answer(m._zef_run(mode, p, format))),
+    // `start`: for a sweep, the area whose fate the answer tells.
+    run: (mode, inputs, format = Format.json, start = NaN) =>
+      withStrings([inputsText(inputs)], (p) => answer(m._zef_run(mode, p, format, Number(start)))),
     // A case file's bytes as they are (a Uint8Array, or text to be encoded),
     // so that the reader sees what the tool would read from the disk.
     loadCase: (name, content) => {

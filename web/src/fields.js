@@ -40,7 +40,7 @@ export const customFields = [
 ];
 
 // The area of the tide curves; its slider spans the sweep's trial areas.
-export const areaField = { key: 'area', label: 'Inlet area of the tide curves', log: true };
+export const areaField = { key: 'area', label: 'Inlet area: its tide curves and its fate', log: true };
 
 export const sweepFields = groups.flatMap((g) => g.fields);
 

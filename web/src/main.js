@@ -208,7 +208,8 @@ function update() {
   performance.mark('zefcalc-update');
   clearErrors();
   const units = unitNames[unitSystem()];
-  const sweep = core.run(Mode.sweep, sweepInputs());
+  const area = Number(field('area').value);
+  const sweep = core.run(Mode.sweep, sweepInputs(), Format.json, area);
   document.body.classList.toggle('stale', !sweep.ok);
   if (!sweep.ok) {
     showErrors(sweep.errors);
@@ -218,7 +219,6 @@ function update() {
   }
   showProblems([]);
   lastSweep = sweep;
-  const area = Number(field('area').value);
   pendingDraws += 1;
   diagram.show(sweep.result, units, area);
   showSweep(sweep, units);
@@ -243,6 +243,7 @@ function update() {
 // the last accepted case; no figure of it stays beside the inputs.
 function showRefused() {
   $('reading').textContent = 'Some inputs have problems (marked beside them): the faded charts show the last accepted case.';
+  $('fate').textContent = '';
   $('warning').hidden = true;
   const td = Object.assign(document.createElement('td'), { colSpan: 3, textContent: '—' });
   const tr = document.createElement('tr');
@@ -260,6 +261,7 @@ function showSweep(answer, units) {
       ? ''
       : 'No crossing: the peak-velocity and equilibrium-velocity curves do not cross.';
   $('reading').textContent = reading;
+  $('fate').textContent = unitText(answer.fate || '');
   const warning = $('warning');
   warning.hidden = !answer.warning;
   warning.textContent = answer.warning ? `Warning: ${answer.warning}.` : '';

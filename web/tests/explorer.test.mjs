@@ -120,6 +120,25 @@ describe('the explorer page', () => {
     assert.equal(await page.textContent('#reading'),
       'Reading: an inlet near 270 m² returns to it (stable); one smaller than 58.35 m² (unstable) tends to close.');
     assert.equal(await page.inputValue('#f-area'), '269.97');
+    // What becomes of an inlet starting at an area: the diagram read at it.
+    const fates = [
+      ['269.97', 'An inlet of 269.97 m² is at the stable equilibrium (270 m²): disturbed either way, it returns to it.'],
+      ['58.4', 'An inlet of 58.4 m² is at the unstable equilibrium (58.35 m²): a little smaller, it closes; a little larger, it grows to the stable 270 m².'],
+      ['40', 'An inlet starting at 40 m² runs slower than its equilibrium velocity: it silts up and closes.'],
+      ['150', 'An inlet starting at 150 m² runs faster than its equilibrium velocity: it scours and grows to the stable 270 m².'],
+      ['500', 'An inlet starting at 500 m² runs slower than its equilibrium velocity: it silts and shrinks back to the stable 270 m².'],
+      ['900', 'An inlet starting at 900 m² lies outside the swept areas (0.1 to 860.1 m²).'],
+    ];
+    for (const [area, fate] of fates) {
+      await typeInto(page, 'area', area);
+      assert.equal(await page.textContent('#fate'), fate);
+    }
+    // Past the last unstable equilibrium there is no stable one to stop at.
+    await typeInto(page, 'bayArea', '1e9');
+    await typeInto(page, 'area', '1000');
+    assert.equal(await page.textContent('#fate'),
+      'An inlet starting at 1000 m² runs faster than its equilibrium velocity: it scours and grows past the largest swept area (1990 m²).');
+    assert.equal(await page.textContent('#reading'), '');
     await context.close();
   });
 
