@@ -12,7 +12,7 @@ await mkdir(out, { recursive: true });
 const server = await serve();
 const browser = await launch();
 const shots = doc
-  ? [['explorer', { width: 1024, height: 700 }, false]]
+  ? [['explorer', { width: 1100, height: 860 }, false]]
   : [['desktop', { width: 1280, height: 900 }, true], ['phone', { width: 390, height: 844 }, true]];
 try {
   for (const [name, viewport, fullPage] of shots) {
