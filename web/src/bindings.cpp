@@ -1,21 +1,23 @@
 // The browser explorer's way into the study layer: a few C functions that
 // the page calls in the WebAssembly module, each taking and returning text.
 //
-// Everything the explorer uses of the study layer and of the zefcalc tool
-// comes through this one file: the key table and the checks (case_check),
-// the section and sweep runs with every equilibrium (run), the case-file
-// reader (case_file) and the tool's JSON and CSV writers (output). The page
-// holds no physics and no checks of its own: what it shows is what these
-// functions return, and a case gives the page the numbers `zefcalc section`
-// and `zefcalc sweep --format json` print for it.
+// Everything the explorer uses of the study layer comes through this one
+// file: the key registry and the case builder with its checks, the TOML
+// case reader, the section and sweep runs with every equilibrium, the
+// decision that results which are not finite are bad input, the warnings,
+// the JSON and CSV forms of the results, and the reading of the diagram.
+// The page holds no physics and no checks of its own: what it shows is
+// what these functions return, and a case gives the page the numbers
+// `zefcalc section` and `zefcalc sweep --format json` print for it.
 //
 //   zef_keys()                       the input keys: names, units, modes
 //   zef_run(mode, inputs, format, start)
 //                                    a section (mode 0) or sweep (1) of the
-//                                    inputs, as the tool's JSON (format 0)
-//                                    or CSV (1); for a sweep also the tool's
-//                                    reading and what becomes of an inlet
-//                                    starting at the area `start`
+//                                    inputs, as the study's JSON (format 0)
+//                                    or CSV (1); for a sweep also the
+//                                    reading of its diagram and what
+//                                    becomes of an inlet starting at the
+//                                    area `start`
 //   zef_load_case(name, bytes, size) the inputs of a case file's bytes
 //   zef_save_case(mode, inputs)      a case file of the inputs
 //   zef_free(text)                   gives back a returned string
@@ -29,34 +31,39 @@
 // Every answer is one JSON object: {"ok": true, ...} or {"ok": false,
 // "errors": [...]} where each error has "text" (the message as the tool
 // prints it) and, for a key's problem, "key" (as spelled in the inputs) and
-// "what". Returned strings come from malloc and go back through zef_free.
+// "what". Inputs whose results are not finite are refused like any other
+// bad input, with the study's message (the tool exits 2 for them). Returned
+// strings come from malloc and go back through zef_free.
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 #else
 // Natively this file is only compiled, for the static checks.
 #define EMSCRIPTEN_KEEPALIVE
 #endif
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "tools/study/case_check.h"
-#include "tools/study/number_format.h"
-#include "tools/study/run.h"
-#include "tools/zefcalc/case_file.h"
-#include "tools/zefcalc/output.h"
+#include "study/case_error.h"
+#include "study/case_file.h"
+#include "study/case_inputs.h"
+#include "study/case_parse.h"
+#include "study/case_warnings.h"
+#include "study/finite_answer.h"
+#include "study/keys.h"
+#include "study/number_format.h"
+#include "study/reading.h"
+#include "study/result_csv.h"
+#include "study/result_json.h"
+#include "study/run.h"
 
 namespace {
 
@@ -118,9 +125,12 @@ study::InputValue ValueOf(const json& v) {
   return InputValue::FromOther("unknown");
 }
 
-// The checked inputs of a JSON object of keys, or the builder's errors.
+// The checked inputs of a JSON object of keys, or the builder's errors; the
+// case's warnings (a prism key ignored, a perimeter too short) as the tool
+// prints them.
 std::optional<study::CaseInputs> Build(const char* text, study::Mode mode,
-                                       std::vector<study::CaseError>& errors) {
+                                       std::vector<study::CaseError>& errors,
+                                       std::vector<std::string>& warnings) {
   const json parsed = json::parse(text ? text : "", nullptr, false);
   if (!parsed.is_object()) {
     errors.push_back({"inputs", "must be an object of case-file keys"});
@@ -130,149 +140,46 @@ std::optional<study::CaseInputs> Build(const char* text, study::Mode mode,
   for (const auto& [name, value] : parsed.items()) builder.Set(name, ValueOf(value));
   std::optional<study::CaseInputs> inputs = builder.Finish();
   errors = builder.Errors();
+  for (const study::CaseWarning& w : builder.Warnings()) warnings.push_back(w.Text());
   return inputs;
 }
 
-// The checked inputs as an object in key order, the keys the case needs only.
-ordered_json InputsJson(const study::CaseInputs& c, study::Mode mode) {
-  ordered_json j = ordered_json::object();
-  for (study::Key key : study::AllKeys()) {
-    if (!study::KeyRequired(key, mode, c.relationSet)) continue;
-    const char* name = study::KeyName(key);
-    if (key == study::Key::UnitSystem)
-      j[name] = c.unitSystem;
-    else if (key == study::Key::RelationSet)
-      j[name] = c.relationSet;
-    else
-      j[name] = study::GetValue(c, key);
-  }
-  return j;
-}
-
-std::string Round(double v, int digits) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-  return buf;
-}
-
-// What the tool's table says under "Reading:" (the two usual equilibria);
-// empty when the last equilibrium is not a stable one.
-std::string Reading(const study::SweepResult& r, std::int32_t units) {
-  const std::size_t m = r.equilibria.size();
-  if (m == 0 || r.equilibria[m - 1].kind != study::EquilibriumKind::Stable) return {};
-  const char* area = study::AreaUnit(units);
-  std::string s = "an inlet near " + Round(r.equilibria[m - 1].area, 4) + " " +
-                  area + " returns to it (stable)";
-  if (m >= 2 && r.equilibria[m - 2].kind == study::EquilibriumKind::Unstable)
-    s += "; one smaller than " + Round(r.equilibria[m - 2].area, 4) + " " + area +
-         " (unstable) tends to close";
-  return s + ".";
-}
-
-// What becomes of an inlet that starts at the area `start`, read off the
-// stability diagram: an inlet that runs faster than its equilibrium velocity
-// scours and grows, one that runs slower silts and shrinks, until it reaches
-// a stable equilibrium, or closes, or grows past the swept areas. The
-// difference of the two velocities at `start` is interpolated between the
-// sweep samples around it, as the equilibria are; within 0.1 % of an
-// equilibrium the inlet is said to be at it. Empty for a start that is not a
-// positive number, or where the velocities are not finite.
-std::string Fate(const study::SweepResult& r, std::int32_t units, double start) {
-  const std::size_t n = static_cast<std::size_t>(r.steps);
-  if (!(std::isfinite(start) && start > 0.0) || n < 2) return {};
-  const double* X = r.sweepArea.data();
-  const double* V = r.peakVel.data();
-  const double* E = r.equilVel.data();
-  const std::string unit = std::string(" ") + study::AreaUnit(units);
-  const std::string inlet = "An inlet starting at " + Round(start, 5) + unit;
-  if (start < X[0] || start > X[n - 1])
-    return inlet + " lies outside the swept areas (" + Round(X[0], 4) + " to " +
-           Round(X[n - 1], 4) + unit + ").";
-  const std::vector<study::Equilibrium>& eq = r.equilibria;
-  const study::Equilibrium* stableAbove = nullptr;
-  const study::Equilibrium* stableBelow = nullptr;
-  for (const study::Equilibrium& e : eq) {
-    if (e.kind != study::EquilibriumKind::Stable) continue;
-    if (e.area > start && !stableAbove) stableAbove = &e;
-    if (e.area < start) stableBelow = &e;
-  }
-  for (const study::Equilibrium& e : eq) {
-    if (!(std::fabs(start - e.area) <= 1e-3 * e.area)) continue;
-    if (e.kind == study::EquilibriumKind::Stable)
-      return "An inlet of " + Round(start, 5) + unit + " is at the stable equilibrium (" +
-             Round(e.area, 4) + unit + "): disturbed either way, it returns to it.";
-    return "An inlet of " + Round(start, 5) + unit + " is at the unstable equilibrium (" +
-           Round(e.area, 4) + unit + "): a little smaller, it closes; a little larger, it grows" +
-           (stableAbove ? " to the stable " + Round(stableAbove->area, 4) + unit : std::string()) + ".";
-  }
-  std::size_t k = 0;
-  while (k + 2 < n && X[k + 1] < start) ++k;
-  const double t = (start - X[k]) / (X[k + 1] - X[k]);
-  const double d = (V[k] + t * (V[k + 1] - V[k])) - (E[k] + t * (E[k + 1] - E[k]));
-  if (!std::isfinite(d)) return {};
-  if (d > 0.0)
-    return inlet + " runs faster than its equilibrium velocity: it scours and grows " +
-           (stableAbove ? "to the stable " + Round(stableAbove->area, 4) + unit
-                        : "past the largest swept area (" + Round(X[n - 1], 4) + unit + ")") + ".";
-  if (d < 0.0)
-    return inlet + " runs slower than its equilibrium velocity: " +
-           (stableBelow ? "it silts and shrinks back to the stable " + Round(stableBelow->area, 4) + unit
-                        : std::string("it silts up and closes")) + ".";
-  return inlet + " runs at its equilibrium velocity.";
-}
-
-template <typename Array>
-bool AnyNotFinite(const Array& a, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i)
-    if (!std::isfinite(a[i])) return true;
-  return false;
-}
-
-// The tool's warning for inputs that pass the checks but have no finite
-// answer, under the same conditions.
-const char* const NotFiniteWarning =
-    "some results are not finite (NaN or infinite); the model has no finite "
-    "answer for these inputs (for example when manningN, lossEntry and "
-    "lossExit are all 0)";
-
-// {"ok":true,"reading":...,"fate":...,"warning":...,"result":<the tool's
-// JSON>}: the tool's text is spliced in as written, so that every number
-// reaches the page in the digits the tool prints.
-std::string Success(const std::string& toolJson, const std::string& reading,
-                    const std::string& fate, bool notFinite) {
-  ordered_json head = {{"ok", true}, {"reading", nullptr}, {"fate", nullptr}, {"warning", nullptr}};
-  if (!reading.empty()) head["reading"] = reading;
-  if (!fate.empty()) head["fate"] = fate;
-  if (notFinite) head["warning"] = NotFiniteWarning;
-  std::string text = Dump(head);
-  text.pop_back();  // the closing brace
-  return text + ",\"result\":" + toolJson + "}";
+ordered_json Strings(const std::vector<std::string>& texts) {
+  ordered_json list = ordered_json::array();
+  for (const std::string& t : texts) list.push_back(t);
+  return list;
 }
 
 std::string Run(int mode, const char* inputsText, int format, double start) {
   std::vector<study::CaseError> errors;
-  const std::optional<study::CaseInputs> inputs = Build(inputsText, ModeOf(mode), errors);
+  std::vector<std::string> warnings;
+  const std::optional<study::CaseInputs> inputs =
+      Build(inputsText, ModeOf(mode), errors, warnings);
   if (!inputs) return Dump(Failure(errors));
-  const zef::cli::Format tool = format == 1 ? zef::cli::Format::Csv : zef::cli::Format::Json;
-  std::ostringstream out;
+  const bool csv = format == 1;
   if (ModeOf(mode) == study::Mode::Section) {
     const study::SectionResult r = study::RunSection(*inputs);
-    zef::cli::WriteSection(out, tool, *inputs, r);
-    if (tool == zef::cli::Format::Csv) return Dump({{"ok", true}, {"csv", out.str()}});
-    const bool notFinite = !std::isfinite(r.ampRatio) || !std::isfinite(r.equilVel) ||
-                           AnyNotFinite(r.velocity, r.velocity.size()) ||
-                           AnyNotFinite(r.bayTide, r.bayTide.size());
-    return Success(out.str(), std::string(), std::string(), notFinite);
+    if (const std::string why = study::SectionNotFinite(*inputs, r); !why.empty())
+      return Dump(Failure(std::vector<std::string>{why}));
+    if (csv) return Dump({{"ok", true}, {"csv", study::SectionCsv(r)}});
+    return Dump({{"ok", true},
+                 {"warnings", Strings(warnings)},
+                 {"result", study::SectionJson(*inputs, r)}});
   }
   const study::SweepResult r = study::RunSweep(*inputs);
-  zef::cli::WriteSweep(out, tool, *inputs, r);
-  if (tool == zef::cli::Format::Csv) return Dump({{"ok", true}, {"csv", out.str()}});
-  const std::size_t steps = static_cast<std::size_t>(r.steps);
-  const bool notFinite = AnyNotFinite(r.sweepArea, steps) || AnyNotFinite(r.peakVel, steps) ||
-                         AnyNotFinite(r.equilVel, steps) ||
-                         (r.crossingFound && !std::isfinite(r.ampRatio));
-  return Success(out.str(), Reading(r, inputs->unitSystem), Fate(r, inputs->unitSystem, start),
-                 notFinite);
+  if (const std::string why = study::SweepNotFinite(*inputs, r); !why.empty())
+    return Dump(Failure(std::vector<std::string>{why}));
+  if (csv) return Dump({{"ok", true}, {"csv", study::SweepCsv(r)}});
+  if (const auto w = study::SweepPerimeter(*inputs, r)) warnings.push_back(w->Text());
+  const std::vector<study::AreaRange> ranges = study::ReadSweep(r);
+  const std::string unit = study::AreaUnit(inputs->unitSystem);
+  const std::string reading = study::ReadingSentence(ranges, unit);
+  const std::string fate = study::StartSentence(ranges, start, unit);
+  return Dump({{"ok", true},
+               {"reading", reading.empty() ? ordered_json(nullptr) : ordered_json(reading)},
+               {"fate", fate.empty() ? ordered_json(nullptr) : ordered_json(fate)},
+               {"warnings", Strings(warnings)},
+               {"result", study::SweepJson(*inputs, r)}});
 }
 
 // The file name as it appears in messages: its last path part, without
@@ -297,38 +204,28 @@ std::string SafeName(const char* name) {
   return clean;
 }
 
-// The case reader reads a file: the text goes into the module's in-memory
-// file system under the user's file name (so that messages name it), in a
-// directory of its own, and is removed afterwards.
+// A case file's bytes, read by the study's case reader under the user's file
+// name (so that its messages name it).
 std::string LoadCase(const char* name, const char* bytes, std::size_t size) {
-  static const char* const Dir = "/cases";
   const std::string file = SafeName(name);
-  if (access(Dir, F_OK) != 0) mkdir(Dir, 0700);
-  if (chdir(Dir) != 0) return Dump(Failure(std::vector<std::string>{file + ": cannot be read here"}));
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (bytes) out.write(bytes, static_cast<std::streamsize>(size));
-    if (!out) {
-      std::remove(file.c_str());
-      return Dump(Failure(std::vector<std::string>{file + ": cannot be read here"}));
-    }
-  }
+  const std::string_view text(bytes ? bytes : "", bytes ? size : 0);
   // A file is a sweep case (areaScale) or a section case (area); the one it
   // is meant as is the one with fewer complaints, a sweep on a tie.
-  std::vector<std::string> sweepErrors, sectionErrors;
+  std::vector<std::string> sweepErrors, sectionErrors, warnings;
   std::optional<study::CaseInputs> inputs =
-      zef::cli::LoadCase(file, study::Mode::Sweep, {}, sweepErrors);
+      study::ReadCaseText(text, file, study::Mode::Sweep, {}, sweepErrors, &warnings);
   study::Mode mode = study::Mode::Sweep;
   if (!inputs) {
-    inputs = zef::cli::LoadCase(file, study::Mode::Section, {}, sectionErrors);
+    warnings.clear();
+    inputs = study::ReadCaseText(text, file, study::Mode::Section, {}, sectionErrors, &warnings);
     mode = study::Mode::Section;
   }
-  std::remove(file.c_str());
   if (!inputs)
     return Dump(Failure(sectionErrors.size() < sweepErrors.size() ? sectionErrors : sweepErrors));
   return Dump({{"ok", true},
                {"mode", mode == study::Mode::Sweep ? "sweep" : "section"},
-               {"inputs", InputsJson(*inputs, mode)}});
+               {"inputs", study::InputsJson(*inputs, mode)},
+               {"warnings", Strings(warnings)}});
 }
 
 // A number as a TOML float that reads back to the same double: the shortest
@@ -342,8 +239,9 @@ std::string TomlFloat(double v) {
 
 std::string SaveCase(int mode, const char* inputsText) {
   std::vector<study::CaseError> errors;
+  std::vector<std::string> warnings;
   const study::Mode m = ModeOf(mode);
-  const std::optional<study::CaseInputs> inputs = Build(inputsText, m, errors);
+  const std::optional<study::CaseInputs> inputs = Build(inputsText, m, errors, warnings);
   if (!inputs) return Dump(Failure(errors));
   const study::CaseInputs& c = *inputs;
   std::string toml = m == study::Mode::Sweep
