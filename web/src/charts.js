@@ -1,8 +1,10 @@
 // The two charts on the page, drawn with uPlot: the stability diagram (peak
 // inlet velocity and equilibrium velocity against the area, log area axis,
-// the equilibria marked) and the tides at one area over 48 hours.
+// every sweep step a dot, the equilibria marked and numbered as in the
+// table below it) and the tides at one area over 48 hours.
 import uPlot from 'uplot';
 import { unitText } from './format.js';
+import { placeTags, wideGaps } from './layout.js';
 
 export const Colours = {
   peak: '#1f77b4',
@@ -30,11 +32,38 @@ function follow(el, chart) {
   return observer;
 }
 
-// The x values of the log axis' labels: decades only, as powers of ten.
+// The ticks of the log area axis: 1 to 9 times each decade; zoomed in to
+// less than one decade, round steps of 1, 2 or 5 times a power of ten.
+function logSplits(u, axisIdx, min, max) {
+  if (!(min > 0) || !(max > min)) return [];
+  const out = [];
+  if (Math.log10(max / min) >= 1) {
+    for (let e = Math.floor(Math.log10(min)); e <= Math.ceil(Math.log10(max)); ++e)
+      for (let m = 1; m <= 9; ++m) {
+        const v = Number((m * 10 ** e).toPrecision(12));
+        if (v >= min && v <= max) out.push(v);
+      }
+    return out;
+  }
+  const rough = (max - min) / 5;
+  const p = 10 ** Math.floor(Math.log10(rough));
+  const step = [1, 2, 5, 10].map((m) => m * p).find((v) => v >= rough);
+  for (let v = Math.ceil(min / step) * step; v <= max; v += step) out.push(Number(v.toPrecision(12)));
+  return out;
+}
+
+// Their labels: the decades, as powers of ten; zoomed in to less than two
+// decades also 2 and 5 times them, and to less than one every tick.
 function logValues(u, splits) {
+  const { min, max } = u.scales.x;
+  const span = min > 0 && max > min ? Math.log10(max / min) : 10;
   return splits.map((v) => {
+    if (span < 1) return fmt(v);
     const e = Math.log10(v);
-    return Math.abs(e - Math.round(e)) < 1e-9 ? formatDecade(Math.round(e)) : '';
+    const decade = Math.round(e);
+    if (Math.abs(e - decade) < 1e-9) return formatDecade(decade);
+    const m = Math.round(v / 10 ** Math.floor(e + 1e-9));
+    return span < 2 && (m === 2 || m === 5) ? fmt(v) : '';
   });
 }
 function formatDecade(e) {
@@ -47,10 +76,12 @@ const axisStyle = { stroke: '#222', grid: { stroke: '#e3e3e3', width: 1 }, ticks
 
 export class Diagram {
   // onDraw: called after every draw; onPick(area): a click on the plot.
-  constructor(el, { onDraw, onPick }) {
+  // onZoom(zoomed): the view was zoomed in or shown whole.
+  constructor(el, { onDraw, onPick, onZoom }) {
     this.el = el;
     this.onDraw = onDraw;
     this.onPick = onPick;
+    this.onZoom = onZoom;
     this.equilibria = [];
     this.chosen = null;
     this.units = null;
@@ -65,22 +96,33 @@ export class Diagram {
     const opts = {
       ...chartSize(this.el),
       scales: {
-        x: { time: false, distr: 3 },
+        x: { time: false, distr: 3, range: (u, min, max) => padLog(min, max) },
         y: { range: (u, min, max) => [0, niceMax(max)] },
       },
       axes: [
-        { ...axisStyle, label: `Inlet cross-sectional area [${unitText(units.area)}]`, values: logValues },
+        // Every tick reaches logValues, which decides which are written.
+        { ...axisStyle, label: `Inlet cross-sectional area [${unitText(units.area)}]`, splits: logSplits, values: logValues, filter: (u, splits) => splits },
         { ...axisStyle, label: `Velocity [${unitText(units.velocity)}]` },
       ],
       series: [
         { label: `Area [${unitText(units.area)}]`, value: (u, v) => fmt(v) },
-        { label: 'Peak inlet velocity', stroke: Colours.peak, width: 2, value: (u, v) => fmt(v), points: { show: false } },
-        { label: 'Equilibrium velocity', stroke: Colours.equil, width: 2, dash: [8, 5], value: (u, v) => fmt(v), points: { show: false } },
+        { label: 'Peak inlet velocity', stroke: Colours.peak, width: 2, value: (u, v) => fmt(v), points: stepDots(Colours.peak), gaps: (u, si, i0, i1, g) => self.gaps(u, g) },
+        { label: 'Equilibrium velocity', stroke: Colours.equil, width: 2, dash: [8, 5], value: (u, v) => fmt(v), points: stepDots(Colours.equil), gaps: (u, si, i0, i1, g) => self.gaps(u, g) },
       ],
       legend: { live: true },
-      cursor: { drag: { x: false, y: false } },
+      // Dragging across the diagram zooms in on those areas (the velocity
+      // axis follows); a double click shows them all again. A click is a
+      // pick of the area of the tide curves.
+      cursor: { drag: { x: true, y: false, dist: 8 } },
       hooks: {
         draw: [(u) => { self.drawMarks(u); self.onDraw?.(); }],
+        setScale: [(u, key) => {
+          if (key !== 'x' || !self.full) return;
+          const { min, max } = u.scales.x;
+          const [lo, hi] = self.full;
+          self.zoom = min > lo * (1 + 1e-9) || max < hi * (1 - 1e-9) ? { min, max } : null;
+          self.onZoom?.(self.zoom !== null);
+        }],
         ready: [(u) => {
           u.over.addEventListener('click', () => {
             if (u.cursor.left == null || u.cursor.left < 0) return;
@@ -99,7 +141,31 @@ export class Diagram {
     const n = result.steps;
     this.equilibria = result.equilibria;
     this.chosen = chosen;
-    this.chart.setData([result.sweepArea.slice(0, n), result.peakVel.slice(0, n), result.equilVel.slice(0, n)]);
+    const areas = result.sweepArea.slice(0, n);
+    this.breaks = wideGaps(areas);
+    // A zoom is kept while the trial areas stay the same (the area scale
+    // unchanged), so that the inputs can be varied under it.
+    const sameAreas = this.full && this.areasOf === `${areas[0]} ${n}`;
+    const zoom = sameAreas ? this.zoom : null;
+    this.areasOf = `${areas[0]} ${n}`;
+    const finite = areas.filter((v) => Number.isFinite(v) && v > 0);
+    this.full = finite.length ? padLog(Math.min(...finite), Math.max(...finite)) : null;
+    this.zoom = null;
+    this.chart.setData([areas, result.peakVel.slice(0, n), result.equilVel.slice(0, n)]);
+    if (zoom) this.chart.setScale('x', zoom);
+  }
+
+  // uPlot's gaps of a curve (canvas pixel ranges not drawn): those of
+  // missing values, and the intervals too wide to join.
+  gaps(u, nullGaps) {
+    const xs = u.data[0];
+    const wide = (this.breaks || []).map((i) => [u.valToPos(xs[i], 'x', true), u.valToPos(xs[i + 1], 'x', true)]);
+    return [...nullGaps, ...wide].sort((a, b) => a[0] - b[0]);
+  }
+
+  // Every trial area in view again.
+  showAll() {
+    if (this.chart && this.full) this.chart.setScale('x', { min: this.full[0], max: this.full[1] });
   }
 
   setChosen(area) {
@@ -125,12 +191,16 @@ export class Diagram {
       ctx.stroke();
       ctx.setLineDash([]);
     }
-    const r = 7 * pr;
+    // Each equilibrium: its marker centred on the point, a dot on the point
+    // itself, and its number (that of the table's row) where it meets no
+    // other marker or number.
+    const r = 6 * pr;
+    const shown = this.equilibria
+      .map((e, i) => ({ e, number: i + 1 }))
+      .filter(({ e }) => Number.isFinite(e.area) && Number.isFinite(e.velocity) && e.area > 0)
+      .map((m) => ({ ...m, x: u.valToPos(m.e.area, 'x', true), y: u.valToPos(m.e.velocity, 'y', true), r }));
     ctx.lineWidth = 2 * pr;
-    for (const e of this.equilibria) {
-      if (!Number.isFinite(e.area) || !Number.isFinite(e.velocity) || e.area <= 0) continue;
-      const x = u.valToPos(e.area, 'x', true);
-      const y = u.valToPos(e.velocity, 'y', true);
+    for (const { e, x, y } of shown) {
       ctx.beginPath();
       if (e.kind === 'stable') {
         ctx.strokeStyle = Colours.stable;
@@ -140,7 +210,38 @@ export class Diagram {
         ctx.rect(x - r, y - r, 2 * r, 2 * r);
       }
       ctx.stroke();
+      ctx.beginPath();
+      ctx.fillStyle = '#000';
+      ctx.arc(x, y, 1.3 * pr, 0, 2 * Math.PI);
+      ctx.fill();
     }
+    const font = 13 * pr;
+    ctx.font = `bold ${font}px system-ui, sans-serif`;
+    ctx.textAlign = 'center';
+    ctx.textBaseline = 'middle';
+    const w = Math.max(...shown.map((m) => ctx.measureText(String(m.number)).width), 0);
+    const box = u.bbox;
+    const tags = placeTags(shown, {
+      w, h: font, pad: 2 * pr, bounds: { x0: box.left, y0: box.top, x1: box.left + box.width, y1: box.top + box.height },
+    });
+    shown.forEach(({ e, number, x, y }, i) => {
+      const t = tags[i];
+      const colour = e.kind === 'stable' ? Colours.stable : Colours.unstable;
+      if (t.far) {
+        ctx.strokeStyle = colour;
+        ctx.lineWidth = pr;
+        ctx.beginPath();
+        const d = Math.hypot(t.x - x, t.y - y) || 1;
+        ctx.moveTo(x + ((t.x - x) / d) * r, y + ((t.y - y) / d) * r);
+        ctx.lineTo(t.x - ((t.x - x) / d) * font * 0.6, t.y - ((t.y - y) / d) * font * 0.6);
+        ctx.stroke();
+      }
+      ctx.lineWidth = 3 * pr;
+      ctx.strokeStyle = '#fff';
+      ctx.strokeText(String(number), t.x, t.y);
+      ctx.fillStyle = colour;
+      ctx.fillText(String(number), t.x, t.y);
+    });
     ctx.restore();
   }
 }
@@ -184,6 +285,19 @@ export class Tides {
     if (!this.chart || this.units.length !== units.length) this.build(units);
     this.chart.setData([result.timeAxis, result.seaTide, result.bayTide, result.velocity]);
   }
+}
+
+// Every computed sweep step as a small dot of its curve's colour.
+function stepDots(colour) {
+  return { show: true, size: 3.5, width: 0, fill: colour, stroke: colour };
+}
+
+// The range of the log area axis: the trial areas with 2 % of it to spare
+// at both ends, so that the end steps' dots are seen whole.
+export function padLog(min, max) {
+  if (!(min > 0) || !(max >= min)) return [min, max];
+  const f = 10 ** (0.02 * Math.max(Math.log10(max / min), 1));
+  return [min / f, max * f];
 }
 
 function fmt(v) {

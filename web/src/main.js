@@ -21,10 +21,14 @@ import {
 } from './fields.js';
 import typicalSi from '../../examples/typical_si_inlet.toml';
 import typicalEnglish from '../../examples/typical_english_inlet.toml';
+import fourEquilibria from '../../examples/four_equilibria.toml';
+import lastUnstable from '../../examples/last_crossing_unstable.toml';
 
 const examples = {
   si: { name: 'typical_si_inlet.toml', text: typicalSi },
   english: { name: 'typical_english_inlet.toml', text: typicalEnglish },
+  four: { name: 'four_equilibria.toml', text: fourEquilibria },
+  unstable: { name: 'last_crossing_unstable.toml', text: lastUnstable },
 };
 
 const $ = (id) => document.getElementById(id);
@@ -131,8 +135,8 @@ function showUnits() {
     $(`u-${f.key}`).textContent = unitText(keyInfo[f.key]?.unit[u] || '');
     syncSlider(f);
   }
-  document.querySelectorAll('.equilibria th')[0].textContent = `Area [${unitText(unitNames[u].area)}]`;
-  document.querySelectorAll('.equilibria th')[1].textContent = `Velocity [${unitText(unitNames[u].velocity)}]`;
+  document.querySelectorAll('.equilibria th')[1].textContent = `Area [${unitText(unitNames[u].area)}]`;
+  document.querySelectorAll('.equilibria th')[2].textContent = `Velocity [${unitText(unitNames[u].velocity)}]`;
 }
 
 function showCustom() {
@@ -189,6 +193,14 @@ function notice(text) {
   $('notice').textContent = text;
 }
 
+// The study layer's warnings about the inputs (the case runs as given).
+function showWarnings(texts) {
+  const box = $('warning');
+  const unique = [...new Set(texts)];
+  box.replaceChildren(...unique.map((t) => Object.assign(document.createElement('p'), { textContent: `Warning: ${unitText(t)}` })));
+  box.hidden = unique.length === 0;
+}
+
 // ---- Computing and drawing
 
 let diagram;
@@ -226,6 +238,7 @@ function update() {
 
   const section = core.run(Mode.section, sectionInputs());
   $('tides').classList.toggle('stale-chart', !section.ok);
+  showWarnings([...sweep.warnings, ...(section.ok ? section.warnings : [])]);
   if (section.ok) {
     lastSection = section;
     pendingDraws += 1;
@@ -244,8 +257,8 @@ function update() {
 function showRefused() {
   $('reading').textContent = 'Some inputs have problems (marked beside them): the faded charts show the last accepted case.';
   $('fate').textContent = '';
-  $('warning').hidden = true;
-  const td = Object.assign(document.createElement('td'), { colSpan: 3, textContent: '—' });
+  showWarnings([]);
+  const td = Object.assign(document.createElement('td'), { colSpan: 4, textContent: '—' });
   const tr = document.createElement('tr');
   tr.append(td);
   $('equilibria').tBodies[0].replaceChildren(tr);
@@ -255,21 +268,17 @@ function showRefused() {
 
 function showSweep(answer, units) {
   const r = answer.result;
-  const reading = answer.reading
-    ? `Reading: ${unitText(answer.reading)}`
-    : r.crossingFound
-      ? ''
-      : 'No crossing: the peak-velocity and equilibrium-velocity curves do not cross.';
-  $('reading').textContent = reading;
+  const reading = answer.reading ? `Reading: ${unitText(answer.reading)}.` : '';
+  $('reading').textContent = r.crossingFound
+    ? reading
+    : `No crossing: the peak-velocity and equilibrium-velocity curves do not cross. ${reading}`.trim();
   $('fate').textContent = unitText(answer.fate || '');
-  const warning = $('warning');
-  warning.hidden = !answer.warning;
-  warning.textContent = answer.warning ? `Warning: ${answer.warning}.` : '';
 
   const rows = r.equilibria.map((e, i) => {
     const tr = document.createElement('tr');
     const last = i === r.equilibria.length - 1 && r.crossingFound;
     const cells = [
+      [String(i + 1), null],
       [fmtG(e.area), e.area],
       [fmtG(e.velocity), e.velocity],
       [`${e.kind}${last ? ' (the library’s crossing)' : ''}`, null],
@@ -285,7 +294,7 @@ function showSweep(answer, units) {
   });
   if (rows.length === 0) {
     const tr = document.createElement('tr');
-    const td = Object.assign(document.createElement('td'), { colSpan: 3, textContent: 'none' });
+    const td = Object.assign(document.createElement('td'), { colSpan: 4, textContent: 'none' });
     tr.append(td);
     rows.push(tr);
   }
@@ -293,7 +302,7 @@ function showSweep(answer, units) {
 
   const stable = r.equilibria.filter((e) => e.kind === 'stable').pop();
   $('to-stable').disabled = !stable;
-  const eq = r.equilibria.map((e) => `${e.kind} at ${fmtG(e.area, 4)} ${unitText(units.area)}`).join(', ');
+  const eq = r.equilibria.map((e, i) => `${i + 1}, ${e.kind} at ${fmtG(e.area, 4)} ${unitText(units.area)}`).join('; ');
   $('diagram').setAttribute('aria-label',
     `Stability diagram over ${r.steps} trial areas: peak inlet velocity and equilibrium velocity against the area; ${eq ? `equilibria: ${eq}` : 'no equilibrium'}.`);
 }
@@ -304,11 +313,6 @@ function showSection(answer, units) {
   const text = `At ${fmtG(r.areaOut)} ${unitText(units.area)}: bay/sea amplitude ratio ${fmtG(r.ampRatio)}, peak velocity ${fmtG(peak)} ${unitText(units.velocity)}, equilibrium velocity ${fmtG(r.equilVel)} ${unitText(units.velocity)}, hydraulic radius ${fmtG(r.hydRadius)} ${unitText(units.length)}.`;
   $('tides-summary').textContent = text;
   $('tides').setAttribute('aria-label', `Sea tide, bay tide and inlet velocity over 48 hours. ${text}`);
-  if (answer.warning) {
-    const warning = $('warning');
-    warning.hidden = false;
-    warning.textContent = `Warning: ${answer.warning}.`;
-  }
 }
 
 // The tide area at the stable equilibrium, or else amid the trial areas.
@@ -353,13 +357,16 @@ function loadCaseText(name, content) {
   }
   applyInputs(a.inputs);
   caseName = name.replace(/[^\w.-]+/g, '_') || 'inlet.toml';
+  // What the reader warned of (prismCoef given with a built-in relation,
+  // which the case then leaves out).
+  const warned = a.warnings.length ? ` Warning: ${a.warnings.map(unitText).join(' ')}` : '';
   if (a.mode === 'sweep') {
     field('area').value = '';
     runSweepOnly();
     setField('area', defaultArea());
-    notice(`Loaded ${name}.`);
+    notice(`Loaded ${name}.${warned}`);
   } else {
-    notice(`Loaded ${name}, a section case: its area is the area of the tide curves; the sweep keeps its area scale.`);
+    notice(`Loaded ${name}, a section case: its area is the area of the tide curves; the sweep keeps its area scale.${warned}`);
   }
   update();
   return true;
@@ -452,6 +459,7 @@ async function start() {
       setField('area', fmtG(area, 4));
       update();
     },
+    onZoom: (zoomed) => { $('unzoom').hidden = !zoomed; },
   });
   tides = new Tides($('tides'), { onDraw: drawn });
   core = await loadCore();
@@ -552,6 +560,7 @@ function wire() {
       notice(`The link to these inputs: ${url}`);
     }
   });
+  $('unzoom').addEventListener('click', () => diagram.showAll());
   $('to-stable').addEventListener('click', () => {
     const r = lastSweep?.result;
     const stable = r?.equilibria.filter((e) => e.kind === 'stable').pop();

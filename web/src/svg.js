@@ -1,7 +1,11 @@
 // The stability diagram as a picture file: SVG text drawn from the sweep's
-// numbers (the same layout as the tool's --plot), and a PNG rendered from it.
-import { Colours } from './charts.js';
+// numbers (the same layout as the tool's --plot: every sweep step a dot, no
+// line across intervals the sweep did not compute, the equilibria marked on
+// their points and numbered, the numbers explained in the legend), and a
+// PNG rendered from it.
+import { Colours, padLog } from './charts.js';
 import { fmtG, unitText } from './format.js';
+import { placeTags, wideGaps } from './layout.js';
 
 const W = 1200;
 const H = 800;
@@ -37,14 +41,17 @@ export function diagramSvg(result) {
   const xmin = Math.min(...finite(xs).filter((v) => v > 0));
   const xmax = Math.max(...finite(xs));
   const vmax = Math.max(...finite(curves[0]), ...finite(curves[1]));
-  const shown = result.equilibria.filter((e) => Number.isFinite(e.area) && Number.isFinite(e.velocity) && e.area > 0);
+  // Numbered as the page's table numbers them.
+  const shown = result.equilibria.map((e, i) => ({ ...e, number: i + 1 }))
+    .filter((e) => Number.isFinite(e.area) && Number.isFinite(e.velocity) && e.area > 0);
   const legendRows = 2 + shown.length;
   const legendHeight = 16 + legendRows * 36;
   // Room above the curves for the legend in the plot's top right corner.
   const free = 1 - (legendHeight + 30) / (H - M.top - M.bottom);
   const top = Number.isFinite(vmax) && vmax > 0 ? niceTop(vmax / free / 1.1) : 1;
-  const lx0 = Math.log10(xmin);
-  const lx1 = xmax > xmin ? Math.log10(xmax) : lx0 + 1;
+  const [p0, p1] = padLog(xmin, xmax > xmin ? xmax : xmin * 10);
+  const lx0 = Math.log10(p0);
+  const lx1 = Math.log10(p1);
   const pw = W - M.left - M.right;
   const ph = H - M.top - M.bottom;
   const X = (v) => M.left + ((Math.log10(v) - lx0) / (lx1 - lx0)) * pw;
@@ -87,42 +94,58 @@ export function diagramSvg(result) {
   out.push(...labels);
   out.push(`<rect x="${M.left}" y="${M.top}" width="${pw}" height="${ph}" fill="none" stroke="#000" stroke-width="1.5"/>`);
 
-  // The curves, broken where a value is not finite.
+  // The curves, broken where a value is not finite and across the
+  // intervals too wide to join; a dot on every computed step.
+  const breaks = new Set(wideGaps(xs));
+  const shownAt = (ys, i) => Number.isFinite(xs[i]) && xs[i] > 0 && Number.isFinite(ys[i]);
   const path = (ys) => {
     let d = '';
     let pen = false;
     for (let i = 0; i < xs.length; ++i) {
-      const ok = Number.isFinite(xs[i]) && xs[i] > 0 && Number.isFinite(ys[i]);
-      if (!ok) { pen = false; continue; }
+      if (!shownAt(ys, i)) { pen = false; continue; }
       d += `${pen ? 'L' : 'M'}${num(X(xs[i]))},${num(Y(Math.min(ys[i], top * 2)))}`;
-      pen = true;
+      pen = !breaks.has(i);
     }
     return d;
   };
-  out.push(`<g fill="none" stroke-width="2.5" clip-path="url(#plot)">`);
+  const dots = (ys, colour) => {
+    const out = [`<g fill="${colour}" class="steps">`];
+    for (let i = 0; i < xs.length; ++i)
+      if (shownAt(ys, i) && ys[i] <= top) out.push(`<circle cx="${num(X(xs[i]))}" cy="${num(Y(ys[i]))}" r="2.6"/>`);
+    out.push('</g>');
+    return out.join('');
+  };
   out.push(`<clipPath id="plot"><rect x="${M.left}" y="${M.top}" width="${pw}" height="${ph}"/></clipPath>`);
+  out.push(`<g fill="none" stroke-width="2.5" clip-path="url(#plot)">`);
   out.push(`<path d="${path(curves[0])}" stroke="${Colours.peak}"/>`);
   out.push(`<path d="${path(curves[1])}" stroke="${Colours.equil}" stroke-dasharray="8 5"/>`);
   out.push('</g>');
+  out.push(dots(curves[0], Colours.peak), dots(curves[1], Colours.equil));
 
-  // Equilibria.
+  // Equilibria: a marker centred on the point, a dot on the point itself.
   const r = 11;
+  const colourOf = (e) => (e.kind === 'stable' ? Colours.stable : Colours.unstable);
   const mark = (e, x, y) =>
     e.kind === 'stable'
       ? `<circle cx="${x}" cy="${y}" r="${r}" fill="none" stroke="${Colours.stable}" stroke-width="2"/>`
       : `<rect x="${x - r}" y="${y - r}" width="${2 * r}" height="${2 * r}" fill="none" stroke="${Colours.unstable}" stroke-width="2"/>`;
-  for (const e of shown) out.push(mark(e, num(X(e.area)), num(Y(e.velocity))));
+  const markers = shown.map((e) => ({ e, x: num(X(e.area)), y: num(Y(e.velocity)), r }));
+  for (const m of markers) {
+    out.push(mark(m.e, m.x, m.y));
+    out.push(`<circle cx="${m.x}" cy="${m.y}" r="2" fill="#000"/>`);
+  }
 
   // Axis titles.
   out.push(`<text x="${M.left + pw / 2}" y="${H - 22}" text-anchor="middle">Inlet cross-sectional area [${esc(unitText(units.area))}]</text>`);
   out.push(`<text transform="translate(32 ${M.top + ph / 2}) rotate(-90)" text-anchor="middle">Velocity [${esc(unitText(units.velocity))}]</text>`);
 
-  // Legend.
+  // Legend, then the equilibria's numbers beside their markers, clear of
+  // the legend, the markers and each other.
   const entries = [
-    { label: 'peak inlet velocity', draw: (x, y) => `<line x1="${x}" y1="${y}" x2="${x + 60}" y2="${y}" stroke="${Colours.peak}" stroke-width="2.5"/>` },
+    { label: 'peak inlet velocity (dots: sweep steps)', draw: (x, y) => `<line x1="${x}" y1="${y}" x2="${x + 60}" y2="${y}" stroke="${Colours.peak}" stroke-width="2.5"/>` },
     { label: 'equilibrium velocity', draw: (x, y) => `<line x1="${x}" y1="${y}" x2="${x + 60}" y2="${y}" stroke="${Colours.equil}" stroke-width="2.5" stroke-dasharray="8 5"/>` },
     ...shown.map((e) => ({
-      label: `${e.kind} equilibrium: A = ${fmtG(e.area, 4)} ${unitText(units.area)}, V = ${fmtG(e.velocity, 3)} ${unitText(units.velocity)}`,
+      label: `${e.number}  ${e.kind} equilibrium: A = ${fmtG(e.area, 4)} ${unitText(units.area)}, V = ${fmtG(e.velocity, 3)} ${unitText(units.velocity)}`,
       draw: (x, y) => mark(e, x + 30, y),
     })),
   ];
@@ -136,6 +159,24 @@ export function diagramSvg(result) {
     const y = ly + 26 + i * 36;
     out.push(en.draw(lx + 16, y));
     out.push(`<text x="${lx + 96}" y="${y + 8}">${esc(en.label)}</text>`);
+  });
+  const tagW = 14 * String(result.equilibria.length).length;
+  const tags = placeTags(markers, {
+    w: tagW,
+    h: 22,
+    pad: 3,
+    bounds: { x0: M.left, y0: M.top, x1: M.left + pw, y1: M.top + ph },
+    avoid: [{ x0: lx, y0: ly, x1: lx + lw, y1: ly + lh }],
+  });
+  markers.forEach((m, i) => {
+    const t = tags[i];
+    const colour = colourOf(m.e);
+    if (t.far) {
+      const d = Math.hypot(t.x - m.x, t.y - m.y) || 1;
+      const [ux, uy] = [(t.x - m.x) / d, (t.y - m.y) / d];
+      out.push(`<line x1="${num(m.x + ux * r)}" y1="${num(m.y + uy * r)}" x2="${num(t.x - ux * 12)}" y2="${num(t.y - uy * 12)}" stroke="${colour}" stroke-width="1"/>`);
+    }
+    out.push(`<text x="${num(t.x)}" y="${num(t.y + 8)}" text-anchor="middle" font-weight="bold" fill="${colour}" stroke="#fff" stroke-width="4" paint-order="stroke" class="tag">${m.e.number}</text>`);
   });
   out.push('</svg>');
   return out.join('\n');
