@@ -2,13 +2,13 @@
 //   node --test tests/        (after scripts/build-web.sh; 80-web.sh runs it)
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { launch, openPage, pageDir, repo, serve } from './harness.mjs';
-import { compare, native, nativeFile, nativeRefusal, toml, writeCase } from './native.mjs';
+import { cli, compare, native, nativeFile, nativeRefusal, toml, writeCase } from './native.mjs';
 
 const typicalSi = {
   unitSystem: 'SI', relationSet: 0, tideAmp: 0.5, tideAmp2: 0.05, period: 44712, areaScale: 100,
@@ -25,8 +25,7 @@ const sectionOf = (c, area) => {
 
 // Sweeps that take the model through its branches: both unit systems, every
 // relation set and a custom one, no crossing, a last crossing that is
-// unstable, the full 200 steps, no second constituent, a diurnal tide, and
-// inputs with no finite answer (null in the JSON).
+// unstable, the full 200 steps, no second constituent, a diurnal tide.
 const sweepCases = {
   'typical SI': typicalSi,
   'typical English': typicalEnglish,
@@ -40,7 +39,6 @@ const sweepCases = {
   'large bay, unstable last': { ...typicalSi, bayArea: 1e9 },
   'no second constituent': { ...typicalSi, tideAmp2: 0 },
   'diurnal, rough': { ...typicalSi, period: 86164, manningN: 0.045, perimeter: 120 },
-  'frictionless': { ...typicalSi, manningN: 0, lossEntry: 0, lossExit: 0 },
 };
 const sectionCases = {
   'typical SI section': sectionOf({ ...typicalSi, perimeter: 60 }, 300),
@@ -80,12 +78,27 @@ async function pageCase(page) {
 
 // The equilibria table: [{area, velocity, kind}] with the full numbers.
 async function shownEquilibria(page) {
-  return page.$$eval('#equilibria tbody tr', (rows) => rows.filter((r) => r.cells.length === 3).map((r) => ({
-    area: Number(r.cells[0].dataset.value),
-    velocity: Number(r.cells[1].dataset.value),
-    kind: r.cells[2].textContent.split(' ')[0],
+  return page.$$eval('#equilibria tbody tr', (rows) => rows.filter((r) => r.cells.length === 4).map((r) => ({
+    number: Number(r.cells[0].textContent),
+    area: Number(r.cells[1].dataset.value),
+    velocity: Number(r.cells[2].dataset.value),
+    kind: r.cells[3].textContent.split(' ')[0],
   })));
 }
+
+// The tool's table output for a case file: its reading (the sentence after
+// "Reading: ") and its warnings (without "zefcalc: warning: " and the path).
+function nativeReading(path) {
+  const r = spawnSync(cli, ['sweep', path], { encoding: 'utf8' });
+  assert.equal(r.status, 0, r.stderr);
+  return {
+    reading: r.stdout.split('\n').find((l) => l.startsWith('Reading: ')),
+    warnings: r.stderr.trim().split('\n').filter(Boolean).map((l) => l.replace(/^zefcalc: warning: [^:]*: /, '')),
+  };
+}
+
+// "m^2" as the page writes it.
+const onPage = (text) => text.replace(/\^2/g, '²');
 
 async function typeInto(page, key, text) {
   await page.fill(`#f-${key}`, text);
@@ -108,21 +121,24 @@ describe('the explorer page', () => {
     });
   }
 
-  test('shows the typical SI inlet with its two equilibria and the reading', async () => {
+  test('shows the typical SI inlet with its two equilibria, the tool\'s reading and warning', async () => {
     const { page, context } = await open();
     const eq = await shownEquilibria(page);
-    assert.deepEqual(eq.map((e) => e.kind), ['unstable', 'stable']);
+    assert.deepEqual(eq.map((e) => [e.number, e.kind]), [[1, 'unstable'], [2, 'stable']]);
     assert.ok(Math.abs(eq[0].area - 58.35) < 0.01, `unstable at ${eq[0].area}`);
     assert.ok(Math.abs(eq[1].area - 269.97) < 0.01, `stable at ${eq[1].area}`);
     const n = native('sweep', typicalSi);
     assert.equal(eq[1].area, n.crossArea);
     assert.equal(eq[1].velocity, n.crossVel);
-    assert.equal(await page.textContent('#reading'),
-      'Reading: an inlet near 270 m² returns to it (stable); one smaller than 58.35 m² (unstable) tends to close.');
+    const tool = nativeReading(join(repo, 'examples', 'typical_si_inlet.toml'));
+    assert.equal(await page.textContent('#reading'), onPage(tool.reading));
+    assert.equal(tool.warnings.length, 1);
+    assert.deepEqual(await page.$$eval('#warning p', (ps) => ps.map((p) => p.textContent)),
+      tool.warnings.map((w) => `Warning: ${onPage(w)}`));
     assert.equal(await page.inputValue('#f-area'), '269.97');
     // What becomes of an inlet starting at an area: the diagram read at it.
     const fates = [
-      ['269.97', 'An inlet of 269.97 m² is at the stable equilibrium (270 m²): disturbed either way, it returns to it.'],
+      ['269.97', 'An inlet of 270 m² is at the stable equilibrium (270 m²): disturbed either way, it returns to it.'],
       ['58.4', 'An inlet of 58.4 m² is at the unstable equilibrium (58.35 m²): a little smaller, it closes; a little larger, it grows to the stable 270 m².'],
       ['40', 'An inlet starting at 40 m² runs slower than its equilibrium velocity: it silts up and closes.'],
       ['150', 'An inlet starting at 150 m² runs faster than its equilibrium velocity: it scours and grows to the stable 270 m².'],
@@ -137,8 +153,43 @@ describe('the explorer page', () => {
     await typeInto(page, 'bayArea', '1e9');
     await typeInto(page, 'area', '1000');
     assert.equal(await page.textContent('#fate'),
-      'An inlet starting at 1000 m² runs faster than its equilibrium velocity: it scours and grows past the largest swept area (1990 m²).');
-    assert.equal(await page.textContent('#reading'), '');
+      'An inlet starting at 1000 m² runs faster than its equilibrium velocity: it scours and grows beyond the swept range (up to 1990 m²).');
+    assert.match(await page.textContent('#reading'), /one larger than 56\.67 m² grows beyond the swept range \(up to 1990 m²\)\.$/);
+    await context.close();
+  });
+
+  // More than one stable equilibrium, and an unstable last one: each range
+  // of starting areas goes to its own end, as the tool reads the diagram.
+  test('the examples with four equilibria and an unstable last crossing read as the tool reads them', async () => {
+    const { page, context } = await open();
+    const cases = [
+      ['four', 'four_equilibria.toml', [
+        ['24', 'An inlet starting at 24 m² runs slower than its equilibrium velocity: it silts and shrinks back to the stable 20.81 m².'],
+        ['26.54', 'An inlet of 26.54 m² is at the unstable equilibrium (26.54 m²): a little smaller, it shrinks back to the stable 20.81 m²; a little larger, it grows to the stable 38.29 m².'],
+        ['5', 'An inlet starting at 5 m² runs slower than its equilibrium velocity: it silts up and closes.'],
+      ]],
+      ['unstable', 'last_crossing_unstable.toml', [
+        ['27.2', 'An inlet of 27.2 m² is at the unstable equilibrium (27.2 m²): a little smaller, it shrinks back to the stable 24.36 m²; a little larger, it grows beyond the swept range (up to 99.51 m²).'],
+        ['50', 'An inlet starting at 50 m² runs faster than its equilibrium velocity: it scours and grows beyond the swept range (up to 99.51 m²).'],
+      ]],
+    ];
+    for (const [option, file, fates] of cases) {
+      await page.selectOption('#example', option);
+      await page.evaluate(() => window.zefcalc.whenDrawn());
+      const path = join(repo, 'examples', file);
+      const n = nativeFile('sweep', path);
+      const eq = await shownEquilibria(page);
+      assert.deepEqual(eq.map((e) => e.kind), n.equilibria.map((e) => e.kind), file);
+      eq.forEach((e, i) => assert.ok(close(e.area, n.equilibria[i].area), `${file}: ${e.area} vs ${n.equilibria[i].area}`));
+      const tool = nativeReading(path);
+      assert.equal(await page.textContent('#reading'), onPage(tool.reading), file);
+      assert.deepEqual(await page.$$eval('#warning p', (ps) => ps.map((p) => p.textContent)),
+        tool.warnings.map((w) => `Warning: ${onPage(w)}`), file);
+      for (const [area, fate] of fates) {
+        await typeInto(page, 'area', area);
+        assert.equal(await page.textContent('#fate'), fate, `${file} at ${area}`);
+      }
+    }
     await context.close();
   });
 
@@ -233,11 +284,29 @@ describe('the explorer page', () => {
       assert.deepEqual(shown, expected);
     }
 
-    // No finite answer: the tool's warning.
+    // No finite answer: bad input, in the tool's words.
     await typeInto(page, 'lossEntry', '0');
     await typeInto(page, 'lossExit', '0');
     await typeInto(page, 'manningN', '0');
-    assert.match(await page.textContent('#warning'), /^Warning: some results are not finite/);
+    const frictionless = { ...typicalSi, manningN: 0, lossEntry: 0, lossExit: 0 };
+    const noAnswer = writeCase(frictionless);
+    const tool = nativeRefusal('sweep', noAnswer);
+    assert.equal(tool.status, 2);
+    const why = tool.messages.map((m) => m.replace(`${noAnswer}: `, ''));
+    assert.match(why[0], /^manningN, lossEntry and lossExit are all 0/);
+    assert.deepEqual(await page.$$eval('#problems p', (ps) => ps.map((p) => p.textContent)), why);
+    assert.ok(await page.evaluate(() => document.body.classList.contains('stale')));
+    assert.equal(await page.textContent('#reading'), 'Some inputs have problems (marked beside them): the faded charts show the last accepted case.');
+    await typeInto(page, 'manningN', '0.03');
+    assert.equal(await page.isHidden('#problems'), true);
+
+    // A file's warning (a prism key with a built-in relation) in the notice.
+    const prism = toml({ ...typicalSi, prismCoef: 1e-4 });
+    const warned = spawnSync(cli, ['sweep', writeCase(prism)], { encoding: 'utf8' }).stderr
+      .split('\n').find((l) => l.includes('prismCoef: ignored')).replace(/^zefcalc: warning: [^:]*:/, 'prism.toml:');
+    await page.setInputFiles('#load-file', { name: 'prism.toml', mimeType: 'text/plain', buffer: Buffer.from(prism) });
+    await page.evaluate(() => window.zefcalc.whenDrawn());
+    assert.equal(await page.textContent('#notice'), `Loaded prism.toml. Warning: ${onPage(warned)}`);
 
     // The scripting interface throws the same messages.
     const thrown = (c) => page.evaluate((inputs) => {
@@ -254,6 +323,7 @@ describe('the explorer page', () => {
       'period: must be a positive finite number, got inf',
     ]);
     assert.deepEqual((await thrown({ ...typicalSi, area: 5 })).texts, ['area: not a sweep input (a sweep takes areaScale)']);
+    assert.deepEqual((await thrown(frictionless)).texts, why);
     await context.close();
   });
 
@@ -329,8 +399,20 @@ describe('the explorer page', () => {
     assert.equal(png.data.readUInt32BE(20), 800);
     const svg = (await get('#svg')).data.toString('utf8');
     assert.match(svg, /Stability diagram: 87 sweep steps/);
-    assert.match(svg, /unstable equilibrium: A = 58\.35 m², V = 1\.16 m\/s/);
-    assert.match(svg, /stable equilibrium: A = 270 m², V = 1\.08 m\/s/);
+    assert.match(svg, />1 {2}unstable equilibrium: A = 58\.35 m², V = 1\.16 m\/s</);
+    assert.match(svg, />2 {2}stable equilibrium: A = 270 m², V = 1\.08 m\/s</);
+    assert.deepEqual([...svg.matchAll(/class="tag">(\d+)</g)].map((m) => m[1]), ['1', '2']);
+    // A dot on each of the 87 steps of both curves; each curve's line left
+    // out across the first interval only (0.1 to 10.1 m²).
+    const dots = [...svg.matchAll(/<g fill="[^"]+" class="steps">(.*?)<\/g>/g)].map((m) => (m[1].match(/<circle /g) || []).length);
+    assert.deepEqual(dots, [87, 87]);
+    const paths = [...svg.matchAll(/<path d="([^"]+)"/g)].map((m) => m[1]);
+    assert.equal(paths.length, 2);
+    for (const d of paths) {
+      assert.deepEqual(d.match(/[ML]/g).filter((c) => c === 'M').length, 2);
+      assert.equal(d.match(/[ML]/g).length, 87);
+      assert.match(d, /^M[\d.]+,[\d.]+M/);
+    }
     await context.close();
   });
 
