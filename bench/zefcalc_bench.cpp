@@ -18,8 +18,9 @@
 #include "model/time_axis.h"
 #include "reference_sweep.h"
 #ifdef ZEFCALC_BENCH_STUDY
-#include "tools/study/batch.h"
-#include "tools/study/case_check.h"
+#include "study/batch.h"
+#include "study/case_check.h"
+#include "study/parallel.h"
 #endif
 #include "zefcalc.h"
 
