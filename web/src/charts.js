@@ -4,7 +4,7 @@
 // table below it) and the tides at one area over 48 hours.
 import uPlot from 'uplot';
 import { unitText } from './format.js';
-import { placeTags, wideGaps } from './layout.js';
+import { areaTicks, placeTags, wideGaps } from './layout.js';
 
 export const Colours = {
   peak: '#1f77b4',
@@ -32,38 +32,15 @@ function follow(el, chart) {
   return observer;
 }
 
-// The ticks of the log area axis: 1 to 9 times each decade; zoomed in to
-// less than one decade, round steps of 1, 2 or 5 times a power of ten.
-function logSplits(u, axisIdx, min, max) {
-  if (!(min > 0) || !(max > min)) return [];
-  const out = [];
-  if (Math.log10(max / min) >= 1) {
-    for (let e = Math.floor(Math.log10(min)); e <= Math.ceil(Math.log10(max)); ++e)
-      for (let m = 1; m <= 9; ++m) {
-        const v = Number((m * 10 ** e).toPrecision(12));
-        if (v >= min && v <= max) out.push(v);
-      }
-    return out;
-  }
-  const rough = (max - min) / 5;
-  const p = 10 ** Math.floor(Math.log10(rough));
-  const step = [1, 2, 5, 10].map((m) => m * p).find((v) => v >= rough);
-  for (let v = Math.ceil(min / step) * step; v <= max; v += step) out.push(Number(v.toPrecision(12)));
-  return out;
-}
-
-// Their labels: the decades, as powers of ten; zoomed in to less than two
-// decades also 2 and 5 times them, and to less than one every tick.
+// The log area axis' ticks (layout.js) and their labels: a decade as a
+// power of ten, another tick as its number.
+const logSplits = (u, axisIdx, min, max) => areaTicks(min, max).map((t) => t.value);
 function logValues(u, splits) {
-  const { min, max } = u.scales.x;
-  const span = min > 0 && max > min ? Math.log10(max / min) : 10;
-  return splits.map((v) => {
-    if (span < 1) return fmt(v);
-    const e = Math.log10(v);
-    const decade = Math.round(e);
-    if (Math.abs(e - decade) < 1e-9) return formatDecade(decade);
-    const m = Math.round(v / 10 ** Math.floor(e + 1e-9));
-    return span < 2 && (m === 2 || m === 5) ? fmt(v) : '';
+  const ticks = areaTicks(u.scales.x.min, u.scales.x.max);
+  return splits.map((v, i) => {
+    const t = ticks[i];
+    if (!t || !t.label) return '';
+    return t.decade !== null ? formatDecade(t.decade) : fmt(v);
   });
 }
 function formatDecade(e) {
@@ -96,7 +73,9 @@ export class Diagram {
     const opts = {
       ...chartSize(this.el),
       scales: {
-        x: { time: false, distr: 3, range: (u, min, max) => padLog(min, max) },
+        // uPlot ranges every x scale it is given through this, a zoom too:
+        // only the trial areas' own extent gets the room at its ends.
+        x: { time: false, distr: 3, range: (u, min, max) => (self.extent && min === self.extent[0] && max === self.extent[1] ? padLog(min, max) : [min, max]) },
         y: { range: (u, min, max) => [0, niceMax(max)] },
       },
       axes: [
@@ -124,9 +103,12 @@ export class Diagram {
           self.onZoom?.(self.zoom !== null);
         }],
         ready: [(u) => {
-          u.over.addEventListener('click', () => {
-            if (u.cursor.left == null || u.cursor.left < 0) return;
-            self.onPick?.(u.posToVal(u.cursor.left, 'x'));
+          // The area under the click itself: uPlot's cursor follows the
+          // mouse a frame late, and not at all until it moves after a redraw.
+          u.over.addEventListener('click', (e) => {
+            const left = e.clientX - u.over.getBoundingClientRect().left;
+            if (left < 0 || left > u.over.clientWidth) return;
+            self.onPick?.(u.posToVal(left, 'x'));
           });
         }],
       },
@@ -149,8 +131,10 @@ export class Diagram {
     const zoom = sameAreas ? this.zoom : null;
     this.areasOf = `${areas[0]} ${n}`;
     const finite = areas.filter((v) => Number.isFinite(v) && v > 0);
-    this.full = finite.length ? padLog(Math.min(...finite), Math.max(...finite)) : null;
-    this.zoom = null;
+    this.extent = finite.length ? [Math.min(...finite), Math.max(...finite)] : null;
+    this.full = this.extent ? padLog(...this.extent) : null;
+    // uPlot reports no change of a scale that ends as it was.
+    this.zoom = zoom;
     this.chart.setData([areas, result.peakVel.slice(0, n), result.equilVel.slice(0, n)]);
     if (zoom) this.chart.setScale('x', zoom);
   }

@@ -57,3 +57,32 @@ export function placeTags(markers, { w, h, bounds, avoid = [], pad = 2 }) {
     return { x: tag.x, y: tag.y, far: tag.far };
   });
 }
+
+// The ticks of the log area axis from `min` to `max`: 1 to 9 times each
+// decade, or, zoomed in to less than one decade, round steps of 1, 2 or 5
+// times a power of ten. `decade` is the power of ten a tick is (or null);
+// `label` whether it is written: the decades, zoomed in to less than two
+// decades also 2 and 5 times them, and to less than one every tick.
+export function areaTicks(min, max) {
+  if (!(min > 0) || !(max > min)) return [];
+  const span = Math.log10(max / min);
+  const out = [];
+  const tick = (value, label) => {
+    const e = Math.log10(value);
+    const decade = Math.abs(e - Math.round(e)) < 1e-9 ? Math.round(e) : null;
+    out.push({ value, decade, label: label || decade !== null });
+  };
+  if (span >= 1) {
+    for (let e = Math.floor(Math.log10(min)); e <= Math.ceil(Math.log10(max)); ++e)
+      for (let m = 1; m <= 9; ++m) {
+        const v = Number((m * 10 ** e).toPrecision(12));
+        if (v >= min && v <= max) tick(v, span < 2 && (m === 2 || m === 5));
+      }
+    return out;
+  }
+  const rough = (max - min) / 5;
+  const p = 10 ** Math.floor(Math.log10(rough));
+  const step = [1, 2, 5, 10].map((m) => m * p).find((v) => v >= rough);
+  for (let i = Math.ceil(min / step); i * step <= max; ++i) tick(Number((i * step).toPrecision(12)), true);
+  return out;
+}

@@ -540,12 +540,12 @@ function wire() {
     else showErrors(a.errors);
   });
   $('svg').addEventListener('click', () => {
-    if (lastSweep) download('zefcalc-stability.svg', diagramSvg(lastSweep.result), 'image/svg+xml');
+    if (lastSweep) download('zefcalc-stability.svg', diagramSvg(lastSweep.result, diagram.zoom), 'image/svg+xml');
   });
   $('png').addEventListener('click', async () => {
     if (!lastSweep) return;
     try {
-      download('zefcalc-stability.png', await diagramPng(lastSweep.result));
+      download('zefcalc-stability.png', await diagramPng(lastSweep.result, diagram.zoom));
     } catch (e) {
       showProblems([e.message]);
     }

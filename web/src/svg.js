@@ -5,7 +5,7 @@
 // PNG rendered from it.
 import { Colours, padLog } from './charts.js';
 import { fmtG, unitText } from './format.js';
-import { placeTags, wideGaps } from './layout.js';
+import { areaTicks, placeTags, wideGaps } from './layout.js';
 
 const W = 1200;
 const H = 800;
@@ -31,8 +31,9 @@ function niceTop(max) {
   return [1, 1.2, 1.5, 2, 2.5, 3, 4, 5, 6, 8, 10].map((m) => m * p).find((v) => v >= target);
 }
 
-// The diagram of a sweep (the tool's JSON) with the units of its case.
-export function diagramSvg(result) {
+// The diagram of a sweep (the tool's JSON) with the units of its case: all
+// of its areas, or those from view.min to view.max (the page's zoom).
+export function diagramSvg(result, view = null) {
   const units = result.units;
   const n = result.steps;
   const xs = result.sweepArea.slice(0, n);
@@ -40,16 +41,18 @@ export function diagramSvg(result) {
   const finite = (a) => a.filter((v) => Number.isFinite(v));
   const xmin = Math.min(...finite(xs).filter((v) => v > 0));
   const xmax = Math.max(...finite(xs));
-  const vmax = Math.max(...finite(curves[0]), ...finite(curves[1]));
+  const [p0, p1] = view ? [view.min, view.max] : padLog(xmin, xmax > xmin ? xmax : xmin * 10);
+  const inView = (x) => x >= p0 && x <= p1;
+  const seen = (ys) => ys.filter((v, i) => inView(xs[i]));
+  const vmax = Math.max(...finite(seen(curves[0])), ...finite(seen(curves[1])));
   // Numbered as the page's table numbers them.
   const shown = result.equilibria.map((e, i) => ({ ...e, number: i + 1 }))
-    .filter((e) => Number.isFinite(e.area) && Number.isFinite(e.velocity) && e.area > 0);
+    .filter((e) => Number.isFinite(e.area) && Number.isFinite(e.velocity) && e.area > 0 && inView(e.area));
   const legendRows = 2 + shown.length;
   const legendHeight = 16 + legendRows * 36;
   // Room above the curves for the legend in the plot's top right corner.
   const free = 1 - (legendHeight + 30) / (H - M.top - M.bottom);
   const top = Number.isFinite(vmax) && vmax > 0 ? niceTop(vmax / free / 1.1) : 1;
-  const [p0, p1] = padLog(xmin, xmax > xmin ? xmax : xmin * 10);
   const lx0 = Math.log10(p0);
   const lx1 = Math.log10(p1);
   const pw = W - M.left - M.right;
@@ -60,16 +63,21 @@ export function diagramSvg(result) {
   const out = [];
   out.push(`<svg xmlns="http://www.w3.org/2000/svg" width="${W}" height="${H}" viewBox="0 0 ${W} ${H}" font-family="DejaVu Sans, Arial, sans-serif" font-size="22">`);
   out.push(`<rect width="${W}" height="${H}" fill="#fff"/>`);
-  out.push(`<text x="${W / 2}" y="40" text-anchor="middle">Stability diagram: ${n} sweep steps</text>`);
+  const area = unitText(units.area);
+  const part = view ? `, areas ${fmtG(p0, 4)} to ${fmtG(p1, 4)} ${area}` : '';
+  out.push(`<text x="${W / 2}" y="40" text-anchor="middle">Stability diagram: ${n} sweep steps${esc(part)}</text>`);
 
-  // Grid and ticks.
+  // Grid and ticks: a grid line and a label where the page's axis has a
+  // label, a tick at every tick of it (longer at the decades).
+  const ticks = areaTicks(p0, p1);
   out.push('<g stroke="#d9d9d9" stroke-width="1">');
   const labels = [];
-  // The trial areas are single-precision multiples: 0.1 may start at 0.10000000149.
-  for (let e = Math.ceil(lx0 - 1e-6); e <= Math.floor(lx1 + 1e-6); ++e) {
-    const x = num(Math.min(M.left + pw, Math.max(M.left, X(10 ** e))));
+  for (const t of ticks.filter((tk) => tk.label)) {
+    const x = num(X(t.value));
     out.push(`<line x1="${x}" y1="${M.top}" x2="${x}" y2="${M.top + ph}"/>`);
-    labels.push(`<text x="${x}" y="${M.top + ph + 34}" text-anchor="middle">10<tspan dy="-10" font-size="16">${e}</tspan></text>`);
+    labels.push(t.decade !== null
+      ? `<text x="${x}" y="${M.top + ph + 34}" text-anchor="middle">10<tspan dy="-10" font-size="16">${t.decade}</tspan></text>`
+      : `<text x="${x}" y="${M.top + ph + 30}" text-anchor="middle">${esc(fmtG(t.value, 4))}</text>`);
   }
   const yt = yTicks(top);
   for (const v of yt.ticks) {
@@ -78,17 +86,10 @@ export function diagramSvg(result) {
     labels.push(`<text x="${M.left - 12}" y="${y + 8}" text-anchor="end">${esc(v.toFixed(yt.decimals))}</text>`);
   }
   out.push('</g>');
-  // Minor ticks of the log axis.
   out.push('<g stroke="#000" stroke-width="1">');
-  for (let e = Math.floor(lx0); e <= Math.ceil(lx1); ++e) {
-    for (let m = 1; m < 10; ++m) {
-      const v = m * 10 ** e;
-      const lv = Math.log10(v);
-      if (lv < lx0 - 1e-9 || lv > lx1 + 1e-9) continue;
-      const x = num(X(v));
-      const len = m === 1 ? 12 : 6;
-      out.push(`<line x1="${x}" y1="${M.top + ph}" x2="${x}" y2="${M.top + ph - len}"/>`);
-    }
+  for (const t of ticks) {
+    const x = num(X(t.value));
+    out.push(`<line x1="${x}" y1="${M.top + ph}" x2="${x}" y2="${M.top + ph - (t.decade !== null ? 12 : 6)}"/>`);
   }
   out.push('</g>');
   out.push(...labels);
@@ -111,7 +112,7 @@ export function diagramSvg(result) {
   const dots = (ys, colour) => {
     const out = [`<g fill="${colour}" class="steps">`];
     for (let i = 0; i < xs.length; ++i)
-      if (shownAt(ys, i) && ys[i] <= top) out.push(`<circle cx="${num(X(xs[i]))}" cy="${num(Y(ys[i]))}" r="2.6"/>`);
+      if (shownAt(ys, i) && ys[i] <= top && inView(xs[i])) out.push(`<circle cx="${num(X(xs[i]))}" cy="${num(Y(ys[i]))}" r="2.6"/>`);
     out.push('</g>');
     return out.join('');
   };
@@ -136,7 +137,7 @@ export function diagramSvg(result) {
   }
 
   // Axis titles.
-  out.push(`<text x="${M.left + pw / 2}" y="${H - 22}" text-anchor="middle">Inlet cross-sectional area [${esc(unitText(units.area))}]</text>`);
+  out.push(`<text x="${M.left + pw / 2}" y="${H - 22}" text-anchor="middle">Inlet cross-sectional area [${esc(area)}]</text>`);
   out.push(`<text transform="translate(32 ${M.top + ph / 2}) rotate(-90)" text-anchor="middle">Velocity [${esc(unitText(units.velocity))}]</text>`);
 
   // Legend, then the equilibria's numbers beside their markers, clear of
@@ -183,8 +184,8 @@ export function diagramSvg(result) {
 }
 
 // The same picture as PNG (a Blob), rendered by the browser.
-export function diagramPng(result) {
-  const svg = diagramSvg(result);
+export function diagramPng(result, view = null) {
+  const svg = diagramSvg(result, view);
   return new Promise((resolve, reject) => {
     const img = new Image();
     img.onload = () => {

@@ -105,6 +105,12 @@ async function typeInto(page, key, text) {
   await page.evaluate(() => window.zefcalc.whenDrawn());
 }
 
+// The file a button of the page offers: its name and bytes.
+async function saved(page, id) {
+  const [d] = await Promise.all([page.waitForEvent('download'), page.click(id)]);
+  return { name: d.suggestedFilename(), data: readFileSync(await d.path()) };
+}
+
 const close = (a, b, rel = 1e-12) => Math.abs(a - b) <= rel * Math.max(Math.abs(a), Math.abs(b));
 
 describe('the explorer page', () => {
@@ -379,10 +385,7 @@ describe('the explorer page', () => {
 
   test('the exports: the tool\'s CSV, and the diagram as PNG and SVG', async () => {
     const { page, context } = await open();
-    const get = async (id) => {
-      const [d] = await Promise.all([page.waitForEvent('download'), page.click(id)]);
-      return { name: d.suggestedFilename(), data: readFileSync(await d.path()) };
-    };
+    const get = (id) => saved(page, id);
     for (const [id, command, inputs] of [['#csv-sweep', 'sweep', typicalSi], ['#csv-tides', 'section', sectionOf(typicalSi, 269.97)]]) {
       const csv = (await get(id)).data.toString('utf8');
       const theirs = native(command, inputs, 'csv');
@@ -413,6 +416,55 @@ describe('the explorer page', () => {
       assert.equal(d.match(/[ML]/g).length, 87);
       assert.match(d, /^M[\d.]+,[\d.]+M/);
     }
+    await context.close();
+  });
+
+  test('a drag zooms in on areas, kept while the inputs change, and the export is that view', async () => {
+    const { page, context } = await open();
+    const get = (id) => saved(page, id);
+    // From about 40 to 400 m²; "Show every area" goes back to all of them.
+    const over = page.locator('#diagram .u-over');
+    const dragAcross = async (from, to) => {
+      await over.scrollIntoViewIfNeeded();
+      const box = await over.boundingBox();
+      const pad = 0.02 * Math.log10(860.1 / 0.1);  // the axis' room at both ends
+      const [lo, hi] = [Math.log10(0.1) - pad, Math.log10(860.1) + pad];
+      const px = (a) => box.x + ((Math.log10(a) - lo) / (hi - lo)) * box.width;
+      await page.mouse.move(px(from), box.y + box.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(px(to), box.y + box.height / 2, { steps: 5 });
+      await page.mouse.up();
+      await page.evaluate(() => window.zefcalc.whenDrawn());
+      return box;
+    };
+    const box = await dragAcross(40, 400);
+    assert.equal(await page.isVisible('#unzoom'), true);
+    assert.equal(await page.inputValue('#f-area'), '269.97', 'a drag is not a pick');
+    // The zoom stays while the inputs change under it and an area is picked in it.
+    await typeInto(page, 'manningN', '0.031');
+    // (Typing scrolled the page; uPlot takes a click whose press it has not
+    // seen the mouse reach for the end of a drag: the mouse gets there first.)
+    const middle = { position: { x: box.width / 2, y: box.height / 2 } };
+    await over.hover(middle);
+    await over.click(middle);
+    await page.evaluate(() => window.zefcalc.whenDrawn());
+    const picked = Number(await page.inputValue('#f-area'));
+    assert.ok(picked > 100 && picked < 160, `picked ${picked}`);  // the middle of 40 to 400 on the log axis
+    await typeInto(page, 'manningN', '0.03');
+    const zoomed = (await get('#svg')).data.toString('utf8');
+    const [, from, to] = zoomed.match(/Stability diagram: 87 sweep steps, areas ([\d.]+) to ([\d.]+) m²/);
+    assert.ok(Math.abs(from - 40) < 1 && Math.abs(to - 400) < 10, `${from} to ${to}`);
+    assert.deepEqual([...zoomed.matchAll(/class="tag">(\d+)</g)].map((m) => m[1]), ['1', '2']);
+    const inView = [...zoomed.matchAll(/class="steps">(.*?)<\/g>/g)].map((m) => m[1].match(/<circle /g).length);
+    assert.deepEqual(inView, [36, 36]);  // the steps from 40.1 to 400.1 m², 10 m² apart
+    await page.click('#unzoom');
+    assert.equal(await page.isHidden('#unzoom'), true);
+    assert.match((await get('#svg')).data.toString('utf8'), /Stability diagram: 87 sweep steps</);
+    // A new area scale is a new range of areas: the view shows all of them.
+    await dragAcross(40, 400);
+    assert.equal(await page.isVisible('#unzoom'), true);
+    await typeInto(page, 'areaScale', '50');
+    assert.equal(await page.isHidden('#unzoom'), true);
     await context.close();
   });
 
