@@ -330,6 +330,17 @@ describe('the explorer page', () => {
     ]);
     assert.deepEqual((await thrown({ ...typicalSi, area: 5 })).texts, ['area: not a sweep input (a sweep takes areaScale)']);
     assert.deepEqual((await thrown(frictionless)).texts, why);
+    const section = sectionOf(frictionless, 300);
+    const sectionPath = writeCase(section);
+    const sectionWhy = nativeRefusal('section', sectionPath).messages.map((m) => m.replace(`${sectionPath}: `, ''));
+    assert.deepEqual(await page.evaluate((c) => {
+      try {
+        window.zefcalc.section(c);
+        return null;
+      } catch (e) {
+        return e.errors.map((x) => x.text);
+      }
+    }, section), sectionWhy);
     await context.close();
   });
 
