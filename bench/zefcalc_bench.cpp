@@ -23,6 +23,7 @@
 #ifdef ZEFCALC_BENCH_STUDY
 #include "study/batch.h"
 #include "study/case_check.h"
+#include "study/parallel.h"
 #endif
 #include "zefcalc.h"
 

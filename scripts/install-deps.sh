@@ -3,12 +3,17 @@
 # Safe to run again: packages already present are skipped by apt.
 #   scripts/install-deps.sh           native build, tools and tests
 #   scripts/install-deps.sh --windows also the mingw-w64 cross compiler and Wine
+#   scripts/install-deps.sh --web     also emscripten and Chromium for the
+#                                     browser explorer (and Node.js with npm
+#                                     where the machine has none)
 set -euo pipefail
 
 want_windows=0
+want_web=0
 for arg in "$@"; do
   case "$arg" in
     --windows) want_windows=1 ;;
+    --web) want_web=1 ;;
     *) echo "install-deps: unknown option $arg" >&2; exit 2 ;;
   esac
 done
@@ -31,6 +36,7 @@ native=(
   dpkg-dev file
 )
 windows=(g++-mingw-w64-i686 gcc-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386)
+web=(emscripten chromium)
 
 missing() {
   local p out=()
@@ -46,6 +52,12 @@ if [ "$want_windows" -eq 1 ]; then
     "${sudo_cmd[@]}" dpkg --add-architecture i386
   fi
   pkgs+=("${windows[@]}")
+fi
+if [ "$want_web" -eq 1 ]; then
+  pkgs+=("${web[@]}")
+  # A Node.js that did not come from Debian (and brings its own npm) stays.
+  if ! command -v node >/dev/null; then pkgs+=(nodejs); fi
+  if ! command -v npm >/dev/null; then pkgs+=(npm); fi
 fi
 
 todo=$(missing "${pkgs[@]}")

@@ -11,9 +11,17 @@
 namespace zef::study {
 
 unsigned ResolveThreads(unsigned threads) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // WebAssembly built without threads (the browser explorer): a thread
+  // could not be started, so every index runs on the calling thread. The
+  // results are the same bits, as for any thread count.
+  (void)threads;
+  return 1;
+#else
   if (threads != 0) return threads;
   const unsigned hw = std::thread::hardware_concurrency();
   return hw == 0 ? 1 : hw;
+#endif
 }
 
 void ParallelFor(std::size_t count, unsigned threads,

@@ -12,7 +12,8 @@
 
 namespace zef::study {
 
-// The number of threads to use for a request of `threads` (0 = every core).
+// The number of threads to use for a request of `threads` (0 = every core);
+// always 1 in a WebAssembly build without threads, which cannot start one.
 unsigned ResolveThreads(unsigned threads);
 
 // ParallelFor - calls work(i) for i = 0 .. count-1 on up to `threads`

@@ -79,4 +79,92 @@ std::string ReadingSentence(const std::vector<AreaRange>& ranges,
   return s;
 }
 
+std::vector<AreaRange> ReadSweep(const SweepResult& result) {
+  const SweepResult& r = result;
+  if (r.steps < 1) return {};
+  const std::size_t last = static_cast<std::size_t>(r.steps) - 1;
+  return ReadEquilibria(r.equilibria, r.sweepArea[0], r.sweepArea[last],
+                        r.peakVel[0] < r.equilVel[0]);
+}
+
+const AreaRange* RangeHolding(const std::vector<AreaRange>& ranges, double area) {
+  for (const AreaRange& r : ranges)
+    if (area >= r.from && area <= r.to) return &r;
+  return nullptr;
+}
+
+namespace {
+
+// What an inlet in range `r` does when it starts at `area` (not at an
+// equilibrium): the direction, then where it ends.
+std::string Moves(const AreaRange& r, double area, const std::string& u) {
+  const char* faster = "runs faster than its equilibrium velocity: it scours and grows ";
+  const char* slower = "runs slower than its equilibrium velocity: it silts ";
+  switch (r.fate) {
+    case Fate::Closes: return std::string(slower) + "up and closes";
+    case Fate::Grows:
+      return faster + std::string("beyond the swept range (up to ") + FormatForReading(r.to) + u + ")";
+    case Fate::Settles: break;
+  }
+  const std::string stable = "the stable " + FormatForReading(r.settlesAt) + u;
+  return area < r.settlesAt ? faster + std::string("to ") + stable
+                            : slower + std::string("and shrinks back to ") + stable;
+}
+
+}  // namespace
+
+std::string StartSentence(const std::vector<AreaRange>& ranges, double area,
+                          const std::string& areaUnit) {
+  if (ranges.empty() || !std::isfinite(area) || !(area > 0.0)) return {};
+  const std::string u = " " + areaUnit;
+  const std::string a = FormatForReading(area) + u;
+  const double first = ranges.front().from, last = ranges.back().to;
+  if (area < first || area > last)
+    return "An inlet starting at " + a + " lies outside the swept areas (" +
+           FormatForReading(first) + " to " + FormatForReading(last) + u + ").";
+  // The equilibrium nearest the area, if it is within 0.1 % of it: a
+  // stable one draws its range in, an unstable one is where two ranges meet.
+  const AreaRange* nearest = nullptr;
+  bool nearestStable = false;
+  double distance = 0.0;
+  for (const AreaRange& r : ranges) {
+    const auto consider = [&](double e, bool stable) {
+      const double d = std::fabs(area - e);
+      if (d <= 1e-3 * e && (nearest == nullptr || d < distance)) {
+        nearest = &r;
+        nearestStable = stable;
+        distance = d;
+      }
+    };
+    if (r.fate == Fate::Settles) consider(r.settlesAt, true);
+    if (!r.toIsEnd) consider(r.to, false);
+  }
+  if (nearest != nullptr && nearestStable)
+    return "An inlet of " + a + " is at the stable equilibrium (" +
+           FormatForReading(nearest->settlesAt) + u +
+           "): disturbed either way, it returns to it.";
+  if (nearest != nullptr) {
+    // The ranges below and above the unstable equilibrium.
+    const AreaRange& below = *nearest;
+    const AreaRange& above = *(nearest + 1);
+    std::string smaller;
+    switch (below.fate) {
+      case Fate::Closes: smaller = "closes"; break;
+      case Fate::Settles: smaller = "shrinks back to the stable " + FormatForReading(below.settlesAt) + u; break;
+      case Fate::Grows: smaller = "grows"; break;
+    }
+    std::string larger;
+    switch (above.fate) {
+      case Fate::Settles: larger = "grows to the stable " + FormatForReading(above.settlesAt) + u; break;
+      case Fate::Grows: larger = "grows beyond the swept range (up to " + FormatForReading(above.to) + u + ")"; break;
+      case Fate::Closes: larger = "closes"; break;
+    }
+    return "An inlet of " + a + " is at the unstable equilibrium (" + FormatForReading(below.to) + u +
+           "): a little smaller, it " + smaller + "; a little larger, it " + larger + ".";
+  }
+  const AreaRange* holding = RangeHolding(ranges, area);
+  if (holding == nullptr) return {};
+  return "An inlet starting at " + a + " " + Moves(*holding, area, u) + ".";
+}
+
 }  // namespace zef::study

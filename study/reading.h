@@ -10,9 +10,9 @@
 //
 // ReadEquilibria turns the list (increasing area, kinds alternating as the
 // crossing search finds them) into those ranges, in increasing area; the
-// sentence is what the tool prints after "Reading: ". Areas are in the
-// case's unit of area; nothing here depends on the unit system but the
-// unit text passed in.
+// sentence is what the tool prints after "Reading: ". StartSentence reads
+// the same ranges at one starting area. Areas are in the case's unit of
+// area; nothing here depends on the unit system but the unit text passed in.
 #ifndef ZEFCALC_STUDY_READING_H
 #define ZEFCALC_STUDY_READING_H
 
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "study/equilibria.h"
+#include "study/results.h"
 
 namespace zef::study {
 
@@ -43,6 +44,27 @@ struct AreaRange {
 std::vector<AreaRange> ReadEquilibria(const std::vector<Equilibrium>& equilibria,
                                       double firstArea, double lastArea,
                                       bool peakBelow);
+
+// ReadSweep - ReadEquilibria of a sweep: its equilibria over the areas it
+// swept, the curves' order at the first step deciding a diagram without a
+// crossing. No range for a sweep without a step.
+std::vector<AreaRange> ReadSweep(const SweepResult& result);
+
+// RangeHolding - the range that holds `area` (the lower one where two meet,
+// at an unstable equilibrium); nullptr outside the ranges or for NaN.
+const AreaRange* RangeHolding(const std::vector<AreaRange>& ranges, double area);
+
+// StartSentence - what becomes of an inlet that starts at `area`, as one
+// sentence: it runs faster than its equilibrium velocity and scours (the
+// area grows) or slower and silts (it shrinks), up to the stable area of
+// its range, or closes, or grows beyond the swept range; e.g. "An inlet
+// starting at 150 m^2 runs faster than its equilibrium velocity: it scours
+// and grows to the stable 270 m^2." Within 0.1 % of an equilibrium the inlet
+// is at it, and the sentence says what a small change either way does.
+// Outside the swept areas it says so. Empty when `area` is not a positive
+// finite number or there is no range. Numbers as ReadingSentence has them.
+std::string StartSentence(const std::vector<AreaRange>& ranges, double area,
+                          const std::string& areaUnit);
 
 // ReadingSentence - the ranges as one sentence, numbers to 4 significant
 // digits, e.g. "an inlet smaller than 58.35 m^2 (unstable) tends to close;

@@ -32,7 +32,18 @@ ordered_json EbbPeakJson(const Series& velocity) {
   return ebb ? Number(*ebb) : nullptr;
 }
 
-ordered_json InputsJson(const CaseInputs& c, Mode mode) {
+ordered_json UnitsJson(std::int32_t unitSystem) {
+  return ordered_json{{"system", UnitSystemName(unitSystem)},
+                      {"length", LengthUnit(unitSystem)},
+                      {"area", AreaUnit(unitSystem)},
+                      {"velocity", VelocityUnit(unitSystem)},
+                      {"time", "h"}};
+}
+
+}  // namespace
+
+ordered_json InputsJson(const CaseInputs& inputs, Mode mode) {
+  const CaseInputs& c = inputs;
   ordered_json j = ordered_json::object();
   for (Key key : AllKeys()) {
     if (!KeyRequired(key, mode, c.relationSet)) continue;
@@ -46,16 +57,6 @@ ordered_json InputsJson(const CaseInputs& c, Mode mode) {
   }
   return j;
 }
-
-ordered_json UnitsJson(std::int32_t unitSystem) {
-  return ordered_json{{"system", UnitSystemName(unitSystem)},
-                      {"length", LengthUnit(unitSystem)},
-                      {"area", AreaUnit(unitSystem)},
-                      {"velocity", VelocityUnit(unitSystem)},
-                      {"time", "h"}};
-}
-
-}  // namespace
 
 ordered_json SectionJson(const CaseInputs& inputs, const SectionResult& result) {
   const CaseInputs& c = inputs;

@@ -31,6 +31,10 @@
 
 namespace zef::study {
 
+// InputsJson - the "inputs" object alone: the keys a case for `mode` takes,
+// in printing order, camelCase.
+nlohmann::ordered_json InputsJson(const CaseInputs& inputs, Mode mode);
+
 nlohmann::ordered_json SectionJson(const CaseInputs& inputs,
                                    const SectionResult& result);
 

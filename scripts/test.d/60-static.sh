@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Static analysis of the project's own code, over the compile commands of a
-# configuration of its own (build/static: debug, with the benchmarks):
+# configuration of its own (build/static: debug, with the benchmarks and the
+# explorer's native part):
 #  - every translation unit of the project is compiled with the warning set
 #    of cmake/Warnings.cmake (zefcalc_warnings), warnings as errors;
 #  - clang-tidy with the checks of .clang-tidy;
@@ -13,12 +14,12 @@ bash scripts/install-deps.sh
 src=$(pwd -P)
 build=build/static
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DZEFCALC_BUILD_BENCH=ON \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DZEFCALC_BUILD_BENCH=ON -DZEFCALC_BUILD_WEB=ON \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 
 # The project's own sources: everything in the compile commands outside the
 # build trees.
-dirs='model|api|nonlinear|study|tools|examples|bench|fuzz|tests|python'
+dirs='model|api|nonlinear|study|tools|examples|bench|fuzz|tests|python|web'
 python3 - "$src" "$build/compile_commands.json" "$dirs" <<'PY'
 import json, os, re, shlex, sys
 src, db, dirs = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -40,7 +41,7 @@ if bad:
 PY
 
 # clang-tidy: the Python module's pybind11 code is left to the compiler.
-tidy_dirs='model|api|nonlinear|study|tools|examples|bench|fuzz|tests'
+tidy_dirs='model|api|nonlinear|study|tools|examples|bench|fuzz|tests|web'
 regex="^$(python3 -c 'import re,sys; print(re.escape(sys.argv[1]))' "$src")/($tidy_dirs)/"
 echo "60-static: clang-tidy" >&2
 run-clang-tidy -p "$build" -j "$jobs" -quiet -extra-arg=-fno-color-diagnostics "$regex" \

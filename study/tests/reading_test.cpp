@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace zef::study {
 namespace {
 
@@ -17,8 +19,8 @@ std::vector<Equilibrium> List(std::initializer_list<std::pair<double, Equilibriu
 
 // Where an inlet opened at `area` ends: the range that holds it.
 const AreaRange& RangeOf(const std::vector<AreaRange>& ranges, double area) {
-  for (const AreaRange& r : ranges)
-    if (area >= r.from && area <= r.to) return r;
+  const AreaRange* r = RangeHolding(ranges, area);
+  if (r != nullptr) return *r;
   ADD_FAILURE() << "no range holds " << area;
   return ranges.front();
 }
@@ -74,6 +76,86 @@ TEST(Reading, OneOrNoEquilibrium) {
   }
   EXPECT_EQ(ReadingSentence(ReadEquilibria({}, 0.1, 250, true), "m^2"),
             "an inlet of any swept area (0.1 to 250 m^2) tends to close");
+}
+
+TEST(Reading, RangeHoldingTheEndsAndBeyond) {
+  const auto ranges = ReadEquilibria(List({{58.35, U}, {270.0, S}}), 0.1, 860.1, true);
+  EXPECT_EQ(RangeHolding(ranges, 0.1), &ranges[0]);
+  EXPECT_EQ(RangeHolding(ranges, 58.35), &ranges[0]);  // the lower of the two that meet
+  EXPECT_EQ(RangeHolding(ranges, 58.36), &ranges[1]);
+  EXPECT_EQ(RangeHolding(ranges, 860.1), &ranges[1]);
+  for (double outside : {0.09, 861.0, std::nan("")}) EXPECT_EQ(RangeHolding(ranges, outside), nullptr);
+}
+
+// The fate of an inlet opened at one area follows its range: toward the
+// range's stable area, closed below the first unstable one, beyond the
+// sweep above the last; at an equilibrium (within 0.1 %) what a small
+// change either way does, which with four equilibria is not always to close.
+TEST(Reading, StartSentenceReadsTheRangeOfTheArea) {
+  struct Case {
+    std::vector<Equilibrium> eq;
+    double first, last;
+    double start;
+    const char* sentence;
+  };
+  const auto typical = List({{58.35, U}, {269.97, S}});
+  const auto four = List({{3.81, U}, {11.67, S}, {13.47, U}, {17.09, S}});
+  const auto unstableLast = List({{20.82, U}, {24.36, S}, {27.2, U}});
+  const Case cases[] = {
+      {typical, 0.1, 860.1, 40,
+       "An inlet starting at 40 m^2 runs slower than its equilibrium velocity: it silts up and closes."},
+      {typical, 0.1, 860.1, 150,
+       "An inlet starting at 150 m^2 runs faster than its equilibrium velocity: it scours and grows "
+       "to the stable 270 m^2."},
+      {typical, 0.1, 860.1, 500,
+       "An inlet starting at 500 m^2 runs slower than its equilibrium velocity: it silts and shrinks "
+       "back to the stable 270 m^2."},
+      {typical, 0.1, 860.1, 270.2,
+       "An inlet of 270.2 m^2 is at the stable equilibrium (270 m^2): disturbed either way, it "
+       "returns to it."},
+      {typical, 0.1, 860.1, 58.4,
+       "An inlet of 58.4 m^2 is at the unstable equilibrium (58.35 m^2): a little smaller, it closes; "
+       "a little larger, it grows to the stable 270 m^2."},
+      // 0.2 % off the unstable equilibrium: no longer at it.
+      {typical, 0.1, 860.1, 58.47,
+       "An inlet starting at 58.47 m^2 runs faster than its equilibrium velocity: it scours and "
+       "grows to the stable 270 m^2."},
+      {typical, 0.1, 860.1, 900,
+       "An inlet starting at 900 m^2 lies outside the swept areas (0.1 to 860.1 m^2)."},
+      {four, 0.005, 99.5, 12,
+       "An inlet starting at 12 m^2 runs slower than its equilibrium velocity: it silts and shrinks "
+       "back to the stable 11.67 m^2."},
+      {four, 0.005, 99.5, 13.47,
+       "An inlet of 13.47 m^2 is at the unstable equilibrium (13.47 m^2): a little smaller, it shrinks "
+       "back to the stable 11.67 m^2; a little larger, it grows to the stable 17.09 m^2."},
+      {unstableLast, 0.005, 99.5, 27.2,
+       "An inlet of 27.2 m^2 is at the unstable equilibrium (27.2 m^2): a little smaller, it shrinks "
+       "back to the stable 24.36 m^2; a little larger, it grows beyond the swept range (up to "
+       "99.5 m^2)."},
+      {unstableLast, 0.005, 99.5, 50,
+       "An inlet starting at 50 m^2 runs faster than its equilibrium velocity: it scours and grows "
+       "beyond the swept range (up to 99.5 m^2)."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(StartSentence(ReadEquilibria(c.eq, c.first, c.last, false), c.start, "m^2"), c.sentence)
+        << c.start;
+  const auto ranges = ReadEquilibria(typical, 0.1, 860.1, false);
+  for (double bad : {0.0, -5.0, std::nan(""), HUGE_VAL}) EXPECT_EQ(StartSentence(ranges, bad, "m^2"), "");
+  EXPECT_EQ(StartSentence({}, 10.0, "m^2"), "");
+}
+
+TEST(Reading, ReadSweepTakesTheSweptEnds) {
+  SweepResult r;
+  EXPECT_TRUE(ReadSweep(r).empty());
+  r.steps = 3;
+  r.sweepArea = {0.1, 10.1, 20.1};
+  r.peakVel = {0.1, 0.2, 0.3};
+  r.equilVel = {1.0, 1.0, 1.0};  // the peak stays below: no crossing, it closes
+  const auto ranges = ReadSweep(r);
+  ASSERT_EQ(ranges.size(), 1u);
+  EXPECT_EQ(ranges[0].from, 0.1);
+  EXPECT_EQ(ranges[0].to, 20.1);
+  EXPECT_EQ(ranges[0].fate, Fate::Closes);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "study/number_format.h"
 #include "study/reading.h"
 #include "study/relations.h"
+#include "study/result_csv.h"
 #include "study/result_json.h"
 #include "study/sweep_end.h"
 #include "study/velocity_peaks.h"
@@ -92,18 +93,6 @@ void Peaks(std::ostream& out, const char* indent, std::size_t width, std::int32_
       << "\n";
 }
 
-void CsvLine(std::ostream& out, std::initializer_list<double> values) {
-  std::string line;
-  bool first = true;
-  for (double v : values) {
-    if (!first) line += ',';
-    first = false;
-    study::AppendShortest(line, v);
-  }
-  line += "\r\n";
-  out << line;
-}
-
 void SeriesTable(std::ostream& out, std::int32_t units,
                  const study::Series& time, const study::Series& sea,
                  const study::Series& bay, const study::Series& vel) {
@@ -127,15 +116,12 @@ void WriteSection(std::ostream& out, Format format, const CaseInputs& inputs,
                   const study::SectionResult& result) {
   const CaseInputs& c = inputs;
   const study::SectionResult& r = result;
-  const std::size_t n = r.timeAxis.size();
   if (format == Format::Json) {
     out << study::SectionJson(c, r).dump(2) << "\n";
     return;
   }
   if (format == Format::Csv) {
-    out << "timeAxis,seaTide,bayTide,velocity\r\n";
-    for (std::size_t i = 0; i < n; ++i)
-      CsvLine(out, {r.timeAxis[i], r.seaTide[i], r.bayTide[i], r.velocity[i]});
+    out << study::SectionCsv(r);
     return;
   }
   const std::int32_t u = c.unitSystem;
@@ -165,16 +151,7 @@ void WriteSweep(std::ostream& out, Format format, const CaseInputs& inputs,
     return;
   }
   if (format == Format::Csv) {
-    out << "step,sweepArea,peakVel,equilVel\r\n";
-    for (std::size_t i = 0; i < k; ++i) {
-      std::string line = std::to_string(i + 1);
-      for (double v : {r.sweepArea[i], r.peakVel[i], r.equilVel[i]}) {
-        line += ',';
-        study::AppendShortest(line, v);
-      }
-      line += "\r\n";
-      out << line;
-    }
+    out << study::SweepCsv(r);
     return;
   }
   const std::int32_t u = c.unitSystem;
@@ -218,13 +195,8 @@ void WriteSweep(std::ostream& out, Format format, const CaseInputs& inputs,
     }
   }
   // Where an inlet opened at each area goes.
-  if (k > 0) {
-    const std::string reading = study::ReadingSentence(
-        study::ReadEquilibria(r.equilibria, r.sweepArea[0], r.sweepArea[k - 1],
-                              r.peakVel[0] < r.equilVel[0]),
-        AreaUnit(u));
-    if (!reading.empty()) out << "\nReading: " << reading << ".\n";
-  }
+  const std::string reading = study::ReadingSentence(study::ReadSweep(r), AreaUnit(u));
+  if (!reading.empty()) out << "\nReading: " << reading << ".\n";
   out << "\nStability curves\n";
   const std::string h[] = {"step", WithUnit("sweepArea", AreaUnit(u)),
                            WithUnit("peakVel", VelocityUnit(u)),

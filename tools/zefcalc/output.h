@@ -3,8 +3,8 @@
 //   table  aligned text for reading, units of the case's unit system in the
 //          heads; numbers rounded for reading.
 //   json   one object, the study layer's JSON form (study/result_json.h).
-//   csv    the series (section) or the sweep curves (sweep), one row a
-//          sample, numbers that read back to the same double, nan/inf as is.
+//   csv    the series (section) or the sweep curves (sweep), the study
+//          layer's CSV form (study/result_csv.h).
 #ifndef ZEFCALC_TOOLS_ZEFCALC_OUTPUT_H
 #define ZEFCALC_TOOLS_ZEFCALC_OUTPUT_H
 

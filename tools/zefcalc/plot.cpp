@@ -1,6 +1,7 @@
 #include "tools/zefcalc/plot.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -38,7 +39,7 @@ void Marker(PLFLT x, PLFLT y, Shape shape, double radius, PLINT colour) {
   WorldPerPixel(wx, wy);
   std::vector<PLFLT> px, py;
   if (shape == Shape::Square) {
-    const double c[5][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
+    const std::array<std::array<double, 2>, 5> c = {{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}}};
     for (const auto& p : c) {
       px.push_back(x + 0.85 * radius * wx * p[0]);
       py.push_back(y + 0.85 * radius * wy * p[1]);
@@ -91,8 +92,8 @@ void PlaceTag(PLFLT x, PLFLT y, const std::string& tag, double markerPx,
   WorldPerPixel(wx, wy);
   // Character height at plschr scale 1.0 on this page, and digit width.
   const double h = 22.0, w = 13.0 * static_cast<double>(tag.size());
-  const double dirs[8][2] = {{0, 1}, {0, -1}, {1, 1}, {-1, 1},
-                             {1, -1}, {-1, -1}, {1, 0}, {-1, 0}};
+  const std::array<std::array<double, 2>, 8> dirs = {
+      {{0, 1}, {0, -1}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}, {1, 0}, {-1, 0}}};
   double cx = 0.0, cy = markerPx + h;
   bool found = false;
   for (int ring = 1; ring <= 6 && !found; ++ring) {

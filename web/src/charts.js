@@ -1,0 +1,304 @@
+// The two charts on the page, drawn with uPlot: the stability diagram (peak
+// inlet velocity and equilibrium velocity against the area, log area axis,
+// every sweep step a dot, the equilibria marked and numbered as in the
+// table below it) and the tides at one area over 48 hours.
+import uPlot from 'uplot';
+import { unitText } from './format.js';
+import { areaTicks, placeTags, wideGaps } from './layout.js';
+
+export const Colours = {
+  peak: '#1f77b4',
+  equil: '#ff7f0e',
+  stable: '#2ca02c',
+  unstable: '#d62728',
+  sea: '#1f77b4',
+  bay: '#2ca02c',
+  velocity: '#d62728',
+  chosen: '#555555',
+};
+
+function chartSize(el) {
+  const width = Math.max(260, Math.floor(el.clientWidth || 600));
+  return { width, height: Math.round(Math.min(440, Math.max(300, width * 0.58))) };
+}
+
+// Resizes a chart with its box.
+function follow(el, chart) {
+  const observer = new ResizeObserver(() => {
+    const size = chartSize(el);
+    if (size.width !== chart.width || size.height !== chart.height) chart.setSize(size);
+  });
+  observer.observe(el);
+  return observer;
+}
+
+// The log area axis' ticks (layout.js) and their labels: a decade as a
+// power of ten, another tick as its number.
+const logSplits = (u, axisIdx, min, max) => areaTicks(min, max).map((t) => t.value);
+function logValues(u, splits) {
+  const ticks = areaTicks(u.scales.x.min, u.scales.x.max);
+  return splits.map((v, i) => {
+    const t = ticks[i];
+    if (!t || !t.label) return '';
+    return t.decade !== null ? formatDecade(t.decade) : fmt(v);
+  });
+}
+function formatDecade(e) {
+  if (e >= 0 && e <= 4) return String(10 ** e);
+  if (e < 0 && e >= -3) return (10 ** e).toFixed(-e);
+  return `1e${e}`;
+}
+
+const axisStyle = { stroke: '#222', grid: { stroke: '#e3e3e3', width: 1 }, ticks: { stroke: '#bbb', width: 1 } };
+
+export class Diagram {
+  // onDraw: called after every draw; onPick(area): a click on the plot.
+  // onZoom(zoomed): the view was zoomed in or shown whole.
+  constructor(el, { onDraw, onPick, onZoom }) {
+    this.el = el;
+    this.onDraw = onDraw;
+    this.onPick = onPick;
+    this.onZoom = onZoom;
+    this.equilibria = [];
+    this.chosen = null;
+    this.units = null;
+    this.chart = null;
+  }
+
+  build(units) {
+    this.chart?.destroy();
+    this.observer?.disconnect();
+    this.units = units;
+    const self = this;
+    const opts = {
+      ...chartSize(this.el),
+      scales: {
+        // uPlot ranges every x scale it is given through this, a zoom too:
+        // only the trial areas' own extent gets the room at its ends.
+        x: { time: false, distr: 3, range: (u, min, max) => (self.extent && min === self.extent[0] && max === self.extent[1] ? padLog(min, max) : [min, max]) },
+        y: { range: (u, min, max) => [0, niceMax(max)] },
+      },
+      axes: [
+        // Every tick reaches logValues, which decides which are written.
+        { ...axisStyle, label: `Inlet cross-sectional area [${unitText(units.area)}]`, splits: logSplits, values: logValues, filter: (u, splits) => splits },
+        { ...axisStyle, label: `Velocity [${unitText(units.velocity)}]` },
+      ],
+      series: [
+        { label: `Area [${unitText(units.area)}]`, value: (u, v) => fmt(v) },
+        { label: 'Peak inlet velocity', stroke: Colours.peak, width: 2, value: (u, v) => fmt(v), points: stepDots(Colours.peak), gaps: (u, si, i0, i1, g) => self.gaps(u, g) },
+        { label: 'Equilibrium velocity', stroke: Colours.equil, width: 2, dash: [8, 5], value: (u, v) => fmt(v), points: stepDots(Colours.equil), gaps: (u, si, i0, i1, g) => self.gaps(u, g) },
+      ],
+      legend: { live: true },
+      // Dragging across the diagram zooms in on those areas (the velocity
+      // axis follows); a double click shows them all again. A click is a
+      // pick of the area of the tide curves.
+      cursor: { drag: { x: true, y: false, dist: 8 } },
+      hooks: {
+        draw: [(u) => { self.drawMarks(u); self.onDraw?.(); }],
+        setScale: [(u, key) => {
+          if (key !== 'x' || !self.full) return;
+          const { min, max } = u.scales.x;
+          const [lo, hi] = self.full;
+          self.zoom = min > lo * (1 + 1e-9) || max < hi * (1 - 1e-9) ? { min, max } : null;
+          self.onZoom?.(self.zoom !== null);
+        }],
+        ready: [(u) => {
+          // The area under the click itself: uPlot's cursor follows the
+          // mouse a frame late, and not at all until it moves after a redraw.
+          u.over.addEventListener('click', (e) => {
+            const left = e.clientX - u.over.getBoundingClientRect().left;
+            if (left < 0 || left > u.over.clientWidth) return;
+            self.onPick?.(u.posToVal(left, 'x'));
+          });
+        }],
+      },
+    };
+    this.chart = new uPlot(opts, [[], [], []], this.el);
+    this.observer = follow(this.el, this.chart);
+  }
+
+  // Draws the sweep of `result` (the tool's JSON) in `units`.
+  show(result, units, chosen) {
+    if (!this.chart || this.units.area !== units.area) this.build(units);
+    const n = result.steps;
+    this.equilibria = result.equilibria;
+    this.chosen = chosen;
+    const areas = result.sweepArea.slice(0, n);
+    this.breaks = wideGaps(areas);
+    // A zoom is kept while the trial areas stay the same (the area scale
+    // unchanged), so that the inputs can be varied under it.
+    const sameAreas = this.full && this.areasOf === `${areas[0]} ${n}`;
+    const zoom = sameAreas ? this.zoom : null;
+    this.areasOf = `${areas[0]} ${n}`;
+    const finite = areas.filter((v) => Number.isFinite(v) && v > 0);
+    this.extent = finite.length ? [Math.min(...finite), Math.max(...finite)] : null;
+    this.full = this.extent ? padLog(...this.extent) : null;
+    // uPlot reports no change of a scale that ends as it was.
+    this.zoom = zoom;
+    this.chart.setData([areas, result.peakVel.slice(0, n), result.equilVel.slice(0, n)]);
+    if (zoom) this.chart.setScale('x', zoom);
+  }
+
+  // uPlot's gaps of a curve (canvas pixel ranges not drawn): those of
+  // missing values, and the intervals too wide to join.
+  gaps(u, nullGaps) {
+    const xs = u.data[0];
+    const wide = (this.breaks || []).map((i) => [u.valToPos(xs[i], 'x', true), u.valToPos(xs[i + 1], 'x', true)]);
+    return [...nullGaps, ...wide].sort((a, b) => a[0] - b[0]);
+  }
+
+  // Every trial area in view again.
+  showAll() {
+    if (this.chart && this.full) this.chart.setScale('x', { min: this.full[0], max: this.full[1] });
+  }
+
+  setChosen(area) {
+    this.chosen = area;
+    this.chart?.redraw(false, false);
+  }
+
+  drawMarks(u) {
+    const ctx = u.ctx;
+    const pr = uPlot.pxRatio;
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(u.bbox.left, u.bbox.top, u.bbox.width, u.bbox.height);
+    ctx.clip();
+    if (Number.isFinite(this.chosen) && this.chosen > 0) {
+      const x = u.valToPos(this.chosen, 'x', true);
+      ctx.strokeStyle = Colours.chosen;
+      ctx.lineWidth = 1.5 * pr;
+      ctx.setLineDash([3 * pr, 3 * pr]);
+      ctx.beginPath();
+      ctx.moveTo(x, u.bbox.top);
+      ctx.lineTo(x, u.bbox.top + u.bbox.height);
+      ctx.stroke();
+      ctx.setLineDash([]);
+    }
+    // Each equilibrium: its marker centred on the point, a dot on the point
+    // itself, and its number (that of the table's row) where it meets no
+    // other marker or number.
+    const r = 6 * pr;
+    const shown = this.equilibria
+      .map((e, i) => ({ e, number: i + 1 }))
+      .filter(({ e }) => Number.isFinite(e.area) && Number.isFinite(e.velocity) && e.area > 0)
+      .map((m) => ({ ...m, x: u.valToPos(m.e.area, 'x', true), y: u.valToPos(m.e.velocity, 'y', true), r }));
+    ctx.lineWidth = 2 * pr;
+    for (const { e, x, y } of shown) {
+      ctx.beginPath();
+      if (e.kind === 'stable') {
+        ctx.strokeStyle = Colours.stable;
+        ctx.arc(x, y, r, 0, 2 * Math.PI);
+      } else {
+        ctx.strokeStyle = Colours.unstable;
+        ctx.rect(x - r, y - r, 2 * r, 2 * r);
+      }
+      ctx.stroke();
+      ctx.beginPath();
+      ctx.fillStyle = '#000';
+      ctx.arc(x, y, 1.3 * pr, 0, 2 * Math.PI);
+      ctx.fill();
+    }
+    const font = 13 * pr;
+    ctx.font = `bold ${font}px system-ui, sans-serif`;
+    ctx.textAlign = 'center';
+    ctx.textBaseline = 'middle';
+    const w = Math.max(...shown.map((m) => ctx.measureText(String(m.number)).width), 0);
+    const box = u.bbox;
+    const tags = placeTags(shown, {
+      w, h: font, pad: 2 * pr, bounds: { x0: box.left, y0: box.top, x1: box.left + box.width, y1: box.top + box.height },
+    });
+    shown.forEach(({ e, number, x, y }, i) => {
+      const t = tags[i];
+      const colour = e.kind === 'stable' ? Colours.stable : Colours.unstable;
+      if (t.far) {
+        ctx.strokeStyle = colour;
+        ctx.lineWidth = pr;
+        ctx.beginPath();
+        const d = Math.hypot(t.x - x, t.y - y) || 1;
+        ctx.moveTo(x + ((t.x - x) / d) * r, y + ((t.y - y) / d) * r);
+        ctx.lineTo(t.x - ((t.x - x) / d) * font * 0.6, t.y - ((t.y - y) / d) * font * 0.6);
+        ctx.stroke();
+      }
+      ctx.lineWidth = 3 * pr;
+      ctx.strokeStyle = '#fff';
+      ctx.strokeText(String(number), t.x, t.y);
+      ctx.fillStyle = colour;
+      ctx.fillText(String(number), t.x, t.y);
+    });
+    ctx.restore();
+  }
+}
+
+export class Tides {
+  constructor(el, { onDraw }) {
+    this.el = el;
+    this.onDraw = onDraw;
+    this.chart = null;
+    this.units = null;
+  }
+
+  build(units) {
+    this.chart?.destroy();
+    this.observer?.disconnect();
+    this.units = units;
+    const len = unitText(units.length);
+    const vel = unitText(units.velocity);
+    const opts = {
+      ...chartSize(this.el),
+      scales: { x: { time: false, range: [0, 48] }, y: { range: (u, min, max) => symmetric(min, max) }, v: { range: (u, min, max) => symmetric(min, max) } },
+      axes: [
+        { ...axisStyle, label: 'Time [h]', incrs: [6, 12], values: (u, s) => s.map((v) => String(v)) },
+        { ...axisStyle, label: `Water level [${len}]` },
+        { ...axisStyle, label: `Velocity [${vel}]`, scale: 'v', side: 1, grid: { show: false } },
+      ],
+      series: [
+        { label: 'Time [h]', value: (u, v) => fmt(v) },
+        { label: `Sea tide [${len}]`, stroke: Colours.sea, width: 2, value: (u, v) => fmt(v), points: { show: false } },
+        { label: `Bay tide [${len}]`, stroke: Colours.bay, width: 2, dash: [8, 5], value: (u, v) => fmt(v), points: { show: false } },
+        { label: `Inlet velocity [${vel}]`, stroke: Colours.velocity, width: 2, scale: 'v', value: (u, v) => fmt(v), points: { show: false } },
+      ],
+      cursor: { drag: { x: false, y: false } },
+      hooks: { draw: [() => this.onDraw?.()] },
+    };
+    this.chart = new uPlot(opts, [[], [], [], []], this.el);
+    this.observer = follow(this.el, this.chart);
+  }
+
+  show(result, units) {
+    if (!this.chart || this.units.length !== units.length) this.build(units);
+    this.chart.setData([result.timeAxis, result.seaTide, result.bayTide, result.velocity]);
+  }
+}
+
+// Every computed sweep step as a small dot of its curve's colour.
+function stepDots(colour) {
+  return { show: true, size: 3.5, width: 0, fill: colour, stroke: colour };
+}
+
+// The range of the log area axis: the trial areas with 2 % of it to spare
+// at both ends, so that the end steps' dots are seen whole.
+export function padLog(min, max) {
+  if (!(min > 0) || !(max >= min)) return [min, max];
+  const f = 10 ** (0.02 * Math.max(Math.log10(max / min), 1));
+  return [min / f, max * f];
+}
+
+function fmt(v) {
+  return v == null ? '—' : Number(v.toPrecision(4)).toString();
+}
+
+// A round upper end for the velocity axis, 10 % above the largest value.
+function niceMax(max) {
+  if (!Number.isFinite(max) || max <= 0) return 1;
+  const target = max * 1.1;
+  const step = 10 ** Math.floor(Math.log10(target));
+  for (const m of [1, 1.2, 1.5, 2, 2.5, 3, 4, 5, 6, 8, 10]) if (m * step >= target) return m * step;
+  return 10 * step;
+}
+
+function symmetric(min, max) {
+  const m = Math.max(Math.abs(min ?? 0), Math.abs(max ?? 0));
+  const top = niceMax(m / 1.1 * 1.05);
+  return [-top, top];
+}

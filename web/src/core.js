@@ -1,0 +1,81 @@
+// The compiled library and study layer (web/src/bindings.cpp) as JavaScript
+// calls. Every answer is the binding's JSON object: {ok: true, ...} or
+// {ok: false, errors: [{text, key?, what?}]}.
+//
+// Inputs are objects of case-file keys. They travel as JSON; a number that
+// JSON cannot hold (NaN, Infinity) is sent as its text, which the study
+// layer reads and then refuses with its usual message.
+import createZefcalcCore from 'zefcalc-core';
+// The module's bytes, embedded in the bundle: the glue is handed them and
+// fetches nothing (a file:// page may not, and the page's policy forbids it).
+import wasmBinary from 'zefcalc-core-wasm';
+
+export const Mode = { section: 0, sweep: 1 };
+export const Format = { json: 0, csv: 1 };
+
+function inputsText(inputs) {
+  return JSON.stringify(inputs ?? null, (key, value) =>
+    typeof value === 'number' && !Number.isFinite(value) ? String(value) : value);
+}
+
+export async function loadCore() {
+  const m = await createZefcalcCore({ wasmBinary });
+
+  // Strings go in through the module's heap (not its small stack: a case
+  // file may be large) and come back as malloc'd text given back at once.
+  function withStrings(strings, body) {
+    const pointers = [];
+    try {
+      for (const s of strings) {
+        const size = m.lengthBytesUTF8(s) + 1;
+        const p = m._malloc(size);
+        if (!p) throw new Error('out of memory');
+        m.stringToUTF8(s, p, size);
+        pointers.push(p);
+      }
+      return body(...pointers);
+    } finally {
+      for (const p of pointers) m._free(p);
+    }
+  }
+  function answer(pointer) {
+    if (!pointer) throw new Error('out of memory');
+    try {
+      return JSON.parse(m.UTF8ToString(pointer));
+    } finally {
+      m._zef_free(pointer);
+    }
+  }
+
+  return {
+    keys: () => answer(m._zef_keys()),
+    // `start`: for a sweep, the area whose fate the answer tells.
+    run: (mode, inputs, format = Format.json, start = NaN) =>
+      withStrings([inputsText(inputs)], (p) => answer(m._zef_run(mode, p, format, Number(start)))),
+    // A case file's bytes as they are (a Uint8Array, or text to be encoded),
+    // so that the reader sees what the tool would read from the disk.
+    loadCase: (name, content) => {
+      const bytes = typeof content === 'string' ? new TextEncoder().encode(content) : content;
+      const p = m._malloc(Math.max(1, bytes.length));
+      if (!p) throw new Error('out of memory');
+      try {
+        m.HEAPU8.set(bytes, p);
+        return withStrings([name], (n) => answer(m._zef_load_case(n, p, bytes.length)));
+      } finally {
+        m._free(p);
+      }
+    },
+    saveCase: (mode, inputs) =>
+      withStrings([inputsText(inputs)], (p) => answer(m._zef_save_case(mode, p))),
+  };
+}
+
+// The error the scripting interface throws for refused inputs; `errors`
+// holds the study layer's list.
+export class InputError extends Error {
+  constructor(errors) {
+    super(errors.map((e) => e.text).join('; '));
+    this.name = 'ZefcalcInputError';
+    this.errors = errors;
+  }
+}
