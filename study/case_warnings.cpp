@@ -21,9 +21,10 @@ double LeastPerimeter(double area) { return std::sqrt(2.0 * Pi * area); }
 
 double LargestArea(double perimeter) { return perimeter * perimeter / (2.0 * Pi); }
 
-std::optional<CaseWarning> PrismIgnored(const CaseInputs& c, bool coefGiven, bool expGiven,
-                                        const std::string& coefName,
+std::optional<CaseWarning> PrismIgnored(const CaseInputs& inputs, bool coefGiven,
+                                        bool expGiven, const std::string& coefName,
                                         const std::string& expName) {
+  const CaseInputs& c = inputs;
   if (IsCustomRelation(c.relationSet) || (!coefGiven && !expGiven)) return std::nullopt;
   const bool both = coefGiven && expGiven;
   const std::string keys = both ? coefName + ", " + expName : coefGiven ? coefName : expName;
@@ -36,7 +37,8 @@ std::optional<CaseWarning> PrismIgnored(const CaseInputs& c, bool coefGiven, boo
           " are read only for a relation set outside " + BuiltInRelations()};
 }
 
-std::optional<CaseWarning> SectionPerimeter(const CaseInputs& c) {
+std::optional<CaseWarning> SectionPerimeter(const CaseInputs& inputs) {
+  const CaseInputs& c = inputs;
   const double least = LeastPerimeter(c.area);
   if (!(c.perimeter < least)) return std::nullopt;
   const char* len = LengthUnit(c.unitSystem);
@@ -50,7 +52,9 @@ std::optional<CaseWarning> SectionPerimeter(const CaseInputs& c) {
           ", is more than any channel of that area has"};
 }
 
-std::optional<CaseWarning> SweepPerimeter(const CaseInputs& c, const SweepResult& r) {
+std::optional<CaseWarning> SweepPerimeter(const CaseInputs& inputs, const SweepResult& result) {
+  const CaseInputs& c = inputs;
+  const SweepResult& r = result;
   const std::size_t k = static_cast<std::size_t>(r.steps);
   if (k == 0) return std::nullopt;
   const double largest = LargestArea(c.perimeter);

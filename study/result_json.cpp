@@ -57,7 +57,9 @@ ordered_json UnitsJson(std::int32_t unitSystem) {
 
 }  // namespace
 
-ordered_json SectionJson(const CaseInputs& c, const SectionResult& r) {
+ordered_json SectionJson(const CaseInputs& inputs, const SectionResult& result) {
+  const CaseInputs& c = inputs;
+  const SectionResult& r = result;
   const std::size_t n = r.timeAxis.size();
   ordered_json j;
   j["command"] = "section";
@@ -76,7 +78,9 @@ ordered_json SectionJson(const CaseInputs& c, const SectionResult& r) {
   return j;
 }
 
-ordered_json SweepJson(const CaseInputs& c, const SweepResult& r) {
+ordered_json SweepJson(const CaseInputs& inputs, const SweepResult& result) {
+  const CaseInputs& c = inputs;
+  const SweepResult& r = result;
   const std::size_t k = static_cast<std::size_t>(r.steps);
   const std::size_t n = r.timeAxis.size();
   ordered_json j;
