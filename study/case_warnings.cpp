@@ -21,8 +21,8 @@ double LeastPerimeter(double area) { return std::sqrt(2.0 * Pi * area); }
 
 double LargestArea(double perimeter) { return perimeter * perimeter / (2.0 * Pi); }
 
-std::optional<CaseWarning> PrismIgnored(const CaseInputs& inputs, bool coefGiven, bool expGiven,
-                                        const std::string& coefName,
+std::optional<CaseWarning> PrismIgnored(const CaseInputs& inputs, bool coefGiven,
+                                        bool expGiven, const std::string& coefName,
                                         const std::string& expName) {
   const CaseInputs& c = inputs;
   if (IsCustomRelation(c.relationSet) || (!coefGiven && !expGiven)) return std::nullopt;

@@ -86,7 +86,8 @@ std::string Explain(const CaseInputs& c, Mode mode, const Bad& bad,
 
 }  // namespace
 
-std::string SectionNotFinite(const CaseInputs& inputs, const SectionResult& r) {
+std::string SectionNotFinite(const CaseInputs& inputs, const SectionResult& result) {
+  const SectionResult& r = result;
   const std::size_t n = r.timeAxis.size();
   for (const Bad& bad : {NotFinite("hydRadius", r.hydRadius), NotFinite("ampRatio", r.ampRatio),
                          NotFinite("equilVel", r.equilVel), NotFinite("areaOut", r.areaOut),
@@ -98,7 +99,8 @@ std::string SectionNotFinite(const CaseInputs& inputs, const SectionResult& r) {
   return {};
 }
 
-std::string SweepNotFinite(const CaseInputs& inputs, const SweepResult& r) {
+std::string SweepNotFinite(const CaseInputs& inputs, const SweepResult& result) {
+  const SweepResult& r = result;
   const std::size_t k = static_cast<std::size_t>(r.steps);
   const std::size_t n = r.timeAxis.size();
   // Step by step, the three curves together: the first step whose figures

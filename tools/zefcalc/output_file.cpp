@@ -131,7 +131,7 @@ int OwnDescriptor(const std::string& path) {
     if (path.compare(0, n, prefix) == 0 && path.size() > n &&
         path.size() - n <= 6 &&
         path.find_first_not_of("0123456789", n) == std::string::npos)
-      return static_cast<int>(std::strtol(path.c_str() + n, nullptr, 10));  // 6 digits at most
+      return static_cast<int>(std::strtol(path.c_str() + n, nullptr, 10));  // digits only
   }
   return -1;
 }
