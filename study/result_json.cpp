@@ -58,16 +58,6 @@ ordered_json InputsJson(const CaseInputs& inputs, Mode mode) {
   return j;
 }
 
-ordered_json UnitsJson(std::int32_t unitSystem) {
-  return ordered_json{{"system", UnitSystemName(unitSystem)},
-                      {"length", LengthUnit(unitSystem)},
-                      {"area", AreaUnit(unitSystem)},
-                      {"velocity", VelocityUnit(unitSystem)},
-                      {"time", "h"}};
-}
-
-}  // namespace
-
 ordered_json SectionJson(const CaseInputs& inputs, const SectionResult& result) {
   const CaseInputs& c = inputs;
   const SectionResult& r = result;
