@@ -39,8 +39,8 @@ void Marker(PLFLT x, PLFLT y, Shape shape, double radius, PLINT colour) {
   WorldPerPixel(wx, wy);
   std::vector<PLFLT> px, py;
   if (shape == Shape::Square) {
-    const double c[5][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
-    for (const double (&p)[2] : c) {
+    const std::array<std::array<double, 2>, 5> c = {{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}}};
+    for (const auto& p : c) {
       px.push_back(x + 0.85 * radius * wx * p[0]);
       py.push_back(y + 0.85 * radius * wy * p[1]);
     }
@@ -97,7 +97,7 @@ void PlaceTag(PLFLT x, PLFLT y, const std::string& tag, double markerPx,
   double cx = 0.0, cy = markerPx + h;
   bool found = false;
   for (int ring = 1; ring <= 6 && !found; ++ring) {
-    for (const double (&d)[2] : dirs) {
+    for (const auto& d : dirs) {
       const double ox = d[0] * (markerPx + w) * ring, oy = d[1] * (markerPx + h) * ring * 0.8;
       const Box b = BoxAround(x + ox * wx, y + oy * wy, w / 2 + 2, h / 2 + 2);
       bool free = true;
