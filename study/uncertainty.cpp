@@ -1,0 +1,207 @@
+#include "study/uncertainty.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "study/calibration.h"
+#include "study/case_check.h"
+#include "study/case_error.h"
+#include "study/parallel.h"
+#include "study/run.h"
+
+namespace zef::study {
+
+namespace {
+
+constexpr const char* FrictionScaleName = "frictionScale";
+
+struct Outcome {
+  bool valid = false;
+  bool stable = false;
+  double area = 0.0;
+  double velocity = 0.0;
+  // The Sobol output: the stable area, NaN without one.
+  double Output() const {
+    return stable ? area : std::numeric_limits<double>::quiet_NaN();
+  }
+};
+
+// The sweep of the case with the inputs at `x`, and its stable crossing.
+Outcome Evaluate(const CaseInputs& base, const std::vector<UncertainInput>& uncertain,
+                 const double* x, const Model& model) {
+  CaseInputs c = base;
+  for (std::size_t i = 0; i < uncertain.size(); ++i)
+    if (uncertain[i].key) SetValue(c, *uncertain[i].key, x[i]);
+  for (std::size_t i = 0; i < uncertain.size(); ++i) {
+    if (uncertain[i].key) continue;
+    const CaseInputs keyed = c;
+    ApplyFit(c, keyed, FitInput::FrictionScale, x[i]);
+  }
+  Outcome out;
+  for (std::size_t i = 0; i < uncertain.size(); ++i)
+    if (!uncertain[i].key && !(std::isfinite(x[i]) && x[i] > 0.0)) return out;
+  if (!CheckCase(c, Mode::Sweep).empty()) return out;
+  out.valid = true;
+  const SweepResult r = RunSweep(c, model);
+  // The library's crossing is the last equilibrium; stable when the peak
+  // velocity falls through the equilibrium velocity there.
+  if (r.crossingFound && !r.equilibria.empty() &&
+      r.equilibria.back().kind == EquilibriumKind::Stable) {
+    out.stable = true;
+    out.area = r.crossArea;
+    out.velocity = r.crossVel;
+  }
+  return out;
+}
+
+void CheckInputs(const CaseInputs& base, const std::vector<UncertainInput>& uncertain,
+                 const UncertaintyOptions& o) {
+  if (uncertain.empty())
+    throw UncertaintyError("no uncertain input: give at least one --dist INPUT=DISTRIBUTION");
+  for (std::size_t i = 0; i < uncertain.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (uncertain[i].Name() == uncertain[j].Name())
+        throw UncertaintyError(uncertain[i].Name() + ": given twice");
+  for (const UncertainInput& u : uncertain)
+    if ((u.key == Key::PrismCoef || u.key == Key::PrismExp) && !IsCustomRelation(base.relationSet))
+      throw UncertaintyError(u.Name() + ": read only with a custom relation, and the case's "
+                             "relationSet " + std::to_string(base.relationSet) + " is built in");
+  if (o.samples == 0) throw UncertaintyError("the number of samples must be at least 1");
+  if (o.sobol && o.samples < 2)
+    throw UncertaintyError("Sobol indices need at least 2 samples");
+  if (!(o.confidence > 0.0 && o.confidence < 1.0))
+    throw UncertaintyError("the confidence must be between 0 and 1");
+}
+
+}  // namespace
+
+std::string UncertainInput::Name() const {
+  return key ? KeyName(*key) : FrictionScaleName;
+}
+
+std::optional<UncertainInput> ParseUncertainInput(std::string_view text, std::string& problem) {
+  const std::size_t eq = text.find('=');
+  if (eq == std::string_view::npos) {
+    problem = "expected INPUT=DISTRIBUTION, e.g. manningN=lognormal:0.03,0.25";
+    return std::nullopt;
+  }
+  std::string_view name = text.substr(0, eq);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  UncertainInput u;
+  if (name == "frictionScale" || name == "friction_scale") {
+    u.key = std::nullopt;
+  } else {
+    const std::optional<Key> key = KeyFromName(name);
+    if (!key || *key == Key::UnitSystem || *key == Key::RelationSet || *key == Key::Area) {
+      problem = "\"" + ForMessage(name) +
+                "\" is not an input a sweep can vary (use a sweep key such as manningN, "
+                "or frictionScale)";
+      return std::nullopt;
+    }
+    u.key = key;
+  }
+  std::string_view rest = text.substr(eq + 1);
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  const std::optional<Distribution> d = ParseDistribution(rest, problem);
+  if (!d) return std::nullopt;
+  u.distribution = *d;
+  return u;
+}
+
+UncertaintyResult RunUncertainty(const CaseInputs& base,
+                                 const std::vector<UncertainInput>& uncertain,
+                                 const UncertaintyOptions& o, const Model& model,
+                                 const std::function<void(const SampleRecord&)>& record) {
+  CheckInputs(base, uncertain, o);
+  const std::size_t D = uncertain.size();
+  const unsigned dims = static_cast<unsigned>(o.sobol ? 2 * D : D);
+  const SampleDesign design(o.sampling, o.samples, dims, o.seed);
+
+  UncertaintyResult result;
+  result.samples = o.samples;
+  {
+    const SweepResult r = RunSweep(base, model);
+    if (r.crossingFound && !r.equilibria.empty() &&
+        r.equilibria.back().kind == EquilibriumKind::Stable) {
+      result.deterministicStable = true;
+      result.deterministicArea = r.crossArea;
+      result.deterministicVelocity = r.crossVel;
+    }
+  }
+  SobolSums sobol(D, o.sobol ? o.bootstrap : 0u, o.seed,
+                  result.deterministicStable ? result.deterministicArea : 0.0);
+  QuantileSketch velocities;
+
+  const std::size_t chunk = std::max<std::size_t>(o.chunk, 1);
+  std::vector<double> xA, fB, fAB, fA;
+  std::vector<Outcome> outcomes;
+  for (std::uint64_t start = 0; start < o.samples; start += chunk) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, o.samples - start));
+    xA.assign(n * D, 0.0);
+    outcomes.assign(n, Outcome{});
+    if (o.sobol) {
+      fA.assign(n, 0.0);
+      fB.assign(n, 0.0);
+      fAB.assign(n * D, 0.0);
+    }
+    ParallelFor(n, o.threads, [&](std::size_t i) {
+      const std::uint64_t j = start + i;
+      double* a = &xA[i * D];
+      for (unsigned d = 0; d < D; ++d)
+        a[d] = uncertain[d].distribution.Quantile(design.Uniform(j, d));
+      outcomes[i] = Evaluate(base, uncertain, a, model);
+      if (!o.sobol) return;
+      fA[i] = outcomes[i].Output();
+      std::vector<double> b(D), ab(D);
+      for (unsigned d = 0; d < D; ++d)
+        b[d] = uncertain[d].distribution.Quantile(design.Uniform(j, static_cast<unsigned>(D) + d));
+      fB[i] = Evaluate(base, uncertain, b.data(), model).Output();
+      for (std::size_t k = 0; k < D; ++k) {
+        std::copy(a, a + D, ab.begin());
+        ab[k] = b[k];
+        fAB[i * D + k] = Evaluate(base, uncertain, ab.data(), model).Output();
+      }
+    });
+    // Reduced in index order on this thread.
+    for (std::size_t i = 0; i < n; ++i) {
+      const Outcome& out = outcomes[i];
+      if (!out.valid) ++result.refused;
+      if (out.stable) {
+        ++result.stableSamples;
+        result.areas.Add(out.area);
+        velocities.Add(out.velocity);
+      }
+      if (record) {
+        SampleRecord s;
+        s.index = start + i;
+        s.values.assign(xA.begin() + static_cast<std::ptrdiff_t>(i * D),
+                        xA.begin() + static_cast<std::ptrdiff_t>((i + 1) * D));
+        s.valid = out.valid;
+        s.stable = out.stable;
+        s.area = out.area;
+        s.velocity = out.velocity;
+        record(s);
+      }
+    }
+    if (o.sobol) sobol.Add(start, n, fA.data(), fB.data(), fAB.data(), o.threads);
+    if (o.progress) o.progress(start + n);
+  }
+
+  const std::uint64_t valid = result.samples - result.refused;
+  result.probabilityStable =
+      valid > 0 ? static_cast<double>(result.stableSamples) / static_cast<double>(valid)
+                : std::numeric_limits<double>::quiet_NaN();
+  for (std::size_t k = 0; k < QuantileSet::Levels.size(); ++k) {
+    result.stableArea.values[k] = result.areas.Quantile(QuantileSet::Levels[k]);
+    result.stableVelocity.values[k] = velocities.Quantile(QuantileSet::Levels[k]);
+  }
+  if (o.sobol) {
+    result.sobol = sobol.Indices(o.confidence);
+    result.sobolRows = sobol.rows();
+  }
+  return result;
+}
+
+}  // namespace zef::study
