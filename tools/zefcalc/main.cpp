@@ -3,6 +3,9 @@
 //   zefcalc section CASE.toml   one cross-section (ZefCalib)
 //   zefcalc sweep CASE.toml     the area sweep and its equilibria (ZefCalc)
 //   zefcalc batch CASES.csv     many sweeps, one a row, in parallel
+//   zefcalc calibrate CASE.toml   inputs fitted to measured quantities
+//   zefcalc fit-relation INLETS.csv  the area-prism relation of a survey
+//   zefcalc uncertainty CASE.toml    how sure the stability verdict is
 //
 // Exit codes: 0 success, 2 bad input (of any kind, also on the command
 // line), 1 any other failure (a file that cannot be written, a plot error).
@@ -18,6 +21,7 @@
 #include "tools/zefcalc/options.h"
 #include "tools/zefcalc/output_file.h"
 #include "tools/zefcalc/report.h"
+#include "tools/zefcalc/study_commands.h"
 
 namespace {
 
@@ -37,6 +41,12 @@ int Run(int argc, char** argv) {
   CLI::App* sectionCmd = AddSectionCommand(app, section);
   CLI::App* sweepCmd = AddSweepCommand(app, sweep);
   CLI::App* batchCmd = AddBatchCommand(app, batch);
+  CalibrateOptions calibrate;
+  FitRelationOptions fitRelation;
+  UncertaintyCommandOptions uncertainty;
+  CLI::App* calibrateCmd = AddCalibrateCommand(app, calibrate);
+  CLI::App* fitRelationCmd = AddFitRelationCommand(app, fitRelation);
+  CLI::App* uncertaintyCmd = AddUncertaintyCommand(app, uncertainty);
 
   try {
     app.parse(argc, argv);
@@ -53,6 +63,9 @@ int Run(int argc, char** argv) {
     if (sectionCmd->parsed()) return RunSectionCommand(section);
     if (sweepCmd->parsed()) return RunSweepCommand(sweep);
     if (batchCmd->parsed()) return RunBatchCommand(batch);
+    if (calibrateCmd->parsed()) return RunCalibrateCommand(calibrate);
+    if (fitRelationCmd->parsed()) return RunFitRelationCommand(fitRelation);
+    if (uncertaintyCmd->parsed()) return RunUncertaintyCommand(uncertainty);
   } catch (const std::exception& e) {
     Complain(e.what());
     return ExitFailure;
