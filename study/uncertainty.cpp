@@ -110,98 +110,137 @@ std::optional<UncertainInput> ParseUncertainInput(std::string_view text, std::st
   return u;
 }
 
+SampleBlock ComputeSamples(const CaseInputs& base, const std::vector<UncertainInput>& uncertain,
+                           const UncertaintyOptions& o, std::uint64_t start, std::size_t count,
+                           const Model& model) {
+  const std::size_t D = uncertain.size();
+  const unsigned dims = static_cast<unsigned>(o.sobol ? 2 * D : D);
+  const SampleDesign design(o.sampling, o.samples, dims, o.seed);
+  SampleBlock block;
+  block.start = start;
+  block.count = count;
+  block.inputs = D;
+  block.values.assign(count * D, 0.0);
+  block.valid.assign(count, 0);
+  block.stable.assign(count, 0);
+  block.area.assign(count, 0.0);
+  block.velocity.assign(count, 0.0);
+  if (o.sobol) {
+    block.fA.assign(count, 0.0);
+    block.fB.assign(count, 0.0);
+    block.fAB.assign(count * D, 0.0);
+  }
+  ParallelFor(count, o.threads, [&](std::size_t i) {
+    const std::uint64_t j = start + i;
+    double* a = &block.values[i * D];
+    for (unsigned d = 0; d < D; ++d)
+      a[d] = uncertain[d].distribution.Quantile(design.Uniform(j, d));
+    const Outcome out = Evaluate(base, uncertain, a, model);
+    block.valid[i] = out.valid ? 1 : 0;
+    block.stable[i] = out.stable ? 1 : 0;
+    block.area[i] = out.area;
+    block.velocity[i] = out.velocity;
+    if (!o.sobol) return;
+    block.fA[i] = out.Output();
+    std::vector<double> b(D), ab(D);
+    for (unsigned d = 0; d < D; ++d)
+      b[d] = uncertain[d].distribution.Quantile(design.Uniform(j, static_cast<unsigned>(D) + d));
+    block.fB[i] = Evaluate(base, uncertain, b.data(), model).Output();
+    for (std::size_t k = 0; k < D; ++k) {
+      std::copy(a, a + D, ab.begin());
+      ab[k] = b[k];
+      block.fAB[i * D + k] = Evaluate(base, uncertain, ab.data(), model).Output();
+    }
+  });
+  return block;
+}
+
+UncertaintyAccumulator::UncertaintyAccumulator(const CaseInputs& base,
+                                               const std::vector<UncertainInput>& uncertain,
+                                               const UncertaintyOptions& o, const Model& model)
+    : options_(o),
+      inputs_(uncertain.size()),
+      sobol_(uncertain.size(), o.sobol ? o.bootstrap : 0u, o.seed, 0.0) {
+  CheckInputs(base, uncertain, o);
+  result_.samples = o.samples;
+  const SweepResult r = RunSweep(base, model);
+  if (r.crossingFound && !r.equilibria.empty() &&
+      r.equilibria.back().kind == EquilibriumKind::Stable) {
+    result_.deterministicStable = true;
+    result_.deterministicArea = r.crossArea;
+    result_.deterministicVelocity = r.crossVel;
+  }
+  // The Sobol sums are kept about the case's own stable area.
+  sobol_ = SobolSums(uncertain.size(), o.sobol ? o.bootstrap : 0u, o.seed,
+                     result_.deterministicStable ? result_.deterministicArea : 0.0);
+}
+
+void UncertaintyAccumulator::Add(const SampleBlock& b) {
+  if (b.start != next_ || b.inputs != inputs_ || b.count > options_.samples - next_ ||
+      b.valid.size() != b.count || b.values.size() != b.count * b.inputs ||
+      (options_.sobol && b.fAB.size() != b.count * b.inputs))
+    throw UncertaintyError("sample block " + std::to_string(b.start) + "+" +
+                           std::to_string(b.count) + " does not follow sample " +
+                           std::to_string(next_) + " of this study");
+  for (std::size_t i = 0; i < b.count; ++i) {
+    if (!b.valid[i]) ++result_.refused;
+    if (b.stable[i]) {
+      ++result_.stableSamples;
+      result_.areas.Add(b.area[i]);
+      velocities_.Add(b.velocity[i]);
+    }
+  }
+  if (options_.sobol)
+    sobol_.Add(b.start, b.count, b.fA.data(), b.fB.data(), b.fAB.data(), options_.threads);
+  next_ += b.count;
+}
+
+UncertaintyResult UncertaintyAccumulator::Result() const {
+  if (next_ != options_.samples)
+    throw UncertaintyError("the study has " + std::to_string(next_) + " of its " +
+                           std::to_string(options_.samples) + " samples");
+  UncertaintyResult r = result_;
+  const std::uint64_t valid = r.samples - r.refused;
+  r.probabilityStable = valid > 0 ? static_cast<double>(r.stableSamples) / static_cast<double>(valid)
+                                  : std::numeric_limits<double>::quiet_NaN();
+  for (std::size_t k = 0; k < QuantileSet::Levels.size(); ++k) {
+    r.stableArea.values[k] = r.areas.Quantile(QuantileSet::Levels[k]);
+    r.stableVelocity.values[k] = velocities_.Quantile(QuantileSet::Levels[k]);
+  }
+  if (options_.sobol) {
+    r.sobol = sobol_.Indices(options_.confidence);
+    r.sobolRows = sobol_.rows();
+  }
+  return r;
+}
+
 UncertaintyResult RunUncertainty(const CaseInputs& base,
                                  const std::vector<UncertainInput>& uncertain,
                                  const UncertaintyOptions& o, const Model& model,
                                  const std::function<void(const SampleRecord&)>& record) {
-  CheckInputs(base, uncertain, o);
-  const std::size_t D = uncertain.size();
-  const unsigned dims = static_cast<unsigned>(o.sobol ? 2 * D : D);
-  const SampleDesign design(o.sampling, o.samples, dims, o.seed);
-
-  UncertaintyResult result;
-  result.samples = o.samples;
-  {
-    const SweepResult r = RunSweep(base, model);
-    if (r.crossingFound && !r.equilibria.empty() &&
-        r.equilibria.back().kind == EquilibriumKind::Stable) {
-      result.deterministicStable = true;
-      result.deterministicArea = r.crossArea;
-      result.deterministicVelocity = r.crossVel;
-    }
-  }
-  SobolSums sobol(D, o.sobol ? o.bootstrap : 0u, o.seed,
-                  result.deterministicStable ? result.deterministicArea : 0.0);
-  QuantileSketch velocities;
-
+  UncertaintyAccumulator sum(base, uncertain, o, model);
   const std::size_t chunk = std::max<std::size_t>(o.chunk, 1);
-  std::vector<double> xA, fB, fAB, fA;
-  std::vector<Outcome> outcomes;
+  const std::size_t D = uncertain.size();
   for (std::uint64_t start = 0; start < o.samples; start += chunk) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, o.samples - start));
-    xA.assign(n * D, 0.0);
-    outcomes.assign(n, Outcome{});
-    if (o.sobol) {
-      fA.assign(n, 0.0);
-      fB.assign(n, 0.0);
-      fAB.assign(n * D, 0.0);
-    }
-    ParallelFor(n, o.threads, [&](std::size_t i) {
-      const std::uint64_t j = start + i;
-      double* a = &xA[i * D];
-      for (unsigned d = 0; d < D; ++d)
-        a[d] = uncertain[d].distribution.Quantile(design.Uniform(j, d));
-      outcomes[i] = Evaluate(base, uncertain, a, model);
-      if (!o.sobol) return;
-      fA[i] = outcomes[i].Output();
-      std::vector<double> b(D), ab(D);
-      for (unsigned d = 0; d < D; ++d)
-        b[d] = uncertain[d].distribution.Quantile(design.Uniform(j, static_cast<unsigned>(D) + d));
-      fB[i] = Evaluate(base, uncertain, b.data(), model).Output();
-      for (std::size_t k = 0; k < D; ++k) {
-        std::copy(a, a + D, ab.begin());
-        ab[k] = b[k];
-        fAB[i * D + k] = Evaluate(base, uncertain, ab.data(), model).Output();
-      }
-    });
-    // Reduced in index order on this thread.
-    for (std::size_t i = 0; i < n; ++i) {
-      const Outcome& out = outcomes[i];
-      if (!out.valid) ++result.refused;
-      if (out.stable) {
-        ++result.stableSamples;
-        result.areas.Add(out.area);
-        velocities.Add(out.velocity);
-      }
-      if (record) {
-        SampleRecord s;
+    const SampleBlock block = ComputeSamples(base, uncertain, o, start, n, model);
+    if (record) {
+      SampleRecord s;
+      for (std::size_t i = 0; i < n; ++i) {
         s.index = start + i;
-        s.values.assign(xA.begin() + static_cast<std::ptrdiff_t>(i * D),
-                        xA.begin() + static_cast<std::ptrdiff_t>((i + 1) * D));
-        s.valid = out.valid;
-        s.stable = out.stable;
-        s.area = out.area;
-        s.velocity = out.velocity;
+        s.values.assign(block.values.begin() + static_cast<std::ptrdiff_t>(i * D),
+                        block.values.begin() + static_cast<std::ptrdiff_t>((i + 1) * D));
+        s.valid = block.valid[i] != 0;
+        s.stable = block.stable[i] != 0;
+        s.area = block.area[i];
+        s.velocity = block.velocity[i];
         record(s);
       }
     }
-    if (o.sobol) sobol.Add(start, n, fA.data(), fB.data(), fAB.data(), o.threads);
+    sum.Add(block);
     if (o.progress) o.progress(start + n);
   }
-
-  const std::uint64_t valid = result.samples - result.refused;
-  result.probabilityStable =
-      valid > 0 ? static_cast<double>(result.stableSamples) / static_cast<double>(valid)
-                : std::numeric_limits<double>::quiet_NaN();
-  for (std::size_t k = 0; k < QuantileSet::Levels.size(); ++k) {
-    result.stableArea.values[k] = result.areas.Quantile(QuantileSet::Levels[k]);
-    result.stableVelocity.values[k] = velocities.Quantile(QuantileSet::Levels[k]);
-  }
-  if (o.sobol) {
-    result.sobol = sobol.Indices(o.confidence);
-    result.sobolRows = sobol.rows();
-  }
-  return result;
+  return sum.Result();
 }
 
 }  // namespace zef::study

@@ -106,6 +106,46 @@ struct UncertaintyResult {
   std::uint64_t sobolRows = 0;
 };
 
+// The samples of one block of indices, start .. start+count-1, computed on
+// the thread pool: what a worker (a thread, a Dask task) hands back.
+struct SampleBlock {
+  std::uint64_t start = 0;
+  std::size_t count = 0;
+  std::size_t inputs = 0;
+  std::vector<double> values;            // count x inputs, row by row
+  std::vector<unsigned char> valid;      // inputs in range
+  std::vector<unsigned char> stable;
+  std::vector<double> area, velocity;    // 0 where not stable
+  std::vector<double> fA, fB, fAB;       // with Sobol: the outputs of A, B
+                                         // and A_B^i (count x inputs)
+};
+
+// ComputeSamples - the block's samples of the study (CheckUncertainty first).
+SampleBlock ComputeSamples(const CaseInputs& inputs, const std::vector<UncertainInput>& uncertain,
+                           const UncertaintyOptions& options, std::uint64_t start,
+                           std::size_t count, const Model& model = LinearModel());
+
+// The reduction of the blocks, in index order, into the result.
+class UncertaintyAccumulator {
+ public:
+  // Checks the request (UncertaintyError) and sweeps the case itself.
+  UncertaintyAccumulator(const CaseInputs& inputs, const std::vector<UncertainInput>& uncertain,
+                         const UncertaintyOptions& options, const Model& model = LinearModel());
+  // The next block: it must start where the last one ended (UncertaintyError).
+  void Add(const SampleBlock& block);
+  std::uint64_t done() const { return next_; }
+  // The result once every sample is in (UncertaintyError before).
+  UncertaintyResult Result() const;
+
+ private:
+  UncertaintyOptions options_;
+  std::size_t inputs_;
+  UncertaintyResult result_;
+  QuantileSketch velocities_;
+  SobolSums sobol_;
+  std::uint64_t next_ = 0;
+};
+
 // RunUncertainty - the study of a checked sweep case. `record`, when
 // given, receives every sample in index order (on the calling thread).
 // Throws UncertaintyError for no inputs, an input given twice, no samples.
