@@ -20,6 +20,7 @@
 #include "study/case_table.h"
 #include "study/keys.h"
 #include "study/run.h"
+#include "bindings.h"
 
 namespace py = pybind11;
 
@@ -289,6 +290,14 @@ py::tuple Strings(const std::array<const char*, 5>& names) {
 
 }  // namespace
 
+// For the bindings of the calibration and uncertainty studies (studies.cpp).
+study::CaseInputs BuildCase(study::Mode mode, const py::dict& values) {
+  return Build(mode, values);
+}
+py::dict CaseDict(const study::CaseInputs& inputs, study::Mode mode) {
+  return InputsDict(inputs, mode);
+}
+
 PYBIND11_MODULE(_zefcalc, m) {
   m.doc() = "Compiled core of the zefcalc package; use the zefcalc package itself.";
   m.attr("SERIES_LENGTH") = ZEFCALC_SERIES_LENGTH;
@@ -312,4 +321,5 @@ PYBIND11_MODULE(_zefcalc, m) {
   m.def("keys", &Keys, "The input keys and their units.");
   m.def("units", &Units, py::arg("unit_system"),
         "Unit symbols of lengths, areas and velocities in a unit system.");
+  BindStudies(m);
 }
