@@ -57,7 +57,8 @@ void BM_Uncertainty(benchmark::State& state) {
   o.samples = static_cast<std::uint64_t>(state.range(0));
   o.sobol = state.range(1) != 0;
   double cpu = 0.0, wall = 0.0;
-  for (auto _ : state) {
+  for (auto iteration : state) {
+    static_cast<void>(iteration);
     const double c0 = CpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     const UncertaintyResult r = RunUncertainty(inlet, in, o);
@@ -87,7 +88,10 @@ void BM_Calibrate(benchmark::State& state) {
   CalibrationRequest request;
   request.fit = {FitInput::ManningN};
   request.targets = {{Quantity::AmpRatio, 0.78, std::nullopt}};
-  for (auto _ : state) benchmark::DoNotOptimize(Calibrate(section, request).values[0]);
+  for (auto iteration : state) {
+    static_cast<void>(iteration);
+    benchmark::DoNotOptimize(Calibrate(section, request).values[0]);
+  }
 }
 BENCHMARK(BM_Calibrate)->Unit(benchmark::kMillisecond);
 

@@ -122,7 +122,7 @@ Eigen::MatrixXd Jacobian(Evaluator& eval, const CalibrationRequest& r,
 // by the measurements (J of rank below the number of inputs).
 std::optional<std::vector<double>> StandardErrors(const Eigen::MatrixXd& J) {
   const Eigen::JacobiSVD<Eigen::MatrixXd> svd(J);
-  const Eigen::VectorXd s = svd.singularValues();
+  const Eigen::VectorXd& s = svd.singularValues();
   // The Jacobian is a central difference, good to about 1e-9 relative.
   if (s.size() == 0 || !(s(s.size() - 1) > 1e-7 * s(0))) return std::nullopt;
   const Eigen::MatrixXd cov = (J.transpose() * J).inverse();
@@ -471,7 +471,8 @@ FitRange RangeOf(FitInput input, std::int32_t unitSystem) {
   return {0.0, 1.0, false};
 }
 
-double FitValue(const CaseInputs& c, FitInput input) {
+double FitValue(const CaseInputs& inputs, FitInput input) {
+  const CaseInputs& c = inputs;
   switch (input) {
     case FitInput::ManningN: return c.manningN;
     case FitInput::LossEntry: return c.lossEntry;

@@ -17,7 +17,8 @@ std::string TomlNumber(double v) {
   return s;
 }
 
-std::string CaseToml(const CaseInputs& c, CaseFileKeys keys, const std::string& heading) {
+std::string CaseToml(const CaseInputs& inputs, CaseFileKeys keys, const std::string& heading) {
+  const CaseInputs& c = inputs;
   std::string out;
   std::size_t start = 0;
   while (start < heading.size()) {

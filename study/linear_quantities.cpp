@@ -25,7 +25,8 @@ double LibraryPeak(const Series& velocity) {
 // The one place the study reads the linear model's internals: the inlet
 // case and its response at the section's area, exactly as ZefCalib forms
 // them.
-LinearHarmonics HarmonicsOf(const CaseInputs& c) {
+LinearHarmonics HarmonicsOf(const CaseInputs& inputs) {
+  const CaseInputs& c = inputs;
   const zef::UnitValues units = zef::UnitConstants(c.unitSystem);
   const zef::InletCase inlet = zef::MakeInletCase(
       c.tideAmp, c.tideAmp2, c.bayArea, c.lossEntry, c.lossExit,
@@ -48,8 +49,9 @@ LinearHarmonics HarmonicsOf(const CaseInputs& c) {
   return h;
 }
 
-SectionQuantities LinearQuantities(const CaseInputs& c,
+SectionQuantities LinearQuantities(const CaseInputs& inputs,
                                    const SectionResult& section) {
+  const CaseInputs& c = inputs;
   const LinearHarmonics h = HarmonicsOf(c);
   const CurveFigures sea = Figures(h.sea);
   const CurveFigures bay = Figures(h.bay);

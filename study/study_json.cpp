@@ -97,9 +97,13 @@ ordered_json RelationFitJson(const RelationFit& f) {
   return j;
 }
 
-ordered_json UncertaintyJson(const CaseInputs& c, const std::vector<UncertainInput>& uncertain,
-                             const UncertaintyOptions& o, const UncertaintyResult& r,
+ordered_json UncertaintyJson(const CaseInputs& inputs,
+                             const std::vector<UncertainInput>& uncertain,
+                             const UncertaintyOptions& options, const UncertaintyResult& result,
                              const std::string& model) {
+  const CaseInputs& c = inputs;
+  const UncertaintyOptions& o = options;
+  const UncertaintyResult& r = result;
   ordered_json j;
   j["command"] = "uncertainty";
   j["model"] = model;

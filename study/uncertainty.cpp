@@ -110,9 +110,11 @@ std::optional<UncertainInput> ParseUncertainInput(std::string_view text, std::st
   return u;
 }
 
-SampleBlock ComputeSamples(const CaseInputs& base, const std::vector<UncertainInput>& uncertain,
-                           const UncertaintyOptions& o, std::uint64_t start, std::size_t count,
-                           const Model& model) {
+SampleBlock ComputeSamples(const CaseInputs& inputs, const std::vector<UncertainInput>& uncertain,
+                           const UncertaintyOptions& options, std::uint64_t start,
+                           std::size_t count, const Model& model) {
+  const CaseInputs& base = inputs;
+  const UncertaintyOptions& o = options;
   const std::size_t D = uncertain.size();
   const unsigned dims = static_cast<unsigned>(o.sobol ? 2 * D : D);
   const SampleDesign design(o.sampling, o.samples, dims, o.seed);
@@ -155,12 +157,15 @@ SampleBlock ComputeSamples(const CaseInputs& base, const std::vector<UncertainIn
   return block;
 }
 
-UncertaintyAccumulator::UncertaintyAccumulator(const CaseInputs& base,
+UncertaintyAccumulator::UncertaintyAccumulator(const CaseInputs& inputs,
                                                const std::vector<UncertainInput>& uncertain,
-                                               const UncertaintyOptions& o, const Model& model)
-    : options_(o),
+                                               const UncertaintyOptions& options,
+                                               const Model& model)
+    : options_(options),
       inputs_(uncertain.size()),
-      sobol_(uncertain.size(), o.sobol ? o.bootstrap : 0u, o.seed, 0.0) {
+      sobol_(uncertain.size(), options.sobol ? options.bootstrap : 0u, options.seed, 0.0) {
+  const CaseInputs& base = inputs;
+  const UncertaintyOptions& o = options;
   CheckInputs(base, uncertain, o);
   result_.samples = o.samples;
   const SweepResult r = RunSweep(base, model);
@@ -214,10 +219,12 @@ UncertaintyResult UncertaintyAccumulator::Result() const {
   return r;
 }
 
-UncertaintyResult RunUncertainty(const CaseInputs& base,
+UncertaintyResult RunUncertainty(const CaseInputs& inputs,
                                  const std::vector<UncertainInput>& uncertain,
-                                 const UncertaintyOptions& o, const Model& model,
+                                 const UncertaintyOptions& options, const Model& model,
                                  const std::function<void(const SampleRecord&)>& record) {
+  const CaseInputs& base = inputs;
+  const UncertaintyOptions& o = options;
   UncertaintyAccumulator sum(base, uncertain, o, model);
   const std::size_t chunk = std::max<std::size_t>(o.chunk, 1);
   const std::size_t D = uncertain.size();

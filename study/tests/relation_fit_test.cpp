@@ -30,7 +30,7 @@ std::vector<InletPoint> Survey(std::size_t n, double noise, std::mt19937_64& rng
 }
 
 TEST(RelationFit, ExactPointsGiveTheRelation) {
-  std::mt19937_64 rng(1);
+  std::mt19937_64 rng(1);  // NOLINT(cert-msc32-c,cert-msc51-cpp): a reproducible test
   const RelationFit f = FitRelation(Survey(12, 0.0, rng));
   EXPECT_NEAR(f.prismExp, M, 1e-12);
   EXPECT_NEAR(f.prismCoef, C, 1e-10 * C);
@@ -41,7 +41,7 @@ TEST(RelationFit, ExactPointsGiveTheRelation) {
 }
 
 TEST(RelationFit, IntervalsCoverAsOftenAsTheyClaim) {
-  std::mt19937_64 rng(20240611);
+  std::mt19937_64 rng(20240611);  // NOLINT(cert-msc32-c,cert-msc51-cpp): reproducible
   const int surveys = 400;
   int coverC = 0, coverM = 0, coverLine = 0;
   for (int s = 0; s < surveys; ++s) {

@@ -109,7 +109,7 @@ TEST(Distributions, QuantilesAgainstClosedForms) {
 }
 
 TEST(QuantileSketch, AgainstSortedSample) {
-  std::mt19937_64 rng(3);
+  std::mt19937_64 rng(3);  // NOLINT(cert-msc32-c,cert-msc51-cpp): a reproducible test
   std::lognormal_distribution<double> dist(std::log(270.0), 0.3);
   std::vector<double> values;
   QuantileSketch sketch;
