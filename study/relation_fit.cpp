@@ -111,10 +111,12 @@ std::vector<InletPoint> ReadInletsCsv(std::istream& in, const std::string& origi
     if (*column >= 0) throw RelationFitError(origin + ":1: " + name + ": column appears twice");
     *column = static_cast<int>(i);
   }
-  if (areaColumn < 0 || prismColumn < 0)
-    throw RelationFitError(origin + ":1: the header needs the columns area and prism" +
-                           std::string(areaColumn < 0 && prismColumn < 0 ? ""
-                                       : areaColumn < 0 ? " (no area)" : " (no prism)"));
+  if (areaColumn < 0 || prismColumn < 0) {
+    std::string lacking;
+    if (areaColumn >= 0) lacking = " (no prism)";
+    if (prismColumn >= 0) lacking = " (no area)";
+    throw RelationFitError(origin + ":1: the header needs the columns area and prism" + lacking);
+  }
   std::vector<InletPoint> points;
   while (reader.Next(fields, error)) {
     const std::string place = origin + ":" + std::to_string(reader.line());

@@ -20,7 +20,7 @@ _LOCAL_BLOCK = 16384  # samples computed at once without a client
 DistributionSpec = Union[str, Sequence[Any]]
 
 
-@dataclass(frozen=True)
+@dataclass(frozen=True, eq=False)
 class Uncertainty:
     """The result of :func:`uncertainty`.
 

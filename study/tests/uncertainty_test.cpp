@@ -168,7 +168,7 @@ TEST(Sobol, RecoversKnownIndices) {
     const std::uint64_t N = 20000;
     const SampleDesign design(Sampling::LatinHypercube, N, static_cast<unsigned>(2 * D), 11);
     SobolSums sums(D, 200, 11, 0.0);
-    std::vector<double> fA(N), fB(N), fAB(N * D), xa(D), xb(D), xab(D);
+    std::vector<double> fA(N), fB(N), fAB(N * D), xa(D), xb(D);
     for (std::uint64_t j = 0; j < N; ++j) {
       for (unsigned d = 0; d < D; ++d) {
         xa[d] = k.inputs[d].Quantile(design.Uniform(j, d));
@@ -177,7 +177,7 @@ TEST(Sobol, RecoversKnownIndices) {
       fA[j] = k.f(xa.data());
       fB[j] = k.f(xb.data());
       for (std::size_t i = 0; i < D; ++i) {
-        xab = xa;
+        std::vector<double> xab = xa;
         xab[i] = xb[i];
         fAB[j * D + i] = k.f(xab.data());
       }

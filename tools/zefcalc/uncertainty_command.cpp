@@ -233,21 +233,20 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
 
   // Every sample to CSV, streamed as the chunks complete.
   std::unique_ptr<OutputFile> samples;
-  std::string line;
   std::function<void(const study::SampleRecord&)> record;
   study::UncertaintyResult result;
   try {
     if (!o.samplesOut.empty()) {
       samples = std::make_unique<OutputFile>(o.samplesOut);
-      line = "index";
+      std::string header = "index";
       for (const study::UncertainInput& u : uncertain) {
-        line += ',';
-        study::AppendCsvField(line, u.Name());
+        header += ',';
+        study::AppendCsvField(header, u.Name());
       }
-      line += ",valid,stable,stableArea,stableVelocity\r\n";
-      samples->Stream() << line;
-      record = [&](const study::SampleRecord& s) {
-        line = std::to_string(s.index);
+      header += ",valid,stable,stableArea,stableVelocity\r\n";
+      samples->Stream() << header;
+      record = [&samples](const study::SampleRecord& s) {
+        std::string line = std::to_string(s.index);
         for (double v : s.values) {
           line += ',';
           study::AppendShortest(line, v);
