@@ -19,7 +19,7 @@ using namespace zef::study;
 constexpr double C = 3.039e-5, M = 1.05;
 
 std::vector<InletPoint> Survey(std::size_t n, double noise, std::mt19937_64& rng) {
-  std::normal_distribution<double> scatter(0.0, noise);
+  std::normal_distribution<double> scatter(0.0, noise > 0 ? noise : 1.0);  // unused at 0
   std::vector<InletPoint> points;
   for (std::size_t i = 0; i < n; ++i) {
     // Prisms from 1e6 to 1e9 m^3, spread evenly in log.
