@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "study/calibration.h"
+#include "study/case_file.h"
+#include "study/case_write.h"
 #include "study/run.h"
 #include "typical_case.h"
 
@@ -240,6 +242,40 @@ TEST(Calibrate, TwoInputsOneEffect) {
   bool said = false;
   for (const std::string& n : r.notes) said = said || n.find("apart") != std::string::npos;
   EXPECT_TRUE(said);
+}
+
+}  // namespace
+
+namespace {
+
+// The calibrated case is written as a case file that reads back to the same
+// record, bit for bit, for a section and a sweep, with awkward numbers too.
+TEST(CaseWrite, WrittenCaseReadsBackBitForBit) {
+  CaseInputs c = TypicalSection();
+  c.areaScale = 100;
+  c.manningN = 0.08239479591562575;
+  c.bayArea = 12345678901234567890.0;  // beyond a TOML integer
+  c.tideAmp2 = 1e-300;
+  c.relationSet = 4;
+  c.prismCoef = 2.9045965884616e-05;
+  c.prismExp = 1.0541873138210496;
+  const std::string text = CaseToml(c, {true, true}, "a heading\nof two lines");
+  for (Mode mode : {Mode::Section, Mode::Sweep}) {
+    std::vector<std::string> errors;
+    const std::optional<CaseInputs> back = ReadCaseText(text, "written.toml", mode, {}, errors);
+    ASSERT_TRUE(back.has_value()) << (errors.empty() ? text : errors.front());
+    for (Key key : AllKeys()) {
+      if (KeyApplies(key, mode)) {
+        EXPECT_EQ(GetValue(*back, key), GetValue(c, key)) << KeyName(key);
+      }
+    }
+  }
+  // A file for one mode only says so by its key.
+  const std::string section = CaseToml(c, {true, false}, "");
+  std::vector<std::string> errors;
+  EXPECT_FALSE(ReadCaseText(section, "s.toml", Mode::Sweep, {}, errors).has_value());
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.front().find("area: not a sweep input"), std::string::npos) << errors.front();
 }
 
 }  // namespace
