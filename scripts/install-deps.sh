@@ -26,7 +26,7 @@ native=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-tidy libclang-rt-14-dev cppcheck valgrind
   libcli11-dev libtomlplusplus-dev nlohmann-json3-dev
-  libboost-dev libeigen3-dev
+  libboost-dev libboost-math-dev libeigen3-dev
   libplplot-dev plplot-driver-cairo
   pybind11-dev python3-dev python3-pybind11 python3-numpy python3-pandas
   python3-pytest python3-distributed python3-matplotlib

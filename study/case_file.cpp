@@ -236,7 +236,16 @@ std::optional<CaseInputs> ReadCaseText(std::string_view text,
                      return pa.line != pb.line ? pa.line < pb.line
                                                : pa.column < pb.column;
                    });
+  // A case file may describe the inlet for both kinds of run, with its
+  // area (section) and its areaScale (sweep): each run reads its own key
+  // and passes over the other. The other one alone is still refused.
+  const Key own = mode == Mode::Section ? Key::Area : Key::AreaScale;
+  const Key other = mode == Mode::Section ? Key::AreaScale : Key::Area;
+  bool hasOwn = false;
+  for (const auto& entry : entries)
+    hasOwn = hasOwn || KeyFromName(entry.first) == own;
   for (const auto& [name, nodePtr] : entries) {
+    if (hasOwn && KeyFromName(name) == other) continue;
     const toml::node& node = *nodePtr;
     const toml::source_position pos = node.source().begin;
     // By the name as the builder's messages give it (shortened, escaped).

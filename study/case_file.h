@@ -21,6 +21,10 @@
 
 namespace zef::study {
 
+// A file may give both `area` and `areaScale`, so that one file serves a
+// section and a sweep of the same inlet: each mode reads its own key and
+// passes over the other (which is refused only when it stands alone).
+//
 // ReadCaseText - the case that the TOML text `text` gives for `mode`, with
 // the overrides applied, checked. `origin` names the text in messages (the
 // file's path). On problems returns nullopt with every message in `errors`.

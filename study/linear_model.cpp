@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "study/linear_quantities.h"
 #include "study/model.h"
 #include "zefcalc.h"
 
@@ -77,6 +78,10 @@ class Linear final : public Model {
     r.ampRatio = ampRatio;
     r.hydRadius = hydRadius;
     return r;
+  }
+
+  SectionQuantities Quantities(const CaseInputs& in) const override {
+    return LinearQuantities(in, Section(in));
   }
 };
 

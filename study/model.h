@@ -12,6 +12,9 @@
 //            study derives from the curves (RunSweep). `steps` counts the
 //            entries written; the crossing fields hold ZEFCALC_NO_CROSSING
 //            and crossingFound is false when the curves do not cross.
+//   Quantities  the measurable figures of the section (quantities.h) that
+//            the model gives, from its own continuous answer; by default
+//            none (calibration then names the model's lack of them).
 //
 // A model keeps no state between calls that a caller could see: the batch
 // calls one model object from several threads at once.
@@ -19,6 +22,7 @@
 #define ZEFCALC_STUDY_MODEL_H
 
 #include "study/case_inputs.h"
+#include "study/quantities.h"
 #include "study/results.h"
 
 namespace zef::study {
@@ -29,6 +33,10 @@ class Model {
 
   virtual SectionResult Section(const CaseInputs& inputs) const = 0;
   virtual SweepResult Sweep(const CaseInputs& inputs) const = 0;
+  virtual SectionQuantities Quantities(const CaseInputs& inputs) const {
+    static_cast<void>(inputs);
+    return {};
+  }
 
  protected:
   Model() = default;

@@ -22,6 +22,7 @@
 #include "study/finite_answer.h"
 #include "study/keys.h"
 #include "study/run.h"
+#include "bindings.h"
 
 namespace py = pybind11;
 
@@ -343,6 +344,18 @@ py::tuple Strings(const std::array<const char*, 5>& names) {
 
 }  // namespace
 
+// For the bindings of the calibration and uncertainty studies (studies.cpp).
+// The case's warnings are not repeated there: those studies report the
+// figures they fit and sample, and the same case through section() or
+// sweep() gives them.
+study::CaseInputs BuildCase(study::Mode mode, const py::dict& values) {
+  py::list warnings;
+  return Build(mode, values, warnings);
+}
+py::dict CaseDict(const study::CaseInputs& inputs, study::Mode mode) {
+  return InputsDict(inputs, mode);
+}
+
 PYBIND11_MODULE(_zefcalc, m) {
   m.doc() = "Compiled core of the zefcalc package; use the zefcalc package itself.";
   m.attr("SERIES_LENGTH") = ZEFCALC_SERIES_LENGTH;
@@ -365,4 +378,5 @@ PYBIND11_MODULE(_zefcalc, m) {
   m.def("keys", &Keys, "The input keys and their units.");
   m.def("units", &Units, py::arg("unit_system"),
         "Unit symbols of lengths, areas and velocities in a unit system.");
+  BindStudies(m);
 }

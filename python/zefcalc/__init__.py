@@ -12,6 +12,11 @@ The inlet model of the ZefCalc library, from Python:
   stability diagram, and the inlet evaluated at the crossing area.
 - :func:`study` sweeps many cases at once, on all cores or on a Dask cluster,
   and returns a pandas DataFrame with one row per case.
+- :func:`calibrate` fits inputs of a section (roughness, losses, channel
+  length, a factor on the whole loss) to measured quantities.
+- :func:`uncertainty` samples uncertain inputs of a sweep and gives the
+  probability of a stable equilibrium, the spread of the stable area and
+  its Sobol indices, with every sample in a DataFrame.
 
 Units follow ``unit_system``: 1 or ``"SI"`` for metres and seconds, 0 or
 ``"English"`` for feet and seconds. Lengths (tide amplitudes, channel length,
@@ -39,11 +44,20 @@ from ._loading import _zefcalc
 from ._results import Equilibrium, Section, Sweep
 from ._cases import SECTION_INPUTS, SWEEP_INPUTS, InputWarning, section, sweep, units
 from ._study import STUDY_OUTPUTS, study
+from ._calibrate import FIT_INPUTS, QUANTITIES, Calibration, calibrate, quantities
+from ._uncertainty import Uncertainty, uncertainty
 
 __all__ = [
     "section",
     "sweep",
     "study",
+    "calibrate",
+    "quantities",
+    "uncertainty",
+    "Calibration",
+    "Uncertainty",
+    "FIT_INPUTS",
+    "QUANTITIES",
     "units",
     "Section",
     "Sweep",

@@ -4,6 +4,9 @@
 //   zefcalc sweep CASE.toml     the area sweep and its equilibria (ZefCalc)
 //   zefcalc batch CASES.csv     many sweeps, one a row, in parallel
 //   zefcalc --version
+//   zefcalc calibrate CASE.toml   inputs fitted to measured quantities
+//   zefcalc fit-relation INLETS.csv  the area-prism relation of a survey
+//   zefcalc uncertainty CASE.toml    how sure the stability verdict is
 //
 // Exit codes: 0 success, 2 bad input (of any kind, also on the command
 // line, and inputs that pass their checks but leave the model without a
@@ -20,6 +23,7 @@
 #include "tools/zefcalc/options.h"
 #include "tools/zefcalc/output_file.h"
 #include "tools/zefcalc/report.h"
+#include "tools/zefcalc/study_commands.h"
 
 namespace {
 
@@ -32,6 +36,9 @@ int Run(int argc, char** argv) {
     if (cl.sectionCmd->parsed()) return RunSectionCommand(cl.section);
     if (cl.sweepCmd->parsed()) return RunSweepCommand(cl.sweep);
     if (cl.batchCmd->parsed()) return RunBatchCommand(cl.batch);
+    if (cl.calibrateCmd->parsed()) return RunCalibrateCommand(cl.calibrate);
+    if (cl.fitRelationCmd->parsed()) return RunFitRelationCommand(cl.fitRelation);
+    if (cl.uncertaintyCmd->parsed()) return RunUncertaintyCommand(cl.uncertainty);
   } catch (const std::exception& e) {
     Complain(e.what());
     return ExitFailure;

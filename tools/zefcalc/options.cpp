@@ -79,7 +79,8 @@ void AddCaseOptions(CLI::App* cmd, CaseOptions& o, study::Mode mode) {
 }
 
 const std::vector<std::string>& SubcommandNames() {
-  static const std::vector<std::string> names = {"section", "sweep", "batch"};
+  static const std::vector<std::string> names = {"section",     "sweep",        "batch",
+                                                 "calibrate",   "fit-relation", "uncertainty"};
   return names;
 }
 
@@ -96,10 +97,9 @@ std::string Leftovers(const CommandLine& cl) {
     return "unknown subcommand " + Quoted(top.front()) + " (the subcommands are " +
            Listed(SubcommandNames(), " and ") + ")";
   }
-  const CLI::App* cmd = cl.sectionCmd->parsed()  ? cl.sectionCmd
-                        : cl.sweepCmd->parsed() ? cl.sweepCmd
-                        : cl.batchCmd->parsed() ? cl.batchCmd
-                                                 : nullptr;
+  // CLI11 lists the subcommand that was given (at most one is allowed).
+  const std::vector<CLI::App*> given = cl.app.get_subcommands();
+  const CLI::App* cmd = given.empty() ? nullptr : given.front();
   if (cmd == nullptr)
     return "no subcommand given: use " + Listed(SubcommandNames()) +
            " (zefcalc --help says what each does)";
@@ -232,6 +232,10 @@ CommandLine::CommandLine()
                "A value for every row: supplies a missing column or overrides one (repeatable)");
   batchCmd->allow_extras();
   AddRelationHelp(batchCmd);
+
+  calibrateCmd = AddCalibrateCommand(app, calibrate);
+  fitRelationCmd = AddFitRelationCommand(app, fitRelation);
+  uncertaintyCmd = AddUncertaintyCommand(app, uncertainty);
 }
 
 std::optional<int> ParseCommandLine(CommandLine& cl, int argc, char** argv) {

@@ -22,6 +22,7 @@
 
 #include "study/case_parse.h"
 #include "tools/zefcalc/output.h"
+#include "tools/zefcalc/study_commands.h"
 
 namespace zef::cli {
 
@@ -54,6 +55,12 @@ struct CommandLine {
   CLI::App* sectionCmd = nullptr;
   CLI::App* sweepCmd = nullptr;
   CLI::App* batchCmd = nullptr;
+  CalibrateOptions calibrate;
+  FitRelationOptions fitRelation;
+  UncertaintyCommandOptions uncertainty;
+  CLI::App* calibrateCmd = nullptr;
+  CLI::App* fitRelationCmd = nullptr;
+  CLI::App* uncertaintyCmd = nullptr;
 
   CommandLine();
   CommandLine(const CommandLine&) = delete;

@@ -12,14 +12,13 @@
 #include "study/keys.h"
 #include "study/number_format.h"
 #include "tools/zefcalc/output_file.h"
+#include "tools/zefcalc/plot_page.h"
 
 namespace zef::cli {
 
-namespace {
+using namespace plotting;
 
-// Pixels of the page, as Begin sets it.
-constexpr double PageWidthPx = 1200.0;
-constexpr double PageHeightPx = 800.0;
+namespace {
 
 // World units per pixel of the current viewport and window.
 void WorldPerPixel(double& wx, double& wy) {
@@ -113,158 +112,6 @@ void PlaceTag(PLFLT x, PLFLT y, const std::string& tag, double markerPx,
   taken.push_back(BoxAround(x + cx * wx, y + cy * wy, w / 2 + 2, h / 2 + 2));
   // plptex puts the reference point half a character above the baseline.
   plptex(x + cx * wx, y + cy * wy, 1.0, 0.0, 0.5, tag.c_str());
-}
-
-// Colours of cmap0 as this tool sets them.
-enum Colour : PLINT {
-  White = 0,
-  Black = 1,
-  Blue = 2,
-  Red = 3,
-  Green = 4,
-  Grey = 5,
-  Orange = 6,
-};
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() &&
-         s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-bool HasDevice(const char* name) {
-  const char* menu[128];
-  const char* devs[128];
-  const char** pm = menu;
-  const char** pd = devs;
-  int n = 128;
-  plgDevs(&pm, &pd, &n);
-  for (int i = 0; i < n; ++i)
-    if (std::string(pd[i]) == name) return true;
-  return false;
-}
-
-// PLplot ends the process on its internal errors; say what happened first.
-int OnPlplotError(const char* message) {
-  std::fprintf(stderr, "zefcalc: plotting failed: %s\n", message);
-  return 1;
-}
-
-// The page PLplot draws into: a stream in memory, so that the picture
-// reaches its file through OutputFile (every write checked, the file
-// replaced as a whole) and never through PLplot's own unchecked writes.
-// PLplot closes the stream in plend; the close is only recorded here.
-class Page {
- public:
-  Page() = default;
-  Page(const Page&) = delete;
-  Page& operator=(const Page&) = delete;
-  ~Page() {
-    if (file_ != nullptr && !closed_) std::fclose(file_);
-  }
-
-  std::FILE* Open() {
-    cookie_io_functions_t io{};
-    io.write = &Page::Write;
-    io.close = &Page::Close;
-    file_ = fopencookie(this, "w", io);
-    if (file_ == nullptr) throw PlotError("cannot start a plot: out of memory");
-    return file_;
-  }
-
-  // The bytes drawn; the stream is closed first where PLplot did not.
-  const std::string& Bytes() {
-    if (file_ != nullptr && !closed_) std::fclose(file_);
-    return bytes_;
-  }
-
- private:
-  static ssize_t Write(void* self, const char* data, std::size_t size) {
-    static_cast<Page*>(self)->bytes_.append(data, size);
-    return static_cast<ssize_t>(size);
-  }
-  static int Close(void* self) {
-    static_cast<Page*>(self)->closed_ = true;
-    return 0;
-  }
-
-  std::FILE* file_ = nullptr;
-  bool closed_ = false;
-  std::string bytes_;
-};
-
-// Opens a PLplot stream on the page: device chosen by the extension, white
-// page, the tool's colours.
-void Begin(const std::string& path, Page& page) {
-  const std::string lower = Lower(path);
-  const char* device = nullptr;
-  if (EndsWith(lower, ".png")) {
-    if (HasDevice("pngcairo")) device = "pngcairo";
-  } else if (EndsWith(lower, ".svg")) {
-    device = HasDevice("svgcairo") ? "svgcairo" : HasDevice("svg") ? "svg" : nullptr;
-  } else {
-    throw PlotError(path + ": plot files must end in .png or .svg");
-  }
-  if (!device)
-    throw PlotError(path + ": no PLplot driver for this file type (install "
-                           "the PLplot cairo driver)");
-  plsexit(OnPlplotError);
-  plsdev(device);
-  plsfile(page.Open());
-  plspage(0.0, 0.0, 1200, 800, 0, 0);
-  plscmap0n(16);
-  plscol0(White, 255, 255, 255);
-  plscol0(Black, 0, 0, 0);
-  plscol0(Blue, 31, 119, 180);
-  plscol0(Red, 214, 39, 40);
-  plscol0(Green, 44, 160, 44);
-  plscol0(Grey, 200, 200, 200);
-  plscol0(Orange, 255, 127, 14);
-  plinit();
-  pladv(0);
-  plschr(0.0, 1.0);
-}
-
-// Ends the PLplot stream and writes the page to the file as a whole.
-void End(const std::string& path, Page& page) {
-  plend();
-  WriteWholeFile(path, page.Bytes());
-}
-
-// PLplot text with a superscript 2 for the squared unit.
-std::string Units(const char* unit) {
-  std::string s(unit);
-  const std::size_t p = s.find("^2");
-  if (p != std::string::npos) s.replace(p, 2, "#u2#d");
-  return s;
-}
-
-std::string Round(double v, int digits) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-  return buf;
-}
-
-void Legend(PLINT position, const std::vector<std::string>& labels,
-            std::vector<PLINT> colours, std::vector<PLINT> styles,
-            std::vector<PLINT> kinds, std::vector<const char*> symbols) {
-  const PLINT n = static_cast<PLINT>(labels.size());
-  std::vector<const char*> text;
-  for (const std::string& s : labels) text.push_back(s.c_str());
-  std::vector<PLINT> textColours(labels.size(), Black);
-  std::vector<PLFLT> widths(labels.size(), 2.0);
-  std::vector<PLFLT> scales(labels.size(), 1.2);
-  std::vector<PLINT> numbers(labels.size(), 1);
-  PLFLT w = 0.0, h = 0.0;
-  pllegend(&w, &h, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX, position,
-           0.02, 0.02, 0.08, White, Black, 1, 0, 0, n, kinds.data(), 1.0, 1.0,
-           2.0, 0.0, textColours.data(), text.data(), nullptr, nullptr,
-           nullptr, nullptr, colours.data(), styles.data(), widths.data(),
-           colours.data(), scales.data(), numbers.data(), symbols.data());
 }
 
 }  // namespace

@@ -94,7 +94,9 @@ def case_files(base, mode):
     yield "unknown-unit-negative", replace_key(base, "unitSystem", "unitSystem = -1")
     yield "unit-wrong-type", replace_key(base, "unitSystem", "unitSystem = true")
     yield "unknown-key", base + b"tidalAmp = 0.5\n"
-    yield "other-mode-key", base + other_key.encode() + b" = 300\n"
+    # The other mode's area key in place of the own one (beside it, a file
+    # serves both a section and a sweep).
+    yield "other-mode-key", replace_key(base, size_key, other_key + " = 300")
     yield "missing-key", replace_key(base, size_key, "")
     yield "custom-relation-without-coefficients", replace_key(base, "relationSet", "relationSet = 7")
 

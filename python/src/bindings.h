@@ -1,0 +1,17 @@
+// What the parts of the compiled core share: a case from a dict of inputs
+// (ValueError naming every problem, in snake_case) and a case as such a
+// dict (module.cpp), and the bindings of the calibration and uncertainty
+// studies (studies.cpp).
+#ifndef ZEFCALC_PYTHON_SRC_BINDINGS_H
+#define ZEFCALC_PYTHON_SRC_BINDINGS_H
+
+#include <pybind11/pybind11.h>
+
+#include "study/case_inputs.h"
+#include "study/keys.h"
+
+zef::study::CaseInputs BuildCase(zef::study::Mode mode, const pybind11::dict& values);
+pybind11::dict CaseDict(const zef::study::CaseInputs& inputs, zef::study::Mode mode);
+void BindStudies(pybind11::module_& m);
+
+#endif

@@ -1,0 +1,112 @@
+"""zefcalc.calibrate and zefcalc.uncertainty: the fitted case reproduces its
+target through zefcalc.section, refusals name the argument in Python's
+spelling, and the uncertainty study gives the same bits with and without a
+Dask cluster, for any chunking, and the deterministic answer for inputs of
+zero width."""
+
+import math
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import zefcalc
+from conftest import INLET, SECTION
+
+
+@pytest.mark.parametrize("fit, quantity, value", [
+    ("manning_n", "amp_ratio", 0.8),
+    ("loss_exit", "tidal_prism", 4.9e6),
+    ("friction_scale", "peak_vel", 0.9),
+    ("channel_length", "lag_high_water", 45.0),
+])
+def test_calibrated_case_reproduces_the_target(fit, quantity, value):
+    c = zefcalc.calibrate(fit=fit, targets={quantity: value}, **SECTION)
+    assert c.method == "toms748"
+    assert abs(c.achieved[quantity] - value) <= 1e-10 * value
+    s = zefcalc.section(**c.inputs)
+    if quantity == "amp_ratio":
+        assert abs(s.amp_ratio - value) <= 1e-10 * value
+    if quantity == "peak_vel":
+        assert abs(s.velocity.max() - value) <= 1e-10 * value
+    # Calibrating the calibrated case again finds the same case.
+    again = zefcalc.calibrate(fit=fit, targets={quantity: value}, **c.inputs)
+    assert again.achieved[quantity] == pytest.approx(value, rel=1e-10)
+
+
+def test_least_squares_recovers_the_inputs():
+    # Measurements made by a known inlet, fitted from the typical one.
+    truth = dict(SECTION, manning_n=0.05, channel_length=900.0)
+    q = zefcalc.quantities(**truth)
+    assert set(q) == set(zefcalc.QUANTITIES)
+    c = zefcalc.calibrate(fit=["manning_n", "channel_length"],
+                          targets={"amp_ratio": (q["amp_ratio"], 0.005),
+                                   "lag_high_water": (q["lag_high_water"], 0.5)}, **SECTION)
+    assert c.method == "levenberg-marquardt"
+    assert c.fitted["manning_n"] == pytest.approx(0.05, rel=1e-7)
+    assert c.fitted["channel_length"] == pytest.approx(900.0, rel=1e-7)
+    assert set(c.standard_errors) == {"manning_n", "channel_length"}
+    assert c.inputs["manning_n"] == c.fitted["manning_n"]
+
+
+def test_calibrate_refusals_speak_python():
+    with pytest.raises(ValueError, match=r"amp_ratio 1\.2 is out of reach: manning_n from 0"):
+        zefcalc.calibrate(fit="manning_n", targets={"amp_ratio": 1.2}, **SECTION)
+    with pytest.raises(ValueError, match="unknown quantity \"speed\""):
+        zefcalc.calibrate(fit="manning_n", targets={"speed": 1.0}, **SECTION)
+    with pytest.raises(ValueError, match="fit: bay_area is not an input"):
+        zefcalc.calibrate(fit="bay_area", targets={"amp_ratio": 0.9}, **SECTION)
+    with pytest.raises(ValueError, match="not available yet"):
+        zefcalc.calibrate(fit="manning_n", targets={"amp_ratio": 0.9}, model="nonlinear",
+                          **SECTION)
+    with pytest.raises(ValueError, match="manning_n: must be a finite number not below 0"):
+        zefcalc.calibrate(fit="manning_n", targets={"amp_ratio": 0.9}, **dict(SECTION, manning_n=-1))
+
+
+DISTS = {"manning_n": "lognormal:0.03,0.25", "loss_exit": ("uniform", 0.8, 1.2)}
+
+
+def test_zero_width_gives_the_deterministic_answer():
+    u = zefcalc.uncertainty(distributions={"manning_n": "uniform:0.03,0.03"}, samples=40, **INLET)
+    s = zefcalc.sweep(**INLET)
+    assert u.probability_stable == 1.0
+    assert set(u.stable_area.values()) == {s.cross_area}
+    assert u.deterministic_area == s.cross_area
+    assert len(u.samples) == 40 and u.samples.stable.all()
+    assert (u.samples.stable_area == s.cross_area).all()
+
+
+def test_same_bits_locally_in_any_chunks_and_on_a_cluster():
+    distributed = pytest.importorskip("distributed")
+    args = dict(distributions=DISTS, samples=150, seed=5, sobol=True, bootstrap=30, **INLET)
+    local = zefcalc.uncertainty(**args)
+    small = zefcalc.uncertainty(chunk_size=11, threads=1, **args)
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=2, processes=False,
+                                  dashboard_address=None) as cluster, \
+            distributed.Client(cluster) as client:
+        remote = zefcalc.uncertainty(client=client, chunk_size=32, **args)
+    for other in (small, remote):
+        pd.testing.assert_frame_equal(other.samples, local.samples)
+        pd.testing.assert_frame_equal(other.sobol, local.sobol)
+        assert other.stable_area == local.stable_area
+        assert other.probability_stable == local.probability_stable
+    assert list(local.samples.columns) == ["index", "manning_n", "loss_exit", "valid", "stable",
+                                           "stable_area", "stable_velocity"]
+    assert list(local.sobol.index) == ["manning_n", "loss_exit"]
+    # The summary is the samples' own.
+    stable = local.samples[local.samples.stable]
+    assert local.probability_stable == len(stable) / len(local.samples)
+    assert local.stable_area["q50"] == pytest.approx(np.quantile(stable.stable_area, 0.5),
+                                                     rel=1.1e-5)
+
+
+def test_uncertainty_refusals():
+    with pytest.raises(ValueError, match="unknown distribution"):
+        zefcalc.uncertainty(distributions={"manning_n": "gauss:1,2"}, **INLET)
+    with pytest.raises(ValueError, match="given twice"):
+        zefcalc.uncertainty(distributions={"manning_n": "uniform:0.02,0.04",
+                                           "manningN": "uniform:0.02,0.04"}, samples=4, **INLET)
+    with pytest.raises(ValueError, match="samples: must be a positive integer"):
+        zefcalc.uncertainty(distributions=DISTS, samples=0, **INLET)
+    with pytest.raises(ValueError, match="sampling"):
+        zefcalc.uncertainty(distributions=DISTS, samples=4, sampling="sobol", **INLET)

@@ -1,0 +1,183 @@
+"""How sure the stability verdict is: :func:`uncertainty` samples the inputs
+of a sweep case from distributions and sweeps every sample, on all cores or
+over a Dask cluster, through the study layer's uncertainty study (the same
+as ``zefcalc uncertainty``)."""
+
+import math
+from dataclasses import dataclass
+from typing import TYPE_CHECKING, Any, Dict, Mapping, Optional, Sequence, Tuple, Union
+
+from ._cases import _case_values
+from ._loading import _zefcalc, np
+
+if TYPE_CHECKING:  # pragma: no cover
+    import pandas
+
+__all__ = ["uncertainty", "Uncertainty"]
+
+_LOCAL_BLOCK = 16384  # samples computed at once without a client
+
+DistributionSpec = Union[str, Sequence[Any]]
+
+
+@dataclass(frozen=True, eq=False)
+class Uncertainty:
+    """The result of :func:`uncertainty`.
+
+    The stable area of a sample is the area of the library's crossing (the
+    last crossing of the stability diagram) when it is stable: the peak
+    velocity falls through the equilibrium velocity there.
+
+    Attributes:
+        samples: one row per sample, in sample order: ``index``, the sampled
+            inputs, ``valid`` (inputs in their allowed range), ``stable``,
+            ``stable_area`` and ``stable_velocity`` (NaN without a stable
+            area).
+        probability_stable: share of the valid samples with a stable area.
+        stable_area, stable_velocity: the 5, 25, 50, 75 and 95 % quantiles
+            (``q05`` ... ``q95``) over the stable samples.
+        deterministic_area, deterministic_velocity: the case itself, every
+            input at its own value (None when it has no stable area).
+        sobol: with ``sobol=True``, per input (the index) the first-order
+            and total indices of the stable area and their bootstrap
+            intervals (``first``, ``total``, ``first_low``, ``first_high``,
+            ``total_low``, ``total_high``); else None.
+        sobol_rows: rows the indices rest on (every evaluation stable).
+        refused: samples whose inputs fell outside their allowed range.
+    """
+
+    samples: "pandas.DataFrame"
+    probability_stable: float
+    stable_area: Dict[str, float]
+    stable_velocity: Dict[str, float]
+    deterministic_area: Optional[float]
+    deterministic_velocity: Optional[float]
+    sobol: Optional["pandas.DataFrame"]
+    sobol_rows: int
+    refused: int
+
+
+def _distribution_text(name: str, spec: DistributionSpec) -> str:
+    if isinstance(spec, str):
+        return spec
+    parts = list(spec)
+    if not parts or not isinstance(parts[0], str):
+        raise ValueError(f"distributions: {name}: give \"kind:p1,p2\" or (kind, p1, p2, ...)")
+    return parts[0] + ":" + ",".join(repr(float(p)) for p in parts[1:])
+
+
+def _block(values, dists, options, start, count, threads=0):
+    """One block of samples: the task that runs on a Dask worker."""
+    return _zefcalc.uncertainty_block(values, dists, options, start, count, threads)
+
+
+def uncertainty(
+    *,
+    distributions: Mapping[str, DistributionSpec],
+    samples: int = 10000,
+    seed: int = 1,
+    sampling: str = "lhs",
+    sobol: bool = False,
+    bootstrap: int = 200,
+    confidence: float = 0.95,
+    model: str = "linear",
+    client: Any = None,
+    threads: Optional[int] = None,
+    chunk_size: Optional[int] = None,
+    **inputs: Any,
+) -> Uncertainty:
+    """The probability that the inlet has a stable equilibrium, and the
+    spread of its stable area, for inputs known only as distributions.
+
+    Args:
+        distributions: per uncertain input (a sweep input such as
+            ``manning_n``, or ``friction_scale``, a factor on the whole loss),
+            its distribution as ``"lognormal:0.03,0.25"`` or ``("lognormal",
+            0.03, 0.25)``: ``normal:MEAN,SD``, ``lognormal:MEDIAN,LOGSD``,
+            ``uniform:LOW,HIGH``, ``triangular:LOW,MODE,HIGH``,
+            ``truncnormal:MEAN,SD,LOW,HIGH``.
+        samples: number of samples (with ``sobol``, (inputs + 2) sweeps each).
+        seed: the seed; the same seed gives the same bits on any number of
+            threads, workers and chunks.
+        sampling: ``"lhs"`` (Latin hypercube) or ``"mc"`` (plain Monte Carlo).
+        sobol: also the Sobol indices of the stable area.
+        bootstrap: bootstrap replicates of the Sobol intervals.
+        confidence: confidence of the Sobol intervals.
+        model: ``"linear"`` (the library's model).
+        client: a ``dask.distributed.Client``: the samples are computed in
+            chunks over the cluster and gathered in order.
+        threads: threads to use without a client (default: one per core).
+        chunk_size: samples per Dask task (default: about four tasks per
+            worker thread) or per block without a client (16384).
+        **inputs: the sweep case, as :func:`zefcalc.sweep` takes it.
+
+    Returns:
+        Uncertainty: the summary and the ``samples`` DataFrame.
+
+    Raises:
+        ValueError: an input or distribution that is not valid.
+    """
+    import pandas as pd
+
+    for name, v in (("samples", samples), ("bootstrap", bootstrap)):
+        if isinstance(v, bool) or not isinstance(v, int) or v < 1:
+            raise ValueError(f"{name}: must be a positive integer, got {v!r}")
+    if isinstance(seed, bool) or not isinstance(seed, int) or not 0 <= seed < 2 ** 64:
+        raise ValueError(f"seed: must be an integer from 0 to 2**64 - 1, got {seed!r}")
+    for name, v in (("threads", threads), ("chunk_size", chunk_size)):
+        if v is not None and (isinstance(v, bool) or not isinstance(v, int) or v < 1):
+            raise ValueError(f"{name}: must be a positive integer, got {v!r}")
+    if not isinstance(distributions, Mapping) or not distributions:
+        raise ValueError("distributions: give at least one input and its distribution")
+    dists = [(str(k), _distribution_text(str(k), v)) for k, v in distributions.items()]
+    values = _case_values(inputs)
+    options = dict(samples=samples, seed=seed, sampling=sampling, sobol=bool(sobol),
+                   bootstrap=bootstrap, confidence=float(confidence), model=model)
+    study = _zefcalc.UncertaintyStudy(values, dists, options)
+
+    if client is None:
+        block = chunk_size or _LOCAL_BLOCK
+        starts = range(0, samples, block)
+        parts = []
+        for s in starts:
+            part = _block(values, dists, options, s, min(block, samples - s), threads or 0)
+            study.add(part)
+            parts.append(part)
+    else:
+        if chunk_size is None:
+            workers = sum(client.nthreads().values()) or 1
+            chunk_size = max(64, math.ceil(samples / (4 * workers)))
+        starts = list(range(0, samples, chunk_size))
+        sizes = [min(chunk_size, samples - s) for s in starts]
+        n = len(starts)
+        futures = client.map(_block, [values] * n, [dists] * n, [options] * n, starts, sizes,
+                             [1] * n, pure=False)
+        parts = client.gather(futures)
+        for part in parts:
+            study.add(part)
+    r = study.result()
+    names = list(r["names"])
+
+    frame = pd.DataFrame({"index": np.arange(samples, dtype=np.int64)})
+    values_all = np.concatenate([p["values"] for p in parts]) if parts else np.zeros((0, len(names)))
+    for i, name in enumerate(names):
+        frame[name] = values_all[:, i]
+    valid = np.concatenate([p["valid"] for p in parts])
+    stable = np.concatenate([p["stable"] for p in parts])
+    frame["valid"] = valid
+    frame["stable"] = stable
+    frame["stable_area"] = np.where(stable, np.concatenate([p["area"] for p in parts]), np.nan)
+    frame["stable_velocity"] = np.where(stable, np.concatenate([p["velocity"] for p in parts]),
+                                        np.nan)
+    sobol_frame = None
+    if sobol:
+        sobol_frame = pd.DataFrame(
+            list(r["sobol"]), index=pd.Index(names, name="input"),
+            columns=["first", "total", "first_low", "first_high", "total_low", "total_high"])
+    stable_case = r["deterministic_stable"]
+    return Uncertainty(
+        samples=frame, probability_stable=r["probability_stable"],
+        stable_area=dict(r["stable_area"]), stable_velocity=dict(r["stable_velocity"]),
+        deterministic_area=r["deterministic_area"] if stable_case else None,
+        deterministic_velocity=r["deterministic_velocity"] if stable_case else None,
+        sobol=sobol_frame, sobol_rows=r["sobol_rows"], refused=r["refused"])

@@ -1,0 +1,264 @@
+#!/usr/bin/env python3
+"""End-to-end tests of zefcalc calibrate, fit-relation and uncertainty,
+through the built binary.
+
+    study_cli_test.py --zefcalc PATH --examples DIR [GROUP ...]
+
+GROUP is a test class name (Calibrate, FitRelation, Uncertainty); without
+one every group runs. Standard library only.
+"""
+import argparse
+import json
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ZEFCALC = ""
+EXAMPLES = ""
+
+# Both area keys: the file serves a section and a sweep.
+INLET = """unitSystem = "SI"
+relationSet = 0
+tideAmp = 0.5
+tideAmp2 = 0.05
+period = 44712
+area = 300
+areaScale = 100
+perimeter = 50
+channelLength = 500
+manningN = 0.03
+lossEntry = 0.1
+lossExit = 1.0
+bayArea = 5e6
+"""
+
+
+def run(*args):
+    return subprocess.run([ZEFCALC, *args], capture_output=True, text=True, timeout=300)
+
+
+def example(name):
+    return os.path.join(EXAMPLES, name)
+
+
+class TempDir(unittest.TestCase):
+    def setUp(self):
+        self._tmp = tempfile.TemporaryDirectory()
+        self.dir = self._tmp.name
+
+    def tearDown(self):
+        self._tmp.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, text):
+        with open(self.path(name), "w") as f:
+            f.write(text)
+        return self.path(name)
+
+    def json(self, *args):
+        r = run(*args, "--format", "json")
+        self.assertEqual(r.returncode, 0, f"{args}: {r.stderr}")
+        return json.loads(r.stdout)
+
+    def expect_bad(self, args, needle):
+        r = run(*args)
+        self.assertEqual(r.returncode, 2, f"{args}: {r.stdout}{r.stderr}")
+        self.assertIn(needle, r.stderr, args)
+
+
+def peak(values):
+    return max(values)
+
+
+class Calibrate(TempDir):
+    def test_the_written_case_reproduces_the_target(self):
+        # (fitted input, target, how the section shows the quantity)
+        table = [
+            ("manningN", "ampRatio=0.78", lambda d: d["ampRatio"]),
+            ("frictionScale", "peakVel=0.9", lambda d: peak(d["velocity"])),
+            ("channelLength", "ampRatio=0.9\u00b10.01", lambda d: d["ampRatio"]),
+        ]
+        for fit, target, shown in table:
+            with self.subTest(fit):
+                out = self.path(fit + ".toml")
+                r = run("calibrate", example("typical_si_section.toml"), "--fit", fit,
+                        "--target", target, "-o", out)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertIn("Fitted inputs", r.stdout)
+                value = float(target.split("=")[1].split("\u00b1")[0])
+                got = shown(self.json("section", out))
+                self.assertLessEqual(abs(got - value), 1e-10 * value)
+
+    def test_a_case_for_both_runs_serves_every_subcommand(self):
+        case = self.write("inlet.toml", INLET)
+        out = self.path("calibrated.toml")
+        d = self.json("calibrate", case, "--fit", "manningN", "--fit", "channelLength",
+                      "--target", "ampRatio=0.95+-0.005", "--target", "lagHighWater=40+-1",
+                      "-o", out)
+        self.assertEqual(list(d)[:5], ["command", "model", "fitted", "achieved", "targets"])
+        self.assertEqual(d["method"], "levenberg-marquardt")
+        self.assertEqual(set(d["standardErrors"]), {"manningN", "channelLength"})
+        self.assertLess(abs(d["residual"]["ampRatio"]), 1e-9)
+        self.assertLess(abs(d["residual"]["lagHighWater"]), 1e-7)
+        for args in (["section", out], ["sweep", out],
+                     ["uncertainty", out, "--dist", "lossExit=uniform:0.9,1.1", "-n", "20"]):
+            r = run(*args)
+            self.assertEqual(r.returncode, 0, f"{args}: {r.stderr}")
+        sweep = self.json("sweep", out)
+        self.assertEqual(sweep["inputs"]["manningN"], d["fitted"]["manningN"])
+        self.assertEqual(sweep["inputs"]["areaScale"], 100.0)
+
+    def test_refusals(self):
+        section = example("typical_si_section.toml")
+        table = [
+            (["--fit", "manningN", "--target", "ampRatio=1.2"],
+             "ampRatio 1.2 is out of reach: manningN from 0 to 0.2 gives 0.4055 to 1.008"),
+            (["--fit", "bayArea", "--target", "ampRatio=0.9"], "--fit bayArea: not an input"),
+            (["--fit", "manningN", "--target", "ampRatio"], "expected QUANTITY=VALUE"),
+            (["--fit", "manningN", "--target", "speed=1"], "unknown quantity \"speed\""),
+            (["--fit", "manningN", "--fit", "lossExit", "--target", "ampRatio=0.9"],
+             "at least as many targets as inputs"),
+            (["--fit", "manningN", "--target", "ampRatio=0.9", "--model", "nonlinear"],
+             "the nonlinear model is not available yet"),
+        ]
+        for extra, needle in table:
+            with self.subTest(needle):
+                self.expect_bad(["calibrate", section, *extra], needle)
+        # A sweep-only case has no section to calibrate.
+        self.expect_bad(["calibrate", example("typical_si_inlet.toml"), "--fit", "manningN",
+                         "--target", "ampRatio=0.9"], "area: missing")
+
+
+class FitRelation(TempDir):
+    def survey(self, name, coef, exp, scatter=()):
+        lines = ["name,prism,area"]
+        for i in range(12):
+            prism = 10 ** (6 + 3 * i / 11)
+            noise = math.exp(scatter[i % len(scatter)]) if scatter else 1.0
+            lines.append(f"i{i},{prism!r},{coef * prism ** exp * noise!r}")
+        return self.write(name, "\n".join(lines) + "\n")
+
+    def test_the_library_relation_comes_back(self):
+        # Inlets on the library's built-in SI relation 0 (c and 1/m as the
+        # library holds them): the fitted custom relation gives the same
+        # sweep to the digits of the fit.
+        c, m = 3.0389999665203504e-05, 1.0 / 0.9523810148239136
+        inlets = self.survey("inlets.csv", c, m)
+        d = self.json("fit-relation", inlets)
+        self.assertAlmostEqual(d["prismExp"], m, delta=1e-12)
+        self.assertAlmostEqual(d["prismCoef"], c, delta=1e-11 * c)
+        self.assertEqual(list(d["interval"]), ["confidence", "prismCoef", "prismExp"])
+        self.assertAlmostEqual(d["r2"], 1.0, delta=1e-12)
+        case = self.write("inlet.toml", INLET)
+        out = self.path("fitted.toml")
+        r = run("fit-relation", inlets, "--format", "toml", "--case", case, "-o", out)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        fitted, builtin = self.json("sweep", out), self.json("sweep", case)
+        self.assertEqual(fitted["inputs"]["relationSet"], 4)
+        self.assertAlmostEqual(fitted["crossArea"], builtin["crossArea"],
+                               delta=1e-8 * builtin["crossArea"])
+
+    def test_noisy_survey_intervals_and_plot(self):
+        inlets = self.survey("noisy.csv", 1e-4, 0.9, scatter=(0.2, -0.1, 0.05, -0.25, 0.15, 0.0))
+        plot = self.path("fit.png")
+        r = run("fit-relation", inlets, "--plot", plot)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("prismExp = ", r.stdout)
+        with open(plot, "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+        d = self.json("fit-relation", inlets, "--confidence", "0.99")
+        lo, hi = d["interval"]["prismExp"]
+        self.assertLess(lo, 0.9)
+        self.assertGreater(hi, 0.9)
+        self.assertLess(d["interval"]["prismCoef"][0], 1e-4)
+        self.assertGreater(d["interval"]["prismCoef"][1], 1e-4)
+
+    def test_refusals(self):
+        self.expect_bad(["fit-relation", self.write("a.csv", "area,prism\n1,2\n3,4\n")],
+                        "at least 3 inlets")
+        self.expect_bad(["fit-relation", self.write("b.csv", "area,prism\n1,2\n0,4\n5,6\n")],
+                        "b.csv:3: area: must be a positive number")
+        self.expect_bad(["fit-relation", self.path("none.csv")], "cannot read the inlet table")
+        self.expect_bad(["fit-relation", self.survey("c.csv", 1e-4, 0.9), "--units", "cubits"],
+                        "unknown unit system")
+
+
+class Uncertainty(TempDir):
+    DISTS = ["--dist", "manningN=lognormal:0.03,0.25", "--dist", "lossExit=uniform:0.8,1.2"]
+
+    def test_zero_width_is_the_sweep(self):
+        sweep = self.json("sweep", example("typical_si_inlet.toml"))
+        d = self.json("uncertainty", example("typical_si_inlet.toml"), "--dist",
+                      "manningN=uniform:0.03,0.03", "-n", "50")
+        self.assertEqual(d["probabilityStable"], 1.0)
+        self.assertEqual(set(d["stableArea"].values()), {sweep["crossArea"]})
+        self.assertEqual(d["deterministic"]["area"], sweep["crossArea"])
+        self.assertEqual(list(d["stableArea"]), ["q05", "q25", "q50", "q75", "q95"])
+
+    def test_same_bits_for_threads_and_chunks_and_every_sample(self):
+        outs = []
+        for extra in (["--threads", "1"], ["--threads", "4", "--chunk", "7"]):
+            samples = self.path(f"s{len(outs)}.csv")
+            r = run("uncertainty", example("typical_si_inlet.toml"), *self.DISTS, "-n", "120",
+                    "--sobol", "--bootstrap", "20", "--seed", "9", "--format", "json",
+                    "--samples-out", samples, *extra)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            with open(samples, newline="") as f:
+                outs.append((r.stdout, f.read()))
+        self.assertEqual(outs[0], outs[1])
+        d = json.loads(outs[0][0])
+        self.assertEqual(set(d["sobol"]), {"manningN", "lossExit"})
+        self.assertEqual(list(d["sobol"]["manningN"]),
+                         ["first", "total", "firstInterval", "totalInterval"])
+        rows = outs[0][1].splitlines()
+        self.assertEqual(rows[0], "index,manningN,lossExit,valid,stable,stableArea,stableVelocity")
+        self.assertEqual(len(rows), 121)
+
+    def test_plots_and_refusals(self):
+        plot = self.path("u.png")
+        r = run("uncertainty", example("typical_si_inlet.toml"), *self.DISTS, "-n", "200",
+                "--sobol", "--bootstrap", "20", "--plot", plot)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("Probability of a stable equilibrium", r.stdout)
+        for p in (plot, self.path("u-sobol.png")):
+            with open(p, "rb") as f:
+                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+        case = example("typical_si_inlet.toml")
+        for args, needle in [
+            (["--dist", "manningN=gauss:1,2"], "unknown distribution"),
+            (["--dist", "area=uniform:1,2"], "is not an input a sweep can vary"),
+            (["--dist", "manningN=uniform:0.02,0.04", "--model", "nonlinear"],
+             "not available yet"),
+            (["--dist", "manningN=uniform:0.02,0.04", "--samples-out", plot, "--plot", plot],
+             "are the same file"),
+        ]:
+            with self.subTest(needle):
+                self.expect_bad(["uncertainty", case, *args], needle)
+
+
+def main():
+    global ZEFCALC, EXAMPLES
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--zefcalc", required=True)
+    parser.add_argument("--examples", required=True)
+    parser.add_argument("groups", nargs="*")
+    args = parser.parse_args()
+    ZEFCALC, EXAMPLES = args.zefcalc, args.examples
+    loader = unittest.TestLoader()
+    module = sys.modules[__name__]
+    if args.groups:
+        suite = unittest.TestSuite(
+            loader.loadTestsFromTestCase(getattr(module, g)) for g in args.groups)
+    else:
+        suite = loader.loadTestsFromModule(module)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main()
