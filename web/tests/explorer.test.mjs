@@ -363,13 +363,25 @@ describe('the explorer page', () => {
       const expected = nativeRefusal('sweep', path);
       assert.equal(expected.status, 2, name);
       const shown = await page.evaluate(([n, bytes]) => {
+        let c;
         try {
-          window.zefcalc.readCase(n, new Uint8Array(bytes));
-          return [];
+          c = window.zefcalc.readCase(n, new Uint8Array(bytes));
         } catch (e) {
           return e.errors.map((x) => x.text);
         }
+        // The page takes a case file of either kind; the tool was asked
+        // for a sweep, so a section's case file is no refusal here.
+        if (c.mode !== 'sweep') return null;
+        // Read whole, but the case may still have no answer: refused when
+        // it runs, by a message that names no file (the tool names it).
+        try {
+          window.zefcalc.sweep(c.inputs);
+          return [];
+        } catch (e) {
+          return e.errors.map((x) => `${n}: ${x.text}`);
+        }
       }, [name, [...readFileSync(path)]]);
+      if (shown === null) continue;
       assert.deepEqual(shown, expected.messages.map((m) => m.split(path).join(name)), name);
     }
     await context.close();
