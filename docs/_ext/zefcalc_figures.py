@@ -160,3 +160,32 @@ def peak_sampling(name: str = "typical_si_inlet"):
     ax.grid(alpha=0.3)
     ax.legend(fontsize=8, loc="lower center")
     fig.tight_layout()
+
+
+def uncertainty_histogram(name: str, samples: int = 400):
+    """The histogram of the stable area of examples/NAME.toml, its roughness
+    and exit loss uncertain, with the quantiles and the case's own answer."""
+    case = cases.load(name)
+    u = zefcalc.uncertainty(distributions={"manning_n": "lognormal:0.03,0.25",
+                                           "loss_exit": "uniform:0.8,1.2"},
+                            samples=samples, seed=1, **case)
+    units = {k: v.replace("^2", "²") for k, v in zefcalc.units(case["unit_system"]).items()}
+    area = u.samples["stable_area"].dropna().to_numpy()
+    fig = plt.gcf()
+    fig.set_size_inches(7.5, 3.8)
+    ax = fig.add_subplot()
+    ax.hist(area, bins=30, color="tab:blue", alpha=0.75)
+    for q, ls in (("q05", ":"), ("q50", "-"), ("q95", ":")):
+        ax.axvline(u.stable_area[q], color="black", ls=ls, lw=1)
+    if u.deterministic_area is not None:
+        ax.axvline(u.deterministic_area, color="tab:red", lw=1.5, label="the case itself")
+    ax.plot([], [], color="black", ls="-", lw=1, label="median")
+    ax.plot([], [], color="black", ls=":", lw=1, label="5 % and 95 %")
+    ax.set_xlabel(f"stable area [{units['area']}]")
+    ax.set_ylabel("samples")
+    ax.set_title(f"{cases.SWEEP_CASES.get(name, name)}: {samples} samples, "
+                 f"P(stable) = {u.probability_stable:.3f}", fontsize=10)
+    ax.grid(alpha=0.3)
+    ax.legend(loc="upper left")
+    fig.tight_layout()
+    return u
