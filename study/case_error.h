@@ -26,8 +26,17 @@ std::string JoinErrors(const std::vector<CaseError>& errors);
 
 // ForMessage - text of the caller's (a key name or a value) as quoted in a
 // message: in full up to 60 characters, otherwise its first 48 and its
-// length, so that a huge value cannot flood the messages.
+// length, so that a huge value cannot flood the messages. Control
+// characters (NUL, line breaks, escape ...) are shown escaped, as \n, \t,
+// \r or \xHH, so that no text of the caller's can cut a message short or
+// drive the terminal; a backslash and a double quote are escaped too, so
+// that a value quoted in a message ends at the closing quote.
 std::string ForMessage(std::string_view text);
+
+// Escaped - the control characters escaped as ForMessage escapes them, the
+// rest as it is and in full: for longer texts that quote the caller's, such
+// as a parser's description of a syntax error.
+std::string Escaped(std::string_view text);
 
 }  // namespace zef::study
 

@@ -1,7 +1,9 @@
 #include "study/case_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -11,17 +13,101 @@
 #include <toml++/toml.h>
 
 #include "study/case_error.h"
+#include "study/case_parse.h"
 
 namespace zef::study {
 
 namespace {
 
-InputValue ValueOf(const toml::node& node) {
+// Number literals that toml++ refuses or reads as another number, but that
+// the rest of the study reads as the number they spell (1e400, an integer
+// beyond 64 bits) or refuses with a message of its own (1e-400, which toml++
+// reads as 0): their text, by the place where the value begins. Such a
+// value is handed on as text, so that a case file and --set give one
+// message for one number.
+using Verbatim = std::map<std::pair<std::uint32_t, std::uint32_t>, std::string>;
+
+bool IsNumberChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' ||
+         c == '-' || c == '.' || c == '_';
+}
+
+// The byte offset of a toml++ position (1-based line and column, columns
+// counted in code points) in the text; npos when the text has no such place.
+std::size_t OffsetOf(std::string_view text, toml::source_position pos) {
+  std::size_t i = 0;
+  for (std::uint32_t line = 1; line < pos.line; ++line) {
+    i = text.find('\n', i);
+    if (i == std::string_view::npos) return i;
+    ++i;
+  }
+  for (std::uint32_t column = 1; column < pos.column; ++column) {
+    if (i >= text.size() || text[i] == '\n') return std::string_view::npos;
+    ++i;  // past the code point's first byte and its continuation bytes
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+  }
+  return i;
+}
+
+std::string WithoutUnderscores(std::string_view token) {
+  std::string s;
+  for (char c : token)
+    if (c != '_') s += c;
+  return s;
+}
+
+// After a parse error at `pos`: when the error is a number literal that
+// toml++ cannot hold but the study reads as a number (a float beyond the
+// doubles, an integer beyond 64 bits), the value of a key, replace it in
+// `text` by nan (a float toml++ takes), keep its text in `verbatim` and
+// return true, so that the parse may be tried again.
+bool SetAsideNumber(std::string& text, toml::source_position pos, Verbatim& verbatim) {
+  const std::size_t at = OffsetOf(text, pos);
+  if (at == std::string::npos) return false;
+  // toml++ points at the end of the literal, or into it.
+  std::size_t begin = std::min(at, text.size());
+  while (begin > 0 && IsNumberChar(text[begin - 1])) --begin;
+  std::size_t end = begin;
+  while (end < text.size() && IsNumberChar(text[end])) ++end;
+  if (end == begin) return false;
+  std::size_t before = begin;
+  while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) --before;
+  if (before == 0 || text[before - 1] != '=') return false;
+  const std::string token = WithoutUnderscores(std::string_view(text).substr(begin, end - begin));
+  if (token == "nan" || ClassifyNumberText(token) == NumberText::NotANumber) return false;
+  // The place of the literal's first character, as toml++ will give it.
+  std::uint32_t column = 1;
+  const std::size_t lineStart = text.rfind('\n', begin == 0 ? 0 : begin - 1);
+  for (std::size_t i = lineStart == std::string::npos ? 0 : lineStart + 1; i < begin; ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++column;
+  verbatim[{static_cast<std::uint32_t>(pos.line), column}] = token;
+  text.replace(begin, end - begin, "nan");
+  return true;
+}
+
+InputValue ValueOf(const toml::node& node, std::string_view text, const Verbatim& verbatim) {
+  const toml::source_position pos = node.source().begin;
+  const auto set = verbatim.find({static_cast<std::uint32_t>(pos.line),
+                                  static_cast<std::uint32_t>(pos.column)});
+  if (set != verbatim.end()) return InputValue::FromText(set->second);
   switch (node.type()) {
     case toml::node_type::integer:
       return InputValue::FromInteger(node.as_integer()->get());
-    case toml::node_type::floating_point:
-      return InputValue::FromReal(node.as_floating_point()->get());
+    case toml::node_type::floating_point: {
+      const double v = node.as_floating_point()->get();
+      if (v == 0.0 && pos) {
+        // toml++ reads a literal too small for a double as 0.
+        const std::size_t at = OffsetOf(text, pos);
+        std::size_t end = at;
+        while (end < text.size() && IsNumberChar(text[end])) ++end;
+        if (at != std::string::npos) {
+          std::string token = WithoutUnderscores(text.substr(at, end - at));
+          if (ClassifyNumberText(token) == NumberText::Underflow)
+            return InputValue::FromText(std::move(token));
+        }
+      }
+      return InputValue::FromReal(v);
+    }
     case toml::node_type::string:
       return InputValue::FromString(node.as_string()->get());
     case toml::node_type::boolean: return InputValue::FromOther("boolean");
@@ -76,14 +162,23 @@ std::optional<CaseInputs> ReadCaseText(std::string_view text,
                                        const std::vector<KeyOverride>& overrides,
                                        std::vector<std::string>& errors) {
   toml::table table;
-  try {
-    table = toml::parse(text, origin);
-  } catch (const toml::parse_error& e) {
-    const toml::source_position pos = e.source().begin;
-    errors.push_back(origin + ":" + std::to_string(pos.line) + ":" +
-                     std::to_string(pos.column) + ": not valid TOML: " +
-                     std::string(e.description()));
-    return std::nullopt;
+  std::string source(text);
+  Verbatim verbatim;
+  // A case has a few dozen values at most; a text with more literals to set
+  // aside than that is refused at the next one.
+  constexpr std::size_t MaxSetAside = 64;
+  for (;;) {
+    try {
+      table = toml::parse(source, origin);
+      break;
+    } catch (const toml::parse_error& e) {
+      const toml::source_position pos = e.source().begin;
+      if (verbatim.size() < MaxSetAside && SetAsideNumber(source, pos, verbatim)) continue;
+      errors.push_back(origin + ":" + std::to_string(pos.line) + ":" +
+                       std::to_string(pos.column) + ": not valid TOML: " +
+                       Escaped(e.description()));
+      return std::nullopt;
+    }
   }
 
   CaseBuilder builder(mode);
@@ -117,8 +212,9 @@ std::optional<CaseInputs> ReadCaseText(std::string_view text,
   for (const auto& [name, nodePtr] : entries) {
     const toml::node& node = *nodePtr;
     const toml::source_position pos = node.source().begin;
-    where[name] = pos ? origin + ":" + std::to_string(pos.line) : origin;
-    builder.Set(name, ValueOf(node));
+    // By the name as the builder's messages give it (shortened, escaped).
+    where[ForMessage(name)] = pos ? origin + ":" + std::to_string(pos.line) : origin;
+    builder.Set(name, ValueOf(node, source, verbatim));
     flush(std::string());
   }
   for (const KeyOverride& o : overrides) {

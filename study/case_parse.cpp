@@ -1,6 +1,7 @@
 #include "study/case_parse.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -14,34 +15,82 @@ namespace {
 
 std::size_t Index(Key key) { return static_cast<std::size_t>(key); }
 
+// A number read from text, and whether it lies beyond the doubles.
+struct ReadNumber {
+  enum class Range { Ok, Underflow, Overflow };
+  double value = 0.0;
+  Range range = Range::Ok;
+};
+
 // Reads a whole string as a double: optional sign, decimal or exponent form,
 // "inf"/"nan" as strtod knows them. Leading and trailing blanks are allowed.
-std::optional<double> ParseReal(std::string_view text) {
+// A number too small for a double (1e-400, read as 0) or too large (1e400,
+// read as infinity) is marked; one that only loses precision below the
+// normal range (1e-310) is a double as good as any.
+std::optional<ReadNumber> ParseReal(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
     text.remove_prefix(1);
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
     text.remove_suffix(1);
   if (text.empty()) return std::nullopt;
   const std::string s(text);
-  const char* begin = s.c_str();
-  char* end = nullptr;
-  const double v = std::strtod(begin, &end);
-  if (end != begin + s.size()) return std::nullopt;
   // strtod also reads hexadecimal floats; a case file means decimal.
   if (s.find_first_of("xX") != std::string::npos) return std::nullopt;
-  return v;
+  const char* begin = s.c_str();
+  char* end = nullptr;
+  errno = 0;
+  ReadNumber n;
+  n.value = std::strtod(begin, &end);
+  const bool outOfRange = errno == ERANGE;
+  if (end != begin + s.size()) return std::nullopt;
+  if (outOfRange && n.value == 0.0) n.range = ReadNumber::Range::Underflow;
+  if (outOfRange && std::isinf(n.value)) n.range = ReadNumber::Range::Overflow;
+  return n;
 }
 
+// The number of a text value, if it is one and within the doubles.
+std::optional<double> NumberOf(const std::string& text) {
+  const std::optional<ReadNumber> n = ParseReal(text);
+  if (!n || n->range != ReadNumber::Range::Ok) return std::nullopt;
+  return n->value;
+}
+
+// A value as a message quotes it. A number is shown as its double, however
+// it was written or typed (4294967296, "4294967296" and 4.294967296e9 all
+// as 4294967296), so that one number gets one message from every front end;
+// other text in quotes, escaped.
 std::string Describe(const InputValue& v) {
   switch (v.kind) {
     case InputValue::Kind::Real: return FormatShortest(v.real);
     case InputValue::Kind::Integer: return std::to_string(v.integer);
     case InputValue::Kind::String:
       return "the string \"" + ForMessage(v.text) + "\"";
-    case InputValue::Kind::Text: return "\"" + ForMessage(v.text) + "\"";
+    case InputValue::Kind::Text:
+      if (const std::optional<double> number = NumberOf(v.text))
+        return FormatShortest(*number);
+      return "\"" + ForMessage(v.text) + "\"";
     case InputValue::Kind::Other: return "a value of type " + v.text;
   }
   return "?";
+}
+
+// What is wrong with a text that reads as a number beyond the doubles;
+// empty for any other text.
+std::string RangeProblem(const InputValue& v) {
+  if (v.kind != InputValue::Kind::Text) return {};
+  const std::optional<ReadNumber> n = ParseReal(v.text);
+  if (!n || n->range == ReadNumber::Range::Ok) return {};
+  std::string shown = v.text;
+  while (!shown.empty() && std::isspace(static_cast<unsigned char>(shown.front())))
+    shown.erase(0, 1);
+  while (!shown.empty() && std::isspace(static_cast<unsigned char>(shown.back())))
+    shown.pop_back();
+  shown = ForMessage(shown);
+  if (n->range == ReadNumber::Range::Underflow)
+    return shown + " is nearer to 0 than the smallest double (about "
+                   "4.9e-324): it would be read as 0";
+  return shown + " is beyond the largest double (about 1.8e308): it would "
+                 "be read as " + (n->value < 0 ? "-inf" : "inf");
 }
 
 // A unit system as a number (0, 1) or a name ("SI", "English").
@@ -51,7 +100,7 @@ std::optional<std::int32_t> UnitSystemOf(const InputValue& value) {
     case InputValue::Kind::Text: {
       if (const std::optional<std::int32_t> units = UnitSystemFromName(value.text))
         return units;
-      const std::optional<double> v = ParseReal(value.text);
+      const std::optional<double> v = NumberOf(value.text);
       if (v && (*v == 0.0 || *v == 1.0)) return static_cast<std::int32_t>(*v);
       return std::nullopt;
     }
@@ -109,6 +158,17 @@ std::optional<std::int32_t> ReadUnitSystem(const InputValue& value,
   return units;
 }
 
+NumberText ClassifyNumberText(std::string_view text) {
+  const std::optional<ReadNumber> n = ParseReal(text);
+  if (!n) return NumberText::NotANumber;
+  switch (n->range) {
+    case ReadNumber::Range::Ok: break;
+    case ReadNumber::Range::Underflow: return NumberText::Underflow;
+    case ReadNumber::Range::Overflow: return NumberText::Overflow;
+  }
+  return NumberText::Double;
+}
+
 CaseBuilder::CaseBuilder(Mode mode) : mode_(mode) {}
 
 bool CaseBuilder::Set(std::string_view name, const InputValue& value) {
@@ -155,6 +215,10 @@ bool CaseBuilder::Store(std::string_view name, const InputValue& value,
     errors_.push_back({spelled, what});
     return false;
   };
+  // A number beyond the doubles is refused as written, for every key: read
+  // as 0 or infinity it would be refused (or taken) for a value never given.
+  if (const std::string range = RangeProblem(value); !range.empty())
+    return fail(range);
 
   if (key == Key::UnitSystem) {
     std::string what;
@@ -169,7 +233,7 @@ bool CaseBuilder::Store(std::string_view name, const InputValue& value,
         v = static_cast<double>(value.integer);
         break;
       case InputValue::Kind::Text: {
-        const std::optional<double> parsed = ParseReal(value.text);
+        const std::optional<double> parsed = NumberOf(value.text);
         if (!parsed) return fail("not a number: " + Describe(value));
         v = *parsed;
         break;

@@ -72,6 +72,13 @@ struct KeyOverride {
 std::optional<std::int32_t> ReadUnitSystem(const InputValue& value,
                                            std::string& what);
 
+// How a text reads as a number, as Set reads the text of a value: not at
+// all, as a double, or as a number beyond the doubles (too small, which
+// would be read as 0, or too large, read as infinity), which Set refuses
+// with a message of its own.
+enum class NumberText { NotANumber, Double, Underflow, Overflow };
+NumberText ClassifyNumberText(std::string_view text);
+
 class CaseBuilder {
  public:
   explicit CaseBuilder(Mode mode);

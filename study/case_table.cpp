@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "study/case_error.h"
+#include "study/finite_answer.h"
 #include "study/parallel.h"
 #include "study/run.h"
 
@@ -97,7 +98,15 @@ RowOutcome RunRow(const TableLayout& L, const RowCells& cells,
     out.status = RowError(JoinErrors(b.Errors()), options);
     return out;
   }
-  out.summary = RunSweepSummary(*c, options.model ? *options.model : LinearModel());
+  const SweepResult sweep = (options.model ? *options.model : LinearModel()).Sweep(*c);
+  // Curves that are not finite are no answer: "no crossing" would be a
+  // finding the sweep never made.
+  const std::string notFinite = SweepNotFinite(*c, sweep);
+  if (!notFinite.empty()) {
+    out.status = RowError(notFinite, options);
+    return out;
+  }
+  out.summary = Summarize(sweep);
   out.status = out.summary->crossingFound ? StatusOk : StatusNoCrossing;
   return out;
 }

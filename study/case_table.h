@@ -8,8 +8,9 @@
 //                  column the table lacks or replace one it has.
 //   MissingKeys    required keys with neither a column nor an override.
 //   RunRows        every row built (CaseBuilder), checked and swept on all
-//                  cores; a refused row gets its reason in its status and
-//                  the others complete.
+//                  cores; a refused row (bad inputs, or a sweep without a
+//                  finite answer) gets its reason in its status and the
+//                  others complete.
 //   RunTable       the whole of it for columns held in memory.
 //
 // Row results do not depend on the thread count (each row is one sweep of
@@ -102,7 +103,8 @@ struct RowOptions {
 };
 
 // RunRow - one row: its cells (the overridden ones skipped), the overrides,
-// CaseBuilder, and the model's sweep.
+// CaseBuilder, and the model's sweep. A sweep without a finite answer
+// (SweepNotFinite) is a refused row like one whose inputs are refused.
 RowOutcome RunRow(const TableLayout& layout, const RowCells& cells,
                   const RowOptions& options);
 

@@ -63,10 +63,12 @@ std::string SnakeCaseKeys(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     if (text[i] == '"') {
-      // A quoted value is the caller's own text: copied as it stands.
-      const std::size_t close = text.find('"', i + 1);
-      const std::size_t end =
-          close == std::string_view::npos ? text.size() : close + 1;
+      // A quoted value is the caller's own text: copied as it stands, up to
+      // the closing quote (a quote inside it is escaped, \").
+      std::size_t end = i + 1;
+      while (end < text.size() && text[end] != '"')
+        end += text[end] == '\\' ? std::size_t{2} : std::size_t{1};
+      end = end < text.size() ? end + 1 : text.size();
       out.append(text.data() + i, end - i);
       i = end;
       continue;

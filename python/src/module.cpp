@@ -18,6 +18,7 @@
 
 #include "study/case_parse.h"
 #include "study/case_table.h"
+#include "study/finite_answer.h"
 #include "study/keys.h"
 #include "study/run.h"
 
@@ -111,6 +112,11 @@ study::CaseInputs Build(study::Mode mode, const py::dict& values) {
   return *inputs;
 }
 
+// A case whose results are not finite is bad input, as in every front end.
+void RaiseIfNotFinite(const std::string& why) {
+  if (!why.empty()) throw py::value_error(study::SnakeCaseKeys(why));
+}
+
 py::dict Section(const py::dict& values) {
   const study::CaseInputs in = Build(study::Mode::Section, values);
   study::SectionResult r;
@@ -118,6 +124,7 @@ py::dict Section(const py::dict& values) {
     py::gil_scoped_release unlocked;
     r = study::RunSection(in);
   }
+  RaiseIfNotFinite(study::SectionNotFinite(in, r));
   py::dict d;
   d["inputs"] = InputsDict(in, study::Mode::Section);
   d["hyd_radius"] = r.hydRadius;
@@ -138,6 +145,7 @@ py::dict Sweep(const py::dict& values) {
     py::gil_scoped_release unlocked;
     r = study::RunSweep(in);
   }
+  RaiseIfNotFinite(study::SweepNotFinite(in, r));
   const auto k = static_cast<std::size_t>(r.steps);
   py::dict d;
   d["inputs"] = InputsDict(in, study::Mode::Sweep);

@@ -63,6 +63,14 @@ def test_mapping_with_scalars_and_thread_counts_give_the_same_frame():
     assert len(one) == 1 and one.cross_area[0] == 269.96729088511967
 
 
+def test_row_without_a_finite_answer_is_an_error_row():
+    # Once "no crossing" from curves of NaN; now refused like bad input.
+    out = zefcalc.study(dict(INLET, manning_n=[0.03, 0.0], loss_entry=0.0, loss_exit=0.0))
+    assert out.status[0] == "ok"
+    assert out.status[1].startswith("error: manning_n, loss_entry and loss_exit are all 0: ")
+    assert out.steps[1] == 0 and np.isnan(out.cross_area[1])
+
+
 def test_missing_values_labels_and_custom_relations():
     frame = pd.DataFrame({k: [v] * 3 for k, v in INLET.items()})
     frame["name"] = ["a", "b", "c"]

@@ -48,6 +48,16 @@ def test_bad_input_raises_value_error_naming_it(entry, changes, name, reason):
                          r"manningN|unitSystem|relationSet|prism(Coef|Exp))\b", msg), msg
 
 
+@pytest.mark.parametrize("entry", ["section", "sweep"])
+def test_no_finite_answer_raises_value_error(entry):
+    # Each input passes its check, but without friction or losses the model
+    # has no finite answer; this used to come back as NaN without a word.
+    base = SECTION if entry == "section" else INLET
+    with pytest.raises(ValueError, match=r"^manning_n, loss_entry and loss_exit are all 0: "):
+        getattr(zefcalc, entry)(**dict(base, manning_n=0.0, loss_entry=0.0, loss_exit=0))
+    assert getattr(zefcalc, entry)(**dict(base, manning_n=0.0)) is not None
+
+
 def test_every_problem_is_reported():
     with pytest.raises(ValueError) as err:
         zefcalc.sweep(**dict(INLET, manning_n=-1.0, perimeter=0.0))

@@ -20,7 +20,8 @@ velocities in m/s or ft/s, the tidal period in seconds and the time axis of
 the series in hours (0, 0.5, ..., 48).
 
 Inputs are checked as the zefcalc command-line tool checks them; a bad value
-raises ValueError naming the argument. Results are the library's own, bit
+raises ValueError naming the argument, and so do inputs that leave the model
+without a finite answer (no friction and no losses, say). Results are the library's own, bit
 for bit.
 
 Example::

@@ -88,7 +88,10 @@ def section(
     Raises:
         ValueError: an input is missing its required value or out of range;
             the message names the argument, e.g. ``"manning_n: must be a
-            finite number not below 0, got -0.03"``.
+            finite number not below 0, got -0.03"``. Also when the inputs
+            each pass their check but leave the model without a finite
+            answer (``manning_n``, ``loss_entry`` and ``loss_exit`` all 0),
+            saying which inputs do.
     """
     d = _zefcalc.section(_case_values(dict(
         tide_amp=tide_amp, tide_amp2=tide_amp2, area=area, bay_area=bay_area,
@@ -171,7 +174,11 @@ def sweep(
     Raises:
         ValueError: an input is missing its required value or out of range;
             the message names the argument, e.g. ``"perimeter: must be a
-            positive finite number, got 0"``.
+            positive finite number, got 0"``. Also when the inputs each pass
+            their check but leave the model without a finite answer
+            (``manning_n``, ``loss_entry`` and ``loss_exit`` all 0, or an
+            ``area_scale`` whose trial areas overflow), saying which inputs
+            do.
     """
     d = _zefcalc.sweep(_case_values(dict(
         tide_amp=tide_amp, tide_amp2=tide_amp2, area_scale=area_scale,

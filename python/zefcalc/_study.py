@@ -83,7 +83,9 @@ def study(
         index: the input columns as given, then ``steps`` (int), ``cross_area``
         [m^2 or ft^2], ``cross_vel`` [m/s or ft/s] and ``amp_ratio`` [-]
         (NaN without a crossing) and ``status``: ``"ok"``, ``"no crossing"``
-        or ``"error: "`` and what is wrong with the row's inputs.
+        or ``"error: "`` and what is wrong with the row's inputs (also when
+        they leave the model without a finite answer, as :func:`sweep`
+        refuses them).
 
     Raises:
         ValueError: the cases as a whole are unusable: an unknown or

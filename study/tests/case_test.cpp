@@ -1,6 +1,7 @@
 // The case layer: keys named as the caller spelled them, the custom relation
 // outside the built-in sets, messages in snake_case, and the TOML reader's
 // messages with their places.
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -134,6 +135,87 @@ TEST(CaseFile, MessagesNameThePlaceOfEachProblem) {
       EXPECT_EQ(c->manningN, 0.025);
     }
   }
+}
+
+// One number gets one message, whether a case file or --set gives it: a
+// literal beyond the doubles is refused as written (toml++ refuses 1e400 and
+// reads 1e-400 as 0), and a number is quoted as its double however it is
+// typed.
+TEST(CaseFile, OneNumberOneMessageFromTheFileAndFromSet) {
+  const std::string typical =
+      "tideAmp = 0.5\ntideAmp2 = 0.05\nareaScale = 100\nbayArea = 5e6\n"
+      "lossEntry = 0.1\nlossExit = 1.0\nchannelLength = 500\n"
+      "manningN = 0.03\nperiod = 44712\nperimeter = 50\n";
+  const std::string underflow =
+      " is nearer to 0 than the smallest double (about 4.9e-324): it would be read as 0";
+  const std::string overflow = " is beyond the largest double (about 1.8e308): it would be read as ";
+  struct Row {
+    const char* key;
+    const char* literal;
+    std::string what;  // empty: accepted
+  };
+  const std::vector<Row> rows = {
+      {"tideAmp", "1e-400", "1e-400" + underflow},
+      {"tideAmp2", "-1e-400", "-1e-400" + underflow},  // 0 would be allowed
+      {"tideAmp", "1e400", "1e400" + overflow + "inf"},
+      {"bayArea", "-10e400", "-10e400" + overflow + "-inf"},
+      {"unitSystem", "1e-400", "1e-400" + underflow},
+      {"tideAmp", "1e-310", ""},  // below the normal doubles, still a double
+      {"relationSet", "4294967296", "must be a 32-bit integer, got 4294967296"},
+      {"relationSet", "99999999999999999999", "must be a 32-bit integer, got 1e+20"},
+      {"relationSet", "0.3e1", ""},
+      {"relationSet", "1.5", "must be an integer, got 1.5"},
+      {"unitSystem", "2", "unknown unit system 2 (use 0 or \"English\", 1 or \"SI\")"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.key) + " = " + row.literal);
+    std::string text = typical;
+    for (const char* k : {"unitSystem", "relationSet"})
+      if (row.key != std::string(k)) text += std::string(k) + " = 1\n";
+    // Where the key is already in the text, give it on a line of its own
+    // instead.
+    const std::size_t at = text.find(std::string(row.key) + " = ");
+    if (at != std::string::npos) text.erase(at, text.find('\n', at) + 1 - at);
+    const auto line = std::to_string(std::count(text.begin(), text.end(), '\n') + 1);
+    std::vector<std::string> fileErrors;
+    const auto fromFile = ReadCaseText(text + row.key + " = " + row.literal + "\n",
+                                       "in.toml", Mode::Sweep, {}, fileErrors);
+    std::vector<std::string> setErrors;
+    const auto fromSet = ReadCaseText(text + row.key + " = 1\n", "in.toml", Mode::Sweep,
+                                      {{row.key, row.literal}}, setErrors);
+    if (row.what.empty()) {
+      ASSERT_TRUE(fromFile.has_value()) << fileErrors.front();
+      ASSERT_TRUE(fromSet.has_value()) << setErrors.front();
+      EXPECT_EQ(GetValue(*fromFile, *KeyFromName(row.key)),
+                GetValue(*fromSet, *KeyFromName(row.key)));
+      continue;
+    }
+    ASSERT_EQ(fileErrors.size(), 1u);
+    ASSERT_EQ(setErrors.size(), 1u);
+    EXPECT_EQ(fileErrors[0], "in.toml:" + line + ": " + row.key + ": " + row.what);
+    EXPECT_EQ(setErrors[0], "--set " + std::string(row.key) + "=" + row.literal + ": " +
+                                row.key + ": " + row.what);
+  }
+}
+
+// The caller's text in a message: control characters escaped, a quote
+// inside a quoted value escaped (and the value still skipped by
+// SnakeCaseKeys), a long text shortened.
+TEST(CaseError, CallersTextIsEscapedInMessages) {
+  EXPECT_EQ(ForMessage(std::string("a\0b\n\x1b[2J", 8)), "a\\x00b\\n\\x1b[2J");
+  EXPECT_EQ(ForMessage("say \"hi\" \\"), "say \\\"hi\\\" \\\\");
+  EXPECT_EQ(ForMessage(std::string(100, 'x')), std::string(48, 'x') + "... (100 characters)");
+  EXPECT_EQ(Escaped("line\tone \"two\""), "line\\tone \"two\"");
+  EXPECT_EQ(SnakeCaseKeys("manningN: not a number: \"" + ForMessage("\"manningN") + "\"; bayArea"),
+            "manning_n: not a number: \"\\\"manningN\"; bay_area");
+
+  std::vector<std::string> errors;
+  ReadCaseText("\"tide\\u0000Amp\" = 1\nmanningN = \"0.03\\n\"\n", "in.toml", Mode::Sweep,
+               {{"period", "4\x7f"}}, errors);
+  ASSERT_GE(errors.size(), 3u);
+  EXPECT_EQ(errors[0], "in.toml:1: tide\\x00Amp: unknown key");
+  EXPECT_EQ(errors[1], "in.toml:2: manningN: not a number: the string \"0.03\\n\"");
+  EXPECT_EQ(errors[2], "--set period=4\\x7f: period: not a number: \"4\\x7f\"");
 }
 
 }  // namespace

@@ -230,8 +230,8 @@ TEST(Parallel, EveryIndexOnceAndTheFirstFailureRethrown) {
   }
 }
 
-// A row that cannot be read, or whose reading throws, is that row's error;
-// the other rows complete.
+// A row that cannot be read, whose reading throws or whose sweep has no
+// finite answer is that row's error; the other rows complete.
 TEST(Table, RowFailuresStayInTheirRow) {
   const TableLayout layout = CheckTableColumns(SweepColumns());
   std::vector<std::string> status(5);
@@ -240,15 +240,26 @@ TEST(Table, RowFailuresStayInTheirRow) {
       [&](std::size_t row, RowCells& cells) -> std::string {
         if (row == 1) return "the row has 3 fields, the header has 12";
         if (row == 2) throw std::runtime_error("out of memory");
+        CaseInputs c = TypicalInlet();
+        if (row == 3) c.manningN = c.lossEntry = c.lossExit = 0.0;
         for (std::size_t i = 0; i < cells.size(); ++i)
-          cells[i] = InputValue::FromReal(GetValue(TypicalInlet(), *layout.columnKey[i]));
+          cells[i] = InputValue::FromReal(GetValue(c, *layout.columnKey[i]));
         return std::string();
       },
-      [&](std::size_t row, const RowOutcome& o) { status[row] = o.status; },
+      [&](std::size_t row, const RowOutcome& o) {
+        status[row] = o.status.substr(0, 60);
+        if (row == 3) {
+          EXPECT_FALSE(o.summary.has_value());
+        }
+      },
       RowOptions{});
+  // A sweep without a finite answer is refused like bad input, not
+  // reported as "no crossing".
   EXPECT_EQ(status, (std::vector<std::string>{
                         "ok", "error: the row has 3 fields, the header has 12",
-                        "error: out of memory", "ok", "ok"}));
+                        "error: out of memory",
+                        "error: manningN, lossEntry and lossExit are all 0: a channel",
+                        "ok"}));
 }
 
 }  // namespace

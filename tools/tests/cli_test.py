@@ -379,6 +379,16 @@ class Equilibria(unittest.TestCase):
         self.assertRegex(r.stdout, r"58\.35\d*\s+1\.16\d*\s+unstable")
         self.assertRegex(r.stdout, r"269\.96\d*\s+1\.079\d*\s+stable  \(the library's crossing\)")
 
+    def test_reading_follows_every_equilibrium(self):
+        r = run("sweep", example("four_equilibria.toml"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("Reading: an inlet smaller than 10.64 m^2 (unstable) tends to "
+                      "close; one between 10.64 and 26.54 m^2 settles at 20.81 m^2 "
+                      "(stable); one larger than 26.54 m^2 settles at 38.29 m^2 "
+                      "(stable).", r.stdout)
+        r = run("sweep", example("last_crossing_unstable.toml"))
+        self.assertIn("one larger than 27.2 m^2 grows beyond the swept range", r.stdout)
+
     def test_no_crossing(self):
         d = self.sweep("tideAmp=0.05")
         self.assertFalse(d["crossingFound"])
@@ -415,26 +425,41 @@ class Output(TempDir):
         self.assertIn("sweepArea [ft^2]", en)
         self.assertIn("peakVel [ft/s]", en)
 
-    def test_non_finite_results_are_null_in_json_and_nan_in_csv(self):
-        # Valid inputs whose arithmetic still overflows: an area scale so
-        # large that the trial areas are infinite.
-        case = example("typical_si_inlet.toml")
-        r = run("sweep", case, "--set", "areaScale=1e308", "--format", "json")
-        self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertNotIn("NaN", r.stdout)
-        self.assertNotIn("Infinity", r.stdout)
-        self.assertIn("warning: some results are not finite", r.stderr)
-        d = json.loads(r.stdout)
-        self.assertIn(None, d["sweepArea"])
-        # No friction and no losses: accepted, computed, and flagged.
-        r = run("section", example("typical_si_section.toml"), "--format",
-                "json", "--set", "manningN=0", "--set", "lossEntry=0",
-                "--set", "lossExit=0")
-        self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertIn("warning", r.stderr)
-        self.assertIsNone(json.loads(r.stdout)["ampRatio"])
-        r = run("sweep", case, "--set", "areaScale=1e308", "--format", "csv")
-        self.assertRegex(r.stdout, r",(inf|nan|-nan)")
+    def test_no_finite_answer_is_bad_input(self):
+        # Inputs that each pass their check, yet leave the model without a
+        # finite answer. These used to be written out with a warning and
+        # exit 0, and a batch row read "no crossing" from curves of NaN;
+        # they are bad input in every command now.
+        frictionless = ["--set", "manningN=0", "--set", "lossEntry=0",
+                        "--set", "lossExit=0"]
+        section = example("typical_si_section.toml")
+        inlet = example("typical_si_inlet.toml")
+        for args, words in [
+                (["section", section, *frictionless],
+                 "manningN, lossEntry and lossExit are all 0: a channel without friction"),
+                (["sweep", inlet, "--format", "json", *frictionless],
+                 "manningN, lossEntry and lossExit are all 0"),
+                (["sweep", inlet, "--format", "csv", "--set", "areaScale=1e308"],
+                 "the model has no finite answer for these inputs: peakVel is nan at "
+                 "step 1 (trial area 1e+305 m^2); far outside an inlet's range here: "
+                 "areaScale = 1e+308")]:
+            with self.subTest(args[0], words=words):
+                r = run(*args)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertEqual(r.stdout, "")
+                self.assertIn(f"zefcalc: {args[1]}: {words}", r.stderr)
+        keys = SWEEP_KEYS
+        rows = [TYPICAL, dict(TYPICAL, manningN="0", lossEntry="0", lossExit="0")]
+        text = ",".join(keys) + "\n" + "".join(
+            ",".join(row[k] for k in keys) + "\n" for row in rows)
+        r = run("batch", "-", stdin=text)
+        self.assertEqual(r.returncode, 2, r.stderr)
+        out = list(csv.DictReader(io.StringIO(r.stdout)))
+        self.assertEqual(out[0]["status"], "ok")
+        self.assertTrue(out[1]["status"].startswith(
+            "error: manningN, lossEntry and lossExit are all 0"), out[1]["status"])
+        self.assertEqual(out[1]["steps"], "")
+        self.assertIn("1 with bad input", r.stderr)
 
     def test_help_on_every_subcommand(self):
         for args in (["--help"], ["section", "--help"], ["sweep", "--help"],
@@ -474,7 +499,8 @@ class Plot(TempDir):
         r = run("sweep", example("typical_si_inlet.toml"), "--plot",
                 os.path.join(self.dir, "missing", "x.png"))
         self.assertEqual(r.returncode, 1)
-        self.assertIn("cannot write the plot file", r.stderr)
+        self.assertIn("cannot create a temporary file in", r.stderr)
+        self.assertIn("No such file or directory", r.stderr)
 
 
 def main():

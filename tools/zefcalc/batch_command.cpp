@@ -98,8 +98,9 @@ int RunBatchCommand(const BatchOptions& o) {
       badInput = true;
     } catch (const std::exception& e) {
       progress.Finish();
-      Complain(name + ": " + e.what());
       failed = true;
+      if (out.bad()) return false;  // WithOutput names the output file
+      Complain(name + ": " + e.what());
     }
     return !badInput && !failed;
   });

@@ -5,6 +5,7 @@
 #define ZEFCALC_TOOLS_ZEFCALC_CASE_LOADING_H
 
 #include <optional>
+#include <string>
 
 #include "study/case_inputs.h"
 #include "study/keys.h"
@@ -17,6 +18,10 @@ namespace zef::cli {
 // name that is neither .png nor .svg, the case file's problems).
 std::optional<study::CaseInputs> LoadOrComplain(const CaseOptions& o,
                                                 study::Mode mode, int& rc);
+
+// CaseName - the case file as messages name it: its path, or "standard
+// input" for "-".
+std::string CaseName(const CaseOptions& o);
 
 }  // namespace zef::cli
 

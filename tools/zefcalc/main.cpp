@@ -5,7 +5,9 @@
 //   zefcalc batch CASES.csv     many sweeps, one a row, in parallel
 //
 // Exit codes: 0 success, 2 bad input (of any kind, also on the command
-// line), 1 any other failure (a file that cannot be written, a plot error).
+// line, and inputs that pass their checks but leave the model without a
+// finite answer), 1 any other failure (a file that cannot be written, a
+// plot error).
 //
 // The tool holds the command line, its output formats and its plots; the
 // cases, their checks, the runs and the batch are the study layer's.
@@ -16,6 +18,7 @@
 
 #include "tools/zefcalc/commands.h"
 #include "tools/zefcalc/options.h"
+#include "tools/zefcalc/output_file.h"
 #include "tools/zefcalc/report.h"
 
 namespace {
@@ -62,6 +65,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zef::cli::InstallInterruptCleanup();
   try {
     return Run(argc, argv);
   } catch (...) {

@@ -1,5 +1,7 @@
 #include "tools/zefcalc/output.h"
 
+#include "study/reading.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -185,16 +187,13 @@ void WriteSweep(std::ostream& out, Format format, const CaseInputs& inputs,
       out << "\n";
     }
   }
-  // How to read the two usual equilibria.
-  const std::size_t m = r.equilibria.size();
-  if (m >= 1 && r.equilibria[m - 1].kind == study::EquilibriumKind::Stable) {
-    const study::Equilibrium& s = r.equilibria[m - 1];
-    out << "\nReading: an inlet near " << Round(s.area, 4) << " " << AreaUnit(u)
-        << " returns to it (stable)";
-    if (m >= 2 && r.equilibria[m - 2].kind == study::EquilibriumKind::Unstable)
-      out << "; one smaller than " << Round(r.equilibria[m - 2].area, 4) << " "
-          << AreaUnit(u) << " (unstable) tends to close";
-    out << ".\n";
+  // Where an inlet opened at each area goes.
+  if (k > 0) {
+    const std::string reading = study::ReadingSentence(
+        study::ReadEquilibria(r.equilibria, r.sweepArea[0], r.sweepArea[k - 1],
+                              r.peakVel[0] < r.equilVel[0]),
+        AreaUnit(u));
+    if (!reading.empty()) out << "\nReading: " << reading << ".\n";
   }
   out << "\nStability curves\n";
   const std::string h[] = {"step", WithUnit("sweepArea", AreaUnit(u)),

@@ -13,12 +13,6 @@ constexpr int ExitBadInput = 2;  // bad input of any kind, the command line too
 
 void Complain(const std::string& message);
 
-// The inputs passed the checks, yet the model may still have no finite
-// answer (a channel without friction or losses makes its linearised
-// friction zero and the response 0/0). The results are written as computed;
-// this says so when `notFinite`.
-void WarnIfNotFinite(bool notFinite);
-
 }  // namespace zef::cli
 
 #endif

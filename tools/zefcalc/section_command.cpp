@@ -1,10 +1,10 @@
 // zefcalc section: one cross-section (ZefCalib), written in the chosen
 // format, and its tides plotted on request.
-#include <cmath>
 #include <iostream>
 #include <optional>
 #include <string>
 
+#include "study/finite_answer.h"
 #include "study/number_format.h"
 #include "study/run.h"
 #include "tools/zefcalc/case_loading.h"
@@ -15,25 +15,16 @@
 
 namespace zef::cli {
 
-namespace {
-
-bool AnyNotFinite(const study::Series& a) {
-  for (double v : a)
-    if (!std::isfinite(v)) return true;
-  return false;
-}
-
-}  // namespace
-
 int RunSectionCommand(const CaseOptions& o) {
   int rc = ExitOk;
   const std::optional<study::CaseInputs> inputs =
       LoadOrComplain(o, study::Mode::Section, rc);
   if (!inputs) return rc;
   const study::SectionResult result = study::RunSection(*inputs);
-  WarnIfNotFinite(!std::isfinite(result.ampRatio) ||
-                  !std::isfinite(result.equilVel) ||
-                  AnyNotFinite(result.velocity) || AnyNotFinite(result.bayTide));
+  if (const std::string why = study::SectionNotFinite(*inputs, result); !why.empty()) {
+    Complain(CaseName(o) + ": " + why);
+    return ExitBadInput;
+  }
   rc = WithOutput(o.output, [&](std::ostream& out) {
     WriteSection(out, FormatOf(o.format), *inputs, result);
     return true;
@@ -46,6 +37,9 @@ int RunSectionCommand(const CaseOptions& o) {
                   study::AreaUnit(inputs->unitSystem) +
                   ": tides and inlet velocity");
   } catch (const PlotError& e) {
+    Complain(e.what());
+    return ExitFailure;
+  } catch (const OutputFileError& e) {
     Complain(e.what());
     return ExitFailure;
   }
