@@ -35,7 +35,8 @@ std::vector<SweepSummary> RunCases(const std::vector<CaseInputs>& cases,
 struct CsvBatchOptions {
   unsigned threads = 0;          // 0 = every core
   std::size_t chunkRows = 4096;  // rows read, computed and written at once
-  const Model* model = nullptr;  // nullptr = LinearModel()
+  const Model* model = nullptr;  // nullptr = LinearModel(); not with a model column
+  Criterion criterion = Criterion::Flood;
   // Values for every row, by key name (either spelling): supply a column the
   // file lacks or override one it has.
   std::vector<KeyOverride> overrides;
@@ -47,6 +48,7 @@ struct CsvBatchStats {
   std::uint64_t rows = 0;        // data rows read (= rows written)
   std::uint64_t badRows = 0;     // rows whose status is an error
   std::uint64_t noCrossing = 0;  // good rows whose sweep found no crossing
+  std::uint64_t notConverged = 0;  // good rows of StatusNotConverged
 };
 
 // RunCsvBatch - reads the header (names of sweep inputs, blanks around them
@@ -56,7 +58,9 @@ struct CsvBatchStats {
 // A field empty after its blanks are dropped counts as not given. Throws
 // TableError when the header is missing, its columns are refused
 // (ReadColumns), an override is not valid, or a required key has neither a
-// column nor an override; std::runtime_error when reading or writing fails.
+// column nor an override, or when the header has a model column and
+// options.model is given; std::runtime_error when reading or writing
+// fails.
 CsvBatchStats RunCsvBatch(std::istream& in, std::ostream& out,
                           const CsvBatchOptions& options);
 

@@ -22,8 +22,11 @@ std::vector<CaseError> CheckCase(const CaseInputs& inputs, Mode mode,
       errors.push_back({name(k), "must be a finite number not below 0, got " +
                                      FormatShortest(v)});
   };
-  positive(Key::TideAmp, c.tideAmp);
-  nonNegative(Key::TideAmp2, c.tideAmp2);
+  const SeaForcing sea = SeaForcingOf(c);
+  if (sea == SeaForcing::Harmonic) {
+    positive(Key::TideAmp, c.tideAmp);
+    nonNegative(Key::TideAmp2, c.tideAmp2);
+  }
   if (mode == Mode::Section)
     positive(Key::Area, c.area);
   else
@@ -42,6 +45,43 @@ std::vector<CaseError> CheckCase(const CaseInputs& inputs, Mode mode,
   if (IsCustomRelation(c.relationSet)) {
     positive(Key::PrismCoef, c.prismCoef);
     positive(Key::PrismExp, c.prismExp);
+  }
+  nonNegative(Key::RiverFlow, c.riverFlow);
+  if (sea == SeaForcing::Constituents) {
+    bool any = false;
+    for (std::size_t k = 0; k < c.constituents.size(); ++k) {
+      const nl::Constituent& t = c.constituents[k];
+      const std::string entry = name(Key::Constituent) + " #" + std::to_string(k + 1);
+      if (!(std::isfinite(t.amplitude) && t.amplitude >= 0.0))
+        errors.push_back({entry, "amplitude: must be a finite number not below 0, got " +
+                                     FormatShortest(t.amplitude)});
+      if (!(std::isfinite(t.period) && t.period > 0.0))
+        errors.push_back({entry, "period: must be a positive finite number, got " +
+                                     FormatShortest(t.period)});
+      if (!std::isfinite(t.phaseDeg))
+        errors.push_back({entry, "phase: must be a finite number of degrees, got " +
+                                     FormatShortest(t.phaseDeg)});
+      any = any || t.amplitude > 0.0;
+    }
+    if (!any)
+      errors.push_back({name(Key::Constituent), "at least one amplitude must be above 0"});
+    // The figures are those of whole periods of the main constituent within
+    // the duration.
+    if (!(std::isfinite(c.duration) && c.duration >= c.period))
+      errors.push_back({name(Key::Duration),
+                        "must be a finite number of seconds not below " +
+                            name(Key::Period) + " (" + FormatShortest(c.period) +
+                            "), got " + FormatShortest(c.duration)});
+  }
+  if (sea == SeaForcing::Record && !c.seaLevel.time.empty()) {
+    // One period of spin-up from rest, then at least one period reported.
+    const double span = c.seaLevel.time.back() - c.seaLevel.time.front();
+    if (!(span >= 2.0 * c.period))
+      errors.push_back({name(Key::SeaLevelFile),
+                        "the record spans " + FormatShortest(span) +
+                            " s; it must span at least two periods (" +
+                            FormatShortest(2.0 * c.period) +
+                            " s): one to start from rest, one to report"});
   }
   return errors;
 }

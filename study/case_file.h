@@ -22,14 +22,18 @@ namespace zef::study {
 
 // ReadCaseText - the case that the TOML text `text` gives for `mode`, with
 // the overrides applied, checked. `origin` names the text in messages (the
-// file's path). On problems returns nullopt with every message in `errors`.
+// file's path). A relative seaLevelFile is read from `baseDir` (the working
+// directory when empty). The constituents of the sea tide are an array of
+// tables, [[constituent]], each with amplitude, period and phase. On
+// problems returns nullopt with every message in `errors`.
 std::optional<CaseInputs> ReadCaseText(std::string_view text,
                                        const std::string& origin, Mode mode,
                                        const std::vector<KeyOverride>& overrides,
-                                       std::vector<std::string>& errors);
+                                       std::vector<std::string>& errors,
+                                       const std::string& baseDir = std::string());
 
-// LoadCase - ReadCaseText of the file at `path`; a file that cannot be read
-// is one more message.
+// LoadCase - ReadCaseText of the file at `path`, with the file's directory
+// as baseDir; a file that cannot be read is one more message.
 std::optional<CaseInputs> LoadCase(const std::string& path, Mode mode,
                                    const std::vector<KeyOverride>& overrides,
                                    std::vector<std::string>& errors);

@@ -2,8 +2,11 @@
 // or a data frame brings them. One set of checks of the columns as a whole,
 // one row loop, one set of output columns, for every front end.
 //
-//   ReadColumns    the columns: each names a sweep input (either spelling)
-//                  or is the label column "name"; none twice.
+//   ReadColumns    the columns: each names a sweep input (either spelling;
+//                  not the sea tide's constituent, duration or seaLevelFile,
+//                  which a row does not take), or is the label column
+//                  "name" or the model column "model" (linear or nonlinear,
+//                  per row); none twice.
 //   AddOverrides   values for every row (KeyOverride), which supply a
 //                  column the table lacks or replace one it has.
 //   MissingKeys    required keys with neither a column nor an override.
@@ -28,6 +31,7 @@
 #include <vector>
 
 #include "study/case_parse.h"
+#include "study/criterion.h"
 #include "study/keys.h"
 #include "study/model.h"
 #include "study/results.h"
@@ -44,19 +48,26 @@ class TableError : public std::runtime_error {
 
 // The column passed through as each row's label.
 constexpr const char* LabelColumn = "name";
+// The column that chooses each row's model by name (ModelFromName); an
+// empty cell leaves RowOptions::model.
+constexpr const char* ModelColumn = "model";
 
 // The columns a table run adds after the inputs: steps, crossArea,
 // crossVel, ampRatio, status (in the key style asked for).
 const std::array<const char*, 5>& OutputColumns(KeyStyle style);
 
-// A row's status: these two, or "error: " and what is wrong with the row.
+// A row's status: these three, or "error: " and what is wrong with the row.
 constexpr const char* StatusOk = "ok";
 constexpr const char* StatusNoCrossing = "no crossing";
+// The nonlinear model did not find a periodic state to its tolerance: the
+// row's figures are given, but less accurate than stated.
+constexpr const char* StatusNotConverged = "not converged";
 
 // How the columns of a table map to keys.
 struct TableLayout {
   std::vector<std::string> names;            // as given
-  std::vector<std::optional<Key>> columnKey;  // nullopt for the label column
+  std::vector<std::optional<Key>> columnKey;  // nullopt for the label and model
+  int modelColumn = -1;                       // the model column, or -1
   std::array<int, KeyCount> column{};         // column of a key, or -1
   std::array<int, KeyCount> overrideIndex{};  // index into overrides, or -1
   std::vector<KeyOverride> overrides;
@@ -65,7 +76,8 @@ struct TableLayout {
 
 // ReadColumns - the layout of the column names (trim them first if the
 // source pads them). Throws TableError on an unknown name, a key that is
-// not a sweep input, or a key or the label column given twice.
+// not a sweep input or not one a row takes, or a key, the label or the
+// model column given twice.
 TableLayout ReadColumns(const std::vector<std::string>& names);
 
 // AddOverrides - adds values for every row; each must be a valid value on
@@ -85,7 +97,7 @@ struct RowOutcome {
 
 // One row's values, one cell per column of the layout; nullopt is a value
 // not given (an empty field, a missing value). The label column's cell is
-// not read.
+// not read; the model column's is the model's name.
 using RowCells = std::vector<std::optional<InputValue>>;
 
 // Fills the cells of row `row`; returns what makes the whole row unreadable
@@ -99,12 +111,16 @@ using RowWriter = std::function<void(std::size_t row, const RowOutcome& outcome)
 struct RowOptions {
   unsigned threads = 0;              // 0 = every core
   const Model* model = nullptr;      // nullptr = LinearModel()
+  Criterion criterion = Criterion::Flood;
   bool snakeCaseMessages = false;    // SnakeCaseKeys on every row error
 };
 
 // RunRow - one row: its cells (the overridden ones skipped), the overrides,
-// CaseBuilder, and the model's sweep. A sweep without a finite answer
-// (SweepNotFinite) is a refused row like one whose inputs are refused.
+// CaseBuilder, the row's model (its model cell, else options.model) and
+// its refusals, and its sweep by options.criterion (RunSweep). A sweep
+// without a finite answer (SweepNotFinite) is a refused row like one whose
+// inputs are refused; one that the model cannot solve (it throws
+// std::invalid_argument) too.
 RowOutcome RunRow(const TableLayout& layout, const RowCells& cells,
                   const RowOptions& options);
 
@@ -136,7 +152,8 @@ struct TableResults {
 TableLayout CheckTableColumns(const std::vector<std::string>& names);
 
 // RunTable - every row of the columns (each must have `rows` values, or
-// TableError); the label column's values are not read.
+// TableError); the label column's values are not read. A model column
+// beside options.model is a TableError (the model is chosen one way).
 TableResults RunTable(const std::vector<TableColumn>& columns, std::size_t rows,
                       const RowOptions& options);
 
