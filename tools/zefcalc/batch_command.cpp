@@ -14,6 +14,7 @@
 #include "study/batch.h"
 #include "study/case_file.h"
 #include "tools/zefcalc/commands.h"
+#include "tools/zefcalc/model_runs.h"
 #include "tools/zefcalc/output_file.h"
 #include "tools/zefcalc/report.h"
 
@@ -63,6 +64,9 @@ int RunBatchCommand(const BatchOptions& o) {
   if (!ParseOverrides(o.sets, options.overrides)) return ExitBadInput;
   options.threads = o.threads;
   options.chunkRows = o.chunk;
+  // Without --model a column "model" may choose it row by row.
+  if (!o.model.empty()) options.model = ModelsOf(o.model).front();
+  options.criterion = CriterionOf(o.criterion);
 
   std::unique_ptr<std::ifstream> file;
   std::istream* in = &std::cin;
@@ -112,6 +116,12 @@ int RunBatchCommand(const BatchOptions& o) {
             << stats.rows - stats.badRows << " computed ("
             << stats.noCrossing << " without a crossing), " << stats.badRows
             << " with bad input\n";
+  if (stats.notConverged > 0)
+    Complain("warning: " + name + ": " + std::to_string(stats.notConverged) +
+             (stats.notConverged == 1 ? " row" : " rows") + " of status \"" +
+             study::StatusNotConverged +
+             "\": the nonlinear model did not find the periodic state to its tolerance "
+             "there, and the figures are less accurate than stated");
   return stats.badRows > 0 ? ExitBadInput : ExitOk;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "study/keys.h"
+#include "tools/zefcalc/model_runs.h"
 #include "tools/zefcalc/report.h"
 
 namespace zef::cli {
@@ -26,7 +27,7 @@ std::string CaseFileHelp(study::Mode mode) {
     help += study::KeyName(key);
     sep = ", ";
   }
-  return help;
+  return help + NonlinearKeysHelp();
 }
 
 void AddCaseOptions(CLI::App* cmd, CaseOptions& o, study::Mode mode) {
@@ -53,6 +54,7 @@ CLI::App* AddSectionCommand(CLI::App& app, CaseOptions& o) {
                   "Plot the sea tide, bay tide and inlet velocity over "
                   "48 hours into FILE (.png or .svg)")
       ->type_name("FILE");
+  AddModelOption(cmd, o.model, true);
   return cmd;
 }
 
@@ -66,6 +68,8 @@ CLI::App* AddSweepCommand(CLI::App& app, CaseOptions& o) {
                   "Plot the stability diagram into FILE (.png or .svg); "
                   "the tides at the crossing go to FILE-tide.png/.svg")
       ->type_name("FILE");
+  AddModelOption(cmd, o.model, true);
+  AddCriterionOption(cmd, o.criterion);
   return cmd;
 }
 
@@ -91,6 +95,8 @@ CLI::App* AddBatchCommand(CLI::App& app, BatchOptions& o) {
                   "overrides one (repeatable)")
       ->type_name("KEY=VALUE")
       ->allow_extra_args(false);
+  AddModelOption(cmd, o.model, false);
+  AddCriterionOption(cmd, o.criterion);
   return cmd;
 }
 
