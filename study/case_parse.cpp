@@ -262,6 +262,7 @@ bool CaseBuilder::Store(std::string_view name, const InputValue& value,
     if (value.text.find('\0') != std::string::npos)
       return fail("the file name holds a NUL character");
     inputs_.seaLevelFile = value.text;
+    seaLevelOverridden_ = override;
   } else {
     std::string what;
     const std::optional<double> real = RealOf(value, what);
@@ -354,8 +355,10 @@ bool CaseBuilder::SetConstituents(std::string_view name,
 }
 
 void CaseBuilder::CheckSeaForcing() {
-  const bool constituents = given_[Index(Key::Constituent)];
-  const bool record = given_[Index(Key::SeaLevelFile)];
+  // Given at all, accepted or not: a refused constituent table still says
+  // how the sea tide was meant to be given.
+  const bool constituents = tried_[Index(Key::Constituent)];
+  const bool record = tried_[Index(Key::SeaLevelFile)];
   const std::string tables = SpelledName(Key::Constituent) + " tables";
   if (constituents || record) {
     for (Key key : {Key::TideAmp, Key::TideAmp2}) {
@@ -363,8 +366,7 @@ void CaseBuilder::CheckSeaForcing() {
       errors_.push_back(
           {SpelledName(key),
            constituents ? "not with " + tables + ": they give the whole sea tide "
-                              "(give this one among them, of period " +
-                              SpelledName(Key::Period) + ")"
+                              "(list this one among them)"
                         : "not with " + SpelledName(Key::SeaLevelFile) +
                               ": the record gives the whole sea tide"});
     }
@@ -377,11 +379,16 @@ void CaseBuilder::CheckSeaForcing() {
                        "applies only to a sea tide of " + tables +
                            " (the span reported when they do not repeat "
                            "after one period)"});
-  if (record && !constituents) {
+  if (given_[Index(Key::SeaLevelFile)] && !constituents) {
+    // A file named in the case is found beside it; one named for the run
+    // (an override on the command line) from the working directory.
+    const std::string path =
+        ResolveCasePath(inputs_.seaLevelFile, seaLevelOverridden_ ? std::string() : baseDir_);
     std::string problem;
-    if (!ReadSeaLevelFile(ResolveCasePath(inputs_.seaLevelFile, baseDir_),
-                          inputs_.seaLevelFile, inputs_.seaLevel, problem))
+    if (!ReadSeaLevelFile(path, inputs_.seaLevelFile, inputs_.seaLevel, problem)) {
+      if (path != inputs_.seaLevelFile) problem += " (read from " + ForMessage(path) + ")";
       errors_.push_back({SpelledName(Key::SeaLevelFile), problem});
+    }
   }
 }
 

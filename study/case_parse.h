@@ -108,7 +108,8 @@ class CaseBuilder {
   bool SetConstituents(std::string_view name,
                        const std::vector<ConstituentInput>& tables);
   // The directory that a relative seaLevelFile is read from (the case
-  // file's); the working directory when empty.
+  // file's); the working directory when empty, and for a seaLevelFile
+  // given by Override (a value of the run, not of the case file).
   void SetBaseDirectory(std::string dir) { baseDir_ = std::move(dir); }
   // Whether the key has been given (under either spelling).
   bool Has(Key key) const;
@@ -129,6 +130,7 @@ class CaseBuilder {
   std::array<std::string, KeyCount> spelling_{};
   std::vector<CaseError> errors_;
   std::string baseDir_;
+  bool seaLevelOverridden_ = false;
 };
 
 }  // namespace zef::study
