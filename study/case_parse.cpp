@@ -327,7 +327,7 @@ bool CaseBuilder::SetConstituents(std::string_view name,
                                         : nullptr;
       if (have == nullptr) {
         fail("unknown field \"" + ForMessage(field) +
-             "\" (a constituent has amplitude, period and phase)");
+             "\" (the fields are amplitude, period and phase)");
         continue;
       }
       if (*have) {
@@ -359,26 +359,26 @@ void CaseBuilder::CheckSeaForcing() {
   // how the sea tide was meant to be given.
   const bool constituents = tried_[Index(Key::Constituent)];
   const bool record = tried_[Index(Key::SeaLevelFile)];
-  const std::string tables = SpelledName(Key::Constituent) + " tables";
+  const std::string given = SpelledName(Key::Constituent);
   if (constituents || record) {
     for (Key key : {Key::TideAmp, Key::TideAmp2}) {
       if (!given_[Index(key)]) continue;
       errors_.push_back(
           {SpelledName(key),
-           constituents ? "not with " + tables + ": they give the whole sea tide "
-                              "(list this one among them)"
-                        : "not with " + SpelledName(Key::SeaLevelFile) +
-                              ": the record gives the whole sea tide"});
+           constituents ? "cannot be given with " + given +
+                              " (the whole sea tide is given there: list this one there)"
+                        : "cannot be given with " + SpelledName(Key::SeaLevelFile) +
+                              ", whose record gives the whole sea tide"});
     }
   }
   if (constituents && record)
     errors_.push_back({SpelledName(Key::SeaLevelFile),
-                       "not with " + tables + ": give the sea tide one way"});
+                       "cannot be given with " + given + ": give the sea tide one way"});
   if (given_[Index(Key::Duration)] && (!constituents || record))
     errors_.push_back({SpelledName(Key::Duration),
-                       "applies only to a sea tide of " + tables +
-                           " (the span reported when they do not repeat "
-                           "after one period)"});
+                       "applies only to a sea tide given by " + given +
+                           " (the span reported when its periods are not whole "
+                           "fractions of the period)"});
   if (given_[Index(Key::SeaLevelFile)] && !constituents) {
     // A file named in the case is found beside it; one named for the run
     // (an override on the command line) from the working directory.
