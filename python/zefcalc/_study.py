@@ -2,6 +2,7 @@
 cases on all cores, or over a Dask cluster, through the study layer's table
 checks, row loop and thread pool."""
 
+import functools
 import math
 from typing import TYPE_CHECKING, Any, Dict, Mapping, Optional, Tuple, Union
 
@@ -19,9 +20,10 @@ _LABEL_COLUMN = _zefcalc.LABEL_COLUMN  # passed through as the case's label
 _LOCAL_BLOCK = 16384  # rows converted and run at once by a study without a client
 
 
-def _study_chunk(columns: Dict[str, Any], rows: int, threads: int = 1) -> Dict[str, Any]:
+def _study_chunk(columns: Dict[str, Any], rows: int, threads: int = 1,
+                 model: Optional[str] = None, criterion: str = "flood") -> Dict[str, Any]:
     """Sweeps of one chunk of a study: the task that runs on a Dask worker."""
-    d = _zefcalc.study(columns, rows, threads)
+    d = _zefcalc.study(columns, rows, threads, model, criterion)
     d["status"] = np.asarray(d["status"], dtype=object)
     return d
 
@@ -53,6 +55,8 @@ def study(
     client: Any = None,
     threads: Optional[int] = None,
     chunk_size: Optional[int] = None,
+    model: Optional[str] = None,
+    criterion: str = "flood",
 ) -> "pandas.DataFrame":
     """Sweep many inlet cases: a sensitivity or Monte Carlo study.
 
@@ -68,8 +72,10 @@ def study(
             ``manning_n``, ``period``, ``perimeter``, ``unit_system``,
             ``relation_set`` and, for rows with a custom relation,
             ``prism_coef`` and ``prism_exp`` (the tool's camelCase names are
-            accepted too). A column ``name`` is passed through as a label.
-            A missing value (None, NaN) counts as not given.
+            accepted too), and ``river_flow`` for the nonlinear model. A
+            column ``name`` is passed through as a label; a column
+            ``model`` (``"linear"`` or ``"nonlinear"``) chooses each row's
+            model. A missing value (None, NaN) counts as not given.
         client: a ``dask.distributed.Client``. Without one the cases run on
             all cores of this machine in C++ threads, without the GIL; with
             one they are split into chunks that are mapped over the cluster
@@ -77,15 +83,23 @@ def study(
         threads: threads to use without a client (default: one per core).
         chunk_size: rows per Dask task (default: about four tasks per worker
             thread); without a client, rows run at once (default 16384).
+        model: the model of every row, ``"linear"`` (the default) or
+            ``"nonlinear"``; not with a ``model`` column.
+        criterion: the velocity the equilibria are found from, as
+            :func:`sweep` takes it: ``"flood"`` (the default), ``"ebb"`` or
+            ``"max"``.
 
     Returns:
         pandas.DataFrame: one row per case in input order, with the input's
         index: the input columns as given, then ``steps`` (int), ``cross_area``
         [m^2 or ft^2], ``cross_vel`` [m/s or ft/s] and ``amp_ratio`` [-]
-        (NaN without a crossing) and ``status``: ``"ok"``, ``"no crossing"``
-        or ``"error: "`` and what is wrong with the row's inputs (also when
-        they leave the model without a finite answer, as :func:`sweep`
-        refuses them).
+        (NaN without a crossing) and ``status``: ``"ok"``, ``"no crossing"``,
+        ``"not converged"`` (the nonlinear model did not find the periodic
+        state to its tolerance: the figures are given, less accurate than
+        stated) or ``"error: "`` and what is wrong with the row's inputs
+        (also when they leave the model without a finite answer, as
+        :func:`sweep` refuses them, or when the row's model does not take
+        them).
 
     Raises:
         ValueError: the cases as a whole are unusable: an unknown or
@@ -112,17 +126,23 @@ def study(
     if chunk_size is not None and (isinstance(chunk_size, bool) or not isinstance(chunk_size, int) or chunk_size < 1):
         raise ValueError(f"chunk_size: must be a positive integer, got {chunk_size!r}")
 
+    if model is not None and not isinstance(model, str):
+        raise ValueError(f"model: a name expected (linear or nonlinear), got {model!r}")
+    if not isinstance(criterion, str):
+        raise ValueError(f"criterion: a name expected (flood, ebb or max), got {criterion!r}")
+
     columns = _study_columns(frame)
     rows = len(frame)
+    run = functools.partial(_study_chunk, model=model, criterion=criterion)
 
     if client is None:
         # In blocks, so that the converted inputs of a very long study
         # need not all be held at once.
         block = chunk_size or _LOCAL_BLOCK
-        parts = [_study_chunk({k: v[s:s + block] for k, v in columns.items()},
-                              min(block, rows - s), threads or 0)
+        parts = [run({k: v[s:s + block] for k, v in columns.items()},
+                     min(block, rows - s), threads or 0)
                  for s in range(0, rows, block)]
-        d = _concat(parts) if parts else _study_chunk(columns, 0, 1)
+        d = _concat(parts) if parts else run(columns, 0, 1)
     else:
         if chunk_size is None:
             workers = sum(client.nthreads().values()) or 1
@@ -130,9 +150,9 @@ def study(
         starts = range(0, rows, chunk_size)
         chunks = [{k: v[s:s + chunk_size] for k, v in columns.items()} for s in starts]
         sizes = [min(chunk_size, rows - s) for s in starts]
-        futures = client.map(_study_chunk, chunks, sizes, pure=False) if chunks else []
+        futures = client.map(run, chunks, sizes, pure=False) if chunks else []
         parts = client.gather(futures) if futures else []
-        d = _concat(parts) if parts else _study_chunk(columns, 0, 1)
+        d = _concat(parts) if parts else run(columns, 0, 1)
 
     out = frame.copy()
     out["steps"] = np.asarray(d["steps"], dtype=np.int64)
