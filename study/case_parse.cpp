@@ -326,8 +326,12 @@ bool CaseBuilder::SetConstituents(std::string_view name,
                    : field == "phase"   ? &havePhase
                                         : nullptr;
       if (have == nullptr) {
+        // TOML puts every key after a table's head into the table.
         fail("unknown field \"" + ForMessage(field) +
-             "\" (the fields are amplitude, period and phase)");
+             "\" (the fields are amplitude, period and phase" +
+             (KeyFromName(field) ? std::string("; the keys of the case go before the first "
+                                               "constituent table)")
+                                 : std::string(")")));
         continue;
       }
       if (*have) {
