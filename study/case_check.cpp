@@ -7,6 +7,12 @@
 
 namespace zef::study {
 
+namespace {
+
+constexpr double SeriesHours = 48.0;  // the time axis of every series
+
+}  // namespace
+
 std::vector<CaseError> CheckCase(const CaseInputs& inputs, Mode mode,
                                  KeyStyle style) {
   const CaseInputs& c = inputs;
@@ -47,6 +53,10 @@ std::vector<CaseError> CheckCase(const CaseInputs& inputs, Mode mode,
     positive(Key::PrismExp, c.prismExp);
   }
   nonNegative(Key::RiverFlow, c.riverFlow);
+  // The whole periods of the main constituent that hold the 48 hours of the
+  // series (4 of the M2 tide's 44712 s).
+  const double seriesPeriods = std::ceil(SeriesHours * 3600.0 / c.period);
+  const bool periodOk = std::isfinite(c.period) && c.period > 0.0;
   if (sea == SeaForcing::Constituents) {
     bool any = false;
     for (std::size_t k = 0; k < c.constituents.size(); ++k) {
@@ -65,23 +75,29 @@ std::vector<CaseError> CheckCase(const CaseInputs& inputs, Mode mode,
     }
     if (!any)
       errors.push_back({name(Key::Constituent), "at least one amplitude must be above 0"});
-    // The figures are those of whole periods of the main constituent within
-    // the duration.
-    if (!(std::isfinite(c.duration) && c.duration >= c.period))
+    // The figures and the series are those of the whole periods within the
+    // duration (when the constituents do not repeat after one period), and
+    // the series span 48 hours.
+    const double least = seriesPeriods * c.period;
+    if (periodOk && !(std::isfinite(c.duration) && c.duration >= least))
       errors.push_back({name(Key::Duration),
-                        "must be a finite number of seconds not below " +
-                            name(Key::Period) + " (" + FormatShortest(c.period) +
-                            "), got " + FormatShortest(c.duration)});
+                        "must be a finite number of seconds that holds the 48 hours of the "
+                        "series in whole periods, at least " + FormatShortest(seriesPeriods) +
+                            " x " + name(Key::Period) + " = " + FormatShortest(least) +
+                            " s, got " + FormatShortest(c.duration)});
   }
-  if (sea == SeaForcing::Record && !c.seaLevel.time.empty()) {
-    // One period of spin-up from rest, then at least one period reported.
+  if (sea == SeaForcing::Record && !c.seaLevel.time.empty() && periodOk) {
+    // One period of spin-up from rest, then the whole periods that the
+    // figures and the 48 hours of the series are read from.
     const double span = c.seaLevel.time.back() - c.seaLevel.time.front();
-    if (!(span >= 2.0 * c.period))
+    const double least = (1.0 + seriesPeriods) * c.period;
+    if (!(span >= least))
       errors.push_back({name(Key::SeaLevelFile),
                         "the record spans " + FormatShortest(span) +
-                            " s; it must span at least two periods (" +
-                            FormatShortest(2.0 * c.period) +
-                            " s): one to start from rest, one to report"});
+                            " s; it must span one period to start from rest and the 48 hours "
+                            "of the series after it in whole periods, " +
+                            FormatShortest(1.0 + seriesPeriods) + " x " + name(Key::Period) +
+                            " = " + FormatShortest(least) + " s"});
   }
   return errors;
 }

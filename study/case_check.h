@@ -24,8 +24,9 @@ namespace zef::study {
 //  - riverFlow: zero or positive, finite;
 //  - constituents (instead of tideAmp, tideAmp2): amplitudes zero or
 //    positive and at least one positive, periods positive, phases finite;
-//    duration finite and at least one period;
-//  - a sea-level record: spanning at least two periods (the nonlinear
+//    duration finite and holding the 48 hours of the series in whole
+//    periods (the nonlinear model reports whole periods);
+//  - a sea-level record: spanning one period more than that (the nonlinear
 //    model starts it from rest and reports the whole periods after the
 //    first).
 // Returns every problem found (empty when the case may be run), the keys

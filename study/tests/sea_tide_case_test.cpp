@@ -121,7 +121,8 @@ TEST_F(SeaTideCase, MessagesSayWhatAndWhere) {
            {Inlet + "[[constituent]]\namplitude = 0\nperiod = 44712\n",
             ":11: constituent: at least one amplitude must be above 0"},
            {Inlet + "duration = 1000\n" + one,
-            ":11: duration: must be a finite number of seconds not below period (44712), got 1000"},
+            ":11: duration: must be a finite number of seconds that holds the 48 hours of the "
+            "series in whole periods, at least 4 x period = 178848 s, got 1000"},
            {Inlet + "seaLevelFile = \"tide.csv\"\n" + one,
             ":11: seaLevelFile: cannot be given with constituent: give the sea tide one way"},
            {Inlet + "tideAmp = 0.5\ntideAmp2 = 0\nriverFlow = -1\n",
@@ -133,15 +134,15 @@ TEST_F(SeaTideCase, MessagesSayWhatAndWhere) {
 }
 
 TEST_F(SeaTideCase, SeaLevelFileBesideTheCaseFileAndReadWithLimits) {
-  Write("data/tide.csv", HarmonicRecord(600.0, 3.0));
+  Write("data/tide.csv", HarmonicRecord(600.0, 5.5));
   std::vector<std::string> errors;
   const std::optional<CaseInputs> c = Load(Inlet + "seaLevelFile = \"data/tide.csv\"\n", errors);
   ASSERT_TRUE(c.has_value()) << (errors.empty() ? "" : errors[0]);
   EXPECT_EQ(c->seaLevelFile, "data/tide.csv");  // as given, for the output
-  EXPECT_EQ(c->seaLevel.time.size(), 224u);     // 3 periods every 10 minutes, both ends
+  EXPECT_EQ(c->seaLevel.time.size(), 410u);     // 5.5 periods every 10 minutes
   EXPECT_EQ(c->seaLevel.level[0], 0.0);
 
-  Write("data/short.csv", HarmonicRecord(600.0, 1.5));
+  Write("data/short.csv", HarmonicRecord(600.0, 4.5));
   Write("data/flat.csv", "0,1\n1,1\n2,1\n3,1\n4,1\n");
   Write("data/few.csv", "0,1\n1,2\n2,1\n");
   Write("data/back.csv", "t,h\n0,0\n10,1\n10,2\n");
@@ -162,7 +163,9 @@ TEST_F(SeaTideCase, SeaLevelFileBesideTheCaseFileAndReadWithLimits) {
            {"data", "cannot read data: it is a directory"},
            {"/dev/null", "cannot read /dev/null: it is not a regular file"},
            {"data/big.csv", "data/big.csv is larger than 64 MiB"},
-           {"data/short.csv", "the record spans 66600 s; it must span at least two periods"},
+           {"data/short.csv", "the record spans 201000 s; it must span one period to start "
+                              "from rest and the 48 hours of the series after it in whole "
+                              "periods, 5 x period = 223560 s"},
            {"data/flat.csv", "data/flat.csv: the level never changes"},
            {"data/few.csv", "data/few.csv has 3 samples; a record needs at least 5"},
            {"data/back.csv", "data/back.csv:4: time 10 does not follow the previous one (10)"},
@@ -186,7 +189,7 @@ TEST_F(SeaTideCase, SeaLevelFileBesideTheCaseFileAndReadWithLimits) {
 // agrees with the harmonic tide's to the accuracy of the interpolation and
 // of the start from rest, and reads the samples the file holds.
 TEST_F(SeaTideCase, RecordOfTheHarmonicTideAnswersAsIt) {
-  Write("tide.csv", HarmonicRecord(600.0, 4.0));
+  Write("tide.csv", HarmonicRecord(600.0, 5.2));
   std::vector<std::string> errors;
   const std::optional<CaseInputs> rec = Load(Inlet + "seaLevelFile = \"tide.csv\"\n", errors);
   const std::optional<CaseInputs> harm = Load(Inlet + "tideAmp = 0.5\ntideAmp2 = 0.05\n", errors);
