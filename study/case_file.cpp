@@ -258,7 +258,7 @@ std::optional<CaseInputs> ReadCaseText(std::string_view text,
       where[o.key] = place;
     flush(place);
   }
-  const std::optional<CaseInputs> inputs = builder.Finish();
+  std::optional<CaseInputs> inputs = builder.Finish();
   flush(std::string());
   return inputs;
 }

@@ -10,6 +10,7 @@
 // section's figures and series as JSON under their record's names.
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <map>
 #include <string>
@@ -18,7 +19,9 @@
 
 #include "nonlinear/inlet.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   namespace nl = zef::nl;
   nl::InletCase c;
   std::map<std::string, double*> fields = {
@@ -69,4 +72,15 @@ int main(int argc, char** argv) {
   j["velocity"] = s.velocity;
   std::cout << j.dump() << "\n";
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zefcalc_nl_reference: %s\n", e.what());
+    return 1;
+  }
 }

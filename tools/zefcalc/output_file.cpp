@@ -83,7 +83,7 @@ void WriteAll(int fd, const char* s) {
 }
 
 extern "C" void OnInterrupt(int sig) {
-  for (TempSlot& slot : g_temps)
+  for (const TempSlot& slot : g_temps)
     if (slot.used != 0) unlink(slot.path);
   const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGHUP";
   WriteAll(STDERR_FILENO, "\nzefcalc: interrupted by ");
@@ -131,7 +131,7 @@ int OwnDescriptor(const std::string& path) {
     if (path.compare(0, n, prefix) == 0 && path.size() > n &&
         path.size() - n <= 6 &&
         path.find_first_not_of("0123456789", n) == std::string::npos)
-      return std::atoi(path.c_str() + n);
+      return static_cast<int>(std::strtol(path.c_str() + n, nullptr, 10));
   }
   return -1;
 }

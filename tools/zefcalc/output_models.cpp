@@ -458,7 +458,8 @@ void SweepCsv(std::ostream& out, const std::vector<SweepResult>& results) {
 
 }  // namespace
 
-std::string SeaInputText(const CaseInputs& c, Key key) {
+std::string SeaInputText(const CaseInputs& inputs, Key key) {
+  const CaseInputs& c = inputs;
   const std::int32_t u = c.unitSystem;
   if (key == Key::SeaLevelFile) {
     const std::size_t n = c.seaLevel.time.size();

@@ -31,6 +31,11 @@ void WorldPerPixel(double& wx, double& wy) {
 
 enum class Shape { Dot, Circle, Square };
 
+// A direction or corner in units of a marker's size.
+struct Offset {
+  double x, y;
+};
+
 // A marker centred exactly on (x, y) in world coordinates, `radius` pixels
 // in size: a filled dot, or an outlined circle or square.
 void Marker(PLFLT x, PLFLT y, Shape shape, double radius, PLINT colour) {
@@ -38,10 +43,10 @@ void Marker(PLFLT x, PLFLT y, Shape shape, double radius, PLINT colour) {
   WorldPerPixel(wx, wy);
   std::vector<PLFLT> px, py;
   if (shape == Shape::Square) {
-    const double c[5][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
-    for (const auto& p : c) {
-      px.push_back(x + 0.85 * radius * wx * p[0]);
-      py.push_back(y + 0.85 * radius * wy * p[1]);
+    const Offset corners[5] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
+    for (const Offset& p : corners) {
+      px.push_back(x + 0.85 * radius * wx * p.x);
+      py.push_back(y + 0.85 * radius * wy * p.y);
     }
   } else {
     const int n = 36;
@@ -91,13 +96,13 @@ void PlaceTag(PLFLT x, PLFLT y, const std::string& tag, double markerPx,
   WorldPerPixel(wx, wy);
   // Character height at plschr scale 1.0 on this page, and digit width.
   const double h = 22.0, w = 13.0 * static_cast<double>(tag.size());
-  const double dirs[8][2] = {{0, 1}, {0, -1}, {1, 1}, {-1, 1},
-                             {1, -1}, {-1, -1}, {1, 0}, {-1, 0}};
+  const Offset dirs[8] = {{0, 1}, {0, -1}, {1, 1}, {-1, 1},
+                          {1, -1}, {-1, -1}, {1, 0}, {-1, 0}};
   double cx = 0.0, cy = markerPx + h;
   bool found = false;
   for (int ring = 1; ring <= 6 && !found; ++ring) {
-    for (const auto& d : dirs) {
-      const double ox = d[0] * (markerPx + w) * ring, oy = d[1] * (markerPx + h) * ring * 0.8;
+    for (const Offset& d : dirs) {
+      const double ox = d.x * (markerPx + w) * ring, oy = d.y * (markerPx + h) * ring * 0.8;
       const Box b = BoxAround(x + ox * wx, y + oy * wy, w / 2 + 2, h / 2 + 2);
       bool free = true;
       for (const Box& t : taken) free = free && !b.Overlaps(t);

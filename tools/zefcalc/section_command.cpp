@@ -36,6 +36,7 @@ int RunSectionCommand(const CaseOptions& o) {
     PlotTides(o.plot, *inputs, result.timeAxis, result.seaTide, TideCurvesOf(*results),
               "Section of area " + study::FormatShortest(inputs->area) + " " +
                   study::AreaUnit(inputs->unitSystem) +
+                  (results->size() == 1 && result.nonlinear ? ", nonlinear model" : "") +
                   ": tides and inlet velocity");
   } catch (const PlotError& e) {
     Complain(e.what());
