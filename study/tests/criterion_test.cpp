@@ -21,6 +21,7 @@ namespace {
 
 using namespace zef::study;
 using zef::study::testing::TypicalInlet;
+const auto English = zef::study::testing::TypicalEnglishInlet;
 
 // ZefCalc called here as any host calls it: the curves and the crossing.
 struct LibrarySweep {
@@ -61,18 +62,6 @@ std::vector<double> SectionVelocity(CaseInputs c, double area) {
            sea.data(), bay.data(), time.data(), &c.perimeter, &amp, vel.data(), &equil,
            &areaOut, &c.prismCoef, &c.prismExp);
   return vel;
-}
-
-CaseInputs English() {
-  CaseInputs c = TypicalInlet();
-  c.unitSystem = 0;
-  c.tideAmp = 1.64;
-  c.tideAmp2 = 0.164;
-  c.areaScale = 1076;
-  c.perimeter = 164;
-  c.channelLength = 1640;
-  c.bayArea = 5.38e7;
-  return c;
 }
 
 TEST(Criterion, FloodIsTheLibrarysCurveAndCrossingToTheBit) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "nonlinear/inlet.h"
+#include "nonlinear/tests/cases.h"
 #include "study/batch.h"
 #include "study/case_table.h"
 #include "study/model.h"
@@ -26,22 +27,9 @@ using namespace zef::study;
 using zef::study::testing::TypicalInlet;
 namespace nl = zef::nl;
 
-// The typical inlet written out as the nonlinear model's own case.
-nl::InletCase TypicalNonlinear(double area) {
-  nl::InletCase c;
-  c.unitSystem = 1;
-  c.sea.tideAmp = 0.5;
-  c.sea.tideAmp2 = 0.05;
-  c.sea.period = 44712;
-  c.area = area;
-  c.perimeter = 50;
-  c.channelLength = 500;
-  c.manningN = 0.03;
-  c.lossEntry = 0.1;
-  c.lossExit = 1.0;
-  c.bayArea = 5e6;
-  return c;
-}
+// The typical inlet written out as the nonlinear model's own case, as its
+// tests name it.
+nl::InletCase TypicalNonlinear(double area) { return nl::test::TypicalSI(area); }
 
 // Every figure of the nonlinear model's record, to the bit.
 void ExpectSameFigures(const nl::SectionResult& got, const nl::SectionResult& want) {

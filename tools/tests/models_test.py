@@ -17,8 +17,9 @@ import math
 import os
 import subprocess
 import sys
-import tempfile
 import unittest
+
+from cli_test import TempDir  # a temporary directory per test, and files in it
 
 ZEFCALC = ""
 REFERENCE = ""
@@ -44,20 +45,7 @@ def reference(*sets):
     return json.loads(r.stdout)
 
 
-class Models(unittest.TestCase):
-    def setUp(self):
-        self._tmp = tempfile.TemporaryDirectory()
-        self.dir = self._tmp.name
-
-    def tearDown(self):
-        self._tmp.cleanup()
-
-    def write(self, name, text):
-        path = os.path.join(self.dir, name)
-        with open(path, "w", newline="") as f:
-            f.write(text)
-        return path
-
+class Models(TempDir):
     def json_of(self, *args):
         r = run(*args, "--format", "json")
         self.assertEqual(r.returncode, 0, r.stderr)
