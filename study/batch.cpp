@@ -103,7 +103,7 @@ std::string ReadCells(const TableLayout& L, const Row& row, RowCells& cells) {
            (row.fields.size() == 1 ? " field" : " fields") +
            ", the header has " + std::to_string(L.names.size());
   for (std::size_t i = 0; i < L.names.size(); ++i) {
-    if (!L.columnKey[i]) continue;
+    if (!L.columnKey[i] && static_cast<int>(i) != L.modelColumn) continue;
     std::string value = Trim(row.fields[i]);
     if (!value.empty()) cells[i] = InputValue::FromText(std::move(value));
   }
@@ -162,6 +162,9 @@ CsvBatchStats RunCsvBatch(std::istream& in, std::ostream& out,
     throw TableError("no header row (the file is empty)");
   if (!error.empty()) throw TableError("header: " + error);
   const TableLayout layout = ReadHeader(header, options.overrides);
+  if (layout.modelColumn >= 0 && options.model != nullptr)
+    throw TableError(std::string("header: the column ") + ModelColumn +
+                     " chooses each row's model; give it or --model, not both");
 
   std::string text;
   AppendHeader(text, layout);
@@ -170,12 +173,13 @@ CsvBatchStats RunCsvBatch(std::istream& in, std::ostream& out,
   RowOptions rowOptions;
   rowOptions.threads = options.threads;
   rowOptions.model = options.model;
+  rowOptions.criterion = options.criterion;
 
   CsvBatchStats stats;
   const std::size_t chunk = std::max<std::size_t>(options.chunkRows, 1);
   std::vector<Row> rows(chunk);
   std::vector<std::string> lines(chunk);
-  std::vector<char> bad(chunk), noCrossing(chunk);
+  std::vector<char> bad(chunk), noCrossing(chunk), notConverged(chunk);
   std::vector<std::vector<CaseWarning>> warnings(chunk);
   bool more = true;
   while (more) {
@@ -198,6 +202,7 @@ CsvBatchStats RunCsvBatch(std::istream& in, std::ostream& out,
           bad[i] = !o.summary.has_value();
           noCrossing[i] = o.summary && !o.summary->crossingFound;
           warnings[i] = o.warnings;
+          notConverged[i] = o.summary && !o.summary->converged;
         },
         rowOptions);
     text.clear();
@@ -206,6 +211,7 @@ CsvBatchStats RunCsvBatch(std::istream& in, std::ostream& out,
       stats.badRows += bad[i] ? 1u : 0u;
       stats.noCrossing += noCrossing[i] ? 1u : 0u;
       stats.warnings.Add(warnings[i], rows[i].line);
+      stats.notConverged += notConverged[i] ? 1u : 0u;
     }
     out << text;
     if (!out) throw std::runtime_error("cannot write the output");

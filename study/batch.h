@@ -36,7 +36,8 @@ std::vector<SweepSummary> RunCases(const std::vector<CaseInputs>& cases,
 struct CsvBatchOptions {
   unsigned threads = 0;          // 0 = every core
   std::size_t chunkRows = 4096;  // rows read, computed and written at once
-  const Model* model = nullptr;  // nullptr = LinearModel()
+  const Model* model = nullptr;  // nullptr = LinearModel(); not with a model column
+  Criterion criterion = Criterion::Flood;
   // Values for every row, by key name (either spelling): supply a column the
   // file lacks or override one it has.
   std::vector<KeyOverride> overrides;
@@ -48,6 +49,7 @@ struct CsvBatchStats {
   std::uint64_t rows = 0;        // data rows read (= rows written)
   std::uint64_t badRows = 0;     // rows whose status is an error
   std::uint64_t noCrossing = 0;  // good rows whose sweep found no crossing
+  std::uint64_t notConverged = 0;  // good rows of StatusNotConverged
   WarningCounts warnings;        // `first`: the line where that row begins
 };
 
@@ -59,16 +61,17 @@ class InputReadError : public std::runtime_error {
 };
 
 // RunCsvBatch - reads the header (the names of the columns, blanks around
-// them dropped: sweep inputs, results of an earlier run, anything else
-// passed through; ReadColumns), then every row, and writes one output row
-// per input row in the same order: the columns as given (without earlier
-// results), the override-only keys, then OutputColumns (camelCase); so an
-// output file reads back as an input and gives itself again. A field
-// empty after its blanks are dropped counts as not given. Throws
-// TableError when the header is missing, its columns are refused, an
-// override is not valid, or a required key has neither a column nor an
-// override; InputReadError when reading fails; std::runtime_error when
-// writing fails.
+// them dropped: sweep inputs, the model column, results of an earlier run,
+// anything else passed through; ReadColumns), then every row, and writes
+// one output row per input row in the same order: the columns as given
+// (without earlier results), the override-only keys, then OutputColumns
+// (camelCase); so an output file reads back as an input and gives itself
+// again. A field empty after its blanks are dropped counts as not given.
+// Throws TableError when the header is missing, its columns are refused,
+// an override is not valid, a required key has neither a column nor an
+// override, or the header has a model column and options.model is given;
+// InputReadError when reading fails; std::runtime_error when writing
+// fails.
 CsvBatchStats RunCsvBatch(std::istream& in, std::ostream& out,
                           const CsvBatchOptions& options);
 

@@ -20,7 +20,15 @@ namespace zef::study {
 //    period, perimeter: positive and finite;
 //  - tideAmp2, lossEntry, lossExit, manningN: zero or positive, finite;
 //  - unitSystem: 0 (English) or 1 (SI);
-//  - a custom relation set: prismCoef and prismExp positive and finite.
+//  - a custom relation set: prismCoef and prismExp positive and finite;
+//  - riverFlow: zero or positive, finite;
+//  - constituents (instead of tideAmp, tideAmp2): amplitudes zero or
+//    positive and at least one positive, periods positive, phases finite;
+//    duration finite and holding the 48 hours of the series in whole
+//    periods (the nonlinear model reports whole periods);
+//  - a sea-level record: spanning one period more than that (the nonlinear
+//    model starts it from rest and reports the whole periods after the
+//    first).
 // Returns every problem found (empty when the case may be run), the keys
 // named in `style`.
 std::vector<CaseError> CheckCase(const CaseInputs& inputs, Mode mode,

@@ -122,6 +122,32 @@ InputValue ValueOf(const toml::node& node, std::string_view text, const Verbatim
   return InputValue::FromOther("unknown");
 }
 
+// The [[constituent]] tables of a case file, each one's line kept in
+// `where` for the messages about it ("constituent #2").
+void SetConstituentTables(CaseBuilder& builder, const std::string& name,
+                          const toml::array& array, std::string_view text,
+                          const Verbatim& verbatim, const std::string& origin,
+                          std::map<std::string, std::string>& where) {
+  std::vector<ConstituentInput> tables;
+  for (std::size_t k = 0; k < array.size(); ++k) {
+    const toml::node& item = *array.get(k);
+    const toml::source_position pos = item.source().begin;
+    const std::string entry = ForMessage(name) + " #" + std::to_string(k + 1);
+    where[entry] = pos ? origin + ":" + std::to_string(pos.line) : origin;
+    ConstituentInput t;
+    if (const toml::table* fields = item.as_table()) {
+      for (const auto& [field, value] : *fields)
+        t.fields.emplace_back(std::string(field.str()), ValueOf(value, text, verbatim));
+    } else {
+      const InputValue v = ValueOf(item, text, verbatim);
+      t.notATable = v.kind == InputValue::Kind::Other ? "a value of type " + v.text : "a number";
+      if (v.kind == InputValue::Kind::String) t.notATable = "a string";
+    }
+    tables.push_back(std::move(t));
+  }
+  builder.SetConstituents(name, tables);
+}
+
 }  // namespace
 
 bool OpenInputFile(const std::string& path, std::ifstream& file,
@@ -149,7 +175,8 @@ std::optional<CaseInputs> LoadCase(const std::string& path, Mode mode,
     errors.push_back(path + ": cannot read the case file: " + problem);
     return std::nullopt;
   }
-  return ReadCaseStream(file, path, mode, overrides, errors, warnings);
+  return ReadCaseStream(file, path, mode, overrides, errors, warnings,
+                        std::filesystem::path(path).parent_path().string());
 }
 
 bool ReadAll(std::istream& in, std::string& text, std::string& problem) {
@@ -173,21 +200,23 @@ bool ReadAll(std::istream& in, std::string& text, std::string& problem) {
 std::optional<CaseInputs> ReadCaseStream(std::istream& in, const std::string& origin, Mode mode,
                                          const std::vector<KeyOverride>& overrides,
                                          std::vector<std::string>& errors,
-                                         std::vector<std::string>* warnings) {
+                                         std::vector<std::string>* warnings,
+                                         const std::string& baseDir) {
   std::string text;
   std::string problem;
   if (!ReadAll(in, text, problem)) {
     errors.push_back(origin + ": cannot read the case file: " + problem);
     return std::nullopt;
   }
-  return ReadCaseText(text, origin, mode, overrides, errors, warnings);
+  return ReadCaseText(text, origin, mode, overrides, errors, warnings, baseDir);
 }
 
 std::optional<CaseInputs> ReadCaseText(std::string_view text,
                                        const std::string& origin, Mode mode,
                                        const std::vector<KeyOverride>& overrides,
                                        std::vector<std::string>& errors,
-                                       std::vector<std::string>* warnings) {
+                                       std::vector<std::string>* warnings,
+                                       const std::string& baseDir) {
   toml::table table;
   std::string source(text);
   Verbatim verbatim;
@@ -209,6 +238,7 @@ std::optional<CaseInputs> ReadCaseText(std::string_view text,
   }
 
   CaseBuilder builder(mode);
+  builder.SetBaseDirectory(baseDir);
   // Where each key (as spelled in the file) was given, for the messages.
   std::map<std::string, std::string> where;
   std::size_t reported = 0;
@@ -250,7 +280,12 @@ std::optional<CaseInputs> ReadCaseText(std::string_view text,
     const toml::source_position pos = node.source().begin;
     // By the name as the builder's messages give it (shortened, escaped).
     where[ForMessage(name)] = pos ? origin + ":" + std::to_string(pos.line) : origin;
-    builder.Set(name, ValueOf(node, source, verbatim));
+    if (KeyFromName(name) == Key::Constituent && node.is_array()) {
+      SetConstituentTables(builder, name, *node.as_array(), source, verbatim,
+                           origin, where);
+    } else {
+      builder.Set(name, ValueOf(node, source, verbatim));
+    }
     flush(std::string());
   }
   for (const KeyOverride& o : overrides) {
@@ -260,7 +295,7 @@ std::optional<CaseInputs> ReadCaseText(std::string_view text,
       where[o.key] = place;
     flush(place);
   }
-  const std::optional<CaseInputs> inputs = builder.Finish();
+  std::optional<CaseInputs> inputs = builder.Finish();
   flush(std::string());
   if (inputs && warnings) {
     for (const CaseWarning& w : builder.Warnings()) {

@@ -27,17 +27,21 @@ namespace zef::study {
 //
 // ReadCaseText - the case that the TOML text `text` gives for `mode`, with
 // the overrides applied, checked. `origin` names the text in messages (the
-// file's path). On problems returns nullopt with every message in `errors`.
-// The case's warnings (CaseBuilder::Warnings), placed as the errors are,
-// go to `warnings` when it is given.
+// file's path). A relative seaLevelFile is read from `baseDir` (the working
+// directory when empty). The constituents of the sea tide are an array of
+// tables, [[constituent]], each with amplitude, period and phase. On
+// problems returns nullopt with every message in `errors`. The case's
+// warnings (CaseBuilder::Warnings), placed as the errors are, go to
+// `warnings` when it is given.
 std::optional<CaseInputs> ReadCaseText(std::string_view text,
                                        const std::string& origin, Mode mode,
                                        const std::vector<KeyOverride>& overrides,
                                        std::vector<std::string>& errors,
-                                       std::vector<std::string>* warnings = nullptr);
+                                       std::vector<std::string>* warnings = nullptr,
+                                       const std::string& baseDir = std::string());
 
-// LoadCase - ReadCaseText of the file at `path`; a file that cannot be read
-// is one more message.
+// LoadCase - ReadCaseText of the file at `path`, with the file's directory
+// as baseDir; a file that cannot be read is one more message.
 std::optional<CaseInputs> LoadCase(const std::string& path, Mode mode,
                                    const std::vector<KeyOverride>& overrides,
                                    std::vector<std::string>& errors,
@@ -49,7 +53,8 @@ std::optional<CaseInputs> LoadCase(const std::string& path, Mode mode,
 std::optional<CaseInputs> ReadCaseStream(std::istream& in, const std::string& origin, Mode mode,
                                          const std::vector<KeyOverride>& overrides,
                                          std::vector<std::string>& errors,
-                                         std::vector<std::string>* warnings = nullptr);
+                                         std::vector<std::string>* warnings = nullptr,
+                                         const std::string& baseDir = std::string());
 
 // ReadAll - all of `in` into `text`; false with the system's reason in
 // `problem` when reading fails part way.

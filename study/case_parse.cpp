@@ -8,6 +8,7 @@
 
 #include "study/case_check.h"
 #include "study/number_format.h"
+#include "study/sea_level_file.h"
 
 namespace zef::study {
 
@@ -117,6 +118,26 @@ std::optional<std::int32_t> UnitSystemOf(const InputValue& value) {
   return std::nullopt;
 }
 
+// The number of a value as Set reads it (typed numbers, text that reads as
+// one); nullopt with the message in `what` otherwise.
+std::optional<double> RealOf(const InputValue& value, std::string& what) {
+  if (const std::string range = RangeProblem(value); !range.empty()) {
+    what = range;
+    return std::nullopt;
+  }
+  switch (value.kind) {
+    case InputValue::Kind::Real: return value.real;
+    case InputValue::Kind::Integer: return static_cast<double>(value.integer);
+    case InputValue::Kind::Text:
+      if (const std::optional<double> parsed = NumberOf(value.text)) return parsed;
+      break;
+    case InputValue::Kind::String:
+    case InputValue::Kind::Other: break;
+  }
+  what = "not a number: " + Describe(value);
+  return std::nullopt;
+}
+
 }  // namespace
 
 InputValue InputValue::FromReal(double v) {
@@ -169,6 +190,10 @@ NumberText ClassifyNumberText(std::string_view text) {
   return NumberText::Double;
 }
 
+std::optional<double> NumberOfText(std::string_view text) {
+  return NumberOf(std::string(text));
+}
+
 CaseBuilder::CaseBuilder(Mode mode) : mode_(mode) {}
 
 bool CaseBuilder::Set(std::string_view name, const InputValue& value) {
@@ -217,7 +242,8 @@ bool CaseBuilder::Store(std::string_view name, const InputValue& value,
   };
   // A number beyond the doubles is refused as written, for every key: read
   // as 0 or infinity it would be refused (or taken) for a value never given.
-  if (const std::string range = RangeProblem(value); !range.empty())
+  if (const std::string range = RangeProblem(value); !range.empty() &&
+                                                     KindOf(key) != KeyKind::Path)
     return fail(range);
 
   if (key == Key::UnitSystem) {
@@ -225,23 +251,23 @@ bool CaseBuilder::Store(std::string_view name, const InputValue& value,
     const std::optional<std::int32_t> units = ReadUnitSystem(value, what);
     if (!units) return fail(what);
     inputs_.unitSystem = *units;
+  } else if (KindOf(key) == KeyKind::Tables) {
+    return fail("expected a list of tables of amplitude, period and phase, got " +
+                Describe(value));
+  } else if (KindOf(key) == KeyKind::Path) {
+    const bool text = value.kind == InputValue::Kind::String ||
+                      value.kind == InputValue::Kind::Text;
+    if (!text) return fail("expected a file name, got " + Describe(value));
+    if (value.text.empty()) return fail("the file name is empty");
+    if (value.text.find('\0') != std::string::npos)
+      return fail("the file name holds a NUL character");
+    inputs_.seaLevelFile = value.text;
+    seaLevelOverridden_ = override;
   } else {
-    double v = 0.0;
-    switch (value.kind) {
-      case InputValue::Kind::Real: v = value.real; break;
-      case InputValue::Kind::Integer:
-        v = static_cast<double>(value.integer);
-        break;
-      case InputValue::Kind::Text: {
-        const std::optional<double> parsed = NumberOf(value.text);
-        if (!parsed) return fail("not a number: " + Describe(value));
-        v = *parsed;
-        break;
-      }
-      case InputValue::Kind::String:
-      case InputValue::Kind::Other:
-        return fail("not a number: " + Describe(value));
-    }
+    std::string what;
+    const std::optional<double> real = RealOf(value, what);
+    if (!real) return fail(what);
+    const double v = *real;
     if (key == Key::RelationSet) {
       if (value.kind == InputValue::Kind::Integer) {
         if (value.integer < std::numeric_limits<std::int32_t>::min() ||
@@ -262,10 +288,124 @@ bool CaseBuilder::Store(std::string_view name, const InputValue& value,
   return true;
 }
 
+bool CaseBuilder::SetConstituents(std::string_view name,
+                                  const std::vector<ConstituentInput>& tables) {
+  const std::string spelled(name);
+  const std::optional<Key> found = KeyFromName(name);
+  if (!found || *found != Key::Constituent)
+    return Store(name, InputValue::FromOther("list of tables"), false);
+  const std::size_t i = Index(Key::Constituent);
+  tried_[i] = true;
+  if (given_[i]) {
+    errors_.push_back({spelled, spelling_[i] == spelled
+                                    ? "given twice"
+                                    : "given twice (also as " + spelling_[i] + ")"});
+    return false;
+  }
+  if (tables.empty()) {
+    errors_.push_back({spelled, "no constituent given (an empty list)"});
+    return false;
+  }
+  bool ok = true;
+  std::vector<nl::Constituent> out;
+  for (std::size_t k = 0; k < tables.size(); ++k) {
+    const std::string entry = spelled + " #" + std::to_string(k + 1);
+    auto fail = [&](const std::string& what) {
+      errors_.push_back({entry, what});
+      ok = false;
+    };
+    if (!tables[k].notATable.empty()) {
+      fail("expected a table of amplitude, period and phase, got " + tables[k].notATable);
+      continue;
+    }
+    nl::Constituent c;
+    bool haveAmplitude = false, havePeriod = false, havePhase = false;
+    for (const auto& [field, value] : tables[k].fields) {
+      bool* have = field == "amplitude" ? &haveAmplitude
+                   : field == "period"  ? &havePeriod
+                   : field == "phase"   ? &havePhase
+                                        : nullptr;
+      if (have == nullptr) {
+        // TOML puts every key after a table's head into the table.
+        fail("unknown field \"" + ForMessage(field) +
+             "\" (the fields are amplitude, period and phase" +
+             (KeyFromName(field) ? std::string("; the keys of the case go before the first "
+                                               "constituent table)")
+                                 : std::string(")")));
+        continue;
+      }
+      if (*have) {
+        fail(field + ": given twice");
+        continue;
+      }
+      *have = true;
+      std::string what;
+      const std::optional<double> v = RealOf(value, what);
+      if (!v) {
+        fail(field + ": " + what);
+        continue;
+      }
+      (field == "amplitude" ? c.amplitude : field == "period" ? c.period : c.phaseDeg) = *v;
+    }
+    if (!haveAmplitude) fail("amplitude: missing");
+    if (!havePeriod) fail("period: missing");
+    out.push_back(c);
+  }
+  if (!ok) return false;
+  inputs_.constituents = std::move(out);
+  given_[i] = true;
+  spelling_[i] = spelled;
+  return true;
+}
+
+void CaseBuilder::CheckSeaForcing() {
+  // Given at all, accepted or not: a refused constituent table still says
+  // how the sea tide was meant to be given.
+  const bool constituents = tried_[Index(Key::Constituent)];
+  const bool record = tried_[Index(Key::SeaLevelFile)];
+  const std::string given = SpelledName(Key::Constituent);
+  if (constituents || record) {
+    for (Key key : {Key::TideAmp, Key::TideAmp2}) {
+      if (!given_[Index(key)]) continue;
+      errors_.push_back(
+          {SpelledName(key),
+           constituents ? "cannot be given with " + given +
+                              " (the whole sea tide is given there: list this one there)"
+                        : "cannot be given with " + SpelledName(Key::SeaLevelFile) +
+                              ", whose record gives the whole sea tide"});
+    }
+  }
+  if (constituents && record)
+    errors_.push_back({SpelledName(Key::SeaLevelFile),
+                       "cannot be given with " + given + ": give the sea tide one way"});
+  if (given_[Index(Key::Duration)] && (!constituents || record))
+    errors_.push_back({SpelledName(Key::Duration),
+                       "applies only to a sea tide given by " + given +
+                           " (the span reported when its periods are not whole "
+                           "fractions of the period)"});
+  if (given_[Index(Key::SeaLevelFile)] && !constituents) {
+    // A file named in the case is found beside it; one named for the run
+    // (an override on the command line) from the working directory.
+    const std::string path =
+        ResolveCasePath(inputs_.seaLevelFile, seaLevelOverridden_ ? std::string() : baseDir_);
+    std::string problem;
+    if (!ReadSeaLevelFile(path, inputs_.seaLevelFile, inputs_.seaLevel, problem)) {
+      if (path != inputs_.seaLevelFile) problem += " (read from " + ForMessage(path) + ")";
+      errors_.push_back({SpelledName(Key::SeaLevelFile), problem});
+    }
+  }
+}
+
 std::optional<CaseInputs> CaseBuilder::Finish() {
+  CheckSeaForcing();
+  const bool harmonic = !given_[Index(Key::Constituent)] &&
+                        !given_[Index(Key::SeaLevelFile)] &&
+                        !tried_[Index(Key::Constituent)] &&
+                        !tried_[Index(Key::SeaLevelFile)];
   // relationSet decides whether the custom coefficients are needed; when it
   // is missing it is reported below and the default (built in) needs none.
   for (Key key : AllKeys()) {
+    if (!harmonic && (key == Key::TideAmp || key == Key::TideAmp2)) continue;
     // A key whose value was refused is already reported.
     if (KeyRequired(key, mode_, inputs_.relationSet) && !tried_[Index(key)]) {
       std::string what = "missing";

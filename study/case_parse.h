@@ -11,12 +11,17 @@
 // the mode ("area" in a sweep: "not a sweep input; use areaScale"), a key
 // given twice under either spelling ("given twice"), a value that is not a
 // number, a relationSet that is not an integer or outside the 32-bit range,
-// a unit system that is neither 0/1 nor "English"/"SI". Override replaces a
+// a unit system that is neither 0/1 nor "English"/"SI", a seaLevelFile that
+// is not a file name, constituents given as one value. Override replaces a
 // value already given (a value for every case on top of a file's). Finish
-// reports the missing keys (prismCoef/prismExp only for a custom relation)
-// and, when everything was given and read, runs CheckCase; a case that
-// passes may still have warnings. Errors and warnings name keys in the
-// spelling they were set with (camelCase for keys never set).
+// reports the missing keys (prismCoef/prismExp only for a custom relation;
+// tideAmp/tideAmp2 only for the harmonic tide), a sea tide given more than
+// one way (tideAmp or tideAmp2 beside constituents or seaLevelFile, both of
+// these) and a duration without constituents, reads the seaLevelFile
+// (sea_level_file.h), and, when everything was given and read, runs
+// CheckCase; a case that passes may still have warnings. Errors and
+// warnings name keys in the spelling they were set with (camelCase for
+// keys never set).
 //
 // No global mutable state: separate builders may run on separate threads.
 #ifndef ZEFCALC_STUDY_CASE_PARSE_H
@@ -27,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "study/case_error.h"
@@ -60,6 +66,13 @@ struct InputValue {
   static InputValue FromOther(std::string typeName);
 };
 
+// One harmonic constituent as a front end received it (a [[constituent]]
+// table, a Python mapping): its fields by name, ConstituentFields.
+struct ConstituentInput {
+  std::vector<std::pair<std::string, InputValue>> fields;
+  std::string notATable;  // what was given instead of a table, if not one
+};
+
 // A value given for every case of a run on top of the case's own (a
 // command line's --set KEY=VALUE): the key in either spelling, the value as
 // text.
@@ -81,12 +94,25 @@ std::optional<std::int32_t> ReadUnitSystem(const InputValue& value,
 enum class NumberText { NotANumber, Double, Underflow, Overflow };
 NumberText ClassifyNumberText(std::string_view text);
 
+// NumberOfText - the double a text reads as when it is one (Double above);
+// nullopt otherwise.
+std::optional<double> NumberOfText(std::string_view text);
+
 class CaseBuilder {
  public:
   explicit CaseBuilder(Mode mode);
 
   bool Set(std::string_view name, const InputValue& value);
   bool Override(std::string_view name, const InputValue& value);
+  // The constituents of the sea tide (key constituent, in either spelling).
+  // A problem with one of them is reported under the key "NAME #k" (k from
+  // 1), e.g. "constituent #2: period: must be a positive finite number".
+  bool SetConstituents(std::string_view name,
+                       const std::vector<ConstituentInput>& tables);
+  // The directory that a relative seaLevelFile is read from (the case
+  // file's); the working directory when empty, and for a seaLevelFile
+  // given by Override (a value of the run, not of the case file).
+  void SetBaseDirectory(std::string dir) { baseDir_ = std::move(dir); }
   // Whether the key has been given (under either spelling).
   bool Has(Key key) const;
 
@@ -101,6 +127,7 @@ class CaseBuilder {
  private:
   bool Store(std::string_view name, const InputValue& value, bool override);
   std::string SpelledName(Key key) const;
+  void CheckSeaForcing();
 
   Mode mode_;
   CaseInputs inputs_;
@@ -109,6 +136,8 @@ class CaseBuilder {
   std::array<std::string, KeyCount> spelling_{};
   std::vector<CaseError> errors_;
   std::vector<CaseWarning> warnings_;
+  std::string baseDir_;
+  bool seaLevelOverridden_ = false;
 };
 
 }  // namespace zef::study

@@ -20,6 +20,31 @@ std::string RowError(const std::string& what, const RowOptions& options) {
   return "error: " + (options.snakeCaseMessages ? SnakeCaseKeys(what) : what);
 }
 
+// A row takes the harmonic tide only: the constituents and the record are
+// tables and files of their own, and their duration goes with them.
+bool TableTakes(Key key) {
+  return key != Key::Constituent && key != Key::Duration && key != Key::SeaLevelFile;
+}
+
+std::string NotATableInput() {
+  return std::string("not an input of a table of cases (a row takes the harmonic tide, ") +
+         KeyName(Key::TideAmp) + " and " + KeyName(Key::TideAmp2) +
+         "; a case file takes the others)";
+}
+
+// The model named by a model cell.
+const Model* ModelOfCell(const InputValue& cell, std::string& what) {
+  const bool text = cell.kind == InputValue::Kind::Text || cell.kind == InputValue::Kind::String;
+  std::string name = text ? cell.text : std::string();
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+  while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.erase(0, 1);
+  if (const Model* m = text ? ModelFromName(name) : nullptr) return m;
+  what = std::string(ModelColumn) + ": unknown model " +
+         (text ? "\"" + ForMessage(cell.text) + "\"" : std::string("(not a name)")) +
+         " (use " + ModelChoices() + ")";
+  return nullptr;
+}
+
 }  // namespace
 
 void WarningCounts::Add(const std::vector<CaseWarning>& warnings, std::uint64_t row) {
@@ -79,6 +104,13 @@ TableLayout ReadColumns(const std::vector<std::string>& names) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
     L.names.push_back(name);
+    if (name == ModelColumn) {
+      if (L.modelColumn >= 0) throw TableError(name + ": column appears twice");
+      L.modelColumn = static_cast<int>(i);
+      L.role.push_back(ColumnRole::Model);
+      L.columnKey.push_back(std::nullopt);
+      continue;
+    }
     const std::optional<Key> key = KeyFromName(name);
     if (!key) {
       L.role.push_back(IsResultColumn(name) ? ColumnRole::Result : ColumnRole::PassThrough);
@@ -87,6 +119,7 @@ TableLayout ReadColumns(const std::vector<std::string>& names) {
     }
     if (!KeyApplies(*key, Mode::Sweep))
       throw TableError(name + ": not a sweep input (a sweep takes areaScale)");
+    if (!TableTakes(*key)) throw TableError(name + ": " + NotATableInput());
     const std::size_t k = Index(*key);
     if (L.column[k] >= 0) throw TableError(name + ": column appears twice");
     L.column[k] = static_cast<int>(i);
@@ -113,6 +146,9 @@ void AddOverrides(TableLayout& L, const std::vector<KeyOverride>& overrides) {
     if (!probe.Set(o.key, InputValue::FromText(o.value)))
       throw TableError("--set " + ForMessage(o.key) + "=" + ForMessage(o.value) +
                        ": " + probe.Errors().front().what);
+    if (!TableTakes(*KeyFromName(o.key)))
+      throw TableError("--set " + ForMessage(o.key) + "=" + ForMessage(o.value) +
+                       ": " + NotATableInput());
     const std::size_t k = Index(*KeyFromName(o.key));
     if (L.overrideIndex[k] < 0 && L.column[k] < 0)
       L.extraKeys.push_back(static_cast<Key>(k));
@@ -149,7 +185,21 @@ RowOutcome RunRow(const TableLayout& L, const RowCells& cells,
     out.status = RowError(JoinErrors(b.Errors()), options);
     return out;
   }
-  const SweepResult sweep = (options.model ? *options.model : LinearModel()).Sweep(*c);
+  const Model* model = options.model ? options.model : &LinearModel();
+  const std::size_t modelCell = static_cast<std::size_t>(L.modelColumn);
+  if (L.modelColumn >= 0 && modelCell < cells.size() && cells[modelCell]) {
+    std::string what;
+    model = ModelOfCell(*cells[modelCell], what);
+    if (model == nullptr) {
+      out.status = RowError(what, options);
+      return out;
+    }
+  }
+  if (const std::string refused = Refusals(*c, *model); !refused.empty()) {
+    out.status = RowError(refused, options);
+    return out;
+  }
+  const SweepResult sweep = RunSweep(*c, *model, options.criterion);
   // Curves that are not finite are no answer: "no crossing" would be a
   // finding the sweep never made.
   const std::string notFinite = SweepNotFinite(*c, sweep);
@@ -158,7 +208,9 @@ RowOutcome RunRow(const TableLayout& L, const RowCells& cells,
     return out;
   }
   out.summary = Summarize(sweep);
-  out.status = out.summary->crossingFound ? StatusOk : StatusNoCrossing;
+  out.status = !out.summary->converged      ? StatusNotConverged
+               : out.summary->crossingFound ? StatusOk
+                                            : StatusNoCrossing;
   out.warnings = b.Warnings();
   if (auto w = SweepPerimeter(*c, sweep)) out.warnings.push_back(std::move(*w));
   return out;
@@ -200,10 +252,14 @@ TableResults RunTable(const std::vector<TableColumn>& columns, std::size_t rows,
   const TableLayout layout = CheckTableColumns(names);
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const TableColumn& c = columns[i];
-    if (layout.role[i] == ColumnRole::Input && c.values.size() != rows)
+    const bool read = layout.role[i] == ColumnRole::Input || layout.role[i] == ColumnRole::Model;
+    if (read && c.values.size() != rows)
       throw TableError(c.name + ": has " + Counted(c.values.size(), "value", "values") +
                        ", expected " + std::to_string(rows));
   }
+  if (layout.modelColumn >= 0 && options.model != nullptr)
+    throw TableError(std::string(ModelColumn) +
+                     ": given as a column and for every row; choose the model one way");
 
   const double nan = std::numeric_limits<double>::quiet_NaN();
   TableResults r;
@@ -217,7 +273,8 @@ TableResults RunTable(const std::vector<TableColumn>& columns, std::size_t rows,
       layout, rows,
       [&](std::size_t row, RowCells& cells) {
         for (std::size_t i = 0; i < columns.size(); ++i)
-          if (layout.columnKey[i]) cells[i] = columns[i].values[row];
+          if (layout.columnKey[i] || static_cast<int>(i) == layout.modelColumn)
+            cells[i] = columns[i].values[row];
         return std::string();
       },
       [&](std::size_t row, const RowOutcome& o) {

@@ -2,10 +2,13 @@
 // or a data frame brings them. One set of checks of the columns as a whole,
 // one row loop, one set of output columns, for every front end.
 //
-//   ReadColumns    the columns: each names a sweep input (either spelling),
-//                  is a result column of an earlier run (OutputColumns, in
-//                  either style: recomputed), or is anything else (a site
-//                  name, an id: passed through unchanged); no input twice.
+//   ReadColumns    the columns: each names a sweep input (either spelling;
+//                  not the sea tide's constituent, duration or seaLevelFile,
+//                  which a row does not take), is the model column "model"
+//                  (linear or nonlinear, per row), is a result column of an
+//                  earlier run (OutputColumns, in either style: recomputed),
+//                  or is anything else (a site name, an id: passed through
+//                  unchanged); no input and no model column twice.
 //   AddOverrides   values for every row (KeyOverride), which supply a
 //                  column the table lacks or replace one it has.
 //   MissingKeys    required keys with neither a column nor an override.
@@ -31,6 +34,7 @@
 
 #include "study/case_parse.h"
 #include "study/case_warnings.h"
+#include "study/criterion.h"
 #include "study/keys.h"
 #include "study/model.h"
 #include "study/results.h"
@@ -45,6 +49,10 @@ class TableError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The column that chooses each row's model by name (ModelFromName); an
+// empty cell leaves RowOptions::model. It is written back unchanged.
+constexpr const char* ModelColumn = "model";
+
 // The columns a table run adds after the inputs: steps, crossArea,
 // crossVel, ampRatio, status (in the key style asked for).
 const std::array<const char*, 5>& OutputColumns(KeyStyle style);
@@ -52,19 +60,24 @@ const std::array<const char*, 5>& OutputColumns(KeyStyle style);
 // What a column of a table is.
 enum class ColumnRole {
   Input,        // a sweep input, read for every row
+  Model,        // the model column: read for every row, written back unchanged
   PassThrough,  // not an input: written back unchanged
   Result,       // an output column of an earlier run: dropped, recomputed
 };
 
-// A row's status: these two, or "error: " and what is wrong with the row.
+// A row's status: these three, or "error: " and what is wrong with the row.
 constexpr const char* StatusOk = "ok";
 constexpr const char* StatusNoCrossing = "no crossing";
+// The nonlinear model did not find a periodic state to its tolerance: the
+// row's figures are given, but less accurate than stated.
+constexpr const char* StatusNotConverged = "not converged";
 
 // How the columns of a table map to keys.
 struct TableLayout {
   std::vector<std::string> names;            // as given
   std::vector<ColumnRole> role;              // of each column
   std::vector<std::optional<Key>> columnKey;  // of each input column
+  int modelColumn = -1;                       // the model column, or -1
   std::array<int, KeyCount> column{};         // column of a key, or -1
   std::array<int, KeyCount> overrideIndex{};  // index into overrides, or -1
   std::vector<KeyOverride> overrides;
@@ -73,7 +86,8 @@ struct TableLayout {
 
 // ReadColumns - the layout of the column names (trim them first if the
 // source pads them). Throws TableError on a key that is not a sweep input
-// ("area") or an input given twice (under either spelling).
+// ("area") or not one a row takes, or an input or the model column given
+// twice (an input under either spelling).
 TableLayout ReadColumns(const std::vector<std::string>& names);
 
 // MissingKeyHint - for a required key without a column: a passed-through
@@ -113,7 +127,7 @@ const char* RowWarningText(WarningKind kind);
 
 // One row's values, one cell per column of the layout; nullopt is a value
 // not given (an empty field, a missing value). Only input columns' cells
-// are read.
+// and the model column's (the model's name) are read.
 using RowCells = std::vector<std::optional<InputValue>>;
 
 // Fills the cells of row `row`; returns what makes the whole row unreadable
@@ -127,12 +141,16 @@ using RowWriter = std::function<void(std::size_t row, const RowOutcome& outcome)
 struct RowOptions {
   unsigned threads = 0;              // 0 = every core
   const Model* model = nullptr;      // nullptr = LinearModel()
+  Criterion criterion = Criterion::Flood;
   bool snakeCaseMessages = false;    // SnakeCaseKeys on every row error
 };
 
 // RunRow - one row: its cells (the overridden ones skipped), the overrides,
-// CaseBuilder, and the model's sweep. A sweep without a finite answer
-// (SweepNotFinite) is a refused row like one whose inputs are refused.
+// CaseBuilder, the row's model (its model cell, else options.model) and
+// its refusals, and its sweep by options.criterion (RunSweep). A sweep
+// without a finite answer (SweepNotFinite) is a refused row like one whose
+// inputs are refused; one that the model cannot solve (it throws
+// std::invalid_argument) too.
 RowOutcome RunRow(const TableLayout& layout, const RowCells& cells,
                   const RowOptions& options);
 
@@ -164,8 +182,10 @@ struct TableResults {
 // when keys are missing.
 TableLayout CheckTableColumns(const std::vector<std::string>& names);
 
-// RunTable - every row of the columns (each input column must have `rows`
-// values, or TableError); other columns' values are not read.
+// RunTable - every row of the columns (each input column and the model
+// column must have `rows` values, or TableError); other columns' values are
+// not read. A model column beside options.model is a TableError (the model
+// is chosen one way).
 TableResults RunTable(const std::vector<TableColumn>& columns, std::size_t rows,
                       const RowOptions& options);
 

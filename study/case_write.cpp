@@ -1,6 +1,7 @@
 #include "study/case_write.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "study/keys.h"
 #include "study/number_format.h"
@@ -17,6 +18,29 @@ std::string TomlNumber(double v) {
   return s;
 }
 
+namespace {
+
+// A TOML basic string: quotes, backslashes and control characters escaped.
+std::string TomlString(const std::string& text) {
+  std::string out = "\"";
+  for (char ch : text) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (u < 0x20 || u == 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(u));
+      out += buf;
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
 std::string CaseToml(const CaseInputs& inputs, CaseFileKeys keys, const std::string& heading) {
   const CaseInputs& c = inputs;
   std::string out;
@@ -29,16 +53,23 @@ std::string CaseToml(const CaseInputs& inputs, CaseFileKeys keys, const std::str
   }
   if (!heading.empty()) out += "\n";
   for (Key key : AllKeys()) {
-    if (key == Key::Area && !keys.area) continue;
-    if (key == Key::AreaScale && !keys.areaScale) continue;
-    if ((key == Key::PrismCoef || key == Key::PrismExp) && !IsCustomRelation(c.relationSet))
-      continue;
+    if (key == Key::Area) {
+      if (!keys.area) continue;
+    } else if (key == Key::AreaScale) {
+      if (!keys.areaScale) continue;
+    } else if (!KeyListed(c, key, Mode::Section) && !KeyListed(c, key, Mode::Sweep)) {
+      continue;  // the custom relation's keys, the sea tide not given that way
+    }
+    // The constituents are tables, which TOML puts after every plain key.
+    if (KindOf(key) == KeyKind::Tables) continue;
     std::string line = KeyName(key);
     line += " = ";
     if (key == Key::UnitSystem)
       line += std::string("\"") + UnitSystemName(c.unitSystem) + "\"";
     else if (key == Key::RelationSet)
       line += std::to_string(c.relationSet);
+    else if (KindOf(key) == KeyKind::Path)
+      line += TomlString(c.seaLevelFile);
     else
       line += TomlNumber(GetValue(c, key));
     const char* unit = KeyUnit(key, c.unitSystem);
@@ -47,6 +78,12 @@ std::string CaseToml(const CaseInputs& inputs, CaseFileKeys keys, const std::str
       line += std::string("# [") + unit + "]";
     }
     out += line + "\n";
+  }
+  if (KeyListed(c, Key::Constituent, Mode::Sweep)) {
+    for (const nl::Constituent& t : c.constituents)
+      out += std::string("\n[[") + KeyName(Key::Constituent) + "]]\namplitude = " +
+             TomlNumber(t.amplitude) + "\nperiod = " + TomlNumber(t.period) +
+             "\nphase = " + TomlNumber(t.phaseDeg) + "\n";
   }
   return out;
 }

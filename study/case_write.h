@@ -4,7 +4,11 @@
 // One key a line in the registry's order, each value in the shortest decimal
 // form that reads back to the same double (written as a TOML float), the
 // unit system by name, each line with its unit as a comment; the custom
-// relation's prismCoef and prismExp only for a custom relation set.
+// relation's prismCoef and prismExp only for a custom relation set; the
+// nonlinear model's inputs where the case has them (riverFlow, the
+// seaLevelFile as it was given, the [[constituent]] tables last, with
+// duration). A relative seaLevelFile is read from the written file's
+// directory.
 #ifndef ZEFCALC_STUDY_CASE_WRITE_H
 #define ZEFCALC_STUDY_CASE_WRITE_H
 

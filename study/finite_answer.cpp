@@ -40,13 +40,29 @@ bool Frictionless(const CaseInputs& c) {
   return c.manningN == 0.0 && c.lossEntry == 0.0 && c.lossExit == 0.0;
 }
 
-std::string FrictionlessMessage() {
+std::string FrictionlessMessage(bool nonlinear) {
   return std::string(KeyName(Key::ManningN)) + ", " + KeyName(Key::LossEntry) +
          " and " + KeyName(Key::LossExit) +
          " are all 0: a channel without friction or losses has no finite "
-         "answer in this model (its linearised friction is zero and its "
-         "response 0/0: every velocity is NaN); "
-         "give " + KeyName(Key::ManningN) + " or a loss coefficient a value above 0";
+         "answer in this model " +
+         (nonlinear ? "(nothing damps the flow, and the figures that divide by "
+                      "the channel's resistance are infinite)"
+                    : "(its linearised friction is zero and its response 0/0: "
+                      "every velocity is NaN)") +
+         "; give " + KeyName(Key::ManningN) + " or a loss coefficient a value above 0";
+}
+
+// The nonlinear model's figures of a section, in the order of its record.
+Bad NonlinearNotFinite(const nl::SectionResult& s) {
+  for (const Bad& bad :
+       {NotFinite("peakFloodVel", s.peakFloodVel), NotFinite("peakEbbVel", s.peakEbbVel),
+        NotFinite("tidalPrism", s.tidalPrism), NotFinite("lagHighWater", s.lagHighWater),
+        NotFinite("keuleganK", s.keuleganK), NotFinite("kingK1", s.kingK1),
+        NotFinite("kingK2", s.kingK2), NotFinite("bayRange", s.bayRange),
+        NotFinite("seaRange", s.seaRange), NotFinite("meanBayLevel", s.meanBayLevel),
+        NotFinite("meanVelocity", s.meanVelocity)})
+    if (bad) return bad;
+  return {};
 }
 
 // The real-valued inputs far outside any inlet's (nonzero and below 1e-30 or
@@ -56,9 +72,7 @@ std::string FrictionlessMessage() {
 std::string Extremes(const CaseInputs& c, Mode mode) {
   std::string list;
   for (Key key : AllKeys()) {
-    if (!KeyRequired(key, mode, c.relationSet) || key == Key::UnitSystem ||
-        key == Key::RelationSet)
-      continue;
+    if (!KeyListed(c, key, mode) || KindOf(key) != KeyKind::Real) continue;
     const double v = std::fabs(GetValue(c, key));
     if (v == 0.0 || (v >= 1e-30 && v <= 1e30)) continue;
     list += list.empty() ? "; far outside an inlet's range here: " : ", ";
@@ -68,8 +82,8 @@ std::string Extremes(const CaseInputs& c, Mode mode) {
 }
 
 std::string Explain(const CaseInputs& c, Mode mode, const Bad& bad,
-                    const SweepResult* sweep) {
-  if (Frictionless(c)) return FrictionlessMessage();
+                    const SweepResult* sweep, bool nonlinear) {
+  if (Frictionless(c)) return FrictionlessMessage(nonlinear);
   const char* area = AreaUnit(c.unitSystem);
   if (sweep != nullptr && bad.figure == std::string("sweepArea"))
     return std::string(KeyName(Key::AreaScale)) + " " + FormatShortest(c.areaScale) +
@@ -95,7 +109,10 @@ std::string SectionNotFinite(const CaseInputs& inputs, const SectionResult& resu
                          FirstNotFinite("seaTide", r.seaTide, n, false),
                          FirstNotFinite("bayTide", r.bayTide, n, false),
                          FirstNotFinite("velocity", r.velocity, n, false)})
-    if (bad) return Explain(inputs, Mode::Section, bad, nullptr);
+    if (bad) return Explain(inputs, Mode::Section, bad, nullptr, r.nonlinear.has_value());
+  if (r.nonlinear)
+    if (const Bad bad = NonlinearNotFinite(*r.nonlinear))
+      return Explain(inputs, Mode::Section, bad, nullptr, true);
   return {};
 }
 
@@ -105,11 +122,14 @@ std::string SweepNotFinite(const CaseInputs& inputs, const SweepResult& result) 
   const std::size_t n = r.timeAxis.size();
   // Step by step, the three curves together: the first step whose figures
   // are not all finite.
+  const bool nonlinear = r.nonlinear.has_value();
   for (std::size_t i = 0; i < k && i < r.sweepArea.size(); ++i) {
     for (const Bad& bad : {NotFinite("sweepArea", r.sweepArea[i]),
                            NotFinite("peakVel", r.peakVel[i]),
+                           r.hasEbbVel ? NotFinite("peakEbbVel", r.ebbVel[i]) : Bad{},
                            NotFinite("equilVel", r.equilVel[i])}) {
-      if (bad) return Explain(inputs, Mode::Sweep, {bad.figure, bad.value, i + 1}, &r);
+      if (bad)
+        return Explain(inputs, Mode::Sweep, {bad.figure, bad.value, i + 1}, &r, nonlinear);
     }
   }
   Bad bad;
@@ -124,11 +144,12 @@ std::string SweepNotFinite(const CaseInputs& inputs, const SweepResult& result) 
                          FirstNotFinite("bayTide", r.bayTide, n, false)})
       if (!bad && b) bad = b;
   }
+  if (!bad && r.crossingFound && nonlinear) bad = NonlinearNotFinite(*r.nonlinear);
   for (const Equilibrium& e : r.equilibria) {
     if (!bad) bad = NotFinite("an equilibrium's area", e.area);
     if (!bad) bad = NotFinite("an equilibrium's velocity", e.velocity);
   }
-  if (bad) return Explain(inputs, Mode::Sweep, bad, &r);
+  if (bad) return Explain(inputs, Mode::Sweep, bad, &r, nonlinear);
   return {};
 }
 

@@ -28,6 +28,12 @@ constexpr std::array<KeyInfo, KeyCount> kKeys = {{
     {Key::RelationSet, "relationSet", "relation_set"},
     {Key::PrismCoef, "prismCoef", "prism_coef"},
     {Key::PrismExp, "prismExp", "prism_exp"},
+    {Key::RiverFlow, "riverFlow", "river_flow"},
+    // A case file gives a table per constituent, [[constituent]]; Python
+    // takes the list of them, constituents=[...].
+    {Key::Constituent, "constituent", "constituents"},
+    {Key::Duration, "duration", "duration"},
+    {Key::SeaLevelFile, "seaLevelFile", "sea_level_file"},
 }};
 
 bool IsNameChar(char c) {
@@ -101,8 +107,12 @@ bool KeyApplies(Key key, Mode mode) {
   return true;
 }
 
+bool IsNonlinearKey(Key key) {
+  return static_cast<int>(key) >= static_cast<int>(Key::RiverFlow);
+}
+
 bool KeyRequired(Key key, Mode mode, std::int32_t relationSet) {
-  if (!KeyApplies(key, mode)) return false;
+  if (!KeyApplies(key, mode) || IsNonlinearKey(key)) return false;
   if (key == Key::PrismCoef || key == Key::PrismExp)
     return IsCustomRelation(relationSet);
   return true;
@@ -132,6 +142,22 @@ const char* AreaUnit(std::int32_t unitSystem) {
 const char* VelocityUnit(std::int32_t unitSystem) {
   return unitSystem == EnglishUnits ? "ft/s" : "m/s";
 }
+const char* VolumeUnit(std::int32_t unitSystem) {
+  return unitSystem == EnglishUnits ? "ft^3" : "m^3";
+}
+const char* FlowUnit(std::int32_t unitSystem) {
+  return unitSystem == EnglishUnits ? "ft^3/s" : "m^3/s";
+}
+
+KeyKind KindOf(Key key) {
+  switch (key) {
+    case Key::RelationSet: return KeyKind::Integer;
+    case Key::UnitSystem: return KeyKind::UnitSystem;
+    case Key::SeaLevelFile: return KeyKind::Path;
+    case Key::Constituent: return KeyKind::Tables;
+    default: return KeyKind::Real;
+  }
+}
 
 const char* KeyUnit(Key key, std::int32_t unitSystem) {
   switch (key) {
@@ -142,7 +168,9 @@ const char* KeyUnit(Key key, std::int32_t unitSystem) {
     case Key::Area:
     case Key::AreaScale:
     case Key::BayArea: return AreaUnit(unitSystem);
-    case Key::Period: return "s";
+    case Key::Period:
+    case Key::Duration: return "s";
+    case Key::RiverFlow: return FlowUnit(unitSystem);
     default: return "";
   }
 }

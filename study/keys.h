@@ -41,8 +41,35 @@ enum class Key : int {
   RelationSet,
   PrismCoef,   // required only for a custom relation (IsCustomRelation)
   PrismExp,    // likewise
+  // The nonlinear model's inputs; none is required.
+  RiverFlow,     // river inflow into the bay, >= 0 (default 0)
+  Constituent,   // the sea tide as harmonic constituents, instead of
+                 // tideAmp and tideAmp2: tables of amplitude, period and
+                 // phase ([[constituent]] in a case file)
+  Duration,      // the span reported for constituents that do not repeat
+                 // after one period (default DefaultDuration)
+  SeaLevelFile,  // the sea tide as a measured record: a CSV file of time
+                 // and level, instead of tideAmp and tideAmp2
 };
-constexpr int KeyCount = 15;
+constexpr int KeyCount = 19;
+
+// What a key's value is.
+enum class KeyKind {
+  Real,        // a number
+  Integer,     // relationSet: a 32-bit integer
+  UnitSystem,  // 0 / 1 or "English" / "SI"
+  Path,        // seaLevelFile: a file name
+  Tables,      // constituent: a list of tables of numbers
+};
+KeyKind KindOf(Key key);
+
+// The fields of one constituent table, with their units: amplitude [m or
+// ft], period [s], phase [degrees, a lag]; the phase may be left out (0).
+constexpr const char* ConstituentFields[] = {"amplitude", "period", "phase"};
+
+// The default of duration: 15 days [s], a spring-neap cycle of the main
+// semidiurnal constituents.
+constexpr double DefaultDuration = 15.0 * 86400.0;
 
 // All keys in printing order.
 const std::array<Key, KeyCount>& AllKeys();
@@ -79,8 +106,15 @@ bool KeyApplies(Key key, Mode mode);
 
 // Whether the key must be given for `mode` with this relation set: every
 // applicable key except prismCoef/prismExp, which are required only for a
-// custom relation.
+// custom relation, and the nonlinear model's inputs (riverFlow and after),
+// which are never required. (tideAmp and tideAmp2 are not required either
+// when a case gives the sea tide by constituent or seaLevelFile instead,
+// which CaseBuilder decides.)
 bool KeyRequired(Key key, Mode mode, std::int32_t relationSet);
+
+// Whether the key is one of the nonlinear model's inputs (riverFlow,
+// constituent, duration, seaLevelFile).
+bool IsNonlinearKey(Key key);
 
 // --- The unit systems: 0 English (feet), 1 SI (metres); seconds in both.
 constexpr std::int32_t EnglishUnits = 0;
@@ -104,6 +138,8 @@ const char* KeyUnit(Key key, std::int32_t unitSystem);
 const char* LengthUnit(std::int32_t unitSystem);    // "m" / "ft"
 const char* AreaUnit(std::int32_t unitSystem);      // "m^2" / "ft^2"
 const char* VelocityUnit(std::int32_t unitSystem);  // "m/s" / "ft/s"
+const char* VolumeUnit(std::int32_t unitSystem);    // "m^3" / "ft^3"
+const char* FlowUnit(std::int32_t unitSystem);      // "m^3/s" / "ft^3/s"
 
 }  // namespace zef::study
 

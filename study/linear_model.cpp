@@ -5,9 +5,26 @@
 // The sweep's step count, which the library does not return, is counted
 // from the trial-area array after pre-filling it with a value no trial area
 // can take.
+//
+// The ebb peaks, which the library does not report, are read off each
+// step's velocity series as the library forms it: the model's own sweep
+// step in full (the velocity series the full sweep forms), at the library's
+// trial area, with the sweep's friction constant and the time axis in
+// days. Its flood peak is the library's peakVel of that step to the bit
+// (FastSeriesPeak returns the same double as the full series' peak), which
+// the tests check: the series is the one the library's curve was read
+// from.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "model/constants.h"
+#include "model/inlet_case.h"
+#include "model/libm.h"
+#include "model/series.h"
+#include "model/tide_response.h"
+#include "model/time_axis.h"
 #include "study/linear_quantities.h"
 #include "study/model.h"
 #include "zefcalc.h"
@@ -82,6 +99,50 @@ class Linear final : public Model {
 
   SectionQuantities Quantities(const CaseInputs& in) const override {
     return LinearQuantities(in, Section(in));
+  }
+
+  bool AddEbbPeaks(const CaseInputs& in, SweepResult& r) const override {
+    const InletCase inlet = MakeInletCase(
+        {in.tideAmp, in.tideAmp2, in.bayArea, in.lossEntry, in.lossExit, in.channelLength,
+         in.manningN, in.perimeter, in.period, in.unitSystem, in.relationSet, in.prismCoef,
+         in.prismExp});
+    Series days{};
+    FillTimeDays(days.data());
+    Series velocity{};
+    for (std::size_t i = 0; i < static_cast<std::size_t>(r.steps); ++i) {
+      const double area = r.sweepArea[i];
+      const TideResponse response =
+          ComputeResponse<Libm>(inlet, area, inlet.units.frictionConst);
+      VelocitySeries<Libm>(MakeSeriesTerms(inlet, area, response), days.data(),
+                           velocity.data());
+      r.ebbVel[i] = EbbPeak(velocity);
+    }
+    r.hasEbbVel = true;
+    return true;
+  }
+
+  std::vector<CaseError> Refusals(const CaseInputs& in) const override {
+    std::vector<CaseError> out;
+    const std::string harmonicOnly =
+        "needs the nonlinear model: the linear model takes the harmonic tide of " +
+        std::string(KeyName(Key::TideAmp)) + " and " + KeyName(Key::TideAmp2) + " only";
+    if (in.riverFlow != 0.0)
+      out.push_back({KeyName(Key::RiverFlow),
+                     "needs the nonlinear model: the linear model has no river flow"});
+    if (!in.constituents.empty()) out.push_back({KeyName(Key::Constituent), harmonicOnly});
+    if (!in.seaLevelFile.empty()) out.push_back({KeyName(Key::SeaLevelFile), harmonicOnly});
+    return out;
+  }
+
+ private:
+  // The largest velocity out of the bay, as a magnitude: the library's
+  // SeriesPeak of the negated series (NaN at the first sample stays), and 0
+  // when the flow never ebbs.
+  static double EbbPeak(const Series& velocity) {
+    double peak = -velocity[0];
+    for (std::size_t j = 1; j < velocity.size(); ++j)
+      if (-velocity[j] > peak) peak = -velocity[j];
+    return peak < 0.0 ? 0.0 : peak;
   }
 };
 

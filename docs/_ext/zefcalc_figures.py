@@ -10,6 +10,7 @@ import numpy as np
 import zefcalc
 import zefcalc_cases as cases
 import zefcalc_validation as validation
+from zefcalc_models import models_diagram  # noqa: F401  (for the pages' plot directives)
 
 
 def _units(r):

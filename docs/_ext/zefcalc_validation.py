@@ -338,9 +338,16 @@ def area_prism():
     return (["set", "c (SI)", "c (English)", "m", "English c in SI units", "difference"], rows)
 
 
+def _models():
+    """The linear and the nonlinear model side by side (zefcalc_models)."""
+    import zefcalc_models  # imports this module for ValidationError
+    return zefcalc_models.models()
+
+
 TABLES = {
     "equations": equations,
     "peak-accuracy": peak_accuracy,
     "crossing-accuracy": crossing_accuracy,
     "area-prism": area_prism,
+    "models": _models,
 }

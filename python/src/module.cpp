@@ -21,6 +21,7 @@
 #include "study/case_warnings.h"
 #include "study/finite_answer.h"
 #include "study/keys.h"
+#include "study/model.h"
 #include "study/run.h"
 #include "bindings.h"
 
@@ -100,29 +101,91 @@ py::array_t<double> Array(const std::array<double, N>& data) {
   return Array(data.data(), N);
 }
 
-// The case's inputs as a dict of snake_case names, the keys its mode
-// requires only (prism_coef / prism_exp only for a custom relation).
+// The case's inputs as a dict of snake_case names, the keys it lists
+// (study::KeyListed: prism_coef / prism_exp only for a custom relation, the
+// nonlinear model's inputs where the case uses them; constituents as a list
+// of dicts).
 py::dict InputsDict(const study::CaseInputs& in, study::Mode mode) {
   py::dict d;
   for (study::Key key : study::AllKeys()) {
-    if (!study::KeyRequired(key, mode, in.relationSet)) continue;
+    if (!study::KeyListed(in, key, mode)) continue;
     const char* name = study::KeyName(key, study::KeyStyle::Snake);
-    if (key == study::Key::UnitSystem)
-      d[name] = in.unitSystem;
-    else if (key == study::Key::RelationSet)
-      d[name] = in.relationSet;
-    else
-      d[name] = study::GetValue(in, key);
+    switch (study::KindOf(key)) {
+      case study::KeyKind::UnitSystem: d[name] = in.unitSystem; break;
+      case study::KeyKind::Integer: d[name] = in.relationSet; break;
+      case study::KeyKind::Path: d[name] = in.seaLevelFile; break;
+      case study::KeyKind::Tables: {
+        py::list list;
+        for (const zef::nl::Constituent& c : in.constituents) {
+          py::dict t;
+          t["amplitude"] = c.amplitude;
+          t["period"] = c.period;
+          t["phase"] = c.phaseDeg;
+          list.append(t);
+        }
+        d[name] = list;
+        break;
+      }
+      case study::KeyKind::Real: d[name] = study::GetValue(in, key); break;
+    }
   }
   return d;
 }
 
-// The checked case of a dict of inputs; ValueError naming every problem.
-// The case's warnings go to `warnings`, in Python's spelling.
+bool IsText(py::handle h) { return PyUnicode_Check(h.ptr()) || PyBytes_Check(h.ptr()); }
+
+bool IsMapping(py::handle h) {
+  // (PyMapping_Check is true of every sequence too.)
+  return py::isinstance(h, py::module_::import("collections.abc").attr("Mapping"));
+}
+
+// Whether a value is a list of constituents at all: a sequence that is
+// neither text nor a mapping.
+bool IsConstituentList(py::handle value) {
+  return !IsText(value) && !IsMapping(value) && PySequence_Check(value.ptr()) != 0;
+}
+
+// The constituents of a Python sequence whose items are mappings of
+// amplitude, period and phase, or sequences (amplitude, period[, phase]).
+std::vector<study::ConstituentInput> ToConstituents(py::handle value) {
+  auto isMapping = IsMapping;
+  auto isText = IsText;
+  std::vector<study::ConstituentInput> out;
+  for (py::handle item : py::iter(value)) {
+    study::ConstituentInput t;
+    if (isMapping(item)) {
+      const py::dict fields(py::reinterpret_borrow<py::object>(item));
+      for (auto field : fields)
+        t.fields.emplace_back(py::str(field.first).cast<std::string>(), ToInputValue(field.second));
+    } else if (!isText(item) && PySequence_Check(item.ptr()) != 0) {
+      const py::sequence seq = py::reinterpret_borrow<py::sequence>(item);
+      if (seq.size() < 2 || seq.size() > 3) {
+        t.notATable = "a sequence of " + std::to_string(seq.size()) +
+                      " values (give amplitude, period and optionally phase)";
+      } else {
+        for (std::size_t i = 0; i < seq.size(); ++i)
+          t.fields.emplace_back(study::ConstituentFields[i], ToInputValue(seq[i]));
+      }
+    } else {
+      t.notATable = "a value of type " + TypeName(item);
+    }
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+// The checked case of a dict of inputs; ValueError naming every problem. A
+// relative sea_level_file is read from the working directory. The case's
+// warnings go to `warnings`, in Python's spelling.
 study::CaseInputs Build(study::Mode mode, const py::dict& values, py::list& warnings) {
   study::CaseBuilder builder(mode);
-  for (auto item : values)
-    builder.Set(py::str(item.first).cast<std::string>(), ToInputValue(item.second));
+  for (auto item : values) {
+    const std::string name = py::str(item.first).cast<std::string>();
+    if (study::KeyFromName(name) == study::Key::Constituent && IsConstituentList(item.second))
+      builder.SetConstituents(name, ToConstituents(item.second));
+    else
+      builder.Set(name, ToInputValue(item.second));
+  }
   const std::optional<study::CaseInputs> inputs = builder.Finish();
   if (!inputs) throw py::value_error(study::SnakeCaseKeys(study::JoinErrors(builder.Errors())));
   for (const study::CaseWarning& w : builder.Warnings())
@@ -130,22 +193,67 @@ study::CaseInputs Build(study::Mode mode, const py::dict& values, py::list& warn
   return *inputs;
 }
 
+// The model of a model argument: "linear" or "nonlinear".
+const study::Model& ModelNamed(const std::string& name) {
+  const study::Model* m = study::ModelFromName(name);
+  if (m == nullptr)
+    throw py::value_error("model: unknown model \"" + study::ForMessage(name) + "\" (use " +
+                          study::ModelChoices() + ")");
+  return *m;
+}
+
+study::Criterion CriterionNamed(const std::string& name) {
+  const std::optional<study::Criterion> c = study::CriterionFromName(name);
+  if (!c)
+    throw py::value_error("criterion: unknown criterion \"" + study::ForMessage(name) +
+                          "\" (use " + study::CriterionChoices() + ")");
+  return *c;
+}
+
+// What the model does not take of the case, as ValueError.
+void RaiseIfRefused(const study::CaseInputs& in, const study::Model& model) {
+  const std::string refused = study::Refusals(in, model);
+  if (!refused.empty())
+    throw py::value_error(study::SnakeCaseKeys(refused) + " (pass model=\"nonlinear\")");
+}
+
+// The nonlinear model's figures of a section, in snake_case.
+void NonlinearFigures(py::dict& d, const zef::nl::SectionResult& s) {
+  d["peak_flood_vel"] = s.peakFloodVel;
+  d["peak_ebb_vel"] = s.peakEbbVel;
+  d["tidal_prism"] = s.tidalPrism;
+  d["lag_high_water"] = s.lagHighWater;
+  d["keulegan_k"] = s.keuleganK;
+  d["king_k1"] = s.kingK1;
+  d["king_k2"] = s.kingK2;
+  d["bay_range"] = s.bayRange;
+  d["sea_range"] = s.seaRange;
+  d["mean_bay_level"] = s.meanBayLevel;
+  d["mean_velocity"] = s.meanVelocity;
+  d["river_flow"] = s.riverFlow;
+  d["converged"] = s.info.converged;
+}
+
 // A case whose results are not finite is bad input, as in every front end.
 void RaiseIfNotFinite(const std::string& why) {
   if (!why.empty()) throw py::value_error(study::SnakeCaseKeys(why));
 }
 
-py::dict Section(const py::dict& values) {
+py::dict Section(const py::dict& values, const std::string& modelName) {
+  const study::Model& model = ModelNamed(modelName);
   py::list warnings;
   const study::CaseInputs in = Build(study::Mode::Section, values, warnings);
+  RaiseIfRefused(in, model);
   study::SectionResult r;
   {
     py::gil_scoped_release unlocked;
-    r = study::RunSection(in);
+    r = study::RunSection(in, model);
   }
   RaiseIfNotFinite(study::SectionNotFinite(in, r));
   py::dict d;
   d["inputs"] = InputsDict(in, study::Mode::Section);
+  d["model"] = study::ModelName(r);
+  if (r.nonlinear) NonlinearFigures(d, *r.nonlinear);
   d["hyd_radius"] = r.hydRadius;
   d["amp_ratio"] = r.ampRatio;
   d["equil_vel"] = r.equilVel;
@@ -158,19 +266,47 @@ py::dict Section(const py::dict& values) {
   return d;
 }
 
-py::dict Sweep(const py::dict& values) {
+py::dict Sweep(const py::dict& values, const std::string& modelName,
+               const std::string& criterionName) {
+  const study::Model& model = ModelNamed(modelName);
+  const study::Criterion criterion = CriterionNamed(criterionName);
   py::list warnings;
   const study::CaseInputs in = Build(study::Mode::Sweep, values, warnings);
+  RaiseIfRefused(in, model);
   study::SweepResult r;
   {
     py::gil_scoped_release unlocked;
-    r = study::RunSweep(in);
+    r = study::RunSweep(in, model, criterion);
   }
   RaiseIfNotFinite(study::SweepNotFinite(in, r));
   if (const auto w = study::SweepPerimeter(in, r)) warnings.append(study::SnakeCaseKeys(w->Text()));
   const auto k = static_cast<std::size_t>(r.steps);
   py::dict d;
   d["inputs"] = InputsDict(in, study::Mode::Sweep);
+  d["model"] = study::ModelName(r);
+  d["criterion"] = study::CriterionName(r.criterion);
+  if (r.hasEbbVel) d["peak_ebb_vel"] = Array(r.ebbVel.data(), k);
+  if (r.nonlinear) {
+    d["converged"] = study::Converged(r);
+    if (r.crossingFound) {
+      // The inlet at the crossing in full, as a section of that area.
+      py::dict at;
+      at["hyd_radius"] = r.nonlinear->hydRadius;
+      at["amp_ratio"] = r.nonlinear->ampRatio;
+      at["equil_vel"] = r.nonlinear->equilVel;
+      at["area"] = r.nonlinear->area;
+      at["time_axis"] = Array(r.nonlinear->timeAxis);
+      at["sea_tide"] = Array(r.nonlinear->seaTide);
+      at["bay_tide"] = Array(r.nonlinear->bayTide);
+      at["velocity"] = Array(r.nonlinear->velocity);
+      study::CaseInputs atInputs = in;
+      atInputs.area = r.crossArea;
+      at["inputs"] = InputsDict(atInputs, study::Mode::Section);
+      at["model"] = "nonlinear";
+      NonlinearFigures(at, *r.nonlinear);
+      d["crossing"] = at;
+    }
+  }
   d["steps"] = r.steps;
   d["sweep_area"] = Array(r.sweepArea.data(), k);
   d["peak_vel"] = Array(r.peakVel.data(), k);
@@ -257,12 +393,15 @@ py::list CheckColumns(const py::list& names) {
   py::list roles;
   for (study::ColumnRole role : layout.role)
     roles.append(role == study::ColumnRole::Input      ? "input"
+                 : role == study::ColumnRole::Model  ? "model"
                  : role == study::ColumnRole::Result ? "result"
                                                       : "pass");
   return roles;
 }
 
-py::dict Study(const py::dict& columns, std::size_t rows, unsigned threads) {
+py::dict Study(const py::dict& columns, std::size_t rows, unsigned threads,
+               const std::optional<std::string>& modelName,
+               const std::string& criterionName) {
   std::vector<study::TableColumn> cols;
   cols.reserve(columns.size());
   for (auto item : columns) {
@@ -274,6 +413,8 @@ py::dict Study(const py::dict& columns, std::size_t rows, unsigned threads) {
   study::RowOptions options;
   options.threads = threads;
   options.snakeCaseMessages = true;
+  if (modelName) options.model = &ModelNamed(*modelName);
+  options.criterion = CriterionNamed(criterionName);
   study::TableResults r;
   try {
     py::gil_scoped_release unlocked;
@@ -364,15 +505,21 @@ PYBIND11_MODULE(_zefcalc, m) {
   m.attr("STATUS_OK") = study::StatusOk;
   m.attr("STATUS_NO_CROSSING") = study::StatusNoCrossing;
   m.attr("STUDY_OUTPUTS") = Strings(study::OutputColumns(study::KeyStyle::Snake));
-  m.def("section", &Section, py::arg("values"),
-        "ZefCalib on a dict of inputs; ValueError naming the input at fault.");
-  m.def("sweep", &Sweep, py::arg("values"),
-        "ZefCalc on a dict of inputs; ValueError naming the input at fault.");
+  m.attr("STATUS_NOT_CONVERGED") = study::StatusNotConverged;
+  m.attr("MODEL_COLUMN") = study::ModelColumn;
+  m.def("section", &Section, py::arg("values"), py::arg("model") = "linear",
+        "A section of the model (ZefCalib for the linear one) on a dict of inputs; "
+        "ValueError naming the input at fault.");
+  m.def("sweep", &Sweep, py::arg("values"), py::arg("model") = "linear",
+        py::arg("criterion") = "flood",
+        "A sweep of the model (ZefCalc for the linear one by the flood peak) on a dict "
+        "of inputs; ValueError naming the input at fault.");
   m.def("check_columns", &CheckColumns, py::arg("names"),
         "The checks of a study's columns as a whole, and each column's role "
         "(input, pass, result); ValueError naming the column at fault.");
   m.def("study", &Study, py::arg("columns"), py::arg("rows"),
-        py::arg("threads") = 0,
+        py::arg("threads") = 0, py::arg("model") = py::none(),
+        py::arg("criterion") = "flood",
         "Sweeps of every row of the columns on `threads` threads (0: all "
         "cores), without the GIL; ValueError for the columns as a whole.");
   m.def("keys", &Keys, "The input keys and their units.");

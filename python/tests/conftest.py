@@ -107,3 +107,37 @@ def bits(x):
 def assert_same_bits(actual, expected, what=""):
     assert actual is not None, what
     np.testing.assert_array_equal(bits(actual), bits(expected), err_msg=what)
+
+
+def _find_reference():
+    env = os.environ.get("ZEFCALC_NL_REFERENCE")
+    if env:
+        return Path(env)
+    # <build>/python/zefcalc/__init__.py -> <build>/tools/tests/zefcalc_nl_reference
+    guess = (Path(zefcalc.__file__).resolve().parents[2] / "tools" / "tests"
+             / "zefcalc_nl_reference")
+    return guess if guess.exists() else None
+
+
+@pytest.fixture(scope="session")
+def nl_reference():
+    """The nonlinear model's section called directly (a program of the
+    build): its figures by the names of the model's record."""
+    import json
+    import subprocess
+
+    path = _find_reference()
+    if path is None:
+        pytest.skip("zefcalc_nl_reference not found (set ZEFCALC_NL_REFERENCE)")
+    assert path.exists(), f"ZEFCALC_NL_REFERENCE={path} does not exist"
+
+    def run(**case):
+        names = dict(tide_amp="tideAmp", tide_amp2="tideAmp2", area="area",
+                     bay_area="bayArea", loss_entry="lossEntry", loss_exit="lossExit",
+                     channel_length="channelLength", manning_n="manningN",
+                     period="period", perimeter="perimeter", unit_system="unitSystem",
+                     relation_set="relationSet", river_flow="riverFlow")
+        args = [f"{names[k]}={v!r}" for k, v in case.items()]
+        out = subprocess.run([str(path), *args], capture_output=True, text=True, check=True)
+        return json.loads(out.stdout)
+    return run

@@ -18,6 +18,15 @@ The inlet model of the ZefCalc library, from Python:
   probability of a stable equilibrium, the spread of the stable area and
   its Sobol indices, with every sample in a DataFrame.
 
+Each of them takes ``model="nonlinear"`` for the nonlinear inlet model
+beside the library's linearised one: quadratic friction and the channel's
+inertia solved for the periodic state, with a river flow and a sea tide of
+any constituents or a measured record; its results
+(:class:`NonlinearSection`, :class:`NonlinearSweep`) add the peaks of flood
+and ebb, the tidal prism, the lag of high water and the dimensionless
+numbers. A sweep's ``criterion`` chooses the velocity its equilibria are
+found from (the flood peak, as the library's, the ebb peak, or the larger).
+
 Units follow ``unit_system``: 1 or ``"SI"`` for metres and seconds, 0 or
 ``"English"`` for feet and seconds. Lengths (tide amplitudes, channel length,
 perimeter, hydraulic radius) are in m or ft, areas in m^2 or ft^2,
@@ -41,7 +50,7 @@ Example::
 
 from . import _build
 from ._loading import _zefcalc
-from ._results import Equilibrium, Section, Sweep
+from ._results import Equilibrium, NonlinearSection, NonlinearSweep, Section, Sweep
 from ._cases import SECTION_INPUTS, SWEEP_INPUTS, InputWarning, section, sweep, units
 from ._study import STUDY_OUTPUTS, study
 from ._calibrate import FIT_INPUTS, QUANTITIES, Calibration, calibrate, quantities
@@ -61,6 +70,8 @@ __all__ = [
     "units",
     "Section",
     "Sweep",
+    "NonlinearSection",
+    "NonlinearSweep",
     "Equilibrium",
     "InputWarning",
     "SECTION_INPUTS",
@@ -78,6 +89,7 @@ SERIES_LENGTH: int = _zefcalc.SERIES_LENGTH
 MAX_SWEEP_STEPS: int = _zefcalc.MAX_SWEEP_STEPS
 
 # Shown, documented and pickled as members of the package itself.
-for _public in (Equilibrium, Section, Sweep, section, sweep, study, units):
+for _public in (Equilibrium, Section, Sweep, NonlinearSection, NonlinearSweep, section,
+                sweep, study, units):
     _public.__module__ = __name__
 del _public

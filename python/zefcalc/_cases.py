@@ -1,12 +1,15 @@
-"""One case at a time: :func:`section` (the library's ZefCalib),
-:func:`sweep` (ZefCalc) and the unit symbols of a unit system. Inputs are
-checked by the study layer, as the zefcalc tool checks them."""
+"""One case at a time: :func:`section` (the library's ZefCalib, or the
+nonlinear model), :func:`sweep` (ZefCalc, or the nonlinear model) and the
+unit symbols of a unit system. Inputs are checked by the study layer, as
+the zefcalc tool checks them."""
 
+import os
 import warnings
-from typing import Any, Dict, Optional, Tuple, Union
+from typing import Any, Dict, Mapping, Optional, Sequence, Tuple, Union
 
 from ._loading import _zefcalc, np
-from ._results import Equilibrium, Section, Sweep, _frozen_array
+from ._results import (Equilibrium, NonlinearSection, NonlinearSweep, Section, Sweep,
+                       _frozen_array)
 
 __all__ = ["section", "sweep", "units", "InputWarning", "SECTION_INPUTS", "SWEEP_INPUTS"]
 
@@ -27,6 +30,9 @@ def _warn(messages: Any) -> None:
         warnings.warn(message, InputWarning, stacklevel=3)
 
 UnitSystem = Union[int, str]
+#: A constituent: a mapping of amplitude, period and phase, or a sequence
+#: (amplitude, period[, phase]).
+Constituent = Union[Mapping[str, float], Sequence[float]]
 
 # (snake_case, camelCase, section input, sweep input, required with a
 # built-in relation, SI unit, English unit)
@@ -37,8 +43,9 @@ SECTION_INPUTS: Tuple[str, ...] = tuple(k[0] for k in _KEYS if k[2])
 #: Input names of :func:`sweep` and :func:`study`, in the tools' order.
 SWEEP_INPUTS: Tuple[str, ...] = tuple(k[0] for k in _KEYS if k[3])
 
-# Needed by a custom relation only: None stands for not given.
-_OPTIONAL = tuple(k[0] for k in _KEYS if k[3] and not k[4])
+# Needed by a custom relation, the nonlinear model or the harmonic tide
+# only: None stands for not given.
+_OPTIONAL = tuple(k[0] for k in _KEYS if k[3] and not k[4]) + ("tide_amp", "tide_amp2")
 
 
 def _case_values(values: Dict[str, Any]) -> Dict[str, Any]:
@@ -46,8 +53,14 @@ def _case_values(values: Dict[str, Any]) -> Dict[str, Any]:
     out = {}
     for name, v in values.items():
         if v is None and name in _OPTIONAL:
-            continue  # not given: only a custom relation needs it
-        if isinstance(v, np.ndarray) and v.ndim > 0:
+            continue  # not given
+        if name == "constituents":
+            if isinstance(v, np.ndarray):
+                v = v.tolist()  # rows of (amplitude, period[, phase])
+        elif name == "sea_level_file":
+            if isinstance(v, os.PathLike):
+                v = os.fspath(v)
+        elif isinstance(v, np.ndarray) and v.ndim > 0:
             raise ValueError(
                 f"{name}: one number expected, got an array of shape {v.shape} "
                 "(zefcalc.study runs many cases)")
@@ -55,10 +68,56 @@ def _case_values(values: Dict[str, Any]) -> Dict[str, Any]:
     return out
 
 
+def _section_of(d: Dict[str, Any]) -> Section:
+    """The result class of a section's dict: the nonlinear model's has its
+    further figures."""
+    common = dict(
+        hyd_radius=d["hyd_radius"],
+        amp_ratio=d["amp_ratio"],
+        equil_vel=d["equil_vel"],
+        area=d["area"],
+        time_axis=_frozen_array(d["time_axis"]),
+        sea_tide=_frozen_array(d["sea_tide"]),
+        bay_tide=_frozen_array(d["bay_tide"]),
+        velocity=_frozen_array(d["velocity"]),
+        inputs=d["inputs"],
+    )
+    if d["model"] != "nonlinear":
+        return Section(**common)
+    return NonlinearSection(
+        **common,
+        **{k: d[k] for k in ("peak_flood_vel", "peak_ebb_vel", "tidal_prism",
+                             "lag_high_water", "keulegan_k", "king_k1", "king_k2",
+                             "bay_range", "sea_range", "mean_bay_level",
+                             "mean_velocity", "river_flow", "converged")})
+
+
+_NONLINEAR_ARGS = """
+        river_flow: river inflow into the bay [m^3/s or ft^3/s], >= 0
+            (nonlinear model only; default 0).
+        constituents: the sea tide as harmonic constituents instead of
+            ``tide_amp`` and ``tide_amp2`` (nonlinear model only): a list of
+            mappings ``{"amplitude": a, "period": T, "phase": deg}`` or of
+            sequences ``(a, T[, deg])``, each ``a sin(2 pi t / T - phase)``,
+            amplitude in m or ft (>= 0, one at least > 0), period in s,
+            phase a lag in degrees (default 0). ``period`` stays the main
+            period that the figures are given per.
+        duration: the span [s] that constituents whose periods are not
+            whole fractions of ``period`` are reported over (default 15
+            days); constituents only.
+        sea_level_file: the sea tide as a measured record instead (nonlinear
+            model only): a CSV file of time [s] and level [m or ft], one
+            sample a row (an optional first row of names, ``#`` comments),
+            read from the working directory when relative; it must span
+            two periods at least (one to start from rest).
+        model: ``"linear"`` (the library's, the default) or ``"nonlinear"``
+            (quadratic friction and the channel's inertia)."""
+
+
 def section(
     *,
-    tide_amp: float,
-    tide_amp2: float,
+    tide_amp: Optional[float] = None,
+    tide_amp2: Optional[float] = None,
     area: float,
     bay_area: float,
     loss_entry: float,
@@ -71,8 +130,14 @@ def section(
     relation_set: int,
     prism_coef: Optional[float] = None,
     prism_exp: Optional[float] = None,
+    river_flow: Optional[float] = None,
+    constituents: Optional[Sequence[Constituent]] = None,
+    duration: Optional[float] = None,
+    sea_level_file: "Optional[Union[str, os.PathLike]]" = None,
+    model: str = "linear",
 ) -> Section:
-    """Evaluate one inlet cross-section (the library's ZefCalib).
+    """Evaluate one inlet cross-section (the library's ZefCalib, or the
+    nonlinear model).
 
     Lengths are in m with ``unit_system`` 1 / ``"SI"`` and in ft with 0 /
     ``"English"``; areas in their squares; the period in seconds.
@@ -96,11 +161,13 @@ def section(
             ``prism_coef`` and ``prism_exp``.
         prism_coef: coefficient c of a custom relation, > 0; required only
             when ``relation_set`` is outside 0..3.
-        prism_exp: exponent m of a custom relation, > 0; likewise.
+        prism_exp: exponent m of a custom relation, > 0; likewise.{nonlinear_args}
 
     Returns:
         Section: hydraulic radius, amplitude ratio, equilibrium velocity and
-        the sea-tide, bay-tide and velocity series over two days.
+        the sea-tide, bay-tide and velocity series over two days; with the
+        nonlinear model a :class:`NonlinearSection`, with its further
+        figures.
 
     Warns:
         InputWarning: ``prism_coef``/``prism_exp`` given with a built-in
@@ -113,7 +180,8 @@ def section(
             finite number not below 0, got -0.03"``. Also when the inputs
             each pass their check but leave the model without a finite
             answer (``manning_n``, ``loss_entry`` and ``loss_exit`` all 0),
-            saying which inputs do.
+            saying which inputs do; when the linear model is given an input
+            only the nonlinear one takes; for an unknown ``model``.
     """
     d = _zefcalc.section(_case_values(dict(
         tide_amp=tide_amp, tide_amp2=tide_amp2, area=area, bay_area=bay_area,
@@ -121,25 +189,16 @@ def section(
         channel_length=channel_length, manning_n=manning_n, period=period,
         perimeter=perimeter, unit_system=unit_system,
         relation_set=relation_set, prism_coef=prism_coef,
-        prism_exp=prism_exp)))
+        prism_exp=prism_exp, river_flow=river_flow, constituents=constituents,
+        duration=duration, sea_level_file=sea_level_file)), str(model))
     _warn(d["warnings"])
-    return Section(
-        hyd_radius=d["hyd_radius"],
-        amp_ratio=d["amp_ratio"],
-        equil_vel=d["equil_vel"],
-        area=d["area"],
-        time_axis=_frozen_array(d["time_axis"]),
-        sea_tide=_frozen_array(d["sea_tide"]),
-        bay_tide=_frozen_array(d["bay_tide"]),
-        velocity=_frozen_array(d["velocity"]),
-        inputs=d["inputs"],
-    )
+    return _section_of(d)
 
 
 def sweep(
     *,
-    tide_amp: float,
-    tide_amp2: float,
+    tide_amp: Optional[float] = None,
+    tide_amp2: Optional[float] = None,
     area_scale: float,
     bay_area: float,
     loss_entry: float,
@@ -152,8 +211,15 @@ def sweep(
     relation_set: int,
     prism_coef: Optional[float] = None,
     prism_exp: Optional[float] = None,
+    river_flow: Optional[float] = None,
+    constituents: Optional[Sequence[Constituent]] = None,
+    duration: Optional[float] = None,
+    sea_level_file: "Optional[Union[str, os.PathLike]]" = None,
+    model: str = "linear",
+    criterion: str = "flood",
 ) -> Sweep:
-    """Sweep the inlet area and find its equilibria (the library's ZefCalc).
+    """Sweep the inlet area and find its equilibria (the library's ZefCalc,
+    or the nonlinear model over the same trial areas).
 
     Trial areas are factor x ``area_scale`` for the factors 0.001, 0.101,
     0.201, ... up to 20 (at most 200 steps). For each one the peak inlet
@@ -186,13 +252,19 @@ def sweep(
             ``prism_coef`` and ``prism_exp``.
         prism_coef: coefficient c of a custom relation, > 0; required only
             when ``relation_set`` is outside 0..3.
-        prism_exp: exponent m of a custom relation, > 0; likewise.
+        prism_exp: exponent m of a custom relation, > 0; likewise.{nonlinear_args}
+        criterion: the velocity the equilibria are found from: ``"flood"``
+            (the flood peak, the library's, the default), ``"ebb"`` (the
+            ebb peak) or ``"max"`` (the larger of the two at each trial
+            area). The crossing is the last equilibrium of that curve, the
+            inlet evaluated there in full.
 
     Returns:
         Sweep: the swept curves (``steps`` values each), the crossing
         (``cross_area``, ``cross_vel``, ``amp_ratio``; None when the curves
         do not cross), every equilibrium with its kind, and the inlet's
-        series at the crossing area.
+        series at the crossing area; with the nonlinear model a
+        :class:`NonlinearSweep`, with the crossing in full.
 
     Warns:
         InputWarning: ``prism_coef``/``prism_exp`` given with a built-in
@@ -207,7 +279,8 @@ def sweep(
             their check but leave the model without a finite answer
             (``manning_n``, ``loss_entry`` and ``loss_exit`` all 0, or an
             ``area_scale`` whose trial areas overflow), saying which inputs
-            do.
+            do; when the linear model is given an input only the nonlinear
+            one takes; for an unknown ``model`` or ``criterion``.
     """
     d = _zefcalc.sweep(_case_values(dict(
         tide_amp=tide_amp, tide_amp2=tide_amp2, area_scale=area_scale,
@@ -215,10 +288,20 @@ def sweep(
         channel_length=channel_length, manning_n=manning_n, period=period,
         perimeter=perimeter, unit_system=unit_system,
         relation_set=relation_set, prism_coef=prism_coef,
-        prism_exp=prism_exp)))
+        prism_exp=prism_exp, river_flow=river_flow, constituents=constituents,
+        duration=duration, sea_level_file=sea_level_file)), str(model), str(criterion))
     _warn(d["warnings"])
     crossed = d["crossed"]
-    return Sweep(
+    extra: Dict[str, Any] = {}
+    if d["criterion"] != "flood" or d["model"] == "nonlinear":
+        extra["criterion"] = d["criterion"]
+        extra["peak_ebb_vel"] = _frozen_array(d["peak_ebb_vel"])
+    cls = Sweep
+    if d["model"] == "nonlinear":
+        cls = NonlinearSweep
+        extra["converged"] = d["converged"]
+        extra["crossing"] = _section_of(d["crossing"]) if crossed else None
+    return cls(
         steps=d["steps"],
         sweep_area=_frozen_array(d["sweep_area"]),
         peak_vel=_frozen_array(d["peak_vel"]),
@@ -234,7 +317,14 @@ def sweep(
         equilibria=tuple(Equilibrium(area=a, velocity=v, kind=k, lower=i)
                          for a, v, k, i in d["equilibria"]),
         inputs=d["inputs"],
+        **extra,
     )
+
+
+# The nonlinear model's arguments, documented once for both.
+for _f in (section, sweep):
+    _f.__doc__ = (_f.__doc__ or "").replace("{nonlinear_args}", _NONLINEAR_ARGS)
+del _f
 
 
 def units(unit_system: UnitSystem) -> Dict[str, str]:

@@ -1,12 +1,16 @@
 """The result classes of :func:`zefcalc.section` and :func:`zefcalc.sweep`:
-frozen dataclasses whose series are read-only float64 arrays."""
+frozen dataclasses whose series are read-only float64 arrays. The nonlinear
+model's results are subclasses with its further figures."""
 
-from dataclasses import dataclass, fields
-from typing import Any, Dict, Optional, Tuple, Union
+from dataclasses import dataclass, field, fields
+from typing import Any, Dict, Optional, Tuple
 
 from ._loading import np
 
-__all__ = ["Equilibrium", "Section", "Sweep"]
+__all__ = ["Equilibrium", "Section", "Sweep", "NonlinearSection", "NonlinearSweep"]
+
+# A field shown by repr() only when it differs from its default.
+_QUIET = {"quiet": True}
 
 
 def _frozen_array(a: Any) -> np.ndarray:
@@ -40,8 +44,12 @@ class _Result:
             v = getattr(self, f.name)
             if f.name == "inputs":
                 continue
+            if f.metadata.get("quiet") and (v is None or (isinstance(v, str) and v == f.default)):
+                continue
             if isinstance(v, np.ndarray):
                 parts.append(f"{f.name}=<{v.shape[0]} values>")
+            elif isinstance(v, _Result):
+                parts.append(f"{f.name}={type(v).__name__}(...)")
             elif isinstance(v, tuple) and f.name == "equilibria":
                 parts.append(f"{f.name}=[{', '.join(repr(e) for e in v)}]")
             else:
@@ -119,7 +127,64 @@ class Section(_Result):
     sea_tide: np.ndarray
     bay_tide: np.ndarray
     velocity: np.ndarray
-    inputs: Dict[str, Union[float, int]]
+    inputs: Dict[str, Any]
+
+    @property
+    def model(self) -> str:
+        """The model of the result: ``"linear"`` (the library's)."""
+        return "linear"
+
+
+@dataclass(frozen=True, eq=False, repr=False)
+class NonlinearSection(Section):
+    """One inlet cross-section evaluated by the nonlinear model, the result
+    of :func:`section` with ``model="nonlinear"``.
+
+    The nonlinear model keeps the friction quadratic and the channel's
+    inertia, and reports its periodic state (for a sea tide that repeats
+    after one period; otherwise the whole periods after a spin-up).
+    Besides the fields of :class:`Section` (``amp_ratio`` is here the bay's
+    range over the sea's, and the series start at the sea tide's phase 0):
+
+    Attributes:
+        peak_flood_vel: largest velocity into the bay [m/s or ft/s].
+        peak_ebb_vel: largest velocity out of the bay, as a magnitude.
+        tidal_prism: flood volume per period of the main constituent
+            [m^3 or ft^3].
+        lag_high_water: bay high water after the sea's, in degrees of the
+            main period (negative when the bay's comes first).
+        keulegan_k: Keulegan's repletion coefficient [-].
+        king_k1: King's friction number [-].
+        king_k2: King's inertia number [-].
+        bay_range: highest minus lowest bay level per period [m or ft].
+        sea_range: the same of the sea [m or ft].
+        mean_bay_level: mean bay level [m or ft] (raised by a river flow).
+        mean_velocity: mean inlet velocity [m/s or ft/s] (-river flow /
+            area).
+        river_flow: river inflow into the bay [m^3/s or ft^3/s].
+        converged: False when the periodic state was not found to the
+            solver's tolerance: the figures are then less accurate than
+            stated.
+    """
+
+    peak_flood_vel: float
+    peak_ebb_vel: float
+    tidal_prism: float
+    lag_high_water: float
+    keulegan_k: float
+    king_k1: float
+    king_k2: float
+    bay_range: float
+    sea_range: float
+    mean_bay_level: float
+    mean_velocity: float
+    river_flow: float
+    converged: bool
+
+    @property
+    def model(self) -> str:
+        """The model of the result: ``"nonlinear"``."""
+        return "nonlinear"
 
 
 @dataclass(frozen=True, eq=False, repr=False)
@@ -158,6 +223,12 @@ class Sweep(_Result):
             the library's crossing.
         inputs: the checked inputs the sweep was computed from (snake_case
             names; ``unit_system`` as 0 or 1).
+        criterion: the velocity the equilibria and the crossing are of:
+            ``"flood"`` (``peak_vel``, the library's), ``"ebb"``
+            (``peak_ebb_vel``) or ``"max"`` (the larger of the two).
+        peak_ebb_vel: the ebb peak (magnitude) at each trial area [m/s or
+            ft/s], for a criterion other than flood and from the nonlinear
+            model; None otherwise.
     """
 
     steps: int
@@ -173,9 +244,39 @@ class Sweep(_Result):
     sea_tide: Optional[np.ndarray]
     bay_tide: Optional[np.ndarray]
     equilibria: Tuple[Equilibrium, ...]
-    inputs: Dict[str, Union[float, int]]
+    inputs: Dict[str, Any]
+    criterion: str = field(default="flood", metadata=_QUIET)
+    peak_ebb_vel: Optional[np.ndarray] = field(default=None, metadata=_QUIET)
 
     @property
     def crossed(self) -> bool:
         """True when the two curves cross (``cross_area`` is not None)."""
         return self.cross_area is not None
+
+    @property
+    def model(self) -> str:
+        """The model of the result: ``"linear"`` (the library's)."""
+        return "linear"
+
+
+@dataclass(frozen=True, eq=False, repr=False)
+class NonlinearSweep(Sweep):
+    """An area sweep of the nonlinear model, the result of :func:`sweep`
+    with ``model="nonlinear"``: the library's trial areas and stop rule on
+    the flood peak, ``peak_vel`` the flood peak and ``peak_ebb_vel`` the
+    ebb peak of each, the equilibria of the ``criterion``'s curve.
+
+    Attributes:
+        converged: False when the periodic state was not found to the
+            solver's tolerance at a trial area or at the crossing.
+        crossing: the inlet at the crossing area in full, a
+            :class:`NonlinearSection`; None without a crossing.
+    """
+
+    converged: bool = True
+    crossing: Optional[NonlinearSection] = None
+
+    @property
+    def model(self) -> str:
+        """The model of the result: ``"nonlinear"``."""
+        return "nonlinear"

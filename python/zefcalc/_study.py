@@ -2,6 +2,7 @@
 cases on all cores, or over a Dask cluster, through the study layer's table
 checks, row loop and thread pool."""
 
+import functools
 import math
 import warnings
 from typing import TYPE_CHECKING, Any, Dict, List, Mapping, Optional, Tuple, Union
@@ -20,9 +21,10 @@ STUDY_OUTPUTS: Tuple[str, ...] = tuple(_zefcalc.STUDY_OUTPUTS)
 _LOCAL_BLOCK = 16384  # rows converted and run at once by a study without a client
 
 
-def _study_chunk(columns: Dict[str, Any], rows: int, threads: int = 1) -> Dict[str, Any]:
+def _study_chunk(columns: Dict[str, Any], rows: int, threads: int = 1,
+                 model: Optional[str] = None, criterion: str = "flood") -> Dict[str, Any]:
     """Sweeps of one chunk of a study: the task that runs on a Dask worker."""
-    d = _zefcalc.study(columns, rows, threads)
+    d = _zefcalc.study(columns, rows, threads, model, criterion)
     d["status"] = np.asarray(d["status"], dtype=object)
     return d
 
@@ -53,10 +55,11 @@ def _column(values: Any) -> np.ndarray:
 def _study_columns(frame: "pandas.DataFrame") -> Tuple[Dict[str, np.ndarray], list]:
     """The input columns of a study frame, once the study layer has accepted
     the columns as a whole, and the names of the result columns of an
-    earlier study among them (recomputed). Other columns are not sent."""
+    earlier study among them (recomputed). The model column is sent with the
+    inputs; other columns are not."""
     roles = _zefcalc.check_columns(list(frame.columns))
     inputs = {name: _column(frame[name].to_numpy())
-              for name, role in zip(frame.columns, roles) if role == "input"}
+              for name, role in zip(frame.columns, roles) if role in ("input", "model")}
     results = [name for name, role in zip(frame.columns, roles) if role == "result"]
     return inputs, results
 
@@ -78,6 +81,8 @@ def study(
     client: Any = None,
     threads: Optional[int] = None,
     chunk_size: Optional[int] = None,
+    model: Optional[str] = None,
+    criterion: str = "flood",
 ) -> "pandas.DataFrame":
     """Sweep many inlet cases: a sensitivity or Monte Carlo study.
 
@@ -93,9 +98,11 @@ def study(
             ``manning_n``, ``period``, ``perimeter``, ``unit_system``,
             ``relation_set`` and, for rows with a custom relation,
             ``prism_coef`` and ``prism_exp`` (the tool's camelCase names are
-            accepted too). Numbers may be Python or NumPy numbers (0-d
-            arrays too). A missing value (None, NaN, ``pd.NA``) counts as
-            not given. Other columns (site names, ids) are passed through
+            accepted too), and ``river_flow`` for the nonlinear model.
+            Numbers may be Python or NumPy numbers (0-d arrays too). A
+            missing value (None, NaN, ``pd.NA``) counts as not given. A
+            column ``model`` (``"linear"`` or ``"nonlinear"``) chooses each
+            row's model. Other columns (site names, ids) are passed through
             unchanged; the result columns of an earlier study are
             recomputed, so a result frame can be studied again.
         client: a ``dask.distributed.Client``. Without one the cases run on
@@ -105,16 +112,24 @@ def study(
         threads: threads to use without a client (default: one per core).
         chunk_size: rows per Dask task (default: about four tasks per worker
             thread); without a client, rows run at once (default 16384).
+        model: the model of every row, ``"linear"`` (the default) or
+            ``"nonlinear"``; not with a ``model`` column.
+        criterion: the velocity the equilibria are found from, as
+            :func:`sweep` takes it: ``"flood"`` (the default), ``"ebb"`` or
+            ``"max"``.
 
     Returns:
         pandas.DataFrame: one row per case in input order, with the input's
         index: the columns as given (without the results of an earlier
         study), then ``steps`` (int), ``cross_area``
         [m^2 or ft^2], ``cross_vel`` [m/s or ft/s] and ``amp_ratio`` [-]
-        (NaN without a crossing) and ``status``: ``"ok"``, ``"no crossing"``
-        or ``"error: "`` and what is wrong with the row's inputs (also when
-        they leave the model without a finite answer, as :func:`sweep`
-        refuses them).
+        (NaN without a crossing) and ``status``: ``"ok"``, ``"no crossing"``,
+        ``"not converged"`` (the nonlinear model did not find the periodic
+        state to its tolerance: the figures are given, less accurate than
+        stated) or ``"error: "`` and what is wrong with the row's inputs
+        (also when they leave the model without a finite answer, as
+        :func:`sweep` refuses them, or when the row's model does not take
+        them).
 
     Warns:
         InputWarning: one per kind, with the number of rows: rows giving
@@ -149,19 +164,24 @@ def study(
     if chunk_size is not None and (isinstance(chunk_size, bool) or not isinstance(chunk_size, int) or chunk_size < 1):
         raise ValueError(f"chunk_size: must be a positive integer, got {chunk_size!r}")
 
+    if model is not None and not isinstance(model, str):
+        raise ValueError(f"model: a name expected (linear or nonlinear), got {model!r}")
+    if not isinstance(criterion, str):
+        raise ValueError(f"criterion: a name expected (flood, ebb or max), got {criterion!r}")
     if client is not None:
         _check_client(client)
 
     columns, earlier_results = _study_columns(frame)
     rows = len(frame)
+    run = functools.partial(_study_chunk, model=model, criterion=criterion)
 
     if client is None:
         # In blocks, so that the converted inputs of a very long study
         # need not all be held at once.
         block = chunk_size or _LOCAL_BLOCK
         starts = list(range(0, rows, block))
-        parts = [_study_chunk({k: v[s:s + block] for k, v in columns.items()},
-                              min(block, rows - s), threads or 0)
+        parts = [run({k: v[s:s + block] for k, v in columns.items()},
+                     min(block, rows - s), threads or 0)
                  for s in starts]
     else:
         if chunk_size is None:
@@ -170,9 +190,9 @@ def study(
         starts = list(range(0, rows, chunk_size))
         chunks = [{k: v[s:s + chunk_size] for k, v in columns.items()} for s in starts]
         sizes = [min(chunk_size, rows - s) for s in starts]
-        futures = client.map(_study_chunk, chunks, sizes, pure=False) if chunks else []
+        futures = client.map(run, chunks, sizes, pure=False) if chunks else []
         parts = client.gather(futures) if futures else []
-    d = _concat(parts, starts) if parts else _study_chunk(columns, 0, 1)
+    d = _concat(parts, starts) if parts else run(columns, 0, 1)
 
     for text, count, first in d["warnings"]:
         warnings.warn(f"{count} of {rows} {'row' if rows == 1 else 'rows'} {text} "

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/install-deps.sh
 cmake --preset debug >/dev/null
-cmake --build --preset debug --target zefcalc_python ZefCalc
+cmake --build --preset debug --target zefcalc_python ZefCalc zefcalc_nl_reference
 
 build="$PWD/build/debug"
 export PYTHONPATH="$build/python${PYTHONPATH:+:$PYTHONPATH}"

@@ -265,9 +265,29 @@ TEST(CaseWrite, WrittenCaseReadsBackBitForBit) {
     const std::optional<CaseInputs> back = ReadCaseText(text, "written.toml", mode, {}, errors);
     ASSERT_TRUE(back.has_value()) << (errors.empty() ? text : errors.front());
     for (Key key : AllKeys()) {
-      if (KeyApplies(key, mode)) {
+      if (KeyApplies(key, mode) && KindOf(key) != KeyKind::Tables && KindOf(key) != KeyKind::Path) {
         EXPECT_EQ(GetValue(*back, key), GetValue(c, key)) << KeyName(key);
       }
+    }
+  }
+  // The nonlinear model's sea tide of constituents and a river flow too.
+  CaseInputs n = c;
+  n.riverFlow = 12.345678901234567;
+  n.constituents = {{0.75, 44712.0, 0.0}, {0.1, 22356.0, 33.333333333333336}};
+  n.duration = 1234567.0;
+  const std::string nonlinear = CaseToml(n, {true, true}, "");
+  for (Mode mode : {Mode::Section, Mode::Sweep}) {
+    std::vector<std::string> errors;
+    const std::optional<CaseInputs> back =
+        ReadCaseText(nonlinear, "written.toml", mode, {}, errors);
+    ASSERT_TRUE(back.has_value()) << (errors.empty() ? nonlinear : errors.front());
+    EXPECT_EQ(back->riverFlow, n.riverFlow);
+    EXPECT_EQ(back->duration, n.duration);
+    ASSERT_EQ(back->constituents.size(), n.constituents.size());
+    for (std::size_t i = 0; i < n.constituents.size(); ++i) {
+      EXPECT_EQ(back->constituents[i].amplitude, n.constituents[i].amplitude);
+      EXPECT_EQ(back->constituents[i].period, n.constituents[i].period);
+      EXPECT_EQ(back->constituents[i].phaseDeg, n.constituents[i].phaseDeg);
     }
   }
   // A file for one mode only says so by its key.

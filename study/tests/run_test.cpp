@@ -53,15 +53,7 @@ TEST(Equilibria, LastOneIsTheLibrarysCrossing) {
   };
   std::vector<Case> cases;
   cases.push_back({"typical SI", TypicalInlet()});
-  CaseInputs english = TypicalInlet();
-  english.unitSystem = 0;
-  english.tideAmp = 1.64;
-  english.tideAmp2 = 0.164;
-  english.areaScale = 1076;
-  english.perimeter = 164;
-  english.channelLength = 1640;
-  english.bayArea = 5.38e7;
-  cases.push_back({"English", english});
+  cases.push_back({"English", zef::study::testing::TypicalEnglishInlet()});
   CaseInputs custom = TypicalInlet();
   custom.relationSet = 7;
   custom.prismCoef = 3.2e-5;

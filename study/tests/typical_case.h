@@ -1,4 +1,4 @@
-// The typical SI inlet of the examples, as a case record for the tests.
+// The typical inlets of the examples, as case records for the tests.
 #ifndef ZEFCALC_STUDY_TESTS_TYPICAL_CASE_H
 #define ZEFCALC_STUDY_TESTS_TYPICAL_CASE_H
 
@@ -21,6 +21,19 @@ inline CaseInputs TypicalInlet() {
   c.perimeter = 50;
   c.unitSystem = 1;
   c.relationSet = 0;
+  return c;
+}
+
+// The same inlet in feet (examples/typical_english_inlet.toml).
+inline CaseInputs TypicalEnglishInlet() {
+  CaseInputs c = TypicalInlet();
+  c.unitSystem = 0;
+  c.tideAmp = 1.64;
+  c.tideAmp2 = 0.164;
+  c.areaScale = 1076;
+  c.perimeter = 164;
+  c.channelLength = 1640;
+  c.bayArea = 5.38e7;
   return c;
 }
 

@@ -16,6 +16,7 @@
 #include "study/case_table.h"
 #include "study/number_format.h"
 #include "tools/zefcalc/commands.h"
+#include "tools/zefcalc/model_runs.h"
 #include "tools/zefcalc/output_file.h"
 #include "tools/zefcalc/report.h"
 
@@ -65,6 +66,9 @@ int RunBatchCommand(const BatchOptions& o) {
   if (!ParseOverrides(o.sets, options.overrides)) return ExitBadInput;
   options.threads = o.threads;
   options.chunkRows = o.chunk;
+  // Without --model a column "model" may choose it row by row.
+  if (!o.model.empty()) options.model = ModelsOf(o.model).front();
+  options.criterion = CriterionOf(o.criterion);
 
   std::unique_ptr<std::ifstream> file;
   std::istream* in = &std::cin;
@@ -127,6 +131,11 @@ int RunBatchCommand(const BatchOptions& o) {
            std::to_string(stats.rows - stats.badRows) + " computed (" +
            std::to_string(stats.noCrossing) + " without a crossing), " +
            std::to_string(stats.badRows) + " with bad input");
+  if (stats.notConverged > 0)
+    Warn(name + ": " + study::Counted(stats.notConverged, "row", "rows") + " of status \"" +
+         study::StatusNotConverged +
+         "\": the nonlinear model did not find the periodic state to its tolerance "
+         "there, and the figures are less accurate than stated");
   return stats.badRows > 0 ? ExitBadInput : ExitOk;
 }
 

@@ -7,6 +7,7 @@
 #include "study/keys.h"
 #include "study/relations.h"
 #include "study/sweep_end.h"
+#include "tools/zefcalc/model_runs.h"
 #include "tools/zefcalc/report.h"
 #include "zefcalc_version.h"
 
@@ -43,7 +44,7 @@ std::string CaseFileHelp(study::Mode mode) {
     help += study::KeyName(key);
     sep = ", ";
   }
-  return help + " (and prismCoef, prismExp for a custom relationSet)";
+  return help + " (and prismCoef, prismExp for a custom relationSet)" + NonlinearKeysHelp();
 }
 
 // How the library's sweep runs and ends (sweep_end.h).
@@ -195,6 +196,7 @@ CommandLine::CommandLine()
                    "Plot the sea tide, bay tide and inlet velocity over 48 hours into FILE "
                    "(.png or .svg)")
       ->type_name("FILE");
+  AddModelOption(sectionCmd, section.model, true);
   AddRelationHelp(sectionCmd);
 
   sweepCmd = app.add_subcommand(
@@ -207,6 +209,8 @@ CommandLine::CommandLine()
                    "Plot the stability diagram into FILE (.png or .svg); the tides at the "
                    "crossing go to FILE-tide.png/.svg")
       ->type_name("FILE");
+  AddModelOption(sweepCmd, sweep.model, true);
+  AddCriterionOption(sweepCmd, sweep.criterion);
   AddRelationHelp(sweepCmd, SweepRuleHelp());
 
   batchCmd = app.add_subcommand(
@@ -230,6 +234,8 @@ CommandLine::CommandLine()
       ->check(IntegerFrom(1, std::uint64_t{1} << 20));
   AddSetOption(batchCmd, batch.sets,
                "A value for every row: supplies a missing column or overrides one (repeatable)");
+  AddModelOption(batchCmd, batch.model, false);
+  AddCriterionOption(batchCmd, batch.criterion);
   batchCmd->allow_extras();
   AddRelationHelp(batchCmd);
 

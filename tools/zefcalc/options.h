@@ -33,6 +33,8 @@ struct CaseOptions {
   std::string format = "table";
   std::string output;
   std::string plot;
+  std::string model = "linear";     // linear, nonlinear or both
+  std::string criterion = "flood";  // sweep: flood, ebb or max
 };
 
 // batch: a CSV file of cases.
@@ -42,6 +44,8 @@ struct BatchOptions {
   unsigned threads = 0;
   std::size_t chunk = 4096;
   std::vector<std::string> sets;
+  std::string model;                // linear or nonlinear; "" for a model column
+  std::string criterion = "flood";
 };
 
 // The whole command line: the program and its subcommands, each with its

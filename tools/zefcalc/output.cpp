@@ -14,6 +14,8 @@
 #include "study/result_json.h"
 #include "study/sweep_end.h"
 #include "study/velocity_peaks.h"
+#include "tools/zefcalc/output_models.h"
+#include "tools/zefcalc/output_text.h"
 
 namespace zef::cli {
 
@@ -23,7 +25,8 @@ using study::Key;
 using study::LengthUnit;
 using study::VelocityUnit;
 
-namespace {
+// The pieces of the text formats, shared with output_models.cpp.
+namespace text {
 
 // A number for reading shows no sign on a zero: -0, and a small negative
 // number rounded to zeros, read as 0 (JSON and CSV keep the sign bit).
@@ -34,7 +37,7 @@ std::string Unsigned0(std::string s) {
 }
 
 // A number rounded for reading.
-std::string Round(double v, int digits = 6) {
+std::string Round(double v, int digits) {
   if (std::isnan(v)) return "nan";
   if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
   char buf[64];
@@ -63,9 +66,11 @@ std::string WithUnit(const std::string& name, const char* unit) {
 void TableInputs(std::ostream& out, const CaseInputs& c, study::Mode mode) {
   out << "Inputs (" << study::UnitSystemName(c.unitSystem) << " units)\n";
   for (Key key : study::AllKeys()) {
-    if (!study::KeyRequired(key, mode, c.relationSet)) continue;
+    if (!study::KeyListed(c, key, mode)) continue;
     std::string value;
-    if (key == Key::UnitSystem)
+    if (study::KindOf(key) == study::KeyKind::Path || study::KindOf(key) == study::KeyKind::Tables)
+      value = SeaInputText(c, key);
+    else if (key == Key::UnitSystem)
       value = std::to_string(c.unitSystem) + " (" +
               study::UnitSystemName(c.unitSystem) + ")";
     else if (key == Key::RelationSet)
@@ -110,7 +115,9 @@ void SeriesTable(std::ostream& out, std::int32_t units,
   }
 }
 
-}  // namespace
+}  // namespace text
+
+using namespace text;
 
 void WriteSection(std::ostream& out, Format format, const CaseInputs& inputs,
                   const study::SectionResult& result) {
@@ -118,6 +125,10 @@ void WriteSection(std::ostream& out, Format format, const CaseInputs& inputs,
   const study::SectionResult& r = result;
   if (format == Format::Json) {
     out << study::SectionJson(c, r).dump(2) << "\n";
+    return;
+  }
+  if (format == Format::Table && r.nonlinear) {
+    WriteSectionTable(out, c, {r});  // output_models.cpp
     return;
   }
   if (format == Format::Csv) {
@@ -148,6 +159,10 @@ void WriteSweep(std::ostream& out, Format format, const CaseInputs& inputs,
   const std::size_t k = static_cast<std::size_t>(r.steps);
   if (format == Format::Json) {
     out << study::SweepJson(c, r).dump(2) << "\n";
+    return;
+  }
+  if (r.nonlinear || r.criterion != study::Criterion::Flood) {
+    WriteSweeps(out, format, c, {r});  // output_models.cpp
     return;
   }
   if (format == Format::Csv) {

@@ -69,6 +69,8 @@ void Begin(const std::string& path, Page& page) {
   plscol0(Orange, 255, 127, 14);
   plscol0(LightBlue, 174, 199, 232);
   plscol0(LightOrange, 255, 187, 120);
+  plscol0(Purple, 148, 103, 189);
+  plscol0(Teal, 23, 190, 207);
   plinit();
   pladv(0);
   plschr(0.0, 1.0);
@@ -98,8 +100,11 @@ std::string Round(double v, int digits) {
 
 void Legend(PLINT position, const std::vector<std::string>& labels,
             std::vector<PLINT> colours, std::vector<PLINT> styles,
-            std::vector<PLINT> kinds, std::vector<const char*> symbols) {
+            std::vector<PLINT> kinds, std::vector<const char*> symbols,
+            PLINT columns) {
   const PLINT n = static_cast<PLINT>(labels.size());
+  // Column by column, the rows needed for all entries.
+  const PLINT rows = columns > 1 ? (n + columns - 1) / columns : 0;
   std::vector<const char*> text;
   for (const std::string& s : labels) text.push_back(s.c_str());
   std::vector<PLINT> textColours(labels.size(), Black);
@@ -108,7 +113,8 @@ void Legend(PLINT position, const std::vector<std::string>& labels,
   std::vector<PLINT> numbers(labels.size(), 1);
   PLFLT w = 0.0, h = 0.0;
   pllegend(&w, &h, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX, position,
-           0.02, 0.02, 0.08, White, Black, 1, 0, 0, n, kinds.data(), 1.0, 1.0,
+           0.02, 0.02, 0.08, White, Black, 1, rows, columns > 1 ? columns : 0, n,
+           kinds.data(), 1.0, 1.0,
            2.0, 0.0, textColours.data(), text.data(), nullptr, nullptr,
            nullptr, nullptr, colours.data(), styles.data(), widths.data(),
            colours.data(), scales.data(), numbers.data(), symbols.data());

@@ -33,6 +33,8 @@ enum Colour : PLINT {
   Orange = 6,
   LightBlue = 7,
   LightOrange = 8,
+  Purple = 9,
+  Teal = 10,
 };
 
 std::string Lower(std::string s);
@@ -95,10 +97,12 @@ std::string Units(const char* unit);
 // A number to `digits` significant digits.
 std::string Round(double v, int digits);
 
-// A legend box at `position` (PL_POSITION_*): one entry per label.
+// A legend box at `position` (PL_POSITION_*): one entry per label, in
+// `columns` columns filled column by column.
 void Legend(PLINT position, const std::vector<std::string>& labels,
             std::vector<PLINT> colours, std::vector<PLINT> styles,
-            std::vector<PLINT> kinds, std::vector<const char*> symbols);
+            std::vector<PLINT> kinds, std::vector<const char*> symbols,
+            PLINT columns = 1);
 
 }  // namespace zef::cli::plotting
 

@@ -1,14 +1,14 @@
-// zefcalc section: one cross-section (ZefCalib), written in the chosen
-// format, and its tides plotted on request.
+// zefcalc section: one cross-section (ZefCalib, or the nonlinear model, or
+// both), written in the chosen format, and its tides plotted on request.
 #include <iostream>
 #include <optional>
 #include <string>
 
-#include "study/finite_answer.h"
 #include "study/number_format.h"
-#include "study/run.h"
 #include "tools/zefcalc/case_loading.h"
 #include "tools/zefcalc/commands.h"
+#include "tools/zefcalc/model_runs.h"
+#include "tools/zefcalc/output_models.h"
 #include "tools/zefcalc/output_file.h"
 #include "tools/zefcalc/plot.h"
 #include "tools/zefcalc/report.h"
@@ -20,21 +20,23 @@ int RunSectionCommand(const CaseOptions& o) {
   const std::optional<study::CaseInputs> inputs =
       LoadOrComplain(o, study::Mode::Section, rc);
   if (!inputs) return rc;
-  const study::SectionResult result = study::RunSection(*inputs);
-  if (const std::string why = study::SectionNotFinite(*inputs, result); !why.empty()) {
-    Complain(CaseName(o) + ": " + why);
-    return ExitBadInput;
-  }
+  // One result per model of --model (the linear model's alone by default).
+  const std::optional<std::vector<study::SectionResult>> results = RunSections(o, *inputs, rc);
+  if (!results) return rc;
+  const study::SectionResult& result = results->front();
   rc = WithOutput(o.output, [&](std::ostream& out) {
-    WriteSection(out, FormatOf(o.format), *inputs, result);
+    if (results->size() > 1)
+      WriteSections(out, FormatOf(o.format), *inputs, *results);
+    else
+      WriteSection(out, FormatOf(o.format), *inputs, result);
     return true;
   });
   if (rc != ExitOk || o.plot.empty()) return rc;
   try {
-    PlotTides(o.plot, *inputs, result.timeAxis, result.seaTide, result.bayTide,
-              result.velocity,
+    PlotTides(o.plot, *inputs, result.timeAxis, result.seaTide, TideCurvesOf(*results),
               "Section of area " + study::FormatShortest(inputs->area) + " " +
                   study::AreaUnit(inputs->unitSystem) +
+                  (results->size() == 1 && result.nonlinear ? ", nonlinear model" : "") +
                   ": tides and inlet velocity");
   } catch (const PlotError& e) {
     Complain(e.what());

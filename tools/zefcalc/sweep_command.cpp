@@ -1,16 +1,15 @@
-// zefcalc sweep: the area sweep (ZefCalc) with every equilibrium, written in
-// the chosen format, and the stability diagram and the tides at the
-// crossing plotted on request.
-#include <cstdio>
+// zefcalc sweep: the area sweep (ZefCalc, or the nonlinear model's, or
+// both) with every equilibrium, written in the chosen format, and the
+// stability diagram and the tides at the crossing plotted on request.
 #include <iostream>
 #include <optional>
 #include <string>
 
 #include "study/case_warnings.h"
-#include "study/finite_answer.h"
-#include "study/run.h"
 #include "tools/zefcalc/case_loading.h"
 #include "tools/zefcalc/commands.h"
+#include "tools/zefcalc/model_runs.h"
+#include "tools/zefcalc/output_models.h"
 #include "tools/zefcalc/output_file.h"
 #include "tools/zefcalc/plot.h"
 #include "tools/zefcalc/report.h"
@@ -22,29 +21,26 @@ int RunSweepCommand(const CaseOptions& o) {
   const std::optional<study::CaseInputs> inputs =
       LoadOrComplain(o, study::Mode::Sweep, rc);
   if (!inputs) return rc;
-  const study::SweepResult result = study::RunSweep(*inputs);
-  if (const std::string why = study::SweepNotFinite(*inputs, result); !why.empty()) {
-    Complain(CaseName(o) + ": " + why);
-    return ExitBadInput;
-  }
+  // One result per model of --model (the linear model's alone by default).
+  const std::optional<std::vector<study::SweepResult>> results = RunSweeps(o, *inputs, rc);
+  if (!results) return rc;
+  const study::SweepResult& result = results->front();
   if (const auto w = study::SweepPerimeter(*inputs, result)) Warn(CaseName(o) + ": " + w->Text());
   rc = WithOutput(o.output, [&](std::ostream& out) {
-    WriteSweep(out, FormatOf(o.format), *inputs, result);
+    if (results->size() > 1)
+      WriteSweeps(out, FormatOf(o.format), *inputs, *results);
+    else
+      WriteSweep(out, FormatOf(o.format), *inputs, result);
     return true;
   });
   if (rc != ExitOk || o.plot.empty()) return rc;
   try {
-    PlotStability(o.plot, *inputs, result);
+    PlotStability(o.plot, *inputs, *results);
     std::cerr << "zefcalc: wrote " << o.plot << "\n";
-    if (result.crossingFound) {
+    if (result.crossingFound || results->back().crossingFound) {
       const std::string tide = TidePlotPath(o.plot);
-      char area[64];
-      std::snprintf(area, sizeof area, "%.4g", result.crossArea);
-      PlotTides(tide, *inputs, result.timeAxis, result.seaTide, result.bayTide,
-                result.velocity,
-                std::string("At the crossing area ") + area + " " +
-                    study::AreaUnit(inputs->unitSystem) +
-                    ": tides and inlet velocity");
+      PlotTides(tide, *inputs, result.timeAxis, CrossingSeaTide(*results),
+                TideCurvesOf(*results), CrossingTitle(*inputs, *results));
       std::cerr << "zefcalc: wrote " << tide << "\n";
     }
   } catch (const PlotError& e) {
