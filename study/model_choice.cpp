@@ -7,13 +7,8 @@ namespace zef::study {
 const char* ModelNames() { return "linear, nonlinear"; }
 
 const Model* ModelByName(std::string_view name, std::string& problem) {
-  if (name == "linear") return &LinearModel();
-  if (name == "nonlinear") {
-    // The lumped nonlinear inlet model is not yet behind study::Model.
-    problem = "the nonlinear model is not available yet (use linear)";
-    return nullptr;
-  }
-  problem = "unknown model \"" + ForMessage(name) + "\" (use linear or nonlinear)";
+  if (const Model* m = ModelFromName(name)) return m;
+  problem = "unknown model \"" + ForMessage(name) + "\" (use " + ModelChoices() + ")";
   return nullptr;
 }
 

@@ -17,9 +17,9 @@ namespace zef::study {
 // The names a front end accepts, for help texts: "linear, nonlinear".
 const char* ModelNames();
 
-// ModelByName - the model of a name; nullptr with the reason in `problem`
-// for a model that is not available (yet) or a name that is none, e.g.
-// "the nonlinear model is not available yet (use linear)".
+// ModelByName - the model of a name (ModelFromName); nullptr with the
+// reason in `problem` for a name that is none, e.g. "unknown model \"nl\"
+// (use linear or nonlinear)".
 const Model* ModelByName(std::string_view name, std::string& problem);
 
 }  // namespace zef::study

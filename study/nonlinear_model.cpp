@@ -11,6 +11,7 @@
 #include "nonlinear/inlet.h"
 #include "study/equilibria.h"
 #include "study/model.h"
+#include "study/velocity_peaks.h"
 #include "zefcalc.h"
 
 namespace zef::study {
@@ -99,8 +100,25 @@ class Nonlinear final : public Model {
     r.nonlinear = std::move(s);
     return r;
   }
-};
 
+  // The measurable figures are the section's own: its ampRatio is the bay
+  // range over the sea range (for the harmonic tide of one constituent the
+  // amplitude ratio), the continuous figures come from its periodic state,
+  // and peakVel is the largest half-hourly sample as the library takes it.
+  SectionQuantities Quantities(const CaseInputs& in) const override {
+    const SectionResult r = Section(in);
+    const nl::SectionResult& s = *r.nonlinear;
+    SectionQuantities q;
+    q.Set(Quantity::AmpRatio, s.ampRatio);
+    q.Set(Quantity::BayRange, s.bayRange);
+    q.Set(Quantity::PeakVel, FloodPeak(r.velocity));
+    q.Set(Quantity::PeakFloodVel, s.peakFloodVel);
+    q.Set(Quantity::PeakEbbVel, s.peakEbbVel);
+    q.Set(Quantity::TidalPrism, s.tidalPrism);
+    q.Set(Quantity::LagHighWater, s.lagHighWater);
+    return q;
+  }
+};
 
 }  // namespace
 

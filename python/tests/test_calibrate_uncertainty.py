@@ -56,8 +56,8 @@ def test_calibrate_refusals_speak_python():
         zefcalc.calibrate(fit="manning_n", targets={"speed": 1.0}, **SECTION)
     with pytest.raises(ValueError, match="fit: bay_area is not an input"):
         zefcalc.calibrate(fit="bay_area", targets={"amp_ratio": 0.9}, **SECTION)
-    with pytest.raises(ValueError, match="not available yet"):
-        zefcalc.calibrate(fit="manning_n", targets={"amp_ratio": 0.9}, model="nonlinear",
+    with pytest.raises(ValueError, match="unknown model"):
+        zefcalc.calibrate(fit="manning_n", targets={"amp_ratio": 0.9}, model="quadratic",
                           **SECTION)
     with pytest.raises(ValueError, match="manning_n: must be a finite number not below 0"):
         zefcalc.calibrate(fit="manning_n", targets={"amp_ratio": 0.9}, **dict(SECTION, manning_n=-1))

@@ -94,6 +94,24 @@ class Calibrate(TempDir):
                 got = shown(self.json("section", out))
                 self.assertLessEqual(abs(got - value), 1e-10 * value)
 
+    def test_the_nonlinear_model_is_calibrated_to_its_own_figures(self):
+        # The written case, run by the nonlinear model's section, meets the
+        # target in that model's figure (not the linear model's).
+        for fit, target, key in [("manningN", "ampRatio=0.8", "ampRatio"),
+                                 ("frictionScale", "peakEbbVel=0.9", "peakEbbVel")]:
+            with self.subTest(target):
+                out = self.path(fit + "-nl.toml")
+                r = run("calibrate", example("typical_si_section.toml"), "--fit", fit,
+                        "--target", target, "--model", "nonlinear", "-o", out)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertIn("nonlinear model", r.stdout)
+                value = float(target.split("=")[1])
+                got = self.json("section", out, "--model", "nonlinear")[key]
+                self.assertLessEqual(abs(got - value), 1e-8 * value)
+                linear = self.json("section", out)
+                self.assertNotEqual(linear["ampRatio"] if key == "ampRatio" else
+                                    linear["ebbPeakVel"], got)
+
     def test_a_case_for_both_runs_serves_every_subcommand(self):
         case = self.write("inlet.toml", INLET)
         out = self.path("calibrated.toml")
@@ -123,8 +141,8 @@ class Calibrate(TempDir):
             (["--fit", "manningN", "--target", "speed=1"], "unknown quantity \"speed\""),
             (["--fit", "manningN", "--fit", "lossExit", "--target", "ampRatio=0.9"],
              "at least as many targets as inputs"),
-            (["--fit", "manningN", "--target", "ampRatio=0.9", "--model", "nonlinear"],
-             "the nonlinear model is not available yet"),
+            (["--fit", "manningN", "--target", "ampRatio=0.9", "--model", "quadratic"],
+             "unknown model \"quadratic\" (use linear or nonlinear)"),
         ]
         for extra, needle in table:
             with self.subTest(needle):
@@ -232,8 +250,8 @@ class Uncertainty(TempDir):
         for args, needle in [
             (["--dist", "manningN=gauss:1,2"], "unknown distribution"),
             (["--dist", "area=uniform:1,2"], "is not an input a sweep can vary"),
-            (["--dist", "manningN=uniform:0.02,0.04", "--model", "nonlinear"],
-             "not available yet"),
+            (["--dist", "manningN=uniform:0.02,0.04", "--model", "quadratic"],
+             "unknown model"),
             (["--dist", "manningN=uniform:0.02,0.04", "--samples-out", plot, "--plot", plot],
              "are the same file"),
         ]:
