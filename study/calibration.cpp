@@ -14,6 +14,7 @@
 #include "study/case_error.h"
 #include "study/keys.h"
 #include "study/number_format.h"
+#include "study/run.h"
 
 namespace zef::study {
 
@@ -547,6 +548,9 @@ std::optional<Target> ParseTarget(std::string_view text, std::string& problem) {
 
 CalibrationResult Calibrate(const CaseInputs& inputs, const CalibrationRequest& request,
                             const Model& model) {
+  // An input the model does not take would be dropped without a word.
+  if (const std::string refused = Refusals(inputs, model); !refused.empty())
+    throw CalibrationError(refused);
   CheckRequest(request, model.Quantities(inputs));
   Evaluator eval(model, inputs);
   CalibrationResult result = request.fit.size() == 1 && request.targets.size() == 1

@@ -167,6 +167,9 @@ UncertaintyAccumulator::UncertaintyAccumulator(const CaseInputs& inputs,
   const CaseInputs& base = inputs;
   const UncertaintyOptions& o = options;
   CheckInputs(base, uncertain, o);
+  // An input the model does not take would be dropped without a word.
+  if (const std::string refused = Refusals(base, model); !refused.empty())
+    throw UncertaintyError(refused);
   result_.samples = o.samples;
   const SweepResult r = RunSweep(base, model);
   if (r.crossingFound && !r.equilibria.empty() &&

@@ -143,6 +143,8 @@ class Calibrate(TempDir):
              "at least as many targets as inputs"),
             (["--fit", "manningN", "--target", "ampRatio=0.9", "--model", "quadratic"],
              "unknown model \"quadratic\" (use linear or nonlinear)"),
+            (["--fit", "manningN", "--target", "ampRatio=0.9", "--set", "riverFlow=5"],
+             "riverFlow: needs the nonlinear model"),
         ]
         for extra, needle in table:
             with self.subTest(needle):
@@ -252,6 +254,8 @@ class Uncertainty(TempDir):
             (["--dist", "area=uniform:1,2"], "is not an input a sweep can vary"),
             (["--dist", "manningN=uniform:0.02,0.04", "--model", "quadratic"],
              "unknown model"),
+            (["--dist", "manningN=uniform:0.02,0.04", "--set", "riverFlow=5"],
+             "riverFlow: needs the nonlinear model"),
             (["--dist", "manningN=uniform:0.02,0.04", "--samples-out", plot, "--plot", plot],
              "are the same file"),
         ]:
