@@ -247,15 +247,13 @@ std::vector<FlowPath> FlowPaths(const FlowField& field,
       }
     }
   }
-  // From the middles of the sides and the corners, half a cell inside.
-  const double hx = 0.5 * (in.X1() - in.X0()) / static_cast<double>(n - 1);
-  const double hy = 0.5 * (in.Y1() - in.Y0()) / static_cast<double>(n - 1);
-  const double xs[3] = {in.X0() + hx, 0.5 * (in.X0() + in.X1()), in.X1() - hx};
-  const double ys[3] = {in.Y0() + hy, 0.5 * (in.Y0() + in.Y1()), in.Y1() - hy};
-  for (int p = 0; p < 3; ++p)
-    for (int q = 0; q < 3; ++q)
-      if (p != 1 || q != 1)
-        paths.push_back(Follow(in, xs[p], ys[q], 1.0, FlowPath::Kind::Trajectory));
+  // From a lattice of three by three points over the grid.
+  const double fractions[3] = {0.15, 0.5, 0.85};
+  for (double fy : fractions)
+    for (double fx : fractions)
+      paths.push_back(Follow(in, in.X0() + fx * (in.X1() - in.X0()),
+                             in.Y0() + fy * (in.Y1() - in.Y0()), 1.0,
+                             FlowPath::Kind::Trajectory));
   paths.erase(std::remove_if(paths.begin(), paths.end(),
                              [](const FlowPath& p) { return p.area1.size() < 2; }),
               paths.end());

@@ -81,10 +81,11 @@ struct FlowPath {
 };
 
 // FlowPaths - the separatrices of every saddle among `equilibria` that lies
-// in the plane (both inlets open, every other inlet at the field's area),
-// and trajectories from the middles of the grid's four sides and from
-// its corners; each followed until it leaves the grid, comes to rest
-// (|r| below 1e-4) or after 60 tau.
+// in the plane (both inlets open, every other inlet at the field's area)
+// with the trajectories that leave the saddle along its unstable
+// direction, and trajectories from a lattice of three by three points (at
+// 0.15, 0.5 and 0.85 of either axis); each followed until it leaves the
+// grid, comes to rest (|r| below 1e-4) or after 60 tau.
 std::vector<FlowPath> FlowPaths(const FlowField& field,
                                 const std::vector<SystemEquilibrium>& equilibria);
 

@@ -3,6 +3,7 @@
 //   zefcalc section CASE.toml   one cross-section (ZefCalib)
 //   zefcalc sweep CASE.toml     the area sweep and its equilibria (ZefCalc)
 //   zefcalc batch CASES.csv     many sweeps, one a row, in parallel
+//   zefcalc system SYSTEM.toml  several inlets: equilibria, flow diagram
 //
 // Exit codes: 0 success, 2 bad input (of any kind, also on the command
 // line), 1 any other failure (a file that cannot be written, a plot error).
@@ -36,6 +37,7 @@ int Run(int argc, char** argv) {
   CLI::App* sectionCmd = AddSectionCommand(app, section);
   CLI::App* sweepCmd = AddSweepCommand(app, sweep);
   CLI::App* batchCmd = AddBatchCommand(app, batch);
+  const Subcommand systemCmd = AddSystemCommand(app);
 
   try {
     app.parse(argc, argv);
@@ -52,6 +54,7 @@ int Run(int argc, char** argv) {
     if (sectionCmd->parsed()) return RunSectionCommand(section);
     if (sweepCmd->parsed()) return RunSweepCommand(sweep);
     if (batchCmd->parsed()) return RunBatchCommand(batch);
+    if (systemCmd.app->parsed()) return systemCmd.run();
   } catch (const std::exception& e) {
     Complain(e.what());
     return ExitFailure;
