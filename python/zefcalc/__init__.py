@@ -12,6 +12,9 @@ The inlet model of the ZefCalc library, from Python:
   stability diagram, and the inlet evaluated at the crossing area.
 - :func:`study` sweeps many cases at once, on all cores or on a Dask cluster,
   and returns a pandas DataFrame with one row per case.
+- :func:`system` takes a system of several inlets and basins (the nonlinear
+  model): every equilibrium of the inlets' areas with its stability, and the
+  flow field of two inlets.
 
 Units follow ``unit_system``: 1 or ``"SI"`` for metres and seconds, 0 or
 ``"English"`` for feet and seconds. Lengths (tide amplitudes, channel length,
@@ -38,15 +41,19 @@ from ._loading import _zefcalc
 from ._results import Equilibrium, Section, Sweep
 from ._cases import SECTION_INPUTS, SWEEP_INPUTS, section, sweep, units
 from ._study import STUDY_OUTPUTS, study
+from ._system import FlowField, System, system
 
 __all__ = [
     "section",
     "sweep",
     "study",
+    "system",
     "units",
     "Section",
     "Sweep",
     "Equilibrium",
+    "System",
+    "FlowField",
     "SECTION_INPUTS",
     "SWEEP_INPUTS",
     "STUDY_OUTPUTS",
@@ -62,6 +69,7 @@ SERIES_LENGTH: int = _zefcalc.SERIES_LENGTH
 MAX_SWEEP_STEPS: int = _zefcalc.MAX_SWEEP_STEPS
 
 # Shown, documented and pickled as members of the package itself.
-for _public in (Equilibrium, Section, Sweep, section, sweep, study, units):
+for _public in (Equilibrium, Section, Sweep, section, sweep, study, units,
+                FlowField, System, system):
     _public.__module__ = __name__
 del _public
