@@ -51,7 +51,7 @@ void Palette() {
   plscol0(ArrowGrey, 120, 120, 120);
   plscol0(LineGrey, 215, 215, 215);
   plscol0(PathGrey, 70, 70, 70);
-  plscol0(StripGrey, 244, 244, 244);
+  plscol0(StripGrey, 232, 232, 232);
 }
 
 bool EndsWithLower(const std::string& s, const char* tail) {
