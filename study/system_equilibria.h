@@ -29,10 +29,14 @@
 // (Eigen's EigenSolver) and the closed inlets' rates. Kind: stable when every
 // real part is negative, unstable when every one is positive, a saddle
 // otherwise (NaN counts as neither). Eigenvalues per tau, the morphological
-// time scale of the evolution; the difference step's error (of order
-// h^2 r''' and of the rates' own 1e-8 over h) is below 1e-6 of the largest
-// eigenvalue for the default step (system_test.cpp checks the Jacobian
-// against the integrated evolution).
+// time scale of the evolution.
+//
+// Accuracy with the defaults: the areas of an equilibrium to a relative
+// 1e-8 (its rates vanish to 1e-8, and they are the model's to about that),
+// the eigenvalues to 1e-6 (the difference step's error, of order h^2 r'''
+// and of the rates' own error over h); system_test.cpp checks both against
+// every tolerance tightened a hundredfold, and the Jacobian against the
+// integrated evolution.
 //
 // Reproducible: every result is the same bits for any number of threads
 // (each grid line and each candidate is computed by itself from fixed
@@ -60,7 +64,8 @@ struct SystemEquilibrium {
   std::vector<double> areas;  // per inlet; 0 for a closed inlet
   // The evolution's Jacobian dA_i/dt over A_j, all inlets (row major,
   // InletCount() squared, per tau); a closed inlet's row holds its rate on
-  // the diagonal.
+  // the diagonal and zeros elsewhere; an open inlet's entries for a closed
+  // one are NaN (not formed: the eigenvalues do not depend on them).
   std::vector<double> jacobian;
   // Its eigenvalues in order of real part (then imaginary part).
   std::vector<std::complex<double>> eigenvalues;

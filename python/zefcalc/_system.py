@@ -62,7 +62,8 @@ class System:
             (a tuple of complex, per tau, in order of real part) and
             ``residual`` (the largest |r| of the open inlets).
         jacobians: per equilibrium the evolution's Jacobian dA_i/dt over
-            A_j (a closed inlet's row holds its rate on the diagonal).
+            A_j [1/tau] (a closed inlet's row holds its rate on the
+            diagonal; an open inlet's entries for a closed one are NaN).
         field: the flow field of two inlets, or None (one inlet, or
             ``field=False``).
         criterion: the peak compared with the equilibrium velocity.

@@ -264,6 +264,31 @@ TEST(SystemJacobian, GrowthOfSmallDisturbances) {
   EXPECT_GT((linear - d).norm(), 0.2 * d.norm());
 }
 
+// The stated accuracy: equilibrium areas to a relative 1e-8 and
+// eigenvalues to 1e-6, against every tolerance tightened a hundredfold and
+// half the difference step (measured: 6e-10 and 2e-7).
+TEST(SystemSearch, ConvergedToTheStatedAccuracy) {
+  nl::SolverOptions tight;
+  tight.absTol = tight.relTol = 1e-12;
+  tight.periodicTol = 1e-12;
+  tight.looseTol = 1e-9;
+  const SystemModel model(TwoInlets(0.0), PeakCriterion::Flood);
+  const SystemModel fine(TwoInlets(0.0), PeakCriterion::Flood, tight);
+  EquilibriumSearchOptions o;
+  o.points = 8;
+  const SystemEquilibria a = FindSystemEquilibria(model, o);
+  o.tolerance = 1e-10;
+  o.jacobianStep = 5e-4;
+  const SystemEquilibria b = FindSystemEquilibria(fine, o);
+  ASSERT_EQ(a.equilibria.size(), b.equilibria.size());
+  for (std::size_t q = 0; q < a.equilibria.size(); ++q) {
+    for (std::size_t i = 0; i < 2; ++i)
+      EXPECT_NEAR(a.equilibria[q].areas[i], b.equilibria[q].areas[i], 1e-8 * b.equilibria[q].areas[i]);
+    for (std::size_t k = 0; k < 2; ++k)
+      EXPECT_LT(std::abs(a.equilibria[q].eigenvalues[k] - b.equilibria[q].eigenvalues[k]), 1e-6);
+  }
+}
+
 // A vanishing inlet: uhat ~ A^(2/3) against ueq ~ A^(1/m - 1), so
 // 1 + r ~ A^(2/3 - 1/m + 1) -> 0 and the closed rate is -1; from two small
 // areas a decade apart the power is seen directly.
