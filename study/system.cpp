@@ -37,6 +37,14 @@ std::vector<bool> Reached(const SystemCase& c, const std::vector<bool>& used) {
   return reached;
 }
 
+// Whether a solve's figures serve: its periodic state found, or its
+// shooting stalled within a hundred times its tolerance (it can, just above
+// the tolerance, where rounding in a stiff network outweighs the last
+// correction; the figures are then still good to about that).
+bool Usable(const nl::SolveInfo& info, const nl::SolverOptions& o) {
+  return info.converged || info.correction <= 100.0 * o.periodicTol;
+}
+
 }  // namespace
 
 const char* CriterionName(PeakCriterion c) {
@@ -149,9 +157,13 @@ nl::SolverOptions SystemModel::ScanOptions(double tolerance) const {
   nl::SolverOptions o = options_;
   o.absTol = std::max(o.absTol, tolerance);
   o.relTol = std::max(o.relTol, tolerance);
-  o.periodicTol = std::max(o.periodicTol, 10.0 * tolerance);
+  o.periodicTol = std::max(o.periodicTol, 100.0 * tolerance);
   o.looseTol = std::max(o.looseTol, 100.0 * tolerance);
   o.looseUntil = std::max(o.looseUntil, 1e4 * tolerance);
+  // A point that does not converge soon is left without rates (the scan
+  // steps over it) rather than relaxed again and again.
+  o.maxNewton = std::min(o.maxNewton, 15);
+  o.maxRelaxations = std::min(o.maxRelaxations, 1);
   return o;
 }
 
@@ -171,6 +183,7 @@ SystemModel::Evaluation SystemModel::Evaluate(
   const nl::Network net = NetworkAt(areas, &e.channelOf, &e.basinOf);
   e.rate.assign(inlets_.size(), NaN);
   e.result = nl::SolveNetwork(net, options ? *options : options_, start);
+  e.found = Usable(e.result.info, options ? *options : options_);
   for (std::size_t k = 0; k < inlets_.size(); ++k) {
     const int j = e.channelOf[inlets_[k]];
     if (j < 0) {
@@ -178,7 +191,7 @@ SystemModel::Evaluation SystemModel::Evaluate(
       continue;
     }
     const nl::ChannelResult& r = e.result.channels[static_cast<std::size_t>(j)];
-    if (e.result.info.converged) e.rate[k] = (Peak(r) - r.equilVel) / r.equilVel;
+    if (e.found) e.rate[k] = (Peak(r) - r.equilVel) / r.equilVel;
   }
   return e;
 }
@@ -204,6 +217,11 @@ double SystemModel::ClosedRate(std::size_t inlet) const {
   const double d = (e - 1.0) - flowExp;
   if (std::fabs(d) <= 1e-12) return NaN;  // the limit is the system's
   return d < 0.0 ? -1.0 : std::numeric_limits<double>::infinity();
+}
+
+bool RetryAtFullTolerance(const SystemModel::Evaluation& e,
+                          const nl::SolverOptions* options) {
+  return options != nullptr && !e.found && e.result.info.correction <= 1e3 * options->periodicTol;
 }
 
 }  // namespace zef::study

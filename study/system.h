@@ -133,6 +133,7 @@ class SystemModel {
   struct Evaluation {
     std::vector<double> rate;  // r_i per inlet; ClosedRate for closed ones
     nl::NetworkResult result;  // of NetworkAt(areas)
+    bool found = false;        // its periodic state found (as below)
     std::vector<int> channelOf;
     std::vector<int> basinOf;
   };
@@ -140,7 +141,9 @@ class SystemModel {
   // the periodic state of a neighbouring evaluation with the same inlets
   // open (result.state), or null; `options`, when given, replaces the
   // model's solver options for this evaluation. A periodic state not found
-  // to the tolerance gives NaN rates.
+  // to within a hundred times the tolerance gives NaN rates (the shooting
+  // of a stiff network can stall just above its tolerance; its figures are
+  // then still good to about that).
   Evaluation Evaluate(const std::vector<double>& areas,
                       const std::vector<double>* start = nullptr,
                       const nl::SolverOptions* options = nullptr) const;
@@ -170,6 +173,16 @@ class SystemModel {
   nl::SolverOptions options_;
   std::vector<std::size_t> inlets_;
 };
+
+// RetryAtFullTolerance - whether an evaluation made at loosened `options`
+// (null: at the model's own) that found no periodic state came close
+// enough (its last correction within a thousand times its tolerance) for
+// the model's own tolerances to be worth a try: looser integration can
+// leave the shooting just short of its tolerance where the model's finds
+// it, while a state that is far off (a river forced out through tiny
+// inlets) would only cost as much again.
+bool RetryAtFullTolerance(const SystemModel::Evaluation& e,
+                          const nl::SolverOptions* options);
 
 }  // namespace zef::study
 

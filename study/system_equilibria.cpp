@@ -85,20 +85,27 @@ class Walker {
   // The open inlets' rates at ln A = x.
   std::vector<double> Rates(const std::vector<double>& x,
                             SystemModel::Evaluation* keep = nullptr) {
+    std::vector<double> r(s_.inlets.size(), NaN);
+    for (double v : x)
+      if (!std::isfinite(v)) return r;  // no area to evaluate
     const std::vector<double> areas = AreasOf(s_, m_.InletCount(), x);
-    SystemModel::Evaluation e =
-        m_.Evaluate(areas, state_.empty() ? nullptr : &state_, options_);
+    const std::vector<double>* start = state_.empty() ? nullptr : &state_;
+    SystemModel::Evaluation e = m_.Evaluate(areas, start, options_);
     ++evaluations_;
-    if (!e.result.info.converged && options_ != nullptr) {
-      // Looser tolerances can leave the periodic state short of its own
-      // tolerance; the model's may still find it.
-      e = m_.Evaluate(areas, state_.empty() ? nullptr : &state_);
+    if (RetryAtFullTolerance(e, options_)) {
+      e = m_.Evaluate(areas, start);
       ++evaluations_;
     }
-    if (!e.result.info.converged) ++unconverged_;
-    std::vector<double> r(s_.inlets.size());
+    if (!e.found && start != nullptr && options_ == nullptr) {
+      // Near a root: the shooting can stall from a neighbour's state where
+      // it does not from the linearised answer. (A scan steps over a point
+      // without rates instead.)
+      e = m_.Evaluate(areas, nullptr);
+      ++evaluations_;
+    }
+    if (!e.found) ++unconverged_;
     for (std::size_t j = 0; j < r.size(); ++j) r[j] = e.rate[s_.inlets[j]];
-    if (e.result.info.converged) state_ = e.result.state;
+    if (e.found) state_ = e.result.state;
     if (keep) *keep = std::move(e);
     return r;
   }
@@ -147,14 +154,22 @@ Root SolveBracket(const SystemModel& m, const Scan& s, std::size_t c,
   } else if (rb == 0.0) {
     root = xb;
   } else {
-    const auto f = [&](double x) { return w.Rates({x})[0]; };
+    // A rate without a periodic state ends the search of this bracket.
+    struct NoRate {};
+    const auto f = [&](double x) {
+      const double r = w.Rates({x})[0];
+      if (!std::isfinite(r)) throw NoRate{};
+      return r;
+    };
     std::uintmax_t iterations = 60;
     try {
       const auto r = boost::math::tools::toms748_solve(
           f, xa, xb, ra, rb, boost::math::tools::eps_tolerance<double>(44), iterations);
       root = 0.5 * (r.first + r.second);
+    } catch (const NoRate&) {
+      root = NaN;
     } catch (const boost::math::evaluation_error&) {
-      root = NaN;  // a rate that is not finite inside the bracket
+      root = NaN;
     }
   }
   if (std::isfinite(root)) {
@@ -236,7 +251,7 @@ Root SolveNewton(const SystemModel& m, const Scan& s, std::size_t corner,
         x = xt;
         r = rt;
         here = std::move(e);
-        w.SetState(here.result.info.converged ? here.result.state : base);
+        w.SetState(here.found ? here.result.state : base);
       }
     }
     if (!accepted) break;
@@ -327,9 +342,17 @@ void Linearise(const SystemModel& model, const std::vector<double>& areas,
     std::vector<double> up = areas, down = areas;
     up[j] = areas[j] * std::exp(step);
     down[j] = areas[j] * std::exp(-step);
-    const SystemModel::Evaluation eu = model.Evaluate(up, state);
-    const SystemModel::Evaluation ed = model.Evaluate(down, state);
-    evaluations += 2;
+    const auto at = [&](const std::vector<double>& a) {
+      SystemModel::Evaluation e = model.Evaluate(a, state);
+      ++evaluations;
+      if (!e.found && state != nullptr) {  // as Walker::Rates
+        e = model.Evaluate(a, nullptr);
+        ++evaluations;
+      }
+      return e;
+    };
+    const SystemModel::Evaluation eu = at(up);
+    const SystemModel::Evaluation ed = at(down);
     for (std::size_t a = 0; a < k; ++a) {
       const std::size_t i = open[a];
       // d r_i / d ln A_j, then A_i d r_i / d A_j = that * A_i / A_j.
@@ -401,7 +424,10 @@ SystemEquilibria FindSystemEquilibria(const SystemModel& model,
   ParallelFor(lines.size(), options.threads, [&](std::size_t li) {
     Scan& s = scans[lines[li].scan];
     Walker w(model, s, {}, &scanOptions);
-    for (std::size_t i0 = 0; i0 < s.n; ++i0) {
+    // From the largest area down: the small areas of a river forced out
+    // through narrow inlets are hard to start from the linearised answer,
+    // easy from their neighbour's periodic state.
+    for (std::size_t i0 = s.n; i0-- > 0;) {
       const std::size_t p = i0 + s.n * lines[li].row;
       const std::vector<double> r = w.Rates(s.At(p));
       for (std::size_t j = 0; j < r.size(); ++j) s.rate[p * r.size() + j] = r[j];
@@ -498,7 +524,7 @@ SystemEquilibria FindSystemEquilibria(const SystemModel& model,
     }
     Root& r = roots[kept[q].root];
     e.areas = AreasOf(s, ni, r.x);
-    Linearise(model, e.areas, r.at.result.info.converged ? &r.at.result.state : nullptr,
+    Linearise(model, e.areas, r.at.found ? &r.at.result.state : nullptr,
               options.jacobianStep, e, linEvaluations[q]);
     double residual = 0.0;
     for (std::size_t i : s.inlets) residual = std::max(residual, std::fabs(r.at.rate[i]));

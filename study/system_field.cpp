@@ -187,12 +187,13 @@ FlowField ComputeFlowField(const SystemModel& model, const FlowFieldOptions& opt
       const std::vector<double>* start = state.empty() ? nullptr : &state;
       SystemModel::Evaluation e = model.Evaluate(areas, start, &loose);
       ++evaluations[j];
-      if (!e.result.info.converged) {
-        e = model.Evaluate(areas, start);  // the model's own tolerance
+      if (RetryAtFullTolerance(e, &loose)) {
+        e = model.Evaluate(areas, start);
         ++evaluations[j];
       }
-      if (!e.result.info.converged) ++unconverged[j];
-      state = e.result.info.converged ? e.result.state : std::vector<double>();
+
+      if (!e.found) ++unconverged[j];
+      state = e.found ? e.result.state : std::vector<double>();
       f.rate1[j * n + i] = e.rate[a];
       f.rate2[j * n + i] = e.rate[b];
     }

@@ -461,7 +461,7 @@ py::dict System(py::handle source, const std::string& criterion, py::object pair
   out["evaluations"] = eq.evaluations;
   out["unconverged"] = eq.unconverged;
   out["candidates_lost"] = eq.candidatesLost;
-  out["converged"] = given.result.info.converged;
+  out["converged"] = given.found;
   if (withField) {
     py::dict fd;
     fd["first"] = f.first;

@@ -254,12 +254,14 @@ int PlotFlowDiagram(const std::string& path, const study::SystemModel& model,
   plmtex("b", 3.4, 0.5, 0.5, ("Area of " + name1 + " [" + area + "]").c_str());
   plmtex("l", 4.2, 0.5, 0.5, ("Area of " + name2 + " [" + area + "]").c_str());
   plschr(0.0, 1.0);
-  plmtex("t", 2.6, 0.5, 0.5, ("Flow diagram: " + name1 + " and " + name2).c_str());
+  plmtex("t", note.empty() ? 2.6 : 3.4, 0.5, 0.5, ("Flow diagram: " + name1 + " and " + name2).c_str());
   plschr(0.0, 0.7);
-  const std::string criterion = std::string("Criterion: the ") +
-                                study::CriterionName(model.Criterion()) +
-                                " peak against the equilibrium velocity";
-  plmtex("t", 1.0, 0.5, 0.5, (note.empty() ? criterion : criterion + ". " + note).c_str());
+  plmtex("t", note.empty() ? 1.0 : 2.3, 0.5, 0.5,
+         (std::string("Criterion: the ") + study::CriterionName(model.Criterion()) +
+          " peak against the equilibrium velocity; a grid of " + std::to_string(n) + " x " +
+          std::to_string(n) + " areas")
+             .c_str());
+  if (!note.empty()) plmtex("t", 0.8, 0.5, 0.5, Units(note.c_str()).c_str());
   plschr(0.0, 1.0);
 
   // The direction field: unit arrows on the page (the axes' decades may be
@@ -414,6 +416,10 @@ int PlotFlowDiagram(const std::string& path, const study::SystemModel& model,
            colours.data(), styles.data(), widths.data(), colours.data(), scales.data(),
            numbers.data(), symbols.data());
   plschr(0.0, 0.7);
+  if (field.areas.size() > 2) {
+    plmtex("b", -7.2, 0.0, 0.0, "Crossings without a marker: the pair in");
+    plmtex("b", -5.8, 0.0, 0.0, "equilibrium with the others held there.");
+  }
   plmtex("b", -4.4, 0.0, 0.0, "Numbers: the equilibria as listed.");
   plmtex("b", -3.0, 0.0, 0.0, "dA/dt = A r, r = (uhat - ueq) / ueq:");
   plmtex("b", -1.6, 0.0, 0.0, "each inlet scours above its equilibrium");

@@ -188,7 +188,7 @@ int Run(const SystemOptions& o) {
   search.threads = o.threads;
   search.points = o.points;
   const study::SystemEquilibria eq = study::FindSystemEquilibria(model, search);
-  if (!given.result.info.converged)
+  if (!given.found)
     Complain("warning: no periodic state found at the given areas to the tolerance; "
              "the figures there are the last iterate's");
   if (eq.unconverged > 0)
@@ -221,12 +221,10 @@ int Run(const SystemOptions& o) {
             Round(fo.areas[k], 4) + " " + study::AreaUnit(c->unitSystem);
   }
   if (!note.empty())
-    note = "Other inlets: " + note +
+    note = "Held: " + note +
            (which >= 0 ? std::string(" (equilibrium ") + std::to_string(which + 1) + ", " +
                              study::SystemKindName(eq.equilibria[static_cast<std::size_t>(which)].kind) + ")"
                        : std::string(" (as given)"));
-  else
-    note = "Grid of " + std::to_string(o.grid) + " x " + std::to_string(o.grid) + " areas";
   try {
     rc = PlotFlowDiagram(o.plot, model, field, paths, eq.equilibria, note);
   } catch (const PlotError& e) {
