@@ -160,7 +160,8 @@ int Run(const SystemOptions& o) {
   const std::optional<study::SystemCase> c = study::LoadSystem(o.path, errors);
   for (const std::string& e : errors) Complain(e);
   if (!c) return ExitBadInput;
-  const study::SystemModel model(*c, *study::CriterionFromName(o.criterion));
+  const study::SystemModel model(
+      *c, study::CriterionFromName(o.criterion).value_or(study::PeakCriterion::Flood));
 
   std::size_t first = 0, second = 1;
   if (!o.pair.empty()) {
