@@ -37,6 +37,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "nonlinear/sea_tide.h"
@@ -45,6 +46,14 @@ namespace zef::nl {
 
 // The sea as a channel end.
 constexpr int Sea = -1;
+
+// The area-prism relation of the library, for the equilibrium velocity
+// (model/area_prism.h).
+struct PrismChoice {
+  std::int32_t relationSet = 0;  // 0..3 built in, any other: the two below
+  double prismCoef = 0.0;
+  double prismExp = 1.0;
+};
 
 struct Basin {
   double surfaceArea = 0.0;  // Ab [m^2 or ft^2]
@@ -62,14 +71,9 @@ struct Channel {
   int to = 0;                  // ... to this basin index
   double seaFactor = 1.0;      // inlet only: amplitude factor on the tide
   double seaLagDeg = 0.0;      // inlet only: lag [degrees of the main constituent]
-};
-
-// The area-prism relation of the library, for the equilibrium velocity
-// (model/area_prism.h).
-struct PrismChoice {
-  std::int32_t relationSet = 0;  // 0..3 built in, any other: the two below
-  double prismCoef = 0.0;
-  double prismExp = 1.0;
+  // The channel's own area-prism relation for its equilibrium velocity (each
+  // inlet of a system its own); when empty, the network's.
+  std::optional<PrismChoice> prism;
 };
 
 struct Network {

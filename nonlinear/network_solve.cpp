@@ -297,10 +297,10 @@ NetworkResult SolveNetwork(const Network& net, const SolverOptions& opt,
     r.hydRadius = k.hydRadius;
     r.frictionFactor = k.frictionFactor;
     r.lossTotal = k.lossTotal;
+    const PrismChoice& prism = chIn.prism ? *chIn.prism : net.prism;
     r.equilVel = EquilibriumVelocity(
         chIn.area, T,
-        SelectAreaPrism(net.unitSystem, net.prism.relationSet, net.prism.prismCoef,
-                        net.prism.prismExp));
+        SelectAreaPrism(net.unitSystem, prism.relationSet, prism.prismCoef, prism.prismExp));
     const double a0 = a0Main * t.factor;
     const double Ab = net.basins[static_cast<std::size_t>(chIn.to)].surfaceArea;
     const double g = sys.Gravity();

@@ -29,7 +29,8 @@
 //    a0 Ab F / (2 L A), kingK2 = (2 pi / T) sqrt(L Ab / (g A)), with a0 the
 //    main amplitude at the channel's sea end (for a record, half its range)
 //    and Ab the basin the channel flows into;
-//  - equilVel: the library's area-prism relation (model/area_prism.h);
+//  - equilVel: the library's area-prism relation (model/area_prism.h), the
+//    channel's own (Channel::prism) or else the network's;
 //  - the series at the library's 97 half-hourly samples over 48 hours
 //    (hours 0 .. 48; for a periodic tide hour 0 is the sea tide's phase 0, for
 //    other forcing the start of the reported window).

@@ -5,11 +5,13 @@
 // the results become dicts of floats and float64 arrays, which the
 // pure-Python layer turns into its result classes. Messages are the study
 // layer's, with the keys in snake_case as Python spells them.
+#include <pybind11/complex.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -24,6 +26,10 @@
 #include "study/model.h"
 #include "study/run.h"
 #include "bindings.h"
+#include "study/system.h"
+#include "study/system_equilibria.h"
+#include "study/system_field.h"
+#include "study/system_file.h"
 
 namespace py = pybind11;
 
@@ -483,6 +489,195 @@ py::tuple Strings(const std::array<const char*, 5>& names) {
   return t;
 }
 
+// --- Systems of inlets: the tables of a dict as the case file holds them.
+
+study::SystemTable SystemTableOf(py::handle table, const std::string& kind,
+                                 std::vector<study::SystemTable>* inner,
+                                 std::vector<std::string>& problems) {
+  study::SystemTable t;
+  t.kind = kind;
+  if (!PyDict_Check(table.ptr())) {
+    problems.push_back(kind + ": must be a dict, got " + TypeName(table));
+    return t;
+  }
+  for (auto item : py::reinterpret_borrow<py::dict>(table)) {
+    const std::string key = py::str(item.first).cast<std::string>();
+    if (inner != nullptr && key == "constituent") {
+      if (!PyList_Check(item.second.ptr()) && !PyTuple_Check(item.second.ptr())) {
+        problems.push_back(kind + ": constituent: must be a list of dicts");
+        continue;
+      }
+      for (py::handle e : item.second) inner->push_back(SystemTableOf(e, kind + ".constituent", nullptr, problems));
+      continue;
+    }
+    const py::handle v = item.second;
+    t.fields.push_back({key, PyUnicode_Check(v.ptr()) ? InputValue::FromString(v.cast<std::string>())
+                                                      : ToInputValue(v),
+                        ""});
+  }
+  return t;
+}
+
+study::SystemCase SystemCaseOf(py::handle source) {
+  std::vector<std::string> errors;
+  std::optional<study::SystemCase> c;
+  if (PyUnicode_Check(source.ptr()) || py::isinstance(source, py::module_::import("os").attr("PathLike"))) {
+    const std::string path = py::str(py::module_::import("os").attr("fspath")(source)).cast<std::string>();
+    py::gil_scoped_release unlocked;
+    c = study::LoadSystem(path, errors);
+  } else if (PyDict_Check(source.ptr())) {
+    study::SystemInput in;
+    for (auto item : py::reinterpret_borrow<py::dict>(source)) {
+      const std::string key = py::str(item.first).cast<std::string>();
+      if (key == "sea") {
+        in.sea = SystemTableOf(item.second, "sea", &in.constituents, in.problems);
+      } else if (key == "basin" || key == "channel") {
+        if (!PyList_Check(item.second.ptr()) && !PyTuple_Check(item.second.ptr())) {
+          in.problems.push_back(key + ": must be a list of dicts, one a " + key);
+          continue;
+        }
+        for (py::handle e : item.second)
+          (key == "basin" ? in.basins : in.channels).push_back(SystemTableOf(e, key, nullptr, in.problems));
+      } else {
+        in.problems.push_back(study::ForMessage(key) +
+                              ": unknown table (a system has \"sea\", \"basin\" and \"channel\")");
+      }
+    }
+    c = study::BuildSystem(in, errors);
+  } else {
+    throw py::type_error("system: a dict of the tables or the path of a system file, not " +
+                         TypeName(source));
+  }
+  if (!c) {
+    std::string all;
+    for (const std::string& e : errors) all += (all.empty() ? "" : "; ") + e;
+    throw py::value_error(study::SnakeCaseKeys(all));
+  }
+  return *c;
+}
+
+py::list Complexes(const std::vector<std::complex<double>>& v) {
+  py::list l;
+  for (const std::complex<double>& z : v) l.append(py::cast(z));
+  return l;
+}
+
+py::array_t<double> Square(const std::vector<double>& v, std::size_t n) {
+  py::array_t<double> a({static_cast<py::ssize_t>(n), static_cast<py::ssize_t>(n)});
+  if (n > 0) std::memcpy(a.mutable_data(), v.data(), n * n * sizeof(double));
+  return a;
+}
+
+py::dict System(py::handle source, const std::string& criterion, py::object pair,
+                std::size_t grid, std::size_t points, unsigned threads, bool field) {
+  const std::optional<study::PeakCriterion> crit = study::CriterionFromName(criterion);
+  if (!crit) throw py::value_error("criterion: must be \"flood\", \"ebb\" or \"max\", got \"" +
+                                   study::ForMessage(criterion) + "\"");
+  const study::SystemModel model(SystemCaseOf(source), *crit);
+  const study::SystemCase& c = model.Case();
+  std::size_t first = 0, second = 1;
+  if (!pair.is_none()) {
+    const auto names = pair.cast<std::vector<std::string>>();
+    if (names.size() != 2) throw py::value_error("pair: two inlet names");
+    const auto find = [&](const std::string& name) {
+      for (std::size_t k = 0; k < model.InletCount(); ++k)
+        if (c.channels[model.Inlets()[k]].name == name) return k;
+      throw py::value_error("pair: no inlet is called \"" + study::ForMessage(name) + "\"");
+    };
+    first = find(names[0]);
+    second = find(names[1]);
+    if (first == second) throw py::value_error("pair: two different inlets are needed");
+  }
+  if (grid < 2) throw py::value_error("grid: at least 2 points a side");
+  study::SystemModel::Evaluation given;
+  study::SystemEquilibria eq;
+  study::FlowField f;
+  std::vector<study::FlowPath> paths;
+  const bool withField = field && model.InletCount() >= 2;
+  {
+    py::gil_scoped_release unlocked;
+    given = model.Evaluate(model.GivenAreas());
+    study::EquilibriumSearchOptions o;
+    o.threads = threads;
+    o.points = points;
+    eq = study::FindSystemEquilibria(model, o);
+    if (withField) {
+      study::FlowFieldOptions fo;
+      fo.first = first;
+      fo.second = second;
+      fo.points = grid;
+      fo.threads = threads;
+      fo.areas = study::PlaneAreas(model, eq.equilibria, first, second, nullptr);
+      f = study::ComputeFlowField(model, fo);
+      paths = study::FlowPaths(f, eq.equilibria);
+    }
+  }
+  py::list inlets;
+  for (std::size_t i : model.Inlets()) inlets.append(c.channels[i].name);
+  py::dict channels;
+  std::size_t inlet = 0;
+  for (std::size_t i = 0; i < c.channels.size(); ++i) {
+    const study::SystemChannel& sc = c.channels[i];
+    const zef::nl::ChannelResult& r = given.result.channels[static_cast<std::size_t>(given.channelOf[i])];
+    py::dict d;
+    d["kind"] = sc.IsInlet() ? "inlet" : "connection";
+    d["area"] = sc.channel.area;
+    d["peak_flood_vel"] = r.peakFloodVel;
+    d["peak_ebb_vel"] = r.peakEbbVel;
+    d["tidal_prism"] = r.tidalPrism;
+    d["equil_vel"] = sc.IsInlet() ? r.equilVel : std::nan("");
+    d["rate"] = sc.IsInlet() ? given.rate[inlet++] : std::nan("");
+    channels[py::str(sc.name)] = d;
+  }
+  py::dict basins;
+  for (std::size_t k = 0; k < c.basins.size(); ++k) {
+    const zef::nl::BasinResult& b = given.result.basins[static_cast<std::size_t>(given.basinOf[k])];
+    py::dict d;
+    d["amp_ratio"] = b.ampRatio;
+    d["range"] = b.range;
+    basins[py::str(c.basins[k].name)] = d;
+  }
+  py::list equilibria;
+  for (const study::SystemEquilibrium& e : eq.equilibria) {
+    py::dict d;
+    d["areas"] = Array(e.areas.data(), e.areas.size());
+    d["kind"] = study::SystemKindName(e.kind);
+    d["eigenvalues"] = Complexes(e.eigenvalues);
+    d["residual"] = e.residual;
+    d["jacobian"] = Square(e.jacobian, model.InletCount());
+    equilibria.append(d);
+  }
+  py::dict out;
+  out["unit_system"] = c.unitSystem;
+  out["criterion"] = study::CriterionName(model.Criterion());
+  out["inlets"] = inlets;
+  out["channels"] = channels;
+  out["basins"] = basins;
+  out["equilibria"] = equilibria;
+  out["evaluations"] = eq.evaluations;
+  out["unconverged"] = eq.unconverged;
+  out["candidates_lost"] = eq.candidatesLost;
+  out["converged"] = given.found;
+  if (withField) {
+    py::dict fd;
+    fd["first"] = f.first;
+    fd["second"] = f.second;
+    fd["area1"] = Array(f.area1.data(), f.area1.size());
+    fd["area2"] = Array(f.area2.data(), f.area2.size());
+    fd["rate1"] = Square(f.rate1, f.area1.size());
+    fd["rate2"] = Square(f.rate2, f.area1.size());
+    fd["areas"] = Array(f.areas.data(), f.areas.size());
+    py::list pl;
+    for (const study::FlowPath& p : paths)
+      pl.append(py::make_tuple(p.kind == study::FlowPath::Kind::Separatrix ? "separatrix" : "trajectory",
+                               Array(p.area1.data(), p.area1.size()),
+                               Array(p.area2.data(), p.area2.size())));
+    fd["paths"] = pl;
+    out["field"] = fd;
+  }
+  return out;
+}
+
 }  // namespace
 
 // For the bindings of the calibration and uncertainty studies (studies.cpp).
@@ -522,6 +717,12 @@ PYBIND11_MODULE(_zefcalc, m) {
         py::arg("criterion") = "flood",
         "Sweeps of every row of the columns on `threads` threads (0: all "
         "cores), without the GIL; ValueError for the columns as a whole.");
+  m.def("system", &System, py::arg("source"), py::arg("criterion") = "flood",
+        py::arg("pair") = py::none(), py::arg("grid") = 40, py::arg("points") = 0,
+        py::arg("threads") = 0, py::arg("field") = true,
+        "A system of inlets (a dict of its tables or a system file's path): "
+        "the figures at the given areas, every equilibrium and the flow field "
+        "of two inlets, without the GIL; ValueError naming the table and key.");
   m.def("keys", &Keys, "The input keys and their units.");
   m.def("units", &Units, py::arg("unit_system"),
         "Unit symbols of lengths, areas and velocities in a unit system.");

@@ -17,6 +17,9 @@ The inlet model of the ZefCalc library, from Python:
 - :func:`uncertainty` samples uncertain inputs of a sweep and gives the
   probability of a stable equilibrium, the spread of the stable area and
   its Sobol indices, with every sample in a DataFrame.
+- :func:`system` takes a system of several inlets and basins (the nonlinear
+  model): every equilibrium of the inlets' areas with its stability, and the
+  flow field of two inlets.
 
 Each of them takes ``model="nonlinear"`` for the nonlinear inlet model
 beside the library's linearised one: quadratic friction and the channel's
@@ -55,6 +58,7 @@ from ._cases import SECTION_INPUTS, SWEEP_INPUTS, InputWarning, section, sweep, 
 from ._study import STUDY_OUTPUTS, study
 from ._calibrate import FIT_INPUTS, QUANTITIES, Calibration, calibrate, quantities
 from ._uncertainty import Uncertainty, uncertainty
+from ._system import FlowField, System, system
 
 __all__ = [
     "section",
@@ -67,6 +71,7 @@ __all__ = [
     "Uncertainty",
     "FIT_INPUTS",
     "QUANTITIES",
+    "system",
     "units",
     "Section",
     "Sweep",
@@ -74,6 +79,8 @@ __all__ = [
     "NonlinearSweep",
     "Equilibrium",
     "InputWarning",
+    "System",
+    "FlowField",
     "SECTION_INPUTS",
     "SWEEP_INPUTS",
     "STUDY_OUTPUTS",
@@ -90,6 +97,6 @@ MAX_SWEEP_STEPS: int = _zefcalc.MAX_SWEEP_STEPS
 
 # Shown, documented and pickled as members of the package itself.
 for _public in (Equilibrium, Section, Sweep, NonlinearSection, NonlinearSweep, section,
-                sweep, study, units):
+                sweep, study, units, FlowField, System, system):
     _public.__module__ = __name__
 del _public

@@ -17,11 +17,12 @@ build=build/fuzz
 findings=$build/findings
 mkdir -p "$findings"
 status=0
-for target in zefcalib zefcalc casefile batch; do
+for target in zefcalib zefcalc casefile batch systemfile; do
   extra=()
   case $target in
     casefile) extra=(-dict=fuzz/seeds/casefile.dict -max_len=4096) ;;
     batch) extra=(-max_len=4096) ;;
+    systemfile) extra=(-dict=fuzz/seeds/systemfile.dict -max_len=4096) ;;
   esac
   # New inputs go to a scratch corpus; the seed corpus stays as generated.
   work=$build/corpus/$target

@@ -212,11 +212,11 @@ class BadInput(TempDir):
         case = example("typical_si_inlet.toml")
         ok = self.write("ok.csv", ",".join(SWEEP_KEYS) + "\n")
         for args, line in [
-                ([], "no subcommand given: use section, sweep, batch, calibrate, fit-relation "
-                      "or uncertainty (zefcalc --help says "
+                ([], "no subcommand given: use section, sweep, batch, calibrate, fit-relation, "
+                      "uncertainty or system (zefcalc --help says "
                      "what each does)"),
                 (["sweeep", case], 'unknown subcommand "sweeep" (the subcommands are section, '
-                                   "sweep, batch, calibrate, fit-relation and uncertainty)"),
+                                   "sweep, batch, calibrate, fit-relation, uncertainty and system)"),
                 (["--verbose"], "unknown option --verbose (zefcalc --help lists the options)"),
                 (["sweep"], "sweep: no case file given (zefcalc sweep CASE.toml, or - for "
                             "standard input)"),

@@ -3,6 +3,10 @@
 #ifndef ZEFCALC_TOOLS_ZEFCALC_COMMANDS_H
 #define ZEFCALC_TOOLS_ZEFCALC_COMMANDS_H
 
+#include <functional>
+
+#include <CLI/CLI.hpp>
+
 #include "tools/zefcalc/options.h"
 
 namespace zef::cli {
@@ -10,6 +14,7 @@ namespace zef::cli {
 int RunSectionCommand(const CaseOptions& o);  // section_command.cpp
 int RunSweepCommand(const CaseOptions& o);    // sweep_command.cpp
 int RunBatchCommand(const BatchOptions& o);   // batch_command.cpp
+
 
 }  // namespace zef::cli
 

@@ -81,7 +81,8 @@ void AddCaseOptions(CLI::App* cmd, CaseOptions& o, study::Mode mode) {
 
 const std::vector<std::string>& SubcommandNames() {
   static const std::vector<std::string> names = {"section",     "sweep",        "batch",
-                                                 "calibrate",   "fit-relation", "uncertainty"};
+                                                 "calibrate",   "fit-relation", "uncertainty",
+                                                 "system"};
   return names;
 }
 
@@ -242,6 +243,7 @@ CommandLine::CommandLine()
   calibrateCmd = AddCalibrateCommand(app, calibrate);
   fitRelationCmd = AddFitRelationCommand(app, fitRelation);
   uncertaintyCmd = AddUncertaintyCommand(app, uncertainty);
+  system = AddSystemCommand(app);
 }
 
 std::optional<int> ParseCommandLine(CommandLine& cl, int argc, char** argv) {

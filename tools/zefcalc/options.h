@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -51,6 +52,14 @@ struct BatchOptions {
 // The whole command line: the program and its subcommands, each with its
 // options and help (the case file's keys and the relation sets in it from
 // the study layer).
+// A subcommand that keeps its options itself: registered on the program,
+// run once parsed.
+struct Subcommand {
+  CLI::App* app = nullptr;
+  std::function<int()> run;
+};
+Subcommand AddSystemCommand(CLI::App& app);  // system_command.cpp
+
 struct CommandLine {
   CLI::App app;
   CaseOptions section;
@@ -65,6 +74,7 @@ struct CommandLine {
   CLI::App* calibrateCmd = nullptr;
   CLI::App* fitRelationCmd = nullptr;
   CLI::App* uncertaintyCmd = nullptr;
+  Subcommand system;
 
   CommandLine();
   CommandLine(const CommandLine&) = delete;

@@ -1,0 +1,109 @@
+"""zefcalc.system: a system of inlets from a dict or a file, its equilibria
+as a DataFrame, the flow field as arrays, and the checks' messages."""
+
+import math
+from pathlib import Path
+
+import numpy as np
+import pytest
+
+import zefcalc
+
+EXAMPLE = Path(__file__).resolve().parents[2] / "examples" / "split_bay_system.toml"
+
+INLET = dict(from_="sea", area=300, perimeter=50, channel_length=500, manning_n=0.03,
+             loss_entry=0.1, loss_exit=1.0, relation_set=0)
+
+
+def _inlet(name, to, length):
+    d = {k.rstrip("_"): v for k, v in INLET.items()}
+    d.update(name=name, to=to, channel_length=length)
+    return d
+
+
+# examples/split_bay_system.toml as a dict, in snake_case.
+SPLIT = {
+    "sea": {"unit_system": "SI", "tide_amp": 0.5, "tide_amp2": 0.05, "period": 44712},
+    "basin": [{"name": "west", "bay_area": 5e6}, {"name": "east", "bay_area": 5e6}],
+    "channel": [
+        _inlet("west inlet", "west", 500),
+        _inlet("east inlet", "east", 800),
+        {"name": "shoal", "from": "west", "to": "east", "area": 300, "perimeter": 200,
+         "channel_length": 3000, "manning_n": 0.03, "loss_entry": 0, "loss_exit": 0},
+    ],
+}
+COARSE = dict(points=8, grid=6)
+
+
+def test_dict_and_file_give_the_same_system():
+    a = zefcalc.system(SPLIT, **COARSE)
+    b = zefcalc.system(EXAMPLE, **COARSE)
+    assert a.inlets == ("west inlet", "east inlet")
+    assert a.equilibria.equals(b.equilibria)
+    assert a.channels.equals(b.channels)
+    assert list(a.equilibria.columns) == ["west inlet", "east inlet", "kind", "eigenvalues", "residual"]
+    both = a.equilibria[(a.equilibria["west inlet"] > 0) & (a.equilibria["east inlet"] > 0)]
+    assert "stable" in set(both["kind"])
+    last = a.equilibria.iloc[-1]
+    assert (last["west inlet"], last["east inlet"], last["kind"]) == (0.0, 0.0, "stable")
+    assert last["eigenvalues"] == (-1 + 0j, -1 + 0j)
+    assert math.isnan(a.channels.loc["shoal", "equil_vel"])
+    assert list(a.basins.index) == ["west", "east"]
+    assert len(a.jacobians) == len(a.equilibria)
+
+
+def test_flow_field_arrays():
+    r = zefcalc.system(SPLIT, pair=["east inlet", "west inlet"], **COARSE)
+    f = r.field
+    assert f.inlets == ("east inlet", "west inlet")
+    assert f.area1.shape == f.area2.shape == (6,)
+    assert f.rate1.shape == f.rate2.shape == (6, 6)
+    assert np.all(np.diff(f.area1) > 0)
+    assert f.area1[0] == pytest.approx(3.0) and f.area1[-1] == pytest.approx(30000.0)
+    d1, d2 = f.dadt()
+    np.testing.assert_allclose(d1, f.rate1 * f.area1[np.newaxis, :])
+    np.testing.assert_allclose(d2, f.rate2 * f.area2[:, np.newaxis])
+    assert {k for k, _, _ in f.paths} <= {"trajectory", "separatrix"}
+    assert not f.rate1.flags.writeable
+    assert zefcalc.system(SPLIT, field=False, **COARSE).field is None
+
+
+def test_one_inlet_has_no_field():
+    one = {"sea": SPLIT["sea"], "basin": [SPLIT["basin"][0]], "channel": [SPLIT["channel"][0]]}
+    r = zefcalc.system(one, criterion="ebb", points=12)
+    assert r.field is None and r.criterion == "ebb"
+    assert list(r.equilibria["kind"]) == ["unstable", "stable", "stable"]
+
+
+@pytest.mark.parametrize("change, message", [
+    (lambda d: d["channel"][0].update(manning_n=-1),
+     'channel "west inlet": manning_n: must be a finite number not below 0, got -1'),
+    (lambda d: d["basin"].append({"name": "west", "bay_area": 1e6}),
+     'basin "west": name: another basin has this name'),
+    (lambda d: d["channel"][2].update(tide_factor=2),
+     'channel "shoal": tide_factor: only an inlet'),
+    (lambda d: d["sea"].pop("period"), "sea: period: missing"),
+    (lambda d: d.update(lagoon=[]), "lagoon: unknown table"),
+    (lambda d: d["channel"][1].update(to="north"), 'to: no basin is called "north"'),
+    (lambda d: d["sea"].update(unit_system="metric"), "unit_system: unknown unit system"),
+])
+def test_bad_cases_name_table_and_key(change, message):
+    import copy
+    d = copy.deepcopy(SPLIT)
+    change(d)
+    with pytest.raises(ValueError) as e:
+        zefcalc.system(d, field=False, points=4)
+    assert message in str(e.value)
+
+
+def test_bad_arguments():
+    with pytest.raises(ValueError, match="criterion"):
+        zefcalc.system(SPLIT, criterion="spring")
+    with pytest.raises(ValueError, match='no inlet is called "north"'):
+        zefcalc.system(SPLIT, pair=["north", "west inlet"])
+    with pytest.raises(ValueError, match="threads"):
+        zefcalc.system(SPLIT, threads=0)
+    with pytest.raises(TypeError):
+        zefcalc.system(42)
+    with pytest.raises(ValueError, match="cannot read the system file"):
+        zefcalc.system("/nonexistent/system.toml")

@@ -1,0 +1,174 @@
+"""Systems of several inlets: :func:`system` finds every equilibrium of the
+inlets' areas, with its stability, and the flow field of two of them."""
+
+from dataclasses import dataclass
+from typing import TYPE_CHECKING, Any, Mapping, Optional, Sequence, Tuple, Union
+import os
+
+from ._loading import _zefcalc, np
+from ._results import _frozen_array
+
+if TYPE_CHECKING:  # pragma: no cover
+    import pandas
+
+__all__ = ["system", "System", "FlowField"]
+
+
+@dataclass(frozen=True, eq=False)
+class FlowField:
+    """The evolution of two inlets' areas over the plane of their areas.
+
+    Attributes:
+        inlets: the names of the two inlets (the first along ``area1``).
+        area1, area2: the grid's areas of either inlet, log-spaced over its
+            search range [m^2 or ft^2].
+        rate1, rate2: the inlets' rates r = (uhat - ueq) / ueq at
+            ``(area1[i], area2[j])``, indexed ``[j, i]`` (as
+            ``numpy.meshgrid(area1, area2)``) [1/tau]; dA/dt = A r.
+        others: every inlet's area, NaN for the two of the plane.
+        paths: ``(kind, area1, area2)`` for each path of the evolution:
+            ``"separatrix"`` (the border between areas that end in
+            different states) or ``"trajectory"``.
+    """
+
+    inlets: Tuple[str, str]
+    area1: np.ndarray
+    area2: np.ndarray
+    rate1: np.ndarray
+    rate2: np.ndarray
+    others: np.ndarray
+    paths: Tuple[Tuple[str, np.ndarray, np.ndarray], ...]
+
+    def dadt(self) -> Tuple[np.ndarray, np.ndarray]:
+        """dA/dt of the two inlets on the grid, ``[j, i]`` as the rates."""
+        a1, a2 = np.meshgrid(self.area1, self.area2)
+        return a1 * self.rate1, a2 * self.rate2
+
+
+@dataclass(frozen=True, eq=False)
+class System:
+    """What :func:`system` returns.
+
+    Attributes:
+        inlets: the inlets' names, in the case's order.
+        channels: one row per channel at the given areas (index: name):
+            ``kind`` (``"inlet"`` or ``"connection"``), ``area``,
+            ``peak_flood_vel``, ``peak_ebb_vel``, ``tidal_prism``,
+            ``equil_vel`` and ``rate`` (NaN for a connection).
+        basins: one row per basin (index: name): ``amp_ratio``, ``range``.
+        equilibria: one row per equilibrium: each inlet's area (a column per
+            inlet, named as the inlet; 0 when closed), ``kind``
+            (``"stable"``, ``"unstable"`` or ``"saddle"``), ``eigenvalues``
+            (a tuple of complex, per tau, in order of real part) and
+            ``residual`` (the largest |r| of the open inlets).
+        jacobians: per equilibrium the evolution's Jacobian dA_i/dt over
+            A_j [1/tau] (a closed inlet's row holds its rate on the
+            diagonal; an open inlet's entries for a closed one are NaN).
+        field: the flow field of two inlets, or None (one inlet, or
+            ``field=False``).
+        criterion: the peak compared with the equilibrium velocity.
+        evaluations: the network solves of the equilibrium search.
+        unconverged: of them, those without a periodic state.
+    """
+
+    inlets: Tuple[str, ...]
+    channels: "pandas.DataFrame"
+    basins: "pandas.DataFrame"
+    equilibria: "pandas.DataFrame"
+    jacobians: Tuple[np.ndarray, ...]
+    field: Optional[FlowField]
+    criterion: str
+    evaluations: int
+    unconverged: int
+
+
+def system(
+    case: Union[Mapping[str, Any], str, "os.PathLike[str]"],
+    *,
+    criterion: str = "flood",
+    pair: Optional[Sequence[str]] = None,
+    field: bool = True,
+    grid: int = 40,
+    points: Optional[int] = None,
+    threads: Optional[int] = None,
+) -> System:
+    """A system of several inlets: its equilibria, their stability, and the
+    flow field of two inlets.
+
+    The sea, one or more basins and the channels joining them, each inlet
+    with its own area-prism relation, as the ``zefcalc system`` case file
+    has them. The areas of the inlets evolve as dA/dt = A (uhat - ueq) /
+    ueq per tau (a morphological time scale); an equilibrium is a set of
+    areas where every open inlet runs at its equilibrium velocity, the
+    others closed.
+
+    Args:
+        case: the path of a system file (TOML), or a dict of its tables:
+            ``{"sea": {...}, "basin": [{...}, ...], "channel": [{...}, ...]}``
+            with the keys of the file in either spelling (``bay_area`` or
+            ``bayArea``); ``sea`` may hold a list ``constituent`` of dicts
+            with ``amplitude``, ``period``, ``phase``.
+        criterion: ``"flood"`` (default), ``"ebb"`` or ``"max"``: which peak
+            velocity of an inlet is compared with its equilibrium velocity.
+        pair: the two inlets of the flow field (default: the first two);
+            the others are held at the areas of an equilibrium (the stable
+            one with them open and the most inlets open, if any).
+        field: whether to compute the flow field (it takes ``grid`` squared
+            network solves).
+        grid: points per axis of the flow field.
+        points: points per open inlet of the equilibrium search's scan
+            (default: 48 for one, 24 for two, fewer for more).
+        threads: threads to use (default: one per core).
+
+    Returns:
+        System: the channels and basins at the given areas and the
+        equilibria as DataFrames, the flow field as arrays.
+
+    Raises:
+        ValueError: a problem with the case (naming the table, its name and
+            the key) or with the other arguments.
+    """
+    import pandas as pd
+
+    if isinstance(case, os.PathLike):
+        case = os.fspath(case)
+    if threads is not None and (isinstance(threads, bool) or not isinstance(threads, int) or threads < 1):
+        raise ValueError(f"threads: must be a positive integer, got {threads!r}")
+    if points is not None and (isinstance(points, bool) or not isinstance(points, int) or points < 2):
+        raise ValueError(f"points: must be an integer of at least 2, got {points!r}")
+    if isinstance(grid, bool) or not isinstance(grid, int) or grid < 2:
+        raise ValueError(f"grid: must be an integer of at least 2, got {grid!r}")
+    if pair is not None:
+        pair = list(pair)
+    d = _zefcalc.system(case, criterion, pair, grid, points or 0, threads or 0, bool(field))
+
+    inlets = tuple(d["inlets"])
+    channels = pd.DataFrame.from_dict(d["channels"], orient="index")
+    channels.index.name = "name"
+    basins = pd.DataFrame.from_dict(d["basins"], orient="index")
+    basins.index.name = "name"
+    rows = []
+    for e in d["equilibria"]:
+        row = {name: float(a) for name, a in zip(inlets, e["areas"])}
+        row["kind"] = e["kind"]
+        row["eigenvalues"] = tuple(complex(v) for v in e["eigenvalues"])
+        row["residual"] = e["residual"]
+        rows.append(row)
+    equilibria = pd.DataFrame(rows, columns=[*inlets, "kind", "eigenvalues", "residual"])
+    jacobians = tuple(_frozen_array(e["jacobian"]) for e in d["equilibria"])
+
+    flow = None
+    if "field" in d:
+        f = d["field"]
+        flow = FlowField(
+            inlets=(inlets[f["first"]], inlets[f["second"]]),
+            area1=_frozen_array(f["area1"]),
+            area2=_frozen_array(f["area2"]),
+            rate1=_frozen_array(f["rate1"]),
+            rate2=_frozen_array(f["rate2"]),
+            others=_frozen_array(f["areas"]),
+            paths=tuple((kind, _frozen_array(a1), _frozen_array(a2)) for kind, a1, a2 in f["paths"]),
+        )
+    return System(inlets=inlets, channels=channels, basins=basins, equilibria=equilibria,
+                  jacobians=jacobians, field=flow, criterion=d["criterion"],
+                  evaluations=int(d["evaluations"]), unconverged=int(d["unconverged"]))
