@@ -47,22 +47,6 @@ bool Usable(const nl::SolveInfo& info, const nl::SolverOptions& o) {
 
 }  // namespace
 
-const char* CriterionName(PeakCriterion c) {
-  switch (c) {
-    case PeakCriterion::Flood: return "flood";
-    case PeakCriterion::Ebb: return "ebb";
-    case PeakCriterion::Max: return "max";
-  }
-  return "flood";
-}
-
-std::optional<PeakCriterion> CriterionFromName(std::string_view name) {
-  if (name == "flood") return PeakCriterion::Flood;
-  if (name == "ebb") return PeakCriterion::Ebb;
-  if (name == "max") return PeakCriterion::Max;
-  return std::nullopt;
-}
-
 const char* ShapeName(ChannelShape s) {
   return s == ChannelShape::Similar ? "similar" : "fixed";
 }

@@ -46,17 +46,15 @@
 #include <vector>
 
 #include "nonlinear/network_solve.h"
+#include "study/criterion.h"
 #include "nonlinear/solver_options.h"
 
 namespace zef::study {
 
-// Which peak velocity of an inlet is compared with its equilibrium velocity.
-enum class PeakCriterion { Flood, Ebb, Max };
-
-// "flood" / "ebb" / "max".
-const char* CriterionName(PeakCriterion c);
-// The criterion of a name (exact, lower case); nullopt for anything else.
-std::optional<PeakCriterion> CriterionFromName(std::string_view name);
+// Which peak velocity of an inlet is compared with its equilibrium velocity:
+// the single-inlet sweep's criterion (criterion.h), under a name that does
+// not clash with SystemModel::Criterion().
+using PeakCriterion = Criterion;
 
 // How a channel's perimeter follows its area while the area evolves.
 enum class ChannelShape {
