@@ -91,7 +91,8 @@ def calibrate(
             sample of the velocity, the library's peak), ``peak_flood_vel``,
             ``peak_ebb_vel`` [m/s or ft/s], ``tidal_prism`` [m^3 or ft^3],
             ``lag_high_water`` [degrees of the main period].
-        model: ``"linear"`` (the library's model).
+        model: ``"linear"`` (the library's model, the default) or
+            ``"nonlinear"``.
         **inputs: the section case, as :func:`zefcalc.section` takes it.
 
     Returns:

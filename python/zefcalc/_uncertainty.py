@@ -103,7 +103,8 @@ def uncertainty(
         sobol: also the Sobol indices of the stable area.
         bootstrap: bootstrap replicates of the Sobol intervals.
         confidence: confidence of the Sobol intervals.
-        model: ``"linear"`` (the library's model).
+        model: ``"linear"`` (the library's model, the default) or
+            ``"nonlinear"``.
         client: a ``dask.distributed.Client``: the samples are computed in
             chunks over the cluster and gathered in order.
         threads: threads to use without a client (default: one per core).
