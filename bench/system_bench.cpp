@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,12 +35,12 @@ SystemModel Example(const char* name) {
 
 // The one-minute load average of the machine (shared with other work).
 double Load() {
-  double load = -1.0;
-  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(f, "%lf", &load) != 1) load = -1.0;
-    std::fclose(f);
-  }
-  return load;
+  std::ifstream f("/proc/loadavg");
+  std::string first;
+  if (!(f >> first)) return -1.0;
+  char* end = nullptr;
+  const double load = std::strtod(first.c_str(), &end);
+  return end != first.c_str() ? load : -1.0;
 }
 
 void Equilibria(benchmark::State& state, const char* example) {

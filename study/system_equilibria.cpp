@@ -161,8 +161,8 @@ Root SolveBracket(const SystemModel& m, const Scan& s, std::size_t c,
       if (!std::isfinite(r)) throw NoRate{};
       return r;
     };
-    std::uintmax_t iterations = 60;
     try {
+      std::uintmax_t iterations = 60;
       const auto r = boost::math::tools::toms748_solve(
           f, xa, xb, ra, rb, boost::math::tools::eps_tolerance<double>(44), iterations);
       root = 0.5 * (r.first + r.second);

@@ -232,7 +232,7 @@ std::vector<FlowPath> FlowPaths(const FlowField& field,
         e.jacobian[b * ni + a] * A / B, e.jacobian[b * ni + b];
     if (!J.allFinite()) continue;
     const Eigen::EigenSolver<Eigen::Matrix2d> es(J);
-    const auto values = es.eigenvalues();
+    const auto& values = es.eigenvalues();
     if (values(0).imag() != 0.0) continue;  // a spiral: no separatrix
     const bool saddle = values(0).real() * values(1).real() < 0.0;
     if (!saddle) continue;

@@ -74,12 +74,12 @@ class TableReader {
     for (const SystemField& f : table.fields) {
       const std::size_t k = Find(f.key);
       if (k == keys_.size()) {
-        problems_.push_back({f.where, ForMessage(f.key), "unknown key"});
+        Add(f.where, ForMessage(f.key), "unknown key");
       } else if (given_[k] != nullptr) {
         const std::string what = given_[k]->key == f.key
                                      ? std::string("given twice")
                                      : "given twice (also as " + given_[k]->key + ")";
-        problems_.push_back({f.where, ForMessage(f.key), what});
+        Add(f.where, ForMessage(f.key), what);
       } else {
         given_[k] = &f;
       }
@@ -91,8 +91,7 @@ class TableReader {
 
   void Fail(std::string_view camel, const std::string& what) {
     const SystemField* f = Field(camel);
-    problems_.push_back({f ? f->where : table_.where,
-                         f ? ForMessage(f->key) : std::string(camel), what});
+    Add(f ? f->where : table_.where, f ? ForMessage(f->key) : std::string(camel), what);
   }
 
   std::optional<double> Real(std::string_view camel, bool required) {
@@ -147,13 +146,12 @@ class TableReader {
     const SystemField* f = Field(camel);
     if (!f) return Missing(camel, required), std::optional<std::int32_t>();
     const InputValue& v = f->value;
-    double d = std::numeric_limits<double>::quiet_NaN();
     if (v.kind == InputValue::Kind::Integer) {
       if (v.integer >= std::numeric_limits<std::int32_t>::min() &&
           v.integer <= std::numeric_limits<std::int32_t>::max())
         return static_cast<std::int32_t>(v.integer);
     } else if (v.kind == InputValue::Kind::Real) {
-      d = v.real;
+      const double d = v.real;
       if (std::isfinite(d) && d == std::floor(d) && d >= -2147483648.0 && d <= 2147483647.0)
         return static_cast<std::int32_t>(d);
     } else {
@@ -184,33 +182,30 @@ class TableReader {
 
   // Says every problem, each as "WHERE: LABEL: KEY: WHAT".
   void Flush(const std::string& label, std::vector<std::string>& errors) {
-    for (const Problem& p : problems_)
-      errors.push_back((p.where.empty() ? std::string() : p.where + ": ") + label + ": " +
-                       p.key + ": " + p.what);
+    for (const auto& [where, text] : problems_)
+      errors.push_back((where.empty() ? std::string() : where + ": ") + label + ": " + text);
     problems_.clear();
   }
   bool Failed() const { return !problems_.empty(); }
 
  private:
-  struct Problem {
-    std::string where;
-    std::string key;
-    std::string what;
-  };
-
   std::size_t Find(std::string_view name) const {
     for (std::size_t k = 0; k < keys_.size(); ++k)
       if (name == keys_[k].camel || name == keys_[k].snake) return k;
     return keys_.size();
   }
   void Missing(std::string_view camel, bool required) {
-    if (required) problems_.push_back({table_.where, std::string(camel), "missing"});
+    if (required) Add(table_.where, std::string(camel), "missing");
+  }
+  // One problem: where it is, and "KEY: WHAT".
+  void Add(const std::string& where, const std::string& key, const std::string& what) {
+    problems_.emplace_back(where, key + ": " + what);
   }
 
   const SystemTable& table_;
   std::vector<KeySpec> keys_;
   std::vector<const SystemField*> given_;
-  std::vector<Problem> problems_;
+  std::vector<std::pair<std::string, std::string>> problems_;
 };
 
 // "[[channel]] \"east inlet\"" or, without a usable name, "[[channel]] 3".

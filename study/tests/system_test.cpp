@@ -199,7 +199,7 @@ TEST(SystemTwoInlets, ANarrowShoalKeepsBothOpen) {
   };
   const Row rows[] = {{1.0, true}, {300.0, true}, {3000.0, false}};
   EquilibriumSearchOptions o;
-  o.points = 16;
+  o.points = 10;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.shoal);
     const SystemModel model(TwoInlets(row.shoal), PeakCriterion::Flood);

@@ -139,10 +139,10 @@ void Marker(PLFLT x, PLFLT y, study::SystemKind kind, double radius) {
   PerPixel(wx, wy);
   std::vector<PLFLT> px, py;
   if (kind == study::SystemKind::Saddle) {
-    const double c[5][2] = {{0, 1.25}, {1.25, 0}, {0, -1.25}, {-1.25, 0}, {0, 1.25}};
-    for (const auto& p : c) {
-      px.push_back(x + radius * wx * p[0]);
-      py.push_back(y + radius * wy * p[1]);
+    const double cx[5] = {0, 1.25, 0, -1.25, 0}, cy[5] = {1.25, 0, -1.25, 0, 1.25};
+    for (int k = 0; k < 5; ++k) {
+      px.push_back(x + radius * wx * cx[k]);
+      py.push_back(y + radius * wy * cy[k]);
     }
   } else {
     for (int i = 0; i <= 40; ++i) {
