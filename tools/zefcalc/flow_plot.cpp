@@ -12,6 +12,7 @@
 #include "study/keys.h"
 #include "tools/zefcalc/output_file.h"
 #include "tools/zefcalc/plot.h"
+#include "tools/zefcalc/plot_page.h"
 
 namespace zef::cli {
 
@@ -52,76 +53,6 @@ void Palette() {
   plscol0(LineGrey, 215, 215, 215);
   plscol0(PathGrey, 70, 70, 70);
   plscol0(StripGrey, 232, 232, 232);
-}
-
-bool EndsWithLower(const std::string& s, const char* tail) {
-  const std::string t(tail);
-  if (s.size() < t.size()) return false;
-  for (std::size_t i = 0; i < t.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(s[s.size() - t.size() + i])) != t[i]) return false;
-  return true;
-}
-
-bool HasDevice(const char* name) {
-  const char* menu[128];
-  const char* devs[128];
-  const char** pm = menu;
-  const char** pd = devs;
-  int n = 128;
-  plgDevs(&pm, &pd, &n);
-  for (int i = 0; i < n; ++i)
-    if (std::string(pd[i]) == name) return true;
-  return false;
-}
-
-int OnPlplotError(const char* message) {
-  std::fprintf(stderr, "zefcalc: plotting failed: %s\n", message);
-  return 1;
-}
-
-// PLplot draws into a stream in memory, whose bytes reach the file through
-// WithOutput as a whole. PLplot closes the stream itself in plend; the close
-// is only recorded here.
-class MemoryPage {
- public:
-  MemoryPage() = default;
-  MemoryPage(const MemoryPage&) = delete;
-  MemoryPage& operator=(const MemoryPage&) = delete;
-  ~MemoryPage() {
-    if (file_ != nullptr && !closed_) std::fclose(file_);
-  }
-  std::FILE* Open() {
-    cookie_io_functions_t io{};
-    io.write = &MemoryPage::Write;
-    io.close = &MemoryPage::Close;
-    file_ = fopencookie(this, "w", io);
-    if (file_ == nullptr) throw PlotError("cannot start a plot: out of memory");
-    return file_;
-  }
-  const std::string& Bytes() {
-    if (file_ != nullptr && !closed_) std::fclose(file_);
-    return bytes_;
-  }
-
- private:
-  static ssize_t Write(void* self, const char* data, std::size_t size) {
-    static_cast<MemoryPage*>(self)->bytes_.append(data, size);
-    return static_cast<ssize_t>(size);
-  }
-  static int Close(void* self) {
-    static_cast<MemoryPage*>(self)->closed_ = true;
-    return 0;
-  }
-  std::FILE* file_ = nullptr;
-  bool closed_ = false;
-  std::string bytes_;
-};
-
-std::string Units(const char* unit) {
-  std::string s(unit);
-  const std::size_t p = s.find("^2");
-  if (p != std::string::npos) s.replace(p, 2, "#u2#d");
-  return s;
 }
 
 // World units per pixel in the current viewport and window.
@@ -194,23 +125,14 @@ int PlotFlowDiagram(const std::string& path, const study::SystemModel& model,
                     const std::vector<study::FlowPath>& paths,
                     const std::vector<study::SystemEquilibrium>& equilibria,
                     const std::string& note) {
-  const char* device = nullptr;
-  if (EndsWithLower(path, ".png")) {
-    if (HasDevice("pngcairo")) device = "pngcairo";
-  } else if (EndsWithLower(path, ".svg")) {
-    device = HasDevice("svgcairo") ? "svgcairo" : HasDevice("svg") ? "svg" : nullptr;
-  } else {
-    throw PlotError(path + ": plot files must end in .png or .svg");
-  }
-  if (!device)
-    throw PlotError(path + ": no PLplot driver for this file type (install the PLplot cairo driver)");
+  const char* device = plotting::DeviceFor(path);
   const std::size_t n = field.area1.size();
   if (n < 2) throw PlotError(path + ": the flow field has fewer than two points a side");
 
   const study::SystemCase& c = model.Case();
   const std::string name1 = c.channels[model.Inlets()[field.first]].name;
   const std::string name2 = c.channels[model.Inlets()[field.second]].name;
-  const std::string area = Units(study::AreaUnit(c.unitSystem));
+  const std::string area = plotting::Units(study::AreaUnit(c.unitSystem));
 
   std::vector<PLFLT> gx(n), gy(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -221,10 +143,8 @@ int PlotFlowDiagram(const std::string& path, const study::SystemModel& model,
   const double sx = x1 - x0, sy = y1 - y0;
   const double wx0 = x0 - ClosedStrip * sx, wy0 = y0 - ClosedStrip * sy;
 
-  MemoryPage page;
-  plsexit(OnPlplotError);
-  plsdev(device);
-  plsfile(page.Open());
+  plotting::Page page;
+  plotting::OpenStream(device, page);
   plspage(0.0, 0.0, PageWidth, PageHeight, 0, 0);
   Palette();
   plinit();
@@ -261,7 +181,7 @@ int PlotFlowDiagram(const std::string& path, const study::SystemModel& model,
           " peak against the equilibrium velocity; a grid of " + std::to_string(n) + " x " +
           std::to_string(n) + " areas")
              .c_str());
-  if (!note.empty()) plmtex("t", 0.8, 0.5, 0.5, Units(note.c_str()).c_str());
+  if (!note.empty()) plmtex("t", 0.8, 0.5, 0.5, plotting::Units(note.c_str()).c_str());
   plschr(0.0, 1.0);
 
   // The direction field: unit arrows on the page (the axes' decades may be

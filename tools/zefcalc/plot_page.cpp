@@ -40,9 +40,7 @@ int OnPlplotError(const char* message) {
 
 }  // namespace
 
-// Opens a PLplot stream on the page: device chosen by the extension, white
-// page, the tool's colours.
-void Begin(const std::string& path, Page& page) {
+const char* DeviceFor(const std::string& path) {
   const std::string lower = Lower(path);
   const char* device = nullptr;
   if (EndsWith(lower, ".png")) {
@@ -55,9 +53,19 @@ void Begin(const std::string& path, Page& page) {
   if (!device)
     throw PlotError(path + ": no PLplot driver for this file type (install "
                            "the PLplot cairo driver)");
+  return device;
+}
+
+void OpenStream(const char* device, Page& page) {
   plsexit(OnPlplotError);
   plsdev(device);
   plsfile(page.Open());
+}
+
+// Opens a PLplot stream on the page: device chosen by the extension, white
+// page, the tool's colours.
+void Begin(const std::string& path, Page& page) {
+  OpenStream(DeviceFor(path), page);
   plspage(0.0, 0.0, 1200, 800, 0, 0);
   plscmap0n(16);
   plscol0(White, 255, 255, 255);

@@ -83,6 +83,15 @@ class Page {
   std::string bytes_;
 };
 
+// DeviceFor - the PLplot device for `path` by its extension (.png or .svg,
+// any case). Throws PlotError for another extension or a missing driver.
+const char* DeviceFor(const std::string& path);
+
+// OpenStream - a PLplot stream of `device` drawing into `page`, with the
+// tool's message for PLplot's own fatal errors; the caller sets the page
+// size and colours, then calls plinit.
+void OpenStream(const char* device, Page& page);
+
 // Begin - opens a PLplot stream on the page for `path`: device chosen by
 // the extension (.png or .svg), white page, the tool's colours. Throws
 // PlotError for another extension or a missing driver.
