@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "study/parallel.h"
-#include "study/system.h"
-#include "study/system_equilibria.h"
-#include "study/system_field.h"
-#include "study/system_file.h"
+#include "study/runs/parallel.h"
+#include "study/systems/system.h"
+#include "study/systems/system_equilibria.h"
+#include "study/systems/system_field.h"
+#include "study/systems/system_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Throughput of the uncertainty study (study/uncertainty.h): samples of
+// Throughput of the uncertainty study (study/uncertainty/uncertainty.h): samples of
 // the typical SI inlet with the linear model, each sample a sweep, on every
 // core of the study's thread pool. See bench/README.md.
 #include <benchmark/benchmark.h>
@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "study/calibration.h"
-#include "study/uncertainty.h"
+#include "study/calibration/calibration.h"
+#include "study/uncertainty/uncertainty.h"
 
 namespace {
 

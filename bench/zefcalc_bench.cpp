@@ -21,9 +21,9 @@
 #include "model/tide_response.h"
 #include "model/time_axis.h"
 #ifdef ZEFCALC_BENCH_STUDY
-#include "study/batch.h"
-#include "study/case_check.h"
-#include "study/parallel.h"
+#include "study/runs/batch.h"
+#include "study/case/case_check.h"
+#include "study/runs/parallel.h"
 #endif
 #include "zefcalc.h"
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "study/batch.h"
+#include "study/runs/batch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "study/case_check.h"
-#include "study/case_file.h"
+#include "study/case/case_check.h"
+#include "study/case/case_file.h"
 
 namespace {
 

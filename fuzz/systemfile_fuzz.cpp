@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "study/system.h"
-#include "study/system_file.h"
+#include "study/systems/system.h"
+#include "study/systems/system_file.h"
 
 namespace {
 

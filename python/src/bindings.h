@@ -7,8 +7,8 @@
 
 #include <pybind11/pybind11.h>
 
-#include "study/case_inputs.h"
-#include "study/keys.h"
+#include "study/case/case_inputs.h"
+#include "study/case/keys.h"
 
 zef::study::CaseInputs BuildCase(zef::study::Mode mode, const pybind11::dict& values);
 pybind11::dict CaseDict(const zef::study::CaseInputs& inputs, zef::study::Mode mode);

@@ -18,18 +18,18 @@
 #include <string>
 #include <vector>
 
-#include "study/case_parse.h"
-#include "study/case_table.h"
-#include "study/case_warnings.h"
-#include "study/finite_answer.h"
-#include "study/keys.h"
-#include "study/model.h"
-#include "study/run.h"
+#include "study/case/case_parse.h"
+#include "study/runs/case_table.h"
+#include "study/case/case_warnings.h"
+#include "study/models/finite_answer.h"
+#include "study/case/keys.h"
+#include "study/models/model.h"
+#include "study/runs/run.h"
 #include "bindings.h"
-#include "study/system.h"
-#include "study/system_equilibria.h"
-#include "study/system_field.h"
-#include "study/system_file.h"
+#include "study/systems/system.h"
+#include "study/systems/system_equilibria.h"
+#include "study/systems/system_field.h"
+#include "study/systems/system_file.h"
 
 namespace py = pybind11;
 

@@ -1,5 +1,5 @@
-// Bindings of the calibration and uncertainty studies (study/calibration.h,
-// study/uncertainty.h): dicts and float64 arrays in, dicts and arrays out,
+// Bindings of the calibration and uncertainty studies (study/calibration/calibration.h,
+// study/uncertainty/uncertainty.h): dicts and float64 arrays in, dicts and arrays out,
 // names in snake_case as Python spells them, the work without the GIL.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "bindings.h"
-#include "study/calibration.h"
-#include "study/model_choice.h"
-#include "study/quantities.h"
-#include "study/uncertainty.h"
+#include "study/calibration/calibration.h"
+#include "study/models/model_choice.h"
+#include "study/models/quantities.h"
+#include "study/uncertainty/uncertainty.h"
 
 namespace py = pybind11;
 

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "study/calibration.h"
-#include "study/case_file.h"
-#include "study/case_write.h"
-#include "study/run.h"
+#include "study/calibration/calibration.h"
+#include "study/case/case_file.h"
+#include "study/case/case_write.h"
+#include "study/runs/run.h"
 #include "typical_case.h"
 
 namespace {

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "study/case_check.h"
-#include "study/case_file.h"
-#include "study/case_parse.h"
-#include "study/keys.h"
+#include "study/case/case_check.h"
+#include "study/case/case_file.h"
+#include "study/case/case_parse.h"
+#include "study/case/keys.h"
 #include "typical_case.h"
 
 namespace {

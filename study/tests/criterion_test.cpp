@@ -14,8 +14,8 @@
 #include "model/series.h"
 #include "model/tide_response.h"
 #include "model/time_axis.h"
-#include "study/equilibria.h"
-#include "study/run.h"
+#include "study/models/equilibria.h"
+#include "study/runs/run.h"
 #include "typical_case.h"
 #include "zefcalc.h"
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "study/finite_answer.h"
-#include "study/run.h"
+#include "study/models/finite_answer.h"
+#include "study/runs/run.h"
 #include "typical_case.h"
 
 namespace {

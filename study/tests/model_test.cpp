@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "study/batch.h"
-#include "study/case_table.h"
-#include "study/model.h"
-#include "study/run.h"
+#include "study/runs/batch.h"
+#include "study/runs/case_table.h"
+#include "study/models/model.h"
+#include "study/runs/run.h"
 #include "typical_case.h"
 
 namespace {

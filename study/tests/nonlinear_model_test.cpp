@@ -13,12 +13,12 @@
 
 #include "nonlinear/inlet.h"
 #include "nonlinear/tests/cases.h"
-#include "study/batch.h"
-#include "study/case_table.h"
-#include "study/model.h"
-#include "study/number_format.h"
-#include "study/result_json.h"
-#include "study/run.h"
+#include "study/runs/batch.h"
+#include "study/runs/case_table.h"
+#include "study/models/model.h"
+#include "study/case/number_format.h"
+#include "study/runs/result_json.h"
+#include "study/runs/run.h"
 #include "typical_case.h"
 
 namespace {

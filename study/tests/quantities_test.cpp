@@ -9,10 +9,10 @@
 #include "model/constants.h"
 #include "model/inlet_case.h"
 #include "model/tide_response.h"
-#include "study/calibration.h"
-#include "study/linear_quantities.h"
-#include "study/run.h"
-#include "study/tidal_curve.h"
+#include "study/calibration/calibration.h"
+#include "study/models/linear_quantities.h"
+#include "study/runs/run.h"
+#include "study/models/tidal_curve.h"
 #include "typical_case.h"
 
 namespace {

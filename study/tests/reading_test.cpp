@@ -1,5 +1,5 @@
 // The reading of a stability diagram: which starting areas go where.
-#include "study/reading.h"
+#include "study/runs/reading.h"
 
 #include <gtest/gtest.h>
 

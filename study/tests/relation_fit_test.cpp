@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "study/relation_fit.h"
+#include "study/calibration/relation_fit.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "study/equilibria.h"
-#include "study/result_json.h"
-#include "study/run.h"
+#include "study/models/equilibria.h"
+#include "study/runs/result_json.h"
+#include "study/runs/run.h"
 #include "typical_case.h"
 
 namespace {

@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "study/case_file.h"
-#include "study/run.h"
-#include "study/sea_level_file.h"
+#include "study/case/case_file.h"
+#include "study/runs/run.h"
+#include "study/case/sea_level_file.h"
 
 namespace {
 

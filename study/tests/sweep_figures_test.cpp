@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "model/constants.h"
-#include "study/case_parse.h"
-#include "study/case_warnings.h"
-#include "study/relations.h"
-#include "study/run.h"
-#include "study/sweep_end.h"
-#include "study/velocity_peaks.h"
+#include "study/case/case_parse.h"
+#include "study/case/case_warnings.h"
+#include "study/case/relations.h"
+#include "study/runs/run.h"
+#include "study/runs/sweep_end.h"
+#include "study/models/velocity_peaks.h"
 #include "typical_case.h"
 
 namespace {

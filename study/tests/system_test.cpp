@@ -17,11 +17,11 @@
 
 #include "model/area_prism.h"
 #include "nonlinear/inlet.h"
-#include "study/equilibria.h"
-#include "study/system.h"
-#include "study/system_equilibria.h"
-#include "study/system_field.h"
-#include "study/system_file.h"
+#include "study/models/equilibria.h"
+#include "study/systems/system.h"
+#include "study/systems/system_equilibria.h"
+#include "study/systems/system_field.h"
+#include "study/systems/system_file.h"
 
 namespace {
 

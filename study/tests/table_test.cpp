@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "study/batch.h"
-#include "study/case_table.h"
-#include "study/csv.h"
-#include "study/parallel.h"
-#include "study/run.h"
+#include "study/runs/batch.h"
+#include "study/runs/case_table.h"
+#include "study/case/csv.h"
+#include "study/runs/parallel.h"
+#include "study/runs/run.h"
 #include "typical_case.h"
 
 namespace {

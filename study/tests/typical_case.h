@@ -2,7 +2,7 @@
 #ifndef ZEFCALC_STUDY_TESTS_TYPICAL_CASE_H
 #define ZEFCALC_STUDY_TESTS_TYPICAL_CASE_H
 
-#include "study/case_inputs.h"
+#include "study/case/case_inputs.h"
 
 namespace zef::study::testing {
 

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "study/run.h"
-#include "study/uncertainty.h"
+#include "study/runs/run.h"
+#include "study/uncertainty/uncertainty.h"
 #include "typical_case.h"
 
 namespace {

@@ -20,11 +20,11 @@
 #include <exception>
 #include <optional>
 
-#include "tools/zefcalc/commands.h"
-#include "tools/zefcalc/options.h"
-#include "tools/zefcalc/output_file.h"
-#include "tools/zefcalc/report.h"
-#include "tools/zefcalc/study_commands.h"
+#include "tools/zefcalc/commands/commands.h"
+#include "tools/zefcalc/commands/options.h"
+#include "tools/zefcalc/output/output_file.h"
+#include "tools/zefcalc/output/report.h"
+#include "tools/zefcalc/commands/study_commands.h"
 
 namespace {
 

@@ -52,18 +52,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "study/case_error.h"
-#include "study/case_file.h"
-#include "study/case_inputs.h"
-#include "study/case_parse.h"
-#include "study/case_warnings.h"
-#include "study/finite_answer.h"
-#include "study/keys.h"
-#include "study/number_format.h"
-#include "study/reading.h"
-#include "study/result_csv.h"
-#include "study/result_json.h"
-#include "study/run.h"
+#include "study/case/case_error.h"
+#include "study/case/case_file.h"
+#include "study/case/case_inputs.h"
+#include "study/case/case_parse.h"
+#include "study/case/case_warnings.h"
+#include "study/models/finite_answer.h"
+#include "study/case/keys.h"
+#include "study/case/number_format.h"
+#include "study/runs/reading.h"
+#include "study/runs/result_csv.h"
+#include "study/runs/result_json.h"
+#include "study/runs/run.h"
 
 namespace {
 

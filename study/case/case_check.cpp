@@ -1,0 +1,105 @@
+#include "study/case/case_check.h"
+
+#include <cmath>
+#include <string>
+
+#include "study/case/number_format.h"
+
+namespace zef::study {
+
+namespace {
+
+constexpr double SeriesHours = 48.0;  // the time axis of every series
+
+}  // namespace
+
+std::vector<CaseError> CheckCase(const CaseInputs& inputs, Mode mode,
+                                 KeyStyle style) {
+  const CaseInputs& c = inputs;
+  std::vector<CaseError> errors;
+  auto name = [style](Key k) { return std::string(KeyName(k, style)); };
+  auto positive = [&](Key k, double v) {
+    if (!(std::isfinite(v) && v > 0.0))
+      errors.push_back({name(k), "must be a positive finite number, got " +
+                                     FormatShortest(v)});
+  };
+  auto nonNegative = [&](Key k, double v) {
+    if (!(std::isfinite(v) && v >= 0.0))
+      errors.push_back({name(k), "must be a finite number not below 0, got " +
+                                     FormatShortest(v)});
+  };
+  const SeaForcing sea = SeaForcingOf(c);
+  if (sea == SeaForcing::Harmonic) {
+    positive(Key::TideAmp, c.tideAmp);
+    nonNegative(Key::TideAmp2, c.tideAmp2);
+  }
+  if (mode == Mode::Section)
+    positive(Key::Area, c.area);
+  else
+    positive(Key::AreaScale, c.areaScale);
+  positive(Key::BayArea, c.bayArea);
+  nonNegative(Key::LossEntry, c.lossEntry);
+  nonNegative(Key::LossExit, c.lossExit);
+  positive(Key::ChannelLength, c.channelLength);
+  nonNegative(Key::ManningN, c.manningN);
+  positive(Key::Period, c.period);
+  positive(Key::Perimeter, c.perimeter);
+  if (c.unitSystem != EnglishUnits && c.unitSystem != SIUnits)
+    errors.push_back({name(Key::UnitSystem),
+                      "unknown unit system " + std::to_string(c.unitSystem) +
+                          " " + UnitSystemChoices()});
+  if (IsCustomRelation(c.relationSet)) {
+    positive(Key::PrismCoef, c.prismCoef);
+    positive(Key::PrismExp, c.prismExp);
+  }
+  nonNegative(Key::RiverFlow, c.riverFlow);
+  // The whole periods of the main constituent that hold the 48 hours of the
+  // series (4 of the M2 tide's 44712 s).
+  const double seriesPeriods = std::ceil(SeriesHours * 3600.0 / c.period);
+  const bool periodOk = std::isfinite(c.period) && c.period > 0.0;
+  if (sea == SeaForcing::Constituents) {
+    bool any = false;
+    for (std::size_t k = 0; k < c.constituents.size(); ++k) {
+      const nl::Constituent& t = c.constituents[k];
+      const std::string entry = name(Key::Constituent) + " #" + std::to_string(k + 1);
+      if (!(std::isfinite(t.amplitude) && t.amplitude >= 0.0))
+        errors.push_back({entry, "amplitude: must be a finite number not below 0, got " +
+                                     FormatShortest(t.amplitude)});
+      if (!(std::isfinite(t.period) && t.period > 0.0))
+        errors.push_back({entry, "period: must be a positive finite number, got " +
+                                     FormatShortest(t.period)});
+      if (!std::isfinite(t.phaseDeg))
+        errors.push_back({entry, "phase: must be a finite number of degrees, got " +
+                                     FormatShortest(t.phaseDeg)});
+      any = any || t.amplitude > 0.0;
+    }
+    if (!any)
+      errors.push_back({name(Key::Constituent), "at least one amplitude must be above 0"});
+    // The figures and the series are those of the whole periods within the
+    // duration (when the constituents do not repeat after one period), and
+    // the series span 48 hours.
+    const double least = seriesPeriods * c.period;
+    if (periodOk && !(std::isfinite(c.duration) && c.duration >= least))
+      errors.push_back({name(Key::Duration),
+                        "must be a finite number of seconds that holds the 48 hours of the "
+                        "series in whole periods, at least " + FormatShortest(seriesPeriods) +
+                            " x " + name(Key::Period) + " = " + FormatShortest(least) +
+                            " s, got " + FormatShortest(c.duration)});
+  }
+  if (sea == SeaForcing::Record && !c.seaLevel.time.empty() && periodOk) {
+    // One period of spin-up from rest, then the whole periods that the
+    // figures and the 48 hours of the series are read from.
+    const double span = c.seaLevel.time.back() - c.seaLevel.time.front();
+    const double least = (1.0 + seriesPeriods) * c.period;
+    if (!(span >= least))
+      errors.push_back({name(Key::SeaLevelFile),
+                        "the record spans " + FormatShortest(span) +
+                            " s; it must span one period to start from rest and the 48 hours "
+                            "of the series after it in whole periods, " +
+                            FormatShortest(1.0 + seriesPeriods) + " x " + name(Key::Period) +
+                            " = " + FormatShortest(least) + " s"});
+  }
+  return errors;
+}
+
+}  // namespace zef::study

@@ -1,0 +1,178 @@
+#include "study/case/keys.h"
+
+#include <cctype>
+
+namespace zef::study {
+
+namespace {
+
+struct KeyInfo {
+  Key key;
+  const char* camel;
+  const char* snake;
+};
+
+constexpr std::array<KeyInfo, KeyCount> kKeys = {{
+    {Key::TideAmp, "tideAmp", "tide_amp"},
+    {Key::TideAmp2, "tideAmp2", "tide_amp2"},
+    {Key::Area, "area", "area"},
+    {Key::AreaScale, "areaScale", "area_scale"},
+    {Key::BayArea, "bayArea", "bay_area"},
+    {Key::LossEntry, "lossEntry", "loss_entry"},
+    {Key::LossExit, "lossExit", "loss_exit"},
+    {Key::ChannelLength, "channelLength", "channel_length"},
+    {Key::ManningN, "manningN", "manning_n"},
+    {Key::Period, "period", "period"},
+    {Key::Perimeter, "perimeter", "perimeter"},
+    {Key::UnitSystem, "unitSystem", "unit_system"},
+    {Key::RelationSet, "relationSet", "relation_set"},
+    {Key::PrismCoef, "prismCoef", "prism_coef"},
+    {Key::PrismExp, "prismExp", "prism_exp"},
+    {Key::RiverFlow, "riverFlow", "river_flow"},
+    // A case file gives a table per constituent, [[constituent]]; Python
+    // takes the list of them, constituents=[...].
+    {Key::Constituent, "constituent", "constituents"},
+    {Key::Duration, "duration", "duration"},
+    {Key::SeaLevelFile, "seaLevelFile", "sea_level_file"},
+}};
+
+bool IsNameChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+}  // namespace
+
+const std::array<Key, KeyCount>& AllKeys() {
+  static const std::array<Key, KeyCount> keys = [] {
+    std::array<Key, KeyCount> k{};
+    for (std::size_t i = 0; i < kKeys.size(); ++i) k[i] = kKeys[i].key;
+    return k;
+  }();
+  return keys;
+}
+
+const char* KeyName(Key key, KeyStyle style) {
+  const KeyInfo& info = kKeys[static_cast<std::size_t>(key)];
+  return style == KeyStyle::Camel ? info.camel : info.snake;
+}
+
+std::optional<Key> KeyFromName(std::string_view name) {
+  for (const KeyInfo& info : kKeys) {
+    if (name == info.camel || name == info.snake) return info.key;
+  }
+  return std::nullopt;
+}
+
+std::string SnakeCaseKeys(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '"') {
+      // A quoted value is the caller's own text: copied as it stands, up to
+      // the closing quote (a quote inside it is escaped, \").
+      std::size_t end = i + 1;
+      while (end < text.size() && text[end] != '"')
+        end += text[end] == '\\' ? std::size_t{2} : std::size_t{1};
+      end = end < text.size() ? end + 1 : text.size();
+      out.append(text.data() + i, end - i);
+      i = end;
+      continue;
+    }
+    if (!IsNameChar(text[i])) {
+      out += text[i++];
+      continue;
+    }
+    std::size_t j = i;
+    while (j < text.size() && IsNameChar(text[j])) ++j;
+    const std::string_view word = text.substr(i, j - i);
+    const std::optional<Key> key = KeyFromName(word);
+    if (key && word == KeyName(*key, KeyStyle::Camel))
+      out += KeyName(*key, KeyStyle::Snake);
+    else
+      out.append(word.data(), word.size());
+    i = j;
+  }
+  return out;
+}
+
+std::string BuiltInRelations() {
+  return std::to_string(FirstBuiltInRelation) + ".." +
+         std::to_string(LastBuiltInRelation);
+}
+
+bool KeyApplies(Key key, Mode mode) {
+  if (key == Key::Area) return mode == Mode::Section;
+  if (key == Key::AreaScale) return mode == Mode::Sweep;
+  return true;
+}
+
+bool IsNonlinearKey(Key key) {
+  return static_cast<int>(key) >= static_cast<int>(Key::RiverFlow);
+}
+
+bool KeyRequired(Key key, Mode mode, std::int32_t relationSet) {
+  if (!KeyApplies(key, mode) || IsNonlinearKey(key)) return false;
+  if (key == Key::PrismCoef || key == Key::PrismExp)
+    return IsCustomRelation(relationSet);
+  return true;
+}
+
+const char* UnitSystemName(std::int32_t unitSystem) {
+  return unitSystem == EnglishUnits ? "English" : "SI";
+}
+
+std::optional<std::int32_t> UnitSystemFromName(std::string_view name) {
+  std::string lower;
+  for (char ch : name)
+    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (lower == "si") return SIUnits;
+  if (lower == "english") return EnglishUnits;
+  return std::nullopt;
+}
+
+const char* UnitSystemChoices() { return "(use 0 or \"English\", 1 or \"SI\")"; }
+
+const char* LengthUnit(std::int32_t unitSystem) {
+  return unitSystem == EnglishUnits ? "ft" : "m";
+}
+const char* AreaUnit(std::int32_t unitSystem) {
+  return unitSystem == EnglishUnits ? "ft^2" : "m^2";
+}
+const char* VelocityUnit(std::int32_t unitSystem) {
+  return unitSystem == EnglishUnits ? "ft/s" : "m/s";
+}
+const char* VolumeUnit(std::int32_t unitSystem) {
+  return unitSystem == EnglishUnits ? "ft^3" : "m^3";
+}
+const char* FlowUnit(std::int32_t unitSystem) {
+  return unitSystem == EnglishUnits ? "ft^3/s" : "m^3/s";
+}
+
+KeyKind KindOf(Key key) {
+  switch (key) {
+    case Key::RelationSet: return KeyKind::Integer;
+    case Key::UnitSystem: return KeyKind::UnitSystem;
+    case Key::SeaLevelFile: return KeyKind::Path;
+    case Key::Constituent: return KeyKind::Tables;
+    default: return KeyKind::Real;
+  }
+}
+
+const char* KeyUnit(Key key, std::int32_t unitSystem) {
+  switch (key) {
+    case Key::TideAmp:
+    case Key::TideAmp2:
+    case Key::ChannelLength:
+    case Key::Perimeter: return LengthUnit(unitSystem);
+    case Key::Area:
+    case Key::AreaScale:
+    case Key::BayArea: return AreaUnit(unitSystem);
+    case Key::Period:
+    case Key::Duration: return "s";
+    case Key::RiverFlow: return FlowUnit(unitSystem);
+    default: return "";
+  }
+}
+
+}  // namespace zef::study

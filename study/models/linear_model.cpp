@@ -1,0 +1,156 @@
+// The library's linear model behind the study's model interface: the two
+// entry points of the public header, every argument by address, exactly as
+// a host calls them.
+//
+// The sweep's step count, which the library does not return, is counted
+// from the trial-area array after pre-filling it with a value no trial area
+// can take.
+//
+// The ebb peaks, which the library does not report, are read off each
+// step's velocity series as the library forms it: the model's own sweep
+// step in full (the velocity series the full sweep forms), at the library's
+// trial area, with the sweep's friction constant and the time axis in
+// days. Its flood peak is the library's peakVel of that step to the bit
+// (FastSeriesPeak returns the same double as the full series' peak), which
+// the tests check: the series is the one the library's curve was read
+// from.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/constants.h"
+#include "model/inlet_case.h"
+#include "model/libm.h"
+#include "model/series.h"
+#include "model/tide_response.h"
+#include "model/time_axis.h"
+#include "study/models/linear_quantities.h"
+#include "study/models/model.h"
+#include "zefcalc.h"
+
+namespace zef::study {
+
+namespace {
+
+// No trial area is negative (areaScale is checked positive), so an entry
+// still holding this value was not written by the sweep.
+constexpr double NotWritten = -1.0;
+
+class Linear final : public Model {
+ public:
+  SectionResult Section(const CaseInputs& in) const override {
+    SectionResult r;
+    double tideAmp = in.tideAmp, tideAmp2 = in.tideAmp2, area = in.area;
+    double bayArea = in.bayArea, lossEntry = in.lossEntry;
+    double lossExit = in.lossExit, channelLength = in.channelLength;
+    double manningN = in.manningN, period = in.period;
+    double perimeter = in.perimeter, prismCoef = in.prismCoef;
+    double prismExp = in.prismExp;
+    std::int32_t unitSystem = in.unitSystem, relationSet = in.relationSet;
+    ZefCalib(&tideAmp, &tideAmp2, &area, &bayArea, &lossEntry, &lossExit,
+             &channelLength, &manningN, &r.hydRadius, &period, &unitSystem,
+             &relationSet, r.seaTide.data(), r.bayTide.data(),
+             r.timeAxis.data(), &perimeter, &r.ampRatio, r.velocity.data(),
+             &r.equilVel, &r.areaOut, &prismCoef, &prismExp);
+    return r;
+  }
+
+  SweepResult Sweep(const CaseInputs& in) const override {
+    SweepResult r;
+    double tideAmp = in.tideAmp, tideAmp2 = in.tideAmp2;
+    double areaScale = in.areaScale, bayArea = in.bayArea;
+    double lossEntry = in.lossEntry, lossExit = in.lossExit;
+    double channelLength = in.channelLength, manningN = in.manningN;
+    double period = in.period, perimeter = in.perimeter;
+    double prismCoef = in.prismCoef, prismExp = in.prismExp;
+    std::int32_t unitSystem = in.unitSystem, relationSet = in.relationSet;
+    double hydRadius = 0.0, ampRatio = 0.0, crossVel = 0.0, crossArea = 0.0;
+
+    r.sweepArea.fill(NotWritten);
+    r.peakVel.fill(0.0);
+    r.equilVel.fill(0.0);
+    r.seaTide.fill(0.0);
+    r.bayTide.fill(0.0);
+
+    ZefCalc(&tideAmp, &tideAmp2, &areaScale, &bayArea, &lossEntry, &lossExit,
+            &channelLength, &manningN, &hydRadius, &period, &unitSystem,
+            &relationSet, r.sweepArea.data(), r.peakVel.data(),
+            r.equilVel.data(), r.seaTide.data(), r.bayTide.data(),
+            r.timeAxis.data(), &perimeter, &ampRatio, r.velocity.data(),
+            &crossVel, &crossArea, &prismCoef, &prismExp);
+
+    int steps = 0;
+    while (steps < ZEFCALC_MAX_SWEEP_STEPS &&
+           r.sweepArea[static_cast<std::size_t>(steps)] != NotWritten)
+      ++steps;
+    r.steps = steps;
+    // The library writes -9999 to all three only when it finds no crossing;
+    // a found crossing area is positive.
+    r.crossingFound = !(crossArea == ZEFCALC_NO_CROSSING &&
+                        crossVel == ZEFCALC_NO_CROSSING &&
+                        ampRatio == ZEFCALC_NO_CROSSING);
+    r.crossArea = crossArea;
+    r.crossVel = crossVel;
+    r.ampRatio = ampRatio;
+    r.hydRadius = hydRadius;
+    return r;
+  }
+
+  SectionQuantities Quantities(const CaseInputs& in) const override {
+    return LinearQuantities(in, Section(in));
+  }
+
+  bool AddEbbPeaks(const CaseInputs& in, SweepResult& r) const override {
+    const InletCase inlet = MakeInletCase(
+        {in.tideAmp, in.tideAmp2, in.bayArea, in.lossEntry, in.lossExit, in.channelLength,
+         in.manningN, in.perimeter, in.period, in.unitSystem, in.relationSet, in.prismCoef,
+         in.prismExp});
+    Series days{};
+    FillTimeDays(days.data());
+    Series velocity{};
+    for (std::size_t i = 0; i < static_cast<std::size_t>(r.steps); ++i) {
+      const double area = r.sweepArea[i];
+      const TideResponse response =
+          ComputeResponse<Libm>(inlet, area, inlet.units.frictionConst);
+      VelocitySeries<Libm>(MakeSeriesTerms(inlet, area, response), days.data(),
+                           velocity.data());
+      r.ebbVel[i] = EbbPeak(velocity);
+    }
+    r.hasEbbVel = true;
+    return true;
+  }
+
+  std::vector<CaseError> Refusals(const CaseInputs& in) const override {
+    std::vector<CaseError> out;
+    const std::string harmonicOnly =
+        "needs the nonlinear model: the linear model takes the harmonic tide of " +
+        std::string(KeyName(Key::TideAmp)) + " and " + KeyName(Key::TideAmp2) + " only";
+    if (in.riverFlow != 0.0)
+      out.push_back({KeyName(Key::RiverFlow),
+                     "needs the nonlinear model: the linear model has no river flow"});
+    if (!in.constituents.empty()) out.push_back({KeyName(Key::Constituent), harmonicOnly});
+    if (!in.seaLevelFile.empty()) out.push_back({KeyName(Key::SeaLevelFile), harmonicOnly});
+    return out;
+  }
+
+ private:
+  // The largest velocity out of the bay, as a magnitude: the library's
+  // SeriesPeak of the negated series (NaN at the first sample stays), and 0
+  // when the flow never ebbs.
+  static double EbbPeak(const Series& velocity) {
+    double peak = -velocity[0];
+    for (std::size_t j = 1; j < velocity.size(); ++j)
+      if (-velocity[j] > peak) peak = -velocity[j];
+    return peak < 0.0 ? 0.0 : peak;
+  }
+};
+
+}  // namespace
+
+const Model& LinearModel() {
+  static const Linear model;
+  return model;
+}
+
+}  // namespace zef::study

@@ -1,0 +1,76 @@
+#include "study/models/linear_quantities.h"
+
+#include <cmath>
+
+#include "model/constants.h"
+#include "model/inlet_case.h"
+#include "model/tide_response.h"
+
+namespace zef::study {
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
+// The library's peak of a velocity series: the first sample, replaced only
+// by a strictly greater one.
+double LibraryPeak(const Series& velocity) {
+  double peak = velocity[0];
+  for (double v : velocity)
+    if (v > peak) peak = v;
+  return peak;
+}
+
+}  // namespace
+
+// The one place the study reads the linear model's internals: the inlet
+// case and its response at the section's area, exactly as ZefCalib forms
+// them.
+LinearHarmonics HarmonicsOf(const CaseInputs& inputs) {
+  const CaseInputs& c = inputs;
+  const zef::InletCase inlet = zef::MakeInletCase(
+      {c.tideAmp, c.tideAmp2, c.bayArea, c.lossEntry, c.lossExit, c.channelLength,
+       c.manningN, c.perimeter, c.period, c.unitSystem, c.relationSet, c.prismCoef,
+       c.prismExp});
+  const zef::TideResponse resp =
+      zef::ComputeResponse(inlet, c.area, zef::SectionFrictionConst);
+
+  LinearHarmonics h;
+  h.omega = inlet.omega;
+  h.ampRatio = resp.ampRatio;
+  h.sea = {c.tideAmp, 0.0, c.tideAmp2, 0.0};
+  const double bay1 = c.tideAmp * resp.ampRatio;
+  const double bay2 = c.tideAmp * resp.ampRatio2;
+  h.bay = {bay1, resp.lag1, bay2, resp.lag2};
+  // cos(y) = sin(y + pi/2): the rate of rise as a curve of the same form.
+  const double F = (inlet.omega * c.bayArea) / c.area;
+  h.velocity = {F * bay1, resp.lag1 - 0.5 * Pi, F * 2.0 * bay2,
+                resp.lag2 - 0.5 * Pi};
+  return h;
+}
+
+SectionQuantities LinearQuantities(const CaseInputs& inputs,
+                                   const SectionResult& section) {
+  const CaseInputs& c = inputs;
+  const LinearHarmonics h = HarmonicsOf(c);
+  const CurveFigures sea = Figures(h.sea);
+  const CurveFigures bay = Figures(h.bay);
+  const CurveFigures vel = Figures(h.velocity);
+
+  SectionQuantities q;
+  q.Set(Quantity::AmpRatio, section.ampRatio);
+  q.Set(Quantity::BayRange, bay.highest - bay.lowest);
+  q.Set(Quantity::PeakVel, LibraryPeak(section.velocity));
+  q.Set(Quantity::PeakFloodVel, vel.highest);
+  q.Set(Quantity::PeakEbbVel, -vel.lowest);
+  // A u = bayArea d(bay)/dt: the flood volume is the bay area times the
+  // bay's rises over the period.
+  q.Set(Quantity::TidalPrism, c.bayArea * bay.totalRise);
+  double lag = (bay.highPhase - sea.highPhase) * (180.0 / Pi);
+  if (lag > 180.0) lag -= 360.0;
+  if (lag <= -180.0) lag += 360.0;
+  q.Set(Quantity::LagHighWater, lag);
+  return q;
+}
+
+}  // namespace zef::study

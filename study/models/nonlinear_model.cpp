@@ -1,0 +1,138 @@
+// The nonlinear inlet model behind the study's model interface: the case
+// record as a nonlinear::InletCase, its section (EvaluateSection) and its
+// sweep over the library's trial areas (RunSweep), with the flood crossing
+// found as for the library's curves (FindEquilibria, whose last crossing is
+// the library's search) and evaluated in full. The study adds no physics:
+// every figure is the nonlinear model's own.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "nonlinear/inlet.h"
+#include "study/models/equilibria.h"
+#include "study/models/model.h"
+#include "study/models/velocity_peaks.h"
+#include "zefcalc.h"
+
+namespace zef::study {
+
+namespace {
+
+nl::InletCase InletCaseOf(const CaseInputs& in, double area) {
+  nl::InletCase c;
+  c.unitSystem = in.unitSystem;
+  c.prism.relationSet = in.relationSet;
+  c.prism.prismCoef = in.prismCoef;
+  c.prism.prismExp = in.prismExp;
+  c.sea.period = in.period;
+  switch (SeaForcingOf(in)) {
+    case SeaForcing::Harmonic:
+      c.sea.tideAmp = in.tideAmp;
+      c.sea.tideAmp2 = in.tideAmp2;
+      break;
+    case SeaForcing::Constituents:
+      c.sea.constituents = in.constituents;
+      c.sea.duration = in.duration;
+      break;
+    case SeaForcing::Record: c.sea.record = in.seaLevel; break;
+  }
+  c.area = area;
+  c.perimeter = in.perimeter;
+  c.channelLength = in.channelLength;
+  c.manningN = in.manningN;
+  c.lossEntry = in.lossEntry;
+  c.lossExit = in.lossExit;
+  c.bayArea = in.bayArea;
+  c.riverFlow = in.riverFlow;
+  return c;
+}
+
+SectionResult FromSection(nl::SectionResult s) {
+  SectionResult r;
+  r.hydRadius = s.hydRadius;
+  r.ampRatio = s.ampRatio;
+  r.equilVel = s.equilVel;
+  r.areaOut = s.area;
+  r.timeAxis = s.timeAxis;
+  r.seaTide = s.seaTide;
+  r.bayTide = s.bayTide;
+  r.velocity = s.velocity;
+  r.nonlinear = std::move(s);
+  return r;
+}
+
+class Nonlinear final : public Model {
+ public:
+  SectionResult Section(const CaseInputs& in) const override {
+    return FromSection(nl::EvaluateSection(InletCaseOf(in, in.area)));
+  }
+
+  SweepResult Sweep(const CaseInputs& in) const override {
+    const nl::InletCase c = InletCaseOf(in, in.areaScale);
+    const nl::SweepResult sw = nl::RunSweep(c, in.areaScale);
+    SweepResult r;
+    const std::size_t k = static_cast<std::size_t>(sw.steps);
+    r.steps = sw.steps;
+    for (std::size_t i = 0; i < k && i < r.sweepArea.size(); ++i) {
+      r.sweepArea[i] = sw.sweepArea[i];
+      r.peakVel[i] = sw.peakVel[i];
+      r.ebbVel[i] = sw.ebbVel[i];
+      r.equilVel[i] = sw.equilVel[i];
+    }
+    r.hasEbbVel = true;
+    r.stepsConverged = sw.allConverged;
+    const std::vector<Equilibrium> eq =
+        FindEquilibria(r.sweepArea.data(), r.peakVel.data(), r.equilVel.data(), k);
+    r.crossingFound = !eq.empty();
+    nl::InletCase at = c;
+    at.area = r.crossingFound ? eq.back().area : r.sweepArea[k - 1];
+    nl::SectionResult s = nl::EvaluateSection(at);
+    if (r.crossingFound) {
+      r.crossArea = eq.back().area;
+      r.crossVel = eq.back().velocity;
+      r.ampRatio = s.ampRatio;
+      r.seaTide = s.seaTide;
+      r.bayTide = s.bayTide;
+    }
+    r.hydRadius = s.hydRadius;
+    r.timeAxis = s.timeAxis;
+    r.velocity = s.velocity;
+    r.nonlinear = std::move(s);
+    return r;
+  }
+
+  // The measurable figures are the section's own: its ampRatio is the bay
+  // range over the sea range (for the harmonic tide of one constituent the
+  // amplitude ratio), the continuous figures come from its periodic state,
+  // and peakVel is the largest half-hourly sample as the library takes it.
+  SectionQuantities Quantities(const CaseInputs& in) const override {
+    const SectionResult r = Section(in);
+    const nl::SectionResult& s = *r.nonlinear;
+    SectionQuantities q;
+    q.Set(Quantity::AmpRatio, s.ampRatio);
+    q.Set(Quantity::BayRange, s.bayRange);
+    q.Set(Quantity::PeakVel, FloodPeak(r.velocity));
+    q.Set(Quantity::PeakFloodVel, s.peakFloodVel);
+    q.Set(Quantity::PeakEbbVel, s.peakEbbVel);
+    q.Set(Quantity::TidalPrism, s.tidalPrism);
+    q.Set(Quantity::LagHighWater, s.lagHighWater);
+    return q;
+  }
+};
+
+}  // namespace
+
+const Model& NonlinearModel() {
+  static const Nonlinear model;
+  return model;
+}
+
+const Model* ModelFromName(std::string_view name) {
+  if (name == "linear") return &LinearModel();
+  if (name == "nonlinear") return &NonlinearModel();
+  return nullptr;
+}
+
+const char* ModelChoices() { return "linear or nonlinear"; }
+
+}  // namespace zef::study

@@ -1,0 +1,66 @@
+#include "study/runs/parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace zef::study {
+
+unsigned ResolveThreads(unsigned threads) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // WebAssembly built without threads (the browser explorer): a thread
+  // could not be started, so every index runs on the calling thread. The
+  // results are the same bits, as for any thread count.
+  (void)threads;
+  return 1;
+#else
+  if (threads != 0) return threads;
+  const unsigned hw = std::thread::hardware_concurrency();
+  return hw == 0 ? 1 : hw;
+#endif
+}
+
+void ParallelFor(std::size_t count, unsigned threads,
+                 const std::function<void(std::size_t)>& work) {
+  const std::size_t n = std::min<std::size_t>(ResolveThreads(threads), count);
+  if (n <= 1) {
+    for (std::size_t i = 0; i < count; ++i) work(i);
+    return;
+  }
+  // Indices are handed out one at a time from a shared counter, so that
+  // slow cases (long sweeps) do not hold up a thread's fixed share; a case
+  // takes far longer than the counter.
+  std::atomic<std::size_t> next{0};
+  std::mutex failureLock;
+  std::exception_ptr failure;
+  auto loop = [&] {
+    for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+      try {
+        work(i);
+      } catch (...) {
+        const std::lock_guard<std::mutex> hold(failureLock);
+        if (!failure) failure = std::current_exception();
+        next.store(count);  // hand out nothing more
+        return;
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  pool.reserve(n - 1);
+  for (std::size_t t = 1; t < n; ++t) {
+    try {
+      pool.emplace_back(loop);
+    } catch (const std::system_error&) {
+      break;  // fewer threads than asked for: the started ones do the rest
+    }
+  }
+  loop();
+  for (std::thread& th : pool) th.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace zef::study

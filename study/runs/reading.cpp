@@ -1,0 +1,170 @@
+#include "study/runs/reading.h"
+
+#include <cmath>
+
+#include "study/case/number_format.h"
+
+namespace zef::study {
+
+std::vector<AreaRange> ReadEquilibria(const std::vector<Equilibrium>& equilibria,
+                                      double firstArea, double lastArea,
+                                      bool peakBelow) {
+  std::vector<const Equilibrium*> eq;
+  for (const Equilibrium& e : equilibria)
+    if (std::isfinite(e.area)) eq.push_back(&e);
+  std::vector<AreaRange> out;
+  if (!std::isfinite(firstArea) || !std::isfinite(lastArea)) return out;
+  if (eq.empty()) {
+    out.push_back({firstArea, lastArea, true, true,
+                   peakBelow ? Fate::Closes : Fate::Grows, 0.0});
+    return out;
+  }
+  // The unstable equilibria cut the swept range into pieces; each piece
+  // holds at most one stable equilibrium, which draws it in.
+  double from = firstArea;
+  bool fromIsEnd = true;
+  std::size_t i = 0;
+  while (true) {
+    // The next unstable equilibrium at or after i, and the stable one before it.
+    const Equilibrium* stable = nullptr;
+    while (i < eq.size() && eq[i]->kind == EquilibriumKind::Stable) {
+      if (stable == nullptr) stable = eq[i];
+      ++i;
+    }
+    const bool atEnd = i == eq.size();
+    const double to = atEnd ? lastArea : eq[i]->area;
+    AreaRange r{from, to, fromIsEnd, atEnd, Fate::Settles, 0.0};
+    if (stable != nullptr) {
+      r.settlesAt = stable->area;
+    } else {
+      // Nothing stable in this piece: below the first unstable equilibrium
+      // the inlet silts shut, above the last one it scours without end.
+      r.fate = fromIsEnd ? Fate::Closes : Fate::Grows;
+    }
+    out.push_back(r);
+    if (atEnd) break;
+    from = eq[i]->area;
+    fromIsEnd = false;
+    ++i;
+  }
+  return out;
+}
+
+std::string ReadingSentence(const std::vector<AreaRange>& ranges,
+                            const std::string& areaUnit) {
+  std::string s;
+  const std::string u = " " + areaUnit;
+  for (std::size_t k = 0; k < ranges.size(); ++k) {
+    const AreaRange& r = ranges[k];
+    s += k == 0 ? "an inlet " : "; one ";
+    if (r.fromIsEnd && r.toIsEnd) {
+      s += "of any swept area (" + FormatForReading(r.from) + " to " + FormatForReading(r.to) + u + ")";
+    } else if (r.fromIsEnd) {
+      s += "smaller than " + FormatForReading(r.to) + u + " (unstable)";
+    } else if (r.toIsEnd) {
+      s += "larger than " + FormatForReading(r.from) + u;
+    } else {
+      s += "between " + FormatForReading(r.from) + " and " + FormatForReading(r.to) + u;
+    }
+    switch (r.fate) {
+      case Fate::Closes: s += " tends to close"; break;
+      case Fate::Grows:
+        s += " grows beyond the swept range (up to " + FormatForReading(r.to) + u + ")";
+        break;
+      case Fate::Settles:
+        s += " settles at " + FormatForReading(r.settlesAt) + u + " (stable)";
+        break;
+    }
+  }
+  return s;
+}
+
+std::vector<AreaRange> ReadSweep(const SweepResult& result) {
+  const SweepResult& r = result;
+  if (r.steps < 1) return {};
+  const std::size_t last = static_cast<std::size_t>(r.steps) - 1;
+  return ReadEquilibria(r.equilibria, r.sweepArea[0], r.sweepArea[last],
+                        r.peakVel[0] < r.equilVel[0]);
+}
+
+const AreaRange* RangeHolding(const std::vector<AreaRange>& ranges, double area) {
+  for (const AreaRange& r : ranges)
+    if (area >= r.from && area <= r.to) return &r;
+  return nullptr;
+}
+
+namespace {
+
+// What an inlet in range `r` does when it starts at `area` (not at an
+// equilibrium): the direction, then where it ends.
+std::string Moves(const AreaRange& r, double area, const std::string& u) {
+  const char* faster = "runs faster than its equilibrium velocity: it scours and grows ";
+  const char* slower = "runs slower than its equilibrium velocity: it silts ";
+  switch (r.fate) {
+    case Fate::Closes: return std::string(slower) + "up and closes";
+    case Fate::Grows:
+      return faster + std::string("beyond the swept range (up to ") + FormatForReading(r.to) + u + ")";
+    case Fate::Settles: break;
+  }
+  const std::string stable = "the stable " + FormatForReading(r.settlesAt) + u;
+  return area < r.settlesAt ? faster + std::string("to ") + stable
+                            : slower + std::string("and shrinks back to ") + stable;
+}
+
+}  // namespace
+
+std::string StartSentence(const std::vector<AreaRange>& ranges, double area,
+                          const std::string& areaUnit) {
+  if (ranges.empty() || !std::isfinite(area) || !(area > 0.0)) return {};
+  const std::string u = " " + areaUnit;
+  const std::string a = FormatForReading(area) + u;
+  const double first = ranges.front().from, last = ranges.back().to;
+  if (area < first || area > last)
+    return "An inlet starting at " + a + " lies outside the swept areas (" +
+           FormatForReading(first) + " to " + FormatForReading(last) + u + ").";
+  // The equilibrium nearest the area, if it is within 0.1 % of it: a
+  // stable one draws its range in, an unstable one is where two ranges meet.
+  const AreaRange* nearest = nullptr;
+  bool nearestStable = false;
+  double distance = 0.0;
+  for (const AreaRange& r : ranges) {
+    const auto consider = [&](double e, bool stable) {
+      const double d = std::fabs(area - e);
+      if (d <= 1e-3 * e && (nearest == nullptr || d < distance)) {
+        nearest = &r;
+        nearestStable = stable;
+        distance = d;
+      }
+    };
+    if (r.fate == Fate::Settles) consider(r.settlesAt, true);
+    if (!r.toIsEnd) consider(r.to, false);
+  }
+  if (nearest != nullptr && nearestStable)
+    return "An inlet of " + a + " is at the stable equilibrium (" +
+           FormatForReading(nearest->settlesAt) + u +
+           "): disturbed either way, it returns to it.";
+  if (nearest != nullptr) {
+    // The ranges below and above the unstable equilibrium.
+    const AreaRange& below = *nearest;
+    const AreaRange& above = *(nearest + 1);
+    std::string smaller;
+    switch (below.fate) {
+      case Fate::Closes: smaller = "closes"; break;
+      case Fate::Settles: smaller = "shrinks back to the stable " + FormatForReading(below.settlesAt) + u; break;
+      case Fate::Grows: smaller = "grows"; break;
+    }
+    std::string larger;
+    switch (above.fate) {
+      case Fate::Settles: larger = "grows to the stable " + FormatForReading(above.settlesAt) + u; break;
+      case Fate::Grows: larger = "grows beyond the swept range (up to " + FormatForReading(above.to) + u + ")"; break;
+      case Fate::Closes: larger = "closes"; break;
+    }
+    return "An inlet of " + a + " is at the unstable equilibrium (" + FormatForReading(below.to) + u +
+           "): a little smaller, it " + smaller + "; a little larger, it " + larger + ".";
+  }
+  const AreaRange* holding = RangeHolding(ranges, area);
+  if (holding == nullptr) return {};
+  return "An inlet starting at " + a + " " + Moves(*holding, area, u) + ".";
+}
+
+}  // namespace zef::study

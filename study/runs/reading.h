@@ -1,0 +1,77 @@
+// What the equilibria of a stability diagram say about an inlet's future.
+//
+// Between two neighbouring equilibria the sign of (peak velocity minus
+// equilibrium velocity) is fixed, so an inlet opened at any area there scours
+// (the peak is above: the area grows) or silts (below: the area shrinks)
+// until it meets an equilibrium. A stable equilibrium therefore draws in
+// every area between its neighbouring unstable ones (or the ends of the
+// sweep); below the lowest unstable one an inlet closes; above the highest
+// unstable one, with nothing stable beyond it, it grows past the swept range.
+//
+// ReadEquilibria turns the list (increasing area, kinds alternating as the
+// crossing search finds them) into those ranges, in increasing area; the
+// sentence is what the tool prints after "Reading: ". StartSentence reads
+// the same ranges at one starting area. Areas are in the case's unit of
+// area; nothing here depends on the unit system but the unit text passed in.
+#ifndef ZEFCALC_STUDY_READING_H
+#define ZEFCALC_STUDY_READING_H
+
+#include <string>
+#include <vector>
+
+#include "study/models/equilibria.h"
+#include "study/models/results.h"
+
+namespace zef::study {
+
+enum class Fate { Closes, Settles, Grows };
+
+struct AreaRange {
+  double from;       // lower bound (the first swept area at the bottom end)
+  double to;         // upper bound (the last swept area at the top end)
+  bool fromIsEnd;    // `from` is the end of the swept range, not an equilibrium
+  bool toIsEnd;      // `to` is the end of the swept range
+  Fate fate;
+  double settlesAt;  // Settles: the stable equilibrium's area
+};
+
+// ReadEquilibria - the ranges of starting area and where each one goes.
+// Without an equilibrium the curves do not cross and one range covers the
+// sweep: it closes when the peak velocity stays below the equilibrium
+// velocity (`peakBelow`, as at the first step), else it grows. No range at
+// all when the sweep's ends are not finite. Non-finite equilibria are
+// skipped.
+std::vector<AreaRange> ReadEquilibria(const std::vector<Equilibrium>& equilibria,
+                                      double firstArea, double lastArea,
+                                      bool peakBelow);
+
+// ReadSweep - ReadEquilibria of a sweep: its equilibria over the areas it
+// swept, the curves' order at the first step deciding a diagram without a
+// crossing. No range for a sweep without a step.
+std::vector<AreaRange> ReadSweep(const SweepResult& result);
+
+// RangeHolding - the range that holds `area` (the lower one where two meet,
+// at an unstable equilibrium); nullptr outside the ranges or for NaN.
+const AreaRange* RangeHolding(const std::vector<AreaRange>& ranges, double area);
+
+// StartSentence - what becomes of an inlet that starts at `area`, as one
+// sentence: it runs faster than its equilibrium velocity and scours (the
+// area grows) or slower and silts (it shrinks), up to the stable area of
+// its range, or closes, or grows beyond the swept range; e.g. "An inlet
+// starting at 150 m^2 runs faster than its equilibrium velocity: it scours
+// and grows to the stable 270 m^2." Within 0.1 % of an equilibrium the inlet
+// is at it, and the sentence says what a small change either way does.
+// Outside the swept areas it says so. Empty when `area` is not a positive
+// finite number or there is no range. Numbers as ReadingSentence has them.
+std::string StartSentence(const std::vector<AreaRange>& ranges, double area,
+                          const std::string& areaUnit);
+
+// ReadingSentence - the ranges as one sentence, numbers to 4 significant
+// digits, e.g. "an inlet smaller than 58.35 m^2 (unstable) tends to close;
+// one larger settles at 270 m^2 (stable)". Empty when there is no range.
+std::string ReadingSentence(const std::vector<AreaRange>& ranges,
+                            const std::string& areaUnit);
+
+}  // namespace zef::study
+
+#endif

@@ -1,0 +1,45 @@
+// Running one case: a section or a sweep of a model (the library's linear
+// model unless another is given), with the sweep's equilibria.
+//
+// The case must have passed CheckCase, and the model's Refusals must be
+// empty: no model checks its inputs.
+#ifndef ZEFCALC_STUDY_RUN_H
+#define ZEFCALC_STUDY_RUN_H
+
+#include "study/case/case_inputs.h"
+#include "study/models/criterion.h"
+#include "study/models/model.h"
+#include "study/models/results.h"
+
+namespace zef::study {
+
+// RunSection - the model's section of the case.
+SectionResult RunSection(const CaseInputs& inputs,
+                         const Model& model = LinearModel());
+
+// RunSweep - the model's sweep of the case and every equilibrium of its
+// stability diagram (FindEquilibria over the criterion's curve and the
+// equilibrium velocity). With the flood criterion the crossing is the
+// model's (for the linear model the library's, bit for bit). With another
+// the model adds its ebb peaks (Model::AddEbbPeaks; std::invalid_argument
+// when it has none), the crossing is the last equilibrium of that curve,
+// and the model's section at its area gives the figures and series there;
+// without one, the section at the last trial area gives hydRadius and the
+// velocity series (unless the flood curve has no crossing either: then the
+// model's sweep gave them already).
+SweepResult RunSweep(const CaseInputs& inputs,
+                     const Model& model = LinearModel(),
+                     Criterion criterion = Criterion::Flood);
+
+// RunSweepSummary - the figures of the sweep a batch row reports.
+SweepSummary RunSweepSummary(const CaseInputs& inputs,
+                             const Model& model = LinearModel(),
+                             Criterion criterion = Criterion::Flood);
+
+// Refusals - the model's refusals of the case (Model::Refusals) joined into
+// one message, or "".
+std::string Refusals(const CaseInputs& inputs, const Model& model);
+
+}  // namespace zef::study
+
+#endif

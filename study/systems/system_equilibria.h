@@ -1,0 +1,117 @@
+// Every equilibrium of a system of inlets, with its stability.
+//
+// An equilibrium is a set of inlet areas where every open inlet runs at its
+// equilibrium velocity (r_i = 0, system.h), the others closed (area 0); each
+// set of open inlets that SystemModel::Admissible allows is searched, the
+// one with every inlet closed included.
+//
+// Search, for the k inlets open (log areas x_j = ln A_j):
+//  1. a scan: r on a grid of `points` log-spaced areas per open inlet over
+//     its search range (ScanMin .. ScanMax), each line of the grid along the
+//     first open inlet solved in order from its previous point's periodic
+//     state (continuation), the lines spread over the study's thread pool;
+//  2. candidates: the grid cells over whose corners every r_i takes both
+//     signs (or a zero);
+//  3. from each candidate: for one open inlet, TOMS 748 on r along the
+//     cell's bracket; for more, Newton's method on r(x) = 0 from the cell's
+//     centre with a forward-difference Jacobian and a backtracking line
+//     search on |r|, until max |r_i| <= tolerance;
+//  4. the roots found twice (within 1e-5 in every ln A) kept once.
+// Roots closer together than the grid's spacing (the spacing is reported)
+// can be missed where r keeps its sign over every corner of a cell; a finer
+// grid (`points`) finds them.
+//
+// Stability: the Jacobian of the evolution dA_i/dt = A_i r_i at the
+// equilibrium. Its block of the open inlets is A_i dr_i/dA_j (central
+// differences of step `jacobianStep` in ln A; similar to dr_i/d ln A_j,
+// so the eigenvalues are the same); a closed inlet's row is its ClosedRate
+// on the diagonal (A_i = 0 there), so its eigenvalues are the block's
+// (Eigen's EigenSolver) and the closed inlets' rates. Kind: stable when every
+// real part is negative, unstable when every one is positive, a saddle
+// otherwise (NaN counts as neither). Eigenvalues per tau, the morphological
+// time scale of the evolution.
+//
+// Accuracy with the defaults: the areas of an equilibrium to a relative
+// 1e-8 (its rates vanish to 1e-8, and they are the model's to about that),
+// the eigenvalues to 1e-6 (the difference step's error, of order h^2 r'''
+// and of the rates' own error over h); system_test.cpp checks both against
+// every tolerance tightened a hundredfold, and the Jacobian against the
+// integrated evolution.
+//
+// Reproducible: every result is the same bits for any number of threads
+// (each grid line and each candidate is computed by itself from fixed
+// starts; the results are merged in a fixed order).
+#ifndef ZEFCALC_STUDY_SYSTEM_EQUILIBRIA_H
+#define ZEFCALC_STUDY_SYSTEM_EQUILIBRIA_H
+
+#include <complex>
+#include <cstddef>
+#include <vector>
+
+#include "study/systems/system.h"
+
+namespace zef::study {
+
+enum class SystemKind { Stable, Unstable, Saddle };
+
+// "stable" / "unstable" / "saddle".
+const char* SystemKindName(SystemKind kind);
+
+// KindOf - the kind of a set of eigenvalues, as above.
+SystemKind KindOf(const std::vector<std::complex<double>>& eigenvalues);
+
+struct SystemEquilibrium {
+  std::vector<double> areas;  // per inlet; 0 for a closed inlet
+  // The evolution's Jacobian dA_i/dt over A_j, all inlets (row major,
+  // InletCount() squared, per tau); a closed inlet's row holds its rate on
+  // the diagonal and zeros elsewhere; an open inlet's entries for a closed
+  // one are NaN (not formed: the eigenvalues do not depend on them).
+  std::vector<double> jacobian;
+  // Its eigenvalues in order of real part (then imaginary part).
+  std::vector<std::complex<double>> eigenvalues;
+  SystemKind kind = SystemKind::Saddle;
+  double residual = 0.0;      // the largest |r_i| of the open inlets
+  nl::NetworkResult result;   // the system's answer at the equilibrium
+  std::vector<int> channelOf;  // as SystemModel::Evaluation's
+  std::vector<int> basinOf;
+};
+
+struct EquilibriumSearchOptions {
+  unsigned threads = 0;      // the thread pool's (0: every core)
+  // Grid points per open inlet; 0 picks 48, 24, 12, 8, 6, ... for 1, 2, 3,
+  // 4, 5 or more inlets open (at most a few thousand evaluations a set).
+  std::size_t points = 0;
+  double tolerance = 1e-8;   // on max |r_i|
+  // The solver tolerance of the scan (SystemModel::ScanOptions): its points
+  // only need the rates' signs; the roots and their Jacobians are found at
+  // the model's own tolerance.
+  double scanTolerance = 1e-7;
+  double jacobianStep = 1e-3;  // in ln A, central differences
+};
+
+struct SystemEquilibria {
+  // Most inlets open first; within a set, by the areas.
+  std::vector<SystemEquilibrium> equilibria;
+  long long evaluations = 0;   // network solves in all
+  int unconverged = 0;         // of them, without a periodic state
+  int candidatesLost = 0;      // candidates from which no root was found
+};
+
+// FindSystemEquilibria - every equilibrium, as above.
+SystemEquilibria FindSystemEquilibria(const SystemModel& model,
+                                      const EquilibriumSearchOptions& options = {});
+
+// DefaultPoints - the grid points per inlet that the search uses for k open
+// inlets when `points` is 0.
+std::size_t DefaultPoints(std::size_t k);
+
+// Linearise - the Jacobian, eigenvalues and kind of the evolution at
+// `areas` (an equilibrium), the evaluations started from `state` (or null);
+// adds the evaluations made to `evaluations`.
+void Linearise(const SystemModel& model, const std::vector<double>& areas,
+               const std::vector<double>* state, double step,
+               SystemEquilibrium& out, long long& evaluations);
+
+}  // namespace zef::study
+
+#endif

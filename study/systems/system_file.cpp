@@ -1,0 +1,523 @@
+#include "study/systems/system_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+
+#include <toml++/toml.h>
+
+#include "study/case/case_error.h"
+#include "study/case/case_file.h"
+#include "study/case/keys.h"
+#include "study/case/number_format.h"
+
+namespace zef::study {
+
+namespace {
+
+constexpr const char* SeaName = "sea";
+
+struct KeySpec {
+  const char* camel;
+  const char* snake;
+};
+
+constexpr KeySpec SeaKeys[] = {{"unitSystem", "unit_system"},
+                               {"tideAmp", "tide_amp"},
+                               {"tideAmp2", "tide_amp2"},
+                               {"period", "period"}};
+constexpr KeySpec ConstituentKeys[] = {
+    {"amplitude", "amplitude"}, {"period", "period"}, {"phase", "phase"}};
+constexpr KeySpec BasinKeys[] = {
+    {"name", "name"}, {"bayArea", "bay_area"}, {"riverFlow", "river_flow"}};
+constexpr KeySpec ChannelKeys[] = {
+    {"name", "name"},           {"from", "from"},
+    {"to", "to"},               {"area", "area"},
+    {"perimeter", "perimeter"}, {"channelLength", "channel_length"},
+    {"manningN", "manning_n"},  {"lossEntry", "loss_entry"},
+    {"lossExit", "loss_exit"},  {"relationSet", "relation_set"},
+    {"prismCoef", "prism_coef"}, {"prismExp", "prism_exp"},
+    {"tideFactor", "tide_factor"}, {"tidePhase", "tide_phase"},
+    {"shape", "shape"},         {"areaMin", "area_min"},
+    {"areaMax", "area_max"}};
+// The keys of a channel that only an inlet takes.
+constexpr const char* InletOnly[] = {"relationSet", "prismCoef", "prismExp",
+                                     "tideFactor",  "tidePhase", "shape",
+                                     "areaMin",     "areaMax"};
+
+std::string Describe(const InputValue& v) {
+  switch (v.kind) {
+    case InputValue::Kind::Real: return FormatShortest(v.real);
+    case InputValue::Kind::Integer: return std::to_string(v.integer);
+    case InputValue::Kind::String: return "the string \"" + ForMessage(v.text) + "\"";
+    case InputValue::Kind::Text: return "\"" + ForMessage(v.text) + "\"";
+    case InputValue::Kind::Other: return "a value of type " + v.text;
+  }
+  return "?";
+}
+
+std::string Quoted(const std::string& s) { return "\"" + ForMessage(s) + "\""; }
+
+// The keys of one table: which were given under which spelling, and the
+// problems found, said once the table's label (its name) is known.
+class TableReader {
+ public:
+  template <std::size_t N>
+  TableReader(const SystemTable& table, const KeySpec (&keys)[N])
+      : table_(table), keys_(keys, keys + N), given_(N, nullptr) {
+    for (const SystemField& f : table.fields) {
+      const std::size_t k = Find(f.key);
+      if (k == keys_.size()) {
+        Add(f.where, ForMessage(f.key), "unknown key");
+      } else if (given_[k] != nullptr) {
+        const std::string what = given_[k]->key == f.key
+                                     ? std::string("given twice")
+                                     : "given twice (also as " + given_[k]->key + ")";
+        Add(f.where, ForMessage(f.key), what);
+      } else {
+        given_[k] = &f;
+      }
+    }
+  }
+
+  const SystemField* Field(std::string_view camel) const { return given_[Find(camel)]; }
+  bool Has(std::string_view camel) const { return Field(camel) != nullptr; }
+
+  void Fail(std::string_view camel, const std::string& what) {
+    const SystemField* f = Field(camel);
+    Add(f ? f->where : table_.where, f ? ForMessage(f->key) : std::string(camel), what);
+  }
+
+  std::optional<double> Real(std::string_view camel, bool required) {
+    const SystemField* f = Field(camel);
+    if (!f) return Missing(camel, required), std::optional<double>();
+    switch (f->value.kind) {
+      case InputValue::Kind::Real: return f->value.real;
+      case InputValue::Kind::Integer: return static_cast<double>(f->value.integer);
+      case InputValue::Kind::Text: {
+        const std::string& s = f->value.text;
+        char* end = nullptr;
+        const double v = std::strtod(s.c_str(), &end);
+        if (!s.empty() && end == s.c_str() + s.size() && s.find_first_of("xX") == std::string::npos)
+          return v;
+        break;
+      }
+      case InputValue::Kind::String:
+      case InputValue::Kind::Other: break;
+    }
+    Fail(camel, "not a number: " + Describe(f->value));
+    return std::nullopt;
+  }
+
+  std::optional<double> Positive(std::string_view camel, bool required) {
+    const std::optional<double> v = Real(camel, required);
+    if (v && !(std::isfinite(*v) && *v > 0.0)) {
+      Fail(camel, "must be a positive finite number, got " + FormatShortest(*v));
+      return std::nullopt;
+    }
+    return v;
+  }
+
+  std::optional<double> NonNegative(std::string_view camel, bool required) {
+    const std::optional<double> v = Real(camel, required);
+    if (v && !(std::isfinite(*v) && *v >= 0.0)) {
+      Fail(camel, "must be a finite number not below 0, got " + FormatShortest(*v));
+      return std::nullopt;
+    }
+    return v;
+  }
+
+  std::optional<double> Finite(std::string_view camel, bool required) {
+    const std::optional<double> v = Real(camel, required);
+    if (v && !std::isfinite(*v)) {
+      Fail(camel, "must be a finite number, got " + FormatShortest(*v));
+      return std::nullopt;
+    }
+    return v;
+  }
+
+  std::optional<std::int32_t> Int32(std::string_view camel, bool required) {
+    const SystemField* f = Field(camel);
+    if (!f) return Missing(camel, required), std::optional<std::int32_t>();
+    const InputValue& v = f->value;
+    if (v.kind == InputValue::Kind::Integer) {
+      if (v.integer >= std::numeric_limits<std::int32_t>::min() &&
+          v.integer <= std::numeric_limits<std::int32_t>::max())
+        return static_cast<std::int32_t>(v.integer);
+    } else if (v.kind == InputValue::Kind::Real) {
+      const double d = v.real;
+      if (std::isfinite(d) && d == std::floor(d) && d >= -2147483648.0 && d <= 2147483647.0)
+        return static_cast<std::int32_t>(d);
+    } else {
+      Fail(camel, "not a number: " + Describe(v));
+      return std::nullopt;
+    }
+    Fail(camel, "must be a 32-bit integer, got " + Describe(v));
+    return std::nullopt;
+  }
+
+  std::optional<std::string> Text(std::string_view camel, bool required) {
+    const SystemField* f = Field(camel);
+    if (!f) return Missing(camel, required), std::optional<std::string>();
+    if (f->value.kind == InputValue::Kind::String || f->value.kind == InputValue::Kind::Text)
+      return f->value.text;
+    Fail(camel, "must be a string, got " + Describe(f->value));
+    return std::nullopt;
+  }
+
+  std::optional<std::int32_t> Units(std::string_view camel) {
+    const SystemField* f = Field(camel);
+    if (!f) return Missing(camel, true), std::optional<std::int32_t>();
+    std::string what;
+    const std::optional<std::int32_t> u = ReadUnitSystem(f->value, what);
+    if (!u) Fail(camel, what);
+    return u;
+  }
+
+  // Says every problem, each as "WHERE: LABEL: KEY: WHAT".
+  void Flush(const std::string& label, std::vector<std::string>& errors) {
+    for (const auto& [where, text] : problems_)
+      errors.push_back((where.empty() ? std::string() : where + ": ") + label + ": " + text);
+    problems_.clear();
+  }
+  bool Failed() const { return !problems_.empty(); }
+
+ private:
+  std::size_t Find(std::string_view name) const {
+    for (std::size_t k = 0; k < keys_.size(); ++k)
+      if (name == keys_[k].camel || name == keys_[k].snake) return k;
+    return keys_.size();
+  }
+  void Missing(std::string_view camel, bool required) {
+    if (required) Add(table_.where, std::string(camel), "missing");
+  }
+  // One problem: where it is, and "KEY: WHAT".
+  void Add(const std::string& where, const std::string& key, const std::string& what) {
+    problems_.emplace_back(where, key + ": " + what);
+  }
+
+  const SystemTable& table_;
+  std::vector<KeySpec> keys_;
+  std::vector<const SystemField*> given_;
+  std::vector<std::pair<std::string, std::string>> problems_;
+};
+
+// "[[channel]] \"east inlet\"" or, without a usable name, "[[channel]] 3".
+std::string Label(const SystemTable& t, std::size_t ordinal,
+                  const std::optional<std::string>& name) {
+  if (name && !name->empty()) return t.kind + " " + Quoted(*name);
+  return t.kind + " " + std::to_string(ordinal + 1);
+}
+
+std::string BasinList(const std::vector<SystemBasin>& basins) {
+  std::string s;
+  for (const SystemBasin& b : basins) s += (s.empty() ? "" : ", ") + Quoted(b.name);
+  return s;
+}
+
+}  // namespace
+
+std::optional<SystemCase> BuildSystem(const SystemInput& input,
+                                      std::vector<std::string>& errors) {
+  const std::size_t before = errors.size();
+  errors.insert(errors.end(), input.problems.begin(), input.problems.end());
+  SystemCase c;
+
+  // The sea.
+  if (!input.sea) {
+    errors.push_back(
+        "[sea]: missing (a system has a [sea] table with unitSystem, tideAmp, tideAmp2 and period)");
+  } else {
+    const SystemTable& t = *input.sea;
+    TableReader r(t, SeaKeys);
+    if (const auto u = r.Units("unitSystem")) c.unitSystem = *u;
+    if (const auto v = r.Positive("tideAmp", true)) c.sea.tideAmp = *v;
+    if (const auto v = r.NonNegative("tideAmp2", true)) c.sea.tideAmp2 = *v;
+    if (const auto v = r.Positive("period", true)) c.sea.period = *v;
+    r.Flush(t.kind, errors);
+  }
+  for (std::size_t i = 0; i < input.constituents.size(); ++i) {
+    const SystemTable& t = input.constituents[i];
+    TableReader r(t, ConstituentKeys);
+    nl::Constituent k;
+    if (const auto v = r.NonNegative("amplitude", true)) k.amplitude = *v;
+    if (const auto v = r.Positive("period", true)) k.period = *v;
+    if (const auto v = r.Finite("phase", false)) k.phaseDeg = *v;
+    r.Flush(Label(t, i, std::nullopt), errors);
+    c.sea.constituents.push_back(k);
+  }
+
+  // The basins.
+  if (input.basins.empty()) errors.push_back("[[basin]]: none given (a system has at least one basin)");
+  for (std::size_t i = 0; i < input.basins.size(); ++i) {
+    const SystemTable& t = input.basins[i];
+    TableReader r(t, BasinKeys);
+    SystemBasin b;
+    const std::optional<std::string> name = r.Text("name", true);
+    if (name) {
+      b.name = *name;
+      if (name->empty()) {
+        r.Fail("name", "must not be empty");
+      } else if (*name == SeaName) {
+        r.Fail("name", "\"sea\" is the sea itself; call the basin otherwise");
+      } else {
+        for (const SystemBasin& o : c.basins)
+          if (o.name == *name) r.Fail("name", "another basin has this name");
+      }
+    }
+    if (const auto v = r.Positive("bayArea", true)) b.basin.surfaceArea = *v;
+    if (const auto v = r.NonNegative("riverFlow", false)) b.basin.riverFlow = *v;
+    r.Flush(Label(t, i, name), errors);
+    c.basins.push_back(std::move(b));
+  }
+
+  // The channels.
+  const auto endOf = [&](TableReader& r, const char* key) -> std::optional<int> {
+    const std::optional<std::string> s = r.Text(key, true);
+    if (!s) return std::nullopt;
+    if (*s == SeaName) return nl::Sea;
+    for (std::size_t k = 0; k < c.basins.size(); ++k)
+      if (c.basins[k].name == *s) return static_cast<int>(k);
+    r.Fail(key, "no basin is called " + Quoted(*s) + " (use \"sea\" or one of " +
+                    BasinList(c.basins) + ")");
+    return std::nullopt;
+  };
+  for (std::size_t i = 0; i < input.channels.size(); ++i) {
+    const SystemTable& t = input.channels[i];
+    TableReader r(t, ChannelKeys);
+    SystemChannel sc;
+    nl::Channel& ch = sc.channel;
+    const std::optional<std::string> name = r.Text("name", true);
+    if (name) {
+      sc.name = *name;
+      if (name->empty()) r.Fail("name", "must not be empty");
+      for (const SystemChannel& o : c.channels)
+        if (!name->empty() && o.name == *name) r.Fail("name", "another channel has this name");
+    }
+    const std::optional<int> from = endOf(r, "from");
+    const std::optional<int> to = endOf(r, "to");
+    if (from && to) {
+      if (*to == nl::Sea && *from == nl::Sea) {
+        r.Fail("to", "a channel joins the sea to a basin or two basins, not the sea to itself");
+      } else if (*to == nl::Sea) {
+        r.Fail("to", "an inlet runs from the sea: write from = \"sea\", to = " +
+                         Quoted(c.basins[static_cast<std::size_t>(*from)].name));
+      } else if (*from == *to) {
+        r.Fail("to", "the channel would join the basin to itself");
+      } else {
+        ch.from = *from;
+        ch.to = *to;
+      }
+    }
+    if (const auto v = r.Positive("area", true)) ch.area = *v;
+    if (const auto v = r.Positive("perimeter", true)) ch.perimeter = *v;
+    if (const auto v = r.Positive("channelLength", true)) ch.length = *v;
+    if (const auto v = r.NonNegative("manningN", true)) ch.manningN = *v;
+    if (const auto v = r.NonNegative("lossEntry", true)) ch.lossEntry = *v;
+    if (const auto v = r.NonNegative("lossExit", true)) ch.lossExit = *v;
+    const bool inlet = from && *from == nl::Sea;
+    if (from && !inlet) {
+      for (const char* key : InletOnly)
+        if (r.Has(key)) r.Fail(key, "only an inlet (from = \"sea\") takes this key");
+    } else if (inlet) {
+      nl::PrismChoice p;
+      if (const auto v = r.Int32("relationSet", true)) {
+        p.relationSet = *v;
+        if (IsCustomRelation(*v)) {
+          const std::string why = " (required when relationSet is outside " + BuiltInRelations() +
+                                  ", here " + std::to_string(*v) + ")";
+          if (!r.Has("prismCoef")) r.Fail("prismCoef", "missing" + why);
+          if (!r.Has("prismExp")) r.Fail("prismExp", "missing" + why);
+        }
+      }
+      if (const auto v = r.Positive("prismCoef", false)) p.prismCoef = *v;
+      if (const auto v = r.Positive("prismExp", false)) p.prismExp = *v;
+      ch.prism = p;
+      if (const auto v = r.Positive("tideFactor", false)) ch.seaFactor = *v;
+      if (const auto v = r.Finite("tidePhase", false)) ch.seaLagDeg = *v;
+      if (const auto s = r.Text("shape", false)) {
+        if (const auto shape = ShapeFromName(*s))
+          sc.shape = *shape;
+        else
+          r.Fail("shape", "must be \"fixed\" (the perimeter as given) or \"similar\" "
+                          "(the channel's shape kept), got " + Quoted(*s));
+      }
+      const std::optional<double> lo = r.Positive("areaMin", false);
+      const std::optional<double> hi = r.Positive("areaMax", false);
+      if (lo) sc.areaMin = *lo;
+      if (hi) sc.areaMax = *hi;
+      if ((lo || hi) && ch.area > 0.0 && !(ScanMin(sc) < ScanMax(sc)))
+        r.Fail(lo ? "areaMin" : "areaMax",
+               "the search range must have areaMin below areaMax, here " +
+                   FormatShortest(ScanMin(sc)) + " and " + FormatShortest(ScanMax(sc)));
+    }
+    r.Flush(Label(t, i, name), errors);
+    c.channels.push_back(std::move(sc));
+  }
+
+  const bool tablesRead = errors.size() == before;
+  if (tablesRead) {
+    bool anyInlet = false;
+    for (const SystemChannel& sc : c.channels) anyInlet = anyInlet || sc.IsInlet();
+    if (!anyInlet)
+      errors.push_back("[[channel]]: no inlet (a channel with from = \"sea\") joins the system to the sea");
+    // Every basin joined to the sea by the channels as given.
+    const SystemModel m(c, PeakCriterion::Flood);
+    std::vector<int> basinOf;
+    if (anyInlet) (void)m.NetworkAt(m.GivenAreas(), nullptr, &basinOf);
+    for (std::size_t k = 0; anyInlet && k < c.basins.size(); ++k)
+      if (basinOf[k] < 0) {
+        const SystemTable& t = input.basins[k];
+        errors.push_back((t.where.empty() ? std::string() : t.where + ": ") +
+                         Label(t, k, c.basins[k].name) + ": no channel joins it to the sea");
+      }
+  }
+  if (errors.size() == before) {
+    // What the nonlinear model refuses beyond the checks above (a sea tide
+    // it cannot use).
+    try {
+      const SystemModel m(c, PeakCriterion::Flood);
+      nl::CheckNetwork(m.NetworkAt(m.GivenAreas()));
+    } catch (const std::invalid_argument& e) {
+      errors.push_back(std::string("[sea]: ") + e.what());
+    }
+  }
+  if (errors.size() != before) return std::nullopt;
+  return c;
+}
+
+namespace {
+
+InputValue ValueOf(const toml::node& node) {
+  switch (node.type()) {
+    case toml::node_type::integer: return InputValue::FromInteger(node.as_integer()->get());
+    case toml::node_type::floating_point:
+      return InputValue::FromReal(node.as_floating_point()->get());
+    case toml::node_type::string: return InputValue::FromString(node.as_string()->get());
+    case toml::node_type::boolean: return InputValue::FromOther("boolean");
+    case toml::node_type::array: return InputValue::FromOther("array");
+    case toml::node_type::table: return InputValue::FromOther("table");
+    case toml::node_type::date: return InputValue::FromOther("date");
+    case toml::node_type::time: return InputValue::FromOther("time");
+    case toml::node_type::date_time: return InputValue::FromOther("date-time");
+    case toml::node_type::none: break;
+  }
+  return InputValue::FromOther("unknown");
+}
+
+std::string Where(const std::string& origin, const toml::node& node) {
+  const toml::source_position pos = node.source().begin;
+  return pos ? origin + ":" + std::to_string(pos.line) : origin;
+}
+
+// A table's entries in file order (toml++ keeps them ordered by name).
+std::vector<std::pair<std::string, const toml::node*>> InFileOrder(const toml::table& t) {
+  std::vector<std::pair<std::string, const toml::node*>> entries;
+  for (const auto& [key, node] : t) entries.emplace_back(std::string(key.str()), &node);
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+    const toml::source_position pa = a.second->source().begin;
+    const toml::source_position pb = b.second->source().begin;
+    return pa.line != pb.line ? pa.line < pb.line : pa.column < pb.column;
+  });
+  return entries;
+}
+
+// The keys of a TOML table; `nested` names the one key that holds an array
+// of tables of its own (sea's constituents), which goes to `inner`.
+SystemTable TableOf(const toml::table& t, const std::string& kind, const std::string& origin,
+                    const char* nested, std::vector<SystemTable>* inner,
+                    std::vector<std::string>& problems) {
+  SystemTable out;
+  out.kind = kind;
+  out.where = Where(origin, t);
+  for (const auto& [key, node] : InFileOrder(t)) {
+    if (nested != nullptr && key == nested) {
+      const toml::array* a = node->as_array();
+      if (a == nullptr || !a->is_array_of_tables()) {
+        problems.push_back(Where(origin, *node) + ": " + kind + ": " + key +
+                           ": must be an array of tables ([[" + kind.substr(1, kind.size() - 2) +
+                           "." + key + "]])");
+        continue;
+      }
+      for (const toml::node& e : *a)
+        inner->push_back(TableOf(*e.as_table(), "[[" + kind.substr(1, kind.size() - 2) + "." + key + "]]",
+                                 origin, nullptr, nullptr, problems));
+      continue;
+    }
+    out.fields.push_back({key, ValueOf(*node), Where(origin, *node)});
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<SystemCase> ReadSystemText(std::string_view text,
+                                         const std::string& origin,
+                                         std::vector<std::string>& errors) {
+  toml::table root;
+  try {
+    root = toml::parse(text, origin);
+  } catch (const toml::parse_error& e) {
+    const toml::source_position pos = e.source().begin;
+    errors.push_back(origin + ":" + std::to_string(pos.line) + ":" + std::to_string(pos.column) +
+                     ": not valid TOML: " + std::string(e.description()));
+    return std::nullopt;
+  }
+  SystemInput in;
+  for (const auto& [key, node] : InFileOrder(root)) {
+    const std::string where = Where(origin, *node);
+    if (key == "sea") {
+      if (const toml::table* t = node->as_table()) {
+        in.sea = TableOf(*t, "[sea]", origin, "constituent", &in.constituents, in.problems);
+        continue;
+      }
+      in.problems.push_back(where + ": sea: must be a table ([sea])");
+    } else if (key == "basin" || key == "channel") {
+      const toml::array* a = node->as_array();
+      if (a != nullptr && a->is_array_of_tables()) {
+        std::vector<SystemTable>& list = key == "basin" ? in.basins : in.channels;
+        for (const toml::node& e : *a)
+          list.push_back(TableOf(*e.as_table(), "[[" + key + "]]", origin, nullptr, nullptr, in.problems));
+        continue;
+      }
+      in.problems.push_back(where + ": " + key + ": must be an array of tables ([[" + key + "]])");
+    } else if (node->is_table() || node->is_array_of_tables()) {
+      in.problems.push_back(where + ": " + ForMessage(key) +
+                            ": unknown table (a system file has [sea], [[basin]] and [[channel]])");
+    } else {
+      in.problems.push_back(where + ": " + ForMessage(key) +
+                            ": unknown key (every key belongs to [sea], a [[basin]] or a [[channel]])");
+    }
+  }
+  // Messages about the system as a whole carry no place of their own: the
+  // file's name goes first.
+  std::vector<std::string> more;
+  std::optional<SystemCase> c = BuildSystem(in, more);
+  for (std::string& m : more) errors.push_back(m.rfind('[', 0) == 0 ? origin + ": " + m : m);
+  return c;
+}
+
+std::optional<SystemCase> LoadSystem(const std::string& path,
+                                     std::vector<std::string>& errors) {
+  std::ifstream file;
+  std::string problem;
+  if (!OpenInputFile(path, file, problem)) {
+    errors.push_back(path + ": cannot read the system file: " + problem);
+    return std::nullopt;
+  }
+  std::ostringstream content;
+  content << file.rdbuf();
+  if (file.bad()) {
+    errors.push_back(path + ": cannot read the system file");
+    return std::nullopt;
+  }
+  return ReadSystemText(content.str(), path, errors);
+}
+
+}  // namespace zef::study

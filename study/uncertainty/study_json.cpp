@@ -1,0 +1,143 @@
+#include "study/uncertainty/study_json.h"
+
+#include <cmath>
+
+#include "study/case/keys.h"
+
+namespace zef::study {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+ordered_json Number(double v) {
+  if (!std::isfinite(v)) return nullptr;
+  return v;
+}
+
+ordered_json Pair(const std::array<double, 2>& v) {
+  return ordered_json::array({Number(v[0]), Number(v[1])});
+}
+
+ordered_json Quantiles(const QuantileSet& q) {
+  ordered_json j = ordered_json::object();
+  for (std::size_t k = 0; k < q.values.size(); ++k) j[QuantileKey(k)] = Number(q.values[k]);
+  return j;
+}
+
+ordered_json SectionInputs(const CaseInputs& c) {
+  ordered_json j = ordered_json::object();
+  for (Key key : AllKeys()) {
+    if (!KeyRequired(key, Mode::Section, c.relationSet)) continue;
+    if (key == Key::UnitSystem)
+      j[KeyName(key)] = c.unitSystem;
+    else if (key == Key::RelationSet)
+      j[KeyName(key)] = c.relationSet;
+    else
+      j[KeyName(key)] = Number(GetValue(c, key));
+  }
+  return j;
+}
+
+}  // namespace
+
+const char* QuantileKey(std::size_t level) {
+  static const char* const keys[] = {"q05", "q25", "q50", "q75", "q95"};
+  return level < 5 ? keys[level] : "";
+}
+
+ordered_json CalibrationJson(const CalibrationRequest& request, const CalibrationResult& r,
+                             const std::string& model) {
+  ordered_json j;
+  j["command"] = "calibrate";
+  j["model"] = model;
+  ordered_json fitted = ordered_json::object(), achieved = ordered_json::object(),
+               targets = ordered_json::object(), residual = ordered_json::object();
+  for (std::size_t i = 0; i < request.fit.size(); ++i)
+    fitted[FitInputName(request.fit[i])] = Number(r.values[i]);
+  for (std::size_t k = 0; k < request.targets.size(); ++k) {
+    const Target& t = request.targets[k];
+    const char* name = QuantityName(t.quantity);
+    achieved[name] = Number(r.achieved[k]);
+    targets[name] = {{"value", Number(t.value)},
+                     {"uncertainty", t.uncertainty ? Number(*t.uncertainty) : nullptr}};
+    residual[name] = Number(r.residuals[k]);
+  }
+  j["fitted"] = fitted;
+  j["achieved"] = achieved;
+  j["targets"] = targets;
+  j["residual"] = residual;
+  j["iterations"] = r.iterations;
+  j["evaluations"] = r.evaluations;
+  j["method"] = r.method;
+  if (r.standardErrors) {
+    ordered_json se = ordered_json::object();
+    for (std::size_t i = 0; i < request.fit.size(); ++i)
+      se[FitInputName(request.fit[i])] = Number((*r.standardErrors)[i]);
+    j["standardErrors"] = se;
+  }
+  j["notes"] = r.notes;
+  j["inputs"] = SectionInputs(r.fitted);
+  return j;
+}
+
+ordered_json RelationFitJson(const RelationFit& f) {
+  ordered_json j;
+  j["command"] = "fit-relation";
+  j["points"] = f.points;
+  j["prismCoef"] = Number(f.prismCoef);
+  j["prismExp"] = Number(f.prismExp);
+  j["interval"] = {{"confidence", f.confidence},
+                   {"prismCoef", Pair(f.coefInterval)},
+                   {"prismExp", Pair(f.expInterval)}};
+  j["standardErrors"] = {{"lnPrismCoef", Number(f.seLogCoef)}, {"prismExp", Number(f.seExp)}};
+  j["r2"] = Number(f.r2);
+  j["residualSd"] = Number(f.residualSd);
+  j["relationSet"] = FittedRelationSet;
+  return j;
+}
+
+ordered_json UncertaintyJson(const CaseInputs& inputs,
+                             const std::vector<UncertainInput>& uncertain,
+                             const UncertaintyOptions& options, const UncertaintyResult& result,
+                             const std::string& model) {
+  const CaseInputs& c = inputs;
+  const UncertaintyOptions& o = options;
+  const UncertaintyResult& r = result;
+  ordered_json j;
+  j["command"] = "uncertainty";
+  j["model"] = model;
+  j["samples"] = r.samples;
+  j["sampling"] = o.sampling == Sampling::LatinHypercube ? "lhs" : "mc";
+  j["seed"] = o.seed;
+  ordered_json dists = ordered_json::object();
+  for (const UncertainInput& u : uncertain) dists[u.Name()] = u.distribution.Text();
+  j["distributions"] = dists;
+  j["refused"] = r.refused;
+  j["probabilityStable"] = Number(r.probabilityStable);
+  j["stableArea"] = Quantiles(r.stableArea);
+  j["stableVelocity"] = Quantiles(r.stableVelocity);
+  j["deterministic"] = {{"stable", r.deterministicStable},
+                        {"area", r.deterministicStable ? Number(r.deterministicArea) : nullptr},
+                        {"velocity",
+                         r.deterministicStable ? Number(r.deterministicVelocity) : nullptr}};
+  if (o.sobol) {
+    ordered_json s = ordered_json::object();
+    for (std::size_t i = 0; i < uncertain.size() && i < r.sobol.size(); ++i) {
+      const SobolIndex& x = r.sobol[i];
+      s[uncertain[i].Name()] = {{"first", Number(x.first)},
+                                {"total", Number(x.total)},
+                                {"firstInterval", Pair(x.firstInterval)},
+                                {"totalInterval", Pair(x.totalInterval)}};
+    }
+    j["sobol"] = s;
+    j["sobolRows"] = r.sobolRows;
+    j["confidence"] = o.confidence;
+  }
+  j["units"] = {{"system", UnitSystemName(c.unitSystem)},
+                {"area", AreaUnit(c.unitSystem)},
+                {"velocity", VelocityUnit(c.unitSystem)}};
+  return j;
+}
+
+}  // namespace zef::study

@@ -1,0 +1,256 @@
+#include "study/uncertainty/uncertainty.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "study/calibration/calibration.h"
+#include "study/case/case_check.h"
+#include "study/case/case_error.h"
+#include "study/runs/parallel.h"
+#include "study/runs/run.h"
+
+namespace zef::study {
+
+namespace {
+
+constexpr const char* FrictionScaleName = "frictionScale";
+
+struct Outcome {
+  bool valid = false;
+  bool stable = false;
+  double area = 0.0;
+  double velocity = 0.0;
+  // The Sobol output: the stable area, NaN without one.
+  double Output() const {
+    return stable ? area : std::numeric_limits<double>::quiet_NaN();
+  }
+};
+
+// The sweep of the case with the inputs at `x`, and its stable crossing.
+Outcome Evaluate(const CaseInputs& base, const std::vector<UncertainInput>& uncertain,
+                 const double* x, const Model& model) {
+  CaseInputs c = base;
+  for (std::size_t i = 0; i < uncertain.size(); ++i)
+    if (uncertain[i].key) SetValue(c, *uncertain[i].key, x[i]);
+  for (std::size_t i = 0; i < uncertain.size(); ++i) {
+    if (uncertain[i].key) continue;
+    const CaseInputs keyed = c;
+    ApplyFit(c, keyed, FitInput::FrictionScale, x[i]);
+  }
+  Outcome out;
+  for (std::size_t i = 0; i < uncertain.size(); ++i)
+    if (!uncertain[i].key && !(std::isfinite(x[i]) && x[i] > 0.0)) return out;
+  if (!CheckCase(c, Mode::Sweep).empty()) return out;
+  out.valid = true;
+  const SweepResult r = RunSweep(c, model);
+  // The library's crossing is the last equilibrium; stable when the peak
+  // velocity falls through the equilibrium velocity there.
+  if (r.crossingFound && !r.equilibria.empty() &&
+      r.equilibria.back().kind == EquilibriumKind::Stable) {
+    out.stable = true;
+    out.area = r.crossArea;
+    out.velocity = r.crossVel;
+  }
+  return out;
+}
+
+void CheckInputs(const CaseInputs& base, const std::vector<UncertainInput>& uncertain,
+                 const UncertaintyOptions& o) {
+  if (uncertain.empty())
+    throw UncertaintyError("no uncertain input: give at least one --dist INPUT=DISTRIBUTION");
+  for (std::size_t i = 0; i < uncertain.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (uncertain[i].Name() == uncertain[j].Name())
+        throw UncertaintyError(uncertain[i].Name() + ": given twice");
+  for (const UncertainInput& u : uncertain)
+    if ((u.key == Key::PrismCoef || u.key == Key::PrismExp) && !IsCustomRelation(base.relationSet))
+      throw UncertaintyError(u.Name() + ": read only with a custom relation, and the case's "
+                             "relationSet " + std::to_string(base.relationSet) + " is built in");
+  if (o.samples == 0) throw UncertaintyError("the number of samples must be at least 1");
+  if (o.sobol && o.samples < 2)
+    throw UncertaintyError("Sobol indices need at least 2 samples");
+  if (!(o.confidence > 0.0 && o.confidence < 1.0))
+    throw UncertaintyError("the confidence must be between 0 and 1");
+}
+
+}  // namespace
+
+std::string UncertainInput::Name() const {
+  return key ? KeyName(*key) : FrictionScaleName;
+}
+
+std::optional<UncertainInput> ParseUncertainInput(std::string_view text, std::string& problem) {
+  const std::size_t eq = text.find('=');
+  if (eq == std::string_view::npos) {
+    problem = "expected INPUT=DISTRIBUTION, e.g. manningN=lognormal:0.03,0.25";
+    return std::nullopt;
+  }
+  std::string_view name = text.substr(0, eq);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  UncertainInput u;
+  if (name == "frictionScale" || name == "friction_scale") {
+    u.key = std::nullopt;
+  } else {
+    const std::optional<Key> key = KeyFromName(name);
+    if (!key || *key == Key::UnitSystem || *key == Key::RelationSet || *key == Key::Area) {
+      problem = "\"" + ForMessage(name) +
+                "\" is not an input a sweep can vary (use a sweep key such as manningN, "
+                "or frictionScale)";
+      return std::nullopt;
+    }
+    u.key = key;
+  }
+  std::string_view rest = text.substr(eq + 1);
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  const std::optional<Distribution> d = ParseDistribution(rest, problem);
+  if (!d) return std::nullopt;
+  u.distribution = *d;
+  return u;
+}
+
+SampleBlock ComputeSamples(const CaseInputs& inputs, const std::vector<UncertainInput>& uncertain,
+                           const UncertaintyOptions& options, std::uint64_t start,
+                           std::size_t count, const Model& model) {
+  const CaseInputs& base = inputs;
+  const UncertaintyOptions& o = options;
+  const std::size_t D = uncertain.size();
+  const unsigned dims = static_cast<unsigned>(o.sobol ? 2 * D : D);
+  const SampleDesign design(o.sampling, o.samples, dims, o.seed);
+  SampleBlock block;
+  block.start = start;
+  block.count = count;
+  block.inputs = D;
+  block.values.assign(count * D, 0.0);
+  block.valid.assign(count, 0);
+  block.stable.assign(count, 0);
+  block.area.assign(count, 0.0);
+  block.velocity.assign(count, 0.0);
+  if (o.sobol) {
+    block.fA.assign(count, 0.0);
+    block.fB.assign(count, 0.0);
+    block.fAB.assign(count * D, 0.0);
+  }
+  ParallelFor(count, o.threads, [&](std::size_t i) {
+    const std::uint64_t j = start + i;
+    double* a = &block.values[i * D];
+    for (unsigned d = 0; d < D; ++d)
+      a[d] = uncertain[d].distribution.Quantile(design.Uniform(j, d));
+    const Outcome out = Evaluate(base, uncertain, a, model);
+    block.valid[i] = out.valid ? 1 : 0;
+    block.stable[i] = out.stable ? 1 : 0;
+    block.area[i] = out.area;
+    block.velocity[i] = out.velocity;
+    if (!o.sobol) return;
+    block.fA[i] = out.Output();
+    std::vector<double> b(D), ab(D);
+    for (unsigned d = 0; d < D; ++d)
+      b[d] = uncertain[d].distribution.Quantile(design.Uniform(j, static_cast<unsigned>(D) + d));
+    block.fB[i] = Evaluate(base, uncertain, b.data(), model).Output();
+    for (std::size_t k = 0; k < D; ++k) {
+      std::copy(a, a + D, ab.begin());
+      ab[k] = b[k];
+      block.fAB[i * D + k] = Evaluate(base, uncertain, ab.data(), model).Output();
+    }
+  });
+  return block;
+}
+
+UncertaintyAccumulator::UncertaintyAccumulator(const CaseInputs& inputs,
+                                               const std::vector<UncertainInput>& uncertain,
+                                               const UncertaintyOptions& options,
+                                               const Model& model)
+    : options_(options),
+      inputs_(uncertain.size()),
+      sobol_(uncertain.size(), options.sobol ? options.bootstrap : 0u, options.seed, 0.0) {
+  const CaseInputs& base = inputs;
+  const UncertaintyOptions& o = options;
+  CheckInputs(base, uncertain, o);
+  // An input the model does not take would be dropped without a word.
+  if (const std::string refused = Refusals(base, model); !refused.empty())
+    throw UncertaintyError(refused);
+  result_.samples = o.samples;
+  const SweepResult r = RunSweep(base, model);
+  if (r.crossingFound && !r.equilibria.empty() &&
+      r.equilibria.back().kind == EquilibriumKind::Stable) {
+    result_.deterministicStable = true;
+    result_.deterministicArea = r.crossArea;
+    result_.deterministicVelocity = r.crossVel;
+  }
+  // The Sobol sums are kept about the case's own stable area.
+  sobol_ = SobolSums(uncertain.size(), o.sobol ? o.bootstrap : 0u, o.seed,
+                     result_.deterministicStable ? result_.deterministicArea : 0.0);
+}
+
+void UncertaintyAccumulator::Add(const SampleBlock& b) {
+  if (b.start != next_ || b.inputs != inputs_ || b.count > options_.samples - next_ ||
+      b.valid.size() != b.count || b.values.size() != b.count * b.inputs ||
+      (options_.sobol && b.fAB.size() != b.count * b.inputs))
+    throw UncertaintyError("sample block " + std::to_string(b.start) + "+" +
+                           std::to_string(b.count) + " does not follow sample " +
+                           std::to_string(next_) + " of this study");
+  for (std::size_t i = 0; i < b.count; ++i) {
+    if (!b.valid[i]) ++result_.refused;
+    if (b.stable[i]) {
+      ++result_.stableSamples;
+      result_.areas.Add(b.area[i]);
+      velocities_.Add(b.velocity[i]);
+    }
+  }
+  if (options_.sobol)
+    sobol_.Add(b.start, b.count, b.fA.data(), b.fB.data(), b.fAB.data(), options_.threads);
+  next_ += b.count;
+}
+
+UncertaintyResult UncertaintyAccumulator::Result() const {
+  if (next_ != options_.samples)
+    throw UncertaintyError("the study has " + std::to_string(next_) + " of its " +
+                           std::to_string(options_.samples) + " samples");
+  UncertaintyResult r = result_;
+  const std::uint64_t valid = r.samples - r.refused;
+  r.probabilityStable = valid > 0 ? static_cast<double>(r.stableSamples) / static_cast<double>(valid)
+                                  : std::numeric_limits<double>::quiet_NaN();
+  for (std::size_t k = 0; k < QuantileSet::Levels.size(); ++k) {
+    r.stableArea.values[k] = r.areas.Quantile(QuantileSet::Levels[k]);
+    r.stableVelocity.values[k] = velocities_.Quantile(QuantileSet::Levels[k]);
+  }
+  if (options_.sobol) {
+    r.sobol = sobol_.Indices(options_.confidence);
+    r.sobolRows = sobol_.rows();
+  }
+  return r;
+}
+
+UncertaintyResult RunUncertainty(const CaseInputs& inputs,
+                                 const std::vector<UncertainInput>& uncertain,
+                                 const UncertaintyOptions& options, const Model& model,
+                                 const std::function<void(const SampleRecord&)>& record) {
+  const CaseInputs& base = inputs;
+  const UncertaintyOptions& o = options;
+  UncertaintyAccumulator sum(base, uncertain, o, model);
+  const std::size_t chunk = std::max<std::size_t>(o.chunk, 1);
+  const std::size_t D = uncertain.size();
+  for (std::uint64_t start = 0; start < o.samples; start += chunk) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, o.samples - start));
+    const SampleBlock block = ComputeSamples(base, uncertain, o, start, n, model);
+    if (record) {
+      SampleRecord s;
+      for (std::size_t i = 0; i < n; ++i) {
+        s.index = start + i;
+        s.values.assign(block.values.begin() + static_cast<std::ptrdiff_t>(i * D),
+                        block.values.begin() + static_cast<std::ptrdiff_t>((i + 1) * D));
+        s.valid = block.valid[i] != 0;
+        s.stable = block.stable[i] != 0;
+        s.area = block.area[i];
+        s.velocity = block.velocity[i];
+        record(s);
+      }
+    }
+    sum.Add(block);
+    if (o.progress) o.progress(start + n);
+  }
+  return sum.Result();
+}
+
+}  // namespace zef::study

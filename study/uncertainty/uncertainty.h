@@ -1,0 +1,160 @@
+// How sure the stability verdict is: the inputs of a sweep case as
+// distributions (distributions.h), sampled (sampling.h), each sample swept.
+//
+// The stable area of a sample is the area of the library's crossing (the
+// last crossing of the peak-velocity and equilibrium-velocity curves) when
+// that crossing is stable, i.e. the peak velocity falls through the
+// equilibrium velocity there as the area grows (equilibria.h); its stable
+// velocity is the crossing's velocity. A sample without such a crossing
+// (the curves do not cross, or the last crossing is unstable) has no stable
+// area: the inlet closes or grows past the sweep.
+//
+// RunUncertainty reports the share of samples with a stable area (of those
+// whose inputs are in range: a sample outside an input's allowed range, a
+// negative roughness drawn from a normal say, is counted and left out), the
+// 5, 25, 50, 75 and 95 % quantiles of the stable area and velocity over the
+// stable samples (quantile_sketch.h: to 1.1e-5 relative, exact for points),
+// and with `sobol` the first-order and total Sobol indices of the stable
+// area per input (sobol.h) over the rows where every evaluation is stable,
+// with bootstrap intervals. The probability's own sampling error is about
+// sqrt(p (1 - p) / n) (less for a Latin hypercube).
+//
+// Samples are computed in chunks on the study's thread pool and reduced in
+// index order; every draw depends on (seed, index, dimension) only. So the
+// result is the same bits for any thread count and chunk size, and memory
+// does not grow with the number of samples.
+#ifndef ZEFCALC_STUDY_UNCERTAINTY_H
+#define ZEFCALC_STUDY_UNCERTAINTY_H
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "study/case/case_inputs.h"
+#include "study/uncertainty/distributions.h"
+#include "study/models/model.h"
+#include "study/uncertainty/quantile_sketch.h"
+#include "study/uncertainty/sampling.h"
+#include "study/uncertainty/sobol.h"
+
+namespace zef::study {
+
+class UncertaintyError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// An uncertain input: a real-valued sweep key, or frictionScale (a factor
+// on the whole loss, applied after the keys as calibration.h applies it).
+struct UncertainInput {
+  std::optional<Key> key;  // nullopt: frictionScale
+  Distribution distribution;
+  std::string Name() const;  // "manningN", "frictionScale"
+};
+
+// ParseUncertainInput - "manningN=lognormal:0.03,0.25"; nullopt with the
+// reason in `problem`. The name in either spelling.
+std::optional<UncertainInput> ParseUncertainInput(std::string_view text, std::string& problem);
+
+struct UncertaintyOptions {
+  std::uint64_t samples = 10000;
+  std::uint64_t seed = 1;
+  Sampling sampling = Sampling::LatinHypercube;
+  bool sobol = false;           // N (inputs + 2) sweeps for N samples
+  unsigned bootstrap = 200;     // replicates of the Sobol intervals
+  double confidence = 0.95;     // of the Sobol intervals
+  unsigned threads = 0;         // 0 = every core
+  std::size_t chunk = 4096;     // samples computed at once
+  // After each chunk: samples done.
+  std::function<void(std::uint64_t)> progress;
+};
+
+// One sample as a front end may write it out.
+struct SampleRecord {
+  std::uint64_t index = 0;
+  std::vector<double> values;  // per input, in the order given
+  bool valid = false;          // inputs in range
+  bool stable = false;
+  double area = 0.0;           // stable area, if stable
+  double velocity = 0.0;       // its velocity
+};
+
+struct QuantileSet {
+  static constexpr std::array<double, 5> Levels = {0.05, 0.25, 0.5, 0.75, 0.95};
+  std::array<double, 5> values{};  // NaN when there is no stable sample
+};
+
+struct UncertaintyResult {
+  std::uint64_t samples = 0;
+  std::uint64_t refused = 0;        // inputs out of range
+  std::uint64_t stableSamples = 0;
+  double probabilityStable = 0.0;   // stable / (samples - refused)
+  QuantileSet stableArea;
+  QuantileSet stableVelocity;
+  QuantileSketch areas;             // every stable area, for a histogram
+  // The case itself, every input at its own value.
+  bool deterministicStable = false;
+  double deterministicArea = 0.0;
+  double deterministicVelocity = 0.0;
+  // With sobol: per input, and the rows they rest on.
+  std::vector<SobolIndex> sobol;
+  std::uint64_t sobolRows = 0;
+};
+
+// The samples of one block of indices, start .. start+count-1, computed on
+// the thread pool: what a worker (a thread, a Dask task) hands back.
+struct SampleBlock {
+  std::uint64_t start = 0;
+  std::size_t count = 0;
+  std::size_t inputs = 0;
+  std::vector<double> values;            // count x inputs, row by row
+  std::vector<unsigned char> valid;      // inputs in range
+  std::vector<unsigned char> stable;
+  std::vector<double> area, velocity;    // 0 where not stable
+  std::vector<double> fA, fB, fAB;       // with Sobol: the outputs of A, B
+                                         // and A_B^i (count x inputs)
+};
+
+// ComputeSamples - the block's samples of the study (CheckUncertainty first).
+SampleBlock ComputeSamples(const CaseInputs& inputs, const std::vector<UncertainInput>& uncertain,
+                           const UncertaintyOptions& options, std::uint64_t start,
+                           std::size_t count, const Model& model = LinearModel());
+
+// The reduction of the blocks, in index order, into the result.
+class UncertaintyAccumulator {
+ public:
+  // Checks the request (UncertaintyError) and sweeps the case itself.
+  UncertaintyAccumulator(const CaseInputs& inputs, const std::vector<UncertainInput>& uncertain,
+                         const UncertaintyOptions& options, const Model& model = LinearModel());
+  // The next block: it must start where the last one ended (UncertaintyError).
+  void Add(const SampleBlock& block);
+  std::uint64_t done() const { return next_; }
+  // The result once every sample is in (UncertaintyError before).
+  UncertaintyResult Result() const;
+
+ private:
+  UncertaintyOptions options_;
+  std::size_t inputs_;
+  UncertaintyResult result_;
+  QuantileSketch velocities_;
+  SobolSums sobol_;
+  std::uint64_t next_ = 0;
+};
+
+// RunUncertainty - the study of a checked sweep case. `record`, when
+// given, receives every sample in index order (on the calling thread).
+// Throws UncertaintyError for no inputs, an input given twice, no samples.
+UncertaintyResult RunUncertainty(const CaseInputs& inputs,
+                                 const std::vector<UncertainInput>& uncertain,
+                                 const UncertaintyOptions& options,
+                                 const Model& model = LinearModel(),
+                                 const std::function<void(const SampleRecord&)>& record = {});
+
+}  // namespace zef::study
+
+#endif

@@ -1,0 +1,201 @@
+// zefcalc calibrate: the inputs of a section case fitted to measured
+// quantities (study/calibration/calibration.h), reported in the chosen format, and the
+// calibrated case written as a case file on request.
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "study/calibration/calibration.h"
+#include "study/case/case_file.h"
+#include "study/case/case_write.h"
+#include "study/models/model_choice.h"
+#include "study/case/number_format.h"
+#include "study/uncertainty/study_json.h"
+#include "tools/zefcalc/commands/case_loading.h"
+#include "tools/zefcalc/output/output_file.h"
+#include "tools/zefcalc/output/report.h"
+#include "tools/zefcalc/commands/study_commands.h"
+
+namespace zef::cli {
+
+namespace {
+
+std::string Round(double v, int digits = 6) {
+  if (!std::isfinite(v)) return study::FormatShortest(v);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+  return buf;
+}
+
+std::string Pad(const std::string& s, std::size_t width) {
+  return s.size() >= width ? s + " " : s + std::string(width - s.size(), ' ');
+}
+
+std::string QuantityList() {
+  std::string s;
+  for (study::Quantity q : study::AllQuantities())
+    s += std::string("\n  ") + study::QuantityName(q) + ": " + study::QuantityMeaning(q);
+  return s;
+}
+
+void WriteTable(std::ostream& out, const std::string& origin, const std::string& model,
+                const study::CaseInputs& before, const study::CalibrationRequest& request,
+                const study::CalibrationResult& r) {
+  const std::int32_t u = before.unitSystem;
+  out << "Calibration of " << origin << " (" << model << " model; " << r.method << ": "
+      << r.iterations << (r.iterations == 1 ? " iteration, " : " iterations, ")
+      << r.evaluations << " model evaluations)\n\nFitted inputs\n";
+  for (std::size_t i = 0; i < request.fit.size(); ++i) {
+    const study::FitInput f = request.fit[i];
+    out << "  " << Pad(study::FitInputName(f), 15) << Pad(Round(r.values[i], 8), 14)
+        << "(the case: " << Round(study::FitValue(before, f)) << ")";
+    if (r.standardErrors) out << "  standard error " << Round((*r.standardErrors)[i], 3);
+    out << "\n";
+  }
+  out << "\nMeasurements\n  " << Pad("quantity", 22) << Pad("target", 22) << Pad("achieved", 18)
+      << "residual\n";
+  for (std::size_t k = 0; k < request.targets.size(); ++k) {
+    const study::Target& t = request.targets[k];
+    const char* unit = study::QuantityUnit(t.quantity, u);
+    std::string name = study::QuantityName(t.quantity);
+    if (*unit) name += std::string(" [") + unit + "]";
+    std::string target = Round(t.value, 8);
+    if (t.uncertainty) target += " +- " + Round(*t.uncertainty, 3);
+    out << "  " << Pad(name, 22) << Pad(target, 22) << Pad(Round(r.achieved[k], 10), 18)
+        << Round(r.residuals[k], 3) << "\n";
+  }
+  if (request.fit.size() == 1 && request.fit.front() == study::FitInput::FrictionScale)
+    out << "\nfrictionScale multiplies the whole loss: the calibrated case has manningN "
+        << Round(r.fitted.manningN) << ", lossEntry " << Round(r.fitted.lossEntry)
+        << ", lossExit " << Round(r.fitted.lossExit) << "\n";
+  for (const std::string& note : r.notes) out << "\nNote: " << note << ".\n";
+}
+
+}  // namespace
+
+CLI::App* AddCalibrateCommand(CLI::App& app, CalibrateOptions& o) {
+  CLI::App* cmd = app.add_subcommand(
+      "calibrate",
+      "Fit inputs of a section case to measurements: the value of manningN, lossEntry, "
+      "lossExit, channelLength or frictionScale (a factor on the whole loss) for which the "
+      "model's quantities equal the measured ones. One input and one measurement: a "
+      "bracketed root; more measurements: least squares. Exits with 2 when a target is out "
+      "of reach.");
+  cmd->add_option("CASE", o.casePath,
+                  "Case file (TOML) of the section: the keys of `zefcalc section`")
+      ->required();
+  cmd->add_option("--fit", o.fit,
+                  "Input to fit (repeatable): " + study::FitInputChoices())
+      ->type_name("INPUT")
+      ->required()
+      ->allow_extra_args(false);
+  cmd->add_option("--target", o.targets,
+                  "Measured quantity (repeatable), QUANTITY=VALUE or QUANTITY=VALUE+-SD "
+                  "(also VALUE\xC2\xB1SD), one of:" + QuantityList())
+      ->type_name("Q=VALUE[+-SD]")
+      ->required()
+      ->allow_extra_args(false);
+  cmd->add_option("--set", o.sets, "Override a key of the case file (repeatable)")
+      ->type_name("KEY=VALUE")
+      ->allow_extra_args(false);
+  cmd->add_option("--model", o.model,
+                  std::string("Model of the inlet: ") + study::ModelNames() + " (default: linear)")
+      ->type_name("MODEL");
+  cmd->add_option("--format", o.format, "Report format (default: table)")
+      ->check(CLI::IsMember({"table", "json"}));
+  cmd->add_option("-o,--output", o.output,
+                  "Write the calibrated case to FILE (TOML), for every other subcommand")
+      ->type_name("FILE");
+  return cmd;
+}
+
+int RunCalibrateCommand(const CalibrateOptions& o) {
+  std::string problem;
+  const study::Model* model = study::ModelByName(o.model, problem);
+  if (!model) {
+    Complain("--model " + o.model + ": " + problem);
+    return ExitBadInput;
+  }
+  study::CalibrationRequest request;
+  bool ok = true;
+  for (const std::string& f : o.fit) {
+    const std::optional<study::FitInput> input = study::FitInputFromName(f);
+    if (!input) {
+      Complain("--fit " + f + ": not an input calibration fits (use " +
+               study::FitInputChoices() + ")");
+      ok = false;
+    } else {
+      request.fit.push_back(*input);
+    }
+  }
+  for (const std::string& t : o.targets) {
+    const std::optional<study::Target> target = study::ParseTarget(t, problem);
+    if (!target) {
+      Complain("--target " + t + ": " + problem);
+      ok = false;
+    } else {
+      request.targets.push_back(*target);
+    }
+  }
+  if (!ok) return ExitBadInput;
+
+  CaseOptions caseOptions;
+  caseOptions.casePath = o.casePath;
+  caseOptions.sets = o.sets;
+  int rc = ExitOk;
+  const std::optional<study::CaseInputs> inputs =
+      LoadOrComplain(caseOptions, study::Mode::Section, rc);
+  if (!inputs) return rc;
+  // A file that serves a sweep too keeps its areaScale in the written case.
+  std::vector<study::KeyOverride> overrides;
+  ParseOverrides(o.sets, overrides);
+  std::vector<std::string> ignored;
+  const std::optional<study::CaseInputs> asSweep =
+      study::LoadCase(o.casePath, study::Mode::Sweep, overrides, ignored);
+
+  study::CalibrationResult result;
+  try {
+    result = study::Calibrate(*inputs, request, *model);
+  } catch (const study::CalibrationError& e) {
+    Complain(e.what());
+    return ExitBadInput;
+  }
+  study::CaseInputs fitted = result.fitted;
+  if (asSweep) fitted.areaScale = asSweep->areaScale;
+
+  rc = WithOutput("", [&](std::ostream& out) {
+    if (o.format == "json")
+      out << study::CalibrationJson(request, result, o.model).dump(2) << "\n";
+    else
+      WriteTable(out, o.casePath, o.model, *inputs, request, result);
+    return true;
+  });
+  if (rc != ExitOk || o.output.empty()) return rc;
+
+  std::string heading = "Calibrated by zefcalc calibrate (" + o.model + " model) from " +
+                        o.casePath + ":";
+  for (std::size_t i = 0; i < request.fit.size(); ++i)
+    heading += std::string("\n  ") + study::FitInputName(request.fit[i]) + " = " +
+               study::FormatShortest(result.values[i]);
+  heading += "\nto the measurements";
+  for (std::size_t k = 0; k < request.targets.size(); ++k) {
+    const study::Target& t = request.targets[k];
+    heading += std::string("\n  ") + study::QuantityName(t.quantity) + " = " +
+               study::FormatShortest(t.value) +
+               (t.uncertainty ? " +- " + study::FormatShortest(*t.uncertainty) : std::string()) +
+               " (achieved " + study::FormatShortest(result.achieved[k]) + ")";
+  }
+  try {
+    WriteWholeFile(o.output, study::CaseToml(fitted, {true, asSweep.has_value()}, heading));
+  } catch (const OutputFileError& e) {
+    Complain(e.what());
+    return ExitFailure;
+  }
+  std::cerr << "zefcalc: wrote the calibrated case to " << o.output << "\n";
+  return ExitOk;
+}
+
+}  // namespace zef::cli

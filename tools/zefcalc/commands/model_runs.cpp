@@ -1,0 +1,134 @@
+#include "tools/zefcalc/commands/model_runs.h"
+
+#include <stdexcept>
+
+#include "study/models/finite_answer.h"
+#include "study/case/keys.h"
+#include "study/case/number_format.h"
+#include "study/runs/run.h"
+#include "tools/zefcalc/commands/case_loading.h"
+#include "tools/zefcalc/output/report.h"
+
+namespace zef::cli {
+
+namespace {
+
+// Says what a model refuses of the case; true when it refuses nothing.
+bool Accepted(const study::Model& model, const study::CaseInputs& inputs,
+              const std::string& caseName) {
+  const std::vector<study::CaseError> refused = model.Refusals(inputs);
+  for (const study::CaseError& e : refused)
+    Complain(caseName + ": " + e.Text() + " (run it with --model nonlinear)");
+  return refused.empty();
+}
+
+void WarnIfNotConverged(bool converged, const char* what, const std::string& caseName) {
+  if (converged) return;
+  Complain("warning: " + caseName +
+           ": the nonlinear model did not find the periodic state to its tolerance " + what +
+           "; the figures are less accurate than stated");
+}
+
+// Each model's run of the case through `run`, `notFinite` and `converged`.
+template <typename Result, typename Run, typename NotFinite, typename IsConverged>
+std::optional<std::vector<Result>> RunModels(const CaseOptions& o,
+                                             const study::CaseInputs& inputs, int& rc,
+                                             Run run, NotFinite notFinite,
+                                             IsConverged converged, const char* where) {
+  const std::string name = CaseName(o);
+  const std::vector<const study::Model*> models = ModelsOf(o.model);
+  bool accepted = true;
+  for (const study::Model* m : models) accepted = Accepted(*m, inputs, name) && accepted;
+  if (!accepted) {
+    rc = ExitBadInput;
+    return std::nullopt;
+  }
+  std::vector<Result> results;
+  for (const study::Model* m : models) {
+    try {
+      results.push_back(run(*m));
+    } catch (const std::invalid_argument& e) {
+      Complain(name + ": " + e.what());
+      rc = ExitBadInput;
+      return std::nullopt;
+    }
+    if (const std::string why = notFinite(inputs, results.back()); !why.empty()) {
+      Complain(name + (models.size() > 1 ? std::string(" (") + study::ModelName(results.back()) +
+                                               " model)"
+                                         : std::string()) +
+               ": " + why);
+      rc = ExitBadInput;
+      return std::nullopt;
+    }
+    WarnIfNotConverged(converged(results.back()), where, name);
+  }
+  return results;
+}
+
+}  // namespace
+
+void AddModelOption(CLI::App* cmd, std::string& model, bool both) {
+  if (both) {
+    cmd->add_option("--model", model,
+                    "Model: linear (the library's, the default), nonlinear (quadratic "
+                    "friction and the channel's inertia, solved for the periodic state), "
+                    "or both side by side")
+        ->type_name("MODEL")
+        ->check(OneOf({"linear", "nonlinear", "both"}));
+  } else {
+    cmd->add_option("--model", model,
+                    "Model of every row: linear (the default) or nonlinear; a column "
+                    "'model' chooses it row by row instead")
+        ->type_name("MODEL")
+        ->check(OneOf({"linear", "nonlinear"}));
+  }
+}
+
+void AddCriterionOption(CLI::App* cmd, std::string& criterion) {
+  cmd->add_option("--criterion", criterion,
+                  "Velocity the equilibria are found from: flood (the peak into the "
+                  "bay, the library's, the default), ebb (the peak out of it) or max "
+                  "(the larger of the two at each trial area)")
+      ->type_name("CRITERION")
+      ->check(OneOf({"flood", "ebb", "max"}));
+}
+
+std::string NonlinearKeysHelp() {
+  using study::Key;
+  using study::KeyName;
+  return std::string("; with --model nonlinear also ") + KeyName(Key::RiverFlow) +
+         ", [[" + KeyName(Key::Constituent) + "]] tables of amplitude, period and phase (instead of " +
+         KeyName(Key::TideAmp) + " and " + KeyName(Key::TideAmp2) + ") with " +
+         KeyName(Key::Duration) + ", or " + KeyName(Key::SeaLevelFile) +
+         " (a CSV file of time [s] and level)";
+}
+
+std::vector<const study::Model*> ModelsOf(const std::string& name) {
+  if (name == "both") return {&study::LinearModel(), &study::NonlinearModel()};
+  if (name == "nonlinear") return {&study::NonlinearModel()};
+  return {&study::LinearModel()};
+}
+
+study::Criterion CriterionOf(const std::string& name) {
+  return study::CriterionFromName(name).value_or(study::Criterion::Flood);
+}
+
+std::optional<std::vector<study::SectionResult>> RunSections(
+    const CaseOptions& o, const study::CaseInputs& inputs, int& rc) {
+  return RunModels<study::SectionResult>(
+      o, inputs, rc, [&](const study::Model& m) { return study::RunSection(inputs, m); },
+      study::SectionNotFinite,
+      [](const study::SectionResult& r) { return study::Converged(r); }, "for the section");
+}
+
+std::optional<std::vector<study::SweepResult>> RunSweeps(
+    const CaseOptions& o, const study::CaseInputs& inputs, int& rc) {
+  const study::Criterion criterion = CriterionOf(o.criterion);
+  return RunModels<study::SweepResult>(
+      o, inputs, rc,
+      [&](const study::Model& m) { return study::RunSweep(inputs, m, criterion); },
+      study::SweepNotFinite, [](const study::SweepResult& r) { return study::Converged(r); },
+      "at one or more trial areas or at the crossing");
+}
+
+}  // namespace zef::cli

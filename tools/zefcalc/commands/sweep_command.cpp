@@ -1,0 +1,56 @@
+// zefcalc sweep: the area sweep (ZefCalc, or the nonlinear model's, or
+// both) with every equilibrium, written in the chosen format, and the
+// stability diagram and the tides at the crossing plotted on request.
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "study/case/case_warnings.h"
+#include "tools/zefcalc/commands/case_loading.h"
+#include "tools/zefcalc/commands/commands.h"
+#include "tools/zefcalc/commands/model_runs.h"
+#include "tools/zefcalc/output/output_models.h"
+#include "tools/zefcalc/output/output_file.h"
+#include "tools/zefcalc/plot/plot.h"
+#include "tools/zefcalc/output/report.h"
+
+namespace zef::cli {
+
+int RunSweepCommand(const CaseOptions& o) {
+  int rc = ExitOk;
+  const std::optional<study::CaseInputs> inputs =
+      LoadOrComplain(o, study::Mode::Sweep, rc);
+  if (!inputs) return rc;
+  // One result per model of --model (the linear model's alone by default).
+  const std::optional<std::vector<study::SweepResult>> results = RunSweeps(o, *inputs, rc);
+  if (!results) return rc;
+  const study::SweepResult& result = results->front();
+  if (const auto w = study::SweepPerimeter(*inputs, result)) Warn(CaseName(o) + ": " + w->Text());
+  rc = WithOutput(o.output, [&](std::ostream& out) {
+    if (results->size() > 1)
+      WriteSweeps(out, FormatOf(o.format), *inputs, *results);
+    else
+      WriteSweep(out, FormatOf(o.format), *inputs, result);
+    return true;
+  });
+  if (rc != ExitOk || o.plot.empty()) return rc;
+  try {
+    PlotStability(o.plot, *inputs, *results);
+    std::cerr << "zefcalc: wrote " << o.plot << "\n";
+    if (result.crossingFound || results->back().crossingFound) {
+      const std::string tide = TidePlotPath(o.plot);
+      PlotTides(tide, *inputs, result.timeAxis, CrossingSeaTide(*results),
+                TideCurvesOf(*results), CrossingTitle(*inputs, *results));
+      std::cerr << "zefcalc: wrote " << tide << "\n";
+    }
+  } catch (const PlotError& e) {
+    Complain(e.what());
+    return ExitFailure;
+  } catch (const OutputFileError& e) {
+    Complain(e.what());
+    return ExitFailure;
+  }
+  return ExitOk;
+}
+
+}  // namespace zef::cli

@@ -1,0 +1,282 @@
+// zefcalc system: a system of several inlets (study/systems/system.h): each
+// channel's velocities, prism and equilibrium velocity and each basin's
+// tide at the given areas, every equilibrium of the inlets' areas with its
+// kind and eigenvalues, and on request the flow diagram of two inlets.
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "study/case/keys.h"
+#include "study/systems/system.h"
+#include "study/systems/system_equilibria.h"
+#include "study/systems/system_field.h"
+#include "study/systems/system_file.h"
+#include "study/systems/system_json.h"
+#include "tools/zefcalc/commands/commands.h"
+#include "tools/zefcalc/plot/flow_plot.h"
+#include "tools/zefcalc/output/output_file.h"
+#include "tools/zefcalc/plot/plot.h"
+#include "tools/zefcalc/output/report.h"
+
+namespace zef::cli {
+
+namespace {
+
+struct SystemOptions {
+  std::string path;
+  std::string format = "table";
+  std::string output;
+  std::string plot;
+  std::string criterion = "flood";
+  std::vector<std::string> pair;
+  std::size_t grid = 40;
+  std::size_t points = 0;
+  unsigned threads = 0;
+};
+
+std::string Round(double v, int digits = 6) {
+  if (std::isnan(v)) return "nan";
+  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+  return buf;
+}
+
+std::string Eigenvalue(const std::complex<double>& l) {
+  if (l.imag() == 0.0) return Round(l.real(), 4);
+  return Round(l.real(), 4) + (l.imag() < 0 ? " - " : " + ") + Round(std::fabs(l.imag()), 4) + "i";
+}
+
+// A table of columns, each as wide as its widest cell, left-aligned text
+// and right-aligned numbers.
+class Table {
+ public:
+  explicit Table(std::vector<std::string> head, std::vector<bool> numeric)
+      : rows_{std::move(head)}, numeric_(std::move(numeric)) {}
+  void Add(std::vector<std::string> row) { rows_.push_back(std::move(row)); }
+  void Write(std::ostream& out) const {
+    std::vector<std::size_t> width(numeric_.size(), 0);
+    for (const auto& r : rows_)
+      for (std::size_t k = 0; k < r.size(); ++k) width[k] = std::max(width[k], r[k].size());
+    for (const auto& r : rows_) {
+      std::string line = " ";
+      for (std::size_t k = 0; k < r.size(); ++k) {
+        const std::string pad(width[k] - r[k].size(), ' ');
+        line += " " + (numeric_[k] ? pad + r[k] : r[k] + (k + 1 < r.size() ? pad : ""));
+      }
+      out << line << "\n";
+    }
+  }
+
+ private:
+  std::vector<std::vector<std::string>> rows_;
+  std::vector<bool> numeric_;
+};
+
+void WriteTable(std::ostream& out, const study::SystemModel& model,
+                const study::SystemModel::Evaluation& given,
+                const study::SystemEquilibria& eq) {
+  const study::SystemCase& c = model.Case();
+  const std::int32_t u = c.unitSystem;
+  const std::string area = study::AreaUnit(u), vel = study::VelocityUnit(u),
+                    len = study::LengthUnit(u);
+  const std::string volume = std::string(len) + "^3";
+  out << "System of " << model.InletCount() << " inlet" << (model.InletCount() == 1 ? "" : "s")
+      << ", " << c.basins.size() << " basin" << (c.basins.size() == 1 ? "" : "s") << " ("
+      << study::UnitSystemName(u) << " units; criterion: the "
+      << study::CriterionName(model.Criterion())
+      << " peak against the equilibrium velocity)\n\nChannels at the given areas\n";
+  Table ch({"name", "kind", "area [" + area + "]", "peakFloodVel [" + vel + "]",
+            "peakEbbVel [" + vel + "]", "tidalPrism [" + volume + "]", "equilVel [" + vel + "]",
+            "rate [1/tau]"},
+           {false, false, true, true, true, true, true, true});
+  std::size_t inlet = 0;
+  for (std::size_t i = 0; i < c.channels.size(); ++i) {
+    const study::SystemChannel& sc = c.channels[i];
+    const nl::ChannelResult& r = given.result.channels[static_cast<std::size_t>(given.channelOf[i])];
+    ch.Add({sc.name, sc.IsInlet() ? "inlet" : "connection", Round(sc.channel.area),
+            Round(r.peakFloodVel), Round(r.peakEbbVel), Round(r.tidalPrism),
+            sc.IsInlet() ? Round(r.equilVel) : "-",
+            sc.IsInlet() ? Round(given.rate[inlet++], 4) : "-"});
+  }
+  ch.Write(out);
+  out << "\nBasins at the given areas\n";
+  Table bs({"name", "ampRatio", "range [" + len + "]"}, {false, true, true});
+  for (std::size_t k = 0; k < c.basins.size(); ++k) {
+    const nl::BasinResult& b = given.result.basins[static_cast<std::size_t>(given.basinOf[k])];
+    bs.Add({c.basins[k].name, Round(b.ampRatio), Round(b.range)});
+  }
+  bs.Write(out);
+
+  out << "\nEquilibria of the inlet areas (dA/dt = A r, r = (uhat - ueq) / ueq; "
+         "eigenvalues per tau, the morphological time scale; 0 = closed)\n";
+  std::vector<std::string> head = {"#", "kind"};
+  std::vector<bool> numeric = {true, false};
+  for (std::size_t i : model.Inlets()) {
+    head.push_back(c.channels[i].name + " [" + area + "]");
+    numeric.push_back(true);
+  }
+  head.push_back("eigenvalues");
+  numeric.push_back(false);
+  Table eqt(head, numeric);
+  for (std::size_t q = 0; q < eq.equilibria.size(); ++q) {
+    const study::SystemEquilibrium& e = eq.equilibria[q];
+    std::vector<std::string> row = {std::to_string(q + 1), study::SystemKindName(e.kind)};
+    for (double a : e.areas) row.push_back(a > 0.0 ? Round(a) : "0");
+    std::string values;
+    for (const std::complex<double>& l : e.eigenvalues)
+      values += (values.empty() ? "" : ", ") + Eigenvalue(l);
+    row.push_back(values);
+    eqt.Add(row);
+  }
+  eqt.Write(out);
+  out << "\n  " << eq.evaluations << " network solves";
+  if (eq.unconverged > 0) out << ", " << eq.unconverged << " without a periodic state";
+  if (eq.candidatesLost > 0) out << ", " << eq.candidatesLost << " candidates without a root";
+  out << "\n";
+}
+
+// The inlet called `name`, or nullopt after complaining.
+std::optional<std::size_t> InletNamed(const study::SystemModel& m, const std::string& name) {
+  for (std::size_t k = 0; k < m.InletCount(); ++k)
+    if (m.Case().channels[m.Inlets()[k]].name == name) return k;
+  std::string names;
+  for (std::size_t i : m.Inlets()) names += (names.empty() ? "\"" : ", \"") + m.Case().channels[i].name + "\"";
+  Complain("--pair: no inlet is called \"" + name + "\" (the inlets: " + names + ")");
+  return std::nullopt;
+}
+
+int Run(const SystemOptions& o) {
+  if (!o.plot.empty() && !IsPlotPath(o.plot)) {
+    Complain("--plot " + o.plot + ": plot files must end in .png or .svg");
+    return ExitBadInput;
+  }
+  std::vector<std::string> errors;
+  const std::optional<study::SystemCase> c = study::LoadSystem(o.path, errors);
+  for (const std::string& e : errors) Complain(e);
+  if (!c) return ExitBadInput;
+  const study::SystemModel model(
+      *c, study::CriterionFromName(o.criterion).value_or(study::PeakCriterion::Flood));
+
+  std::size_t first = 0, second = 1;
+  if (!o.pair.empty()) {
+    if (o.pair.size() != 2) {
+      Complain("--pair: two inlet names, e.g. --pair north,south");
+      return ExitBadInput;
+    }
+    const auto a = InletNamed(model, o.pair[0]);
+    const auto b = InletNamed(model, o.pair[1]);
+    if (!a || !b) return ExitBadInput;
+    if (*a == *b) {
+      Complain("--pair: two different inlets are needed");
+      return ExitBadInput;
+    }
+    first = *a;
+    second = *b;
+  }
+  if (!o.plot.empty() && model.InletCount() < 2) {
+    Complain("--plot: a flow diagram needs two inlets; the system has one");
+    return ExitBadInput;
+  }
+
+  const study::SystemModel::Evaluation given = model.Evaluate(model.GivenAreas());
+  study::EquilibriumSearchOptions search;
+  search.threads = o.threads;
+  search.points = o.points;
+  const study::SystemEquilibria eq = study::FindSystemEquilibria(model, search);
+  if (!given.found)
+    Complain("warning: no periodic state found at the given areas to the tolerance; "
+             "the figures there are the last iterate's");
+  if (eq.unconverged > 0)
+    Complain("warning: " + std::to_string(eq.unconverged) +
+             " of the network solves of the search found no periodic state; an "
+             "equilibrium next to them may be missing");
+
+  int rc = WithOutput(o.output, [&](std::ostream& out) {
+    if (o.format == "json")
+      out << study::SystemJson(model, given, eq).dump(2) << "\n";
+    else
+      WriteTable(out, model, given, eq);
+    return true;
+  });
+  if (rc != ExitOk || o.plot.empty()) return rc;
+
+  int which = -1;
+  study::FlowFieldOptions fo;
+  fo.first = first;
+  fo.second = second;
+  fo.points = o.grid;
+  fo.threads = o.threads;
+  fo.areas = study::PlaneAreas(model, eq.equilibria, first, second, &which);
+  const study::FlowField field = study::ComputeFlowField(model, fo);
+  const std::vector<study::FlowPath> paths = study::FlowPaths(field, eq.equilibria);
+  std::string note;
+  for (std::size_t k = 0; k < model.InletCount(); ++k) {
+    if (k == first || k == second) continue;
+    note += (note.empty() ? "" : ", ") + c->channels[model.Inlets()[k]].name + " at " +
+            Round(fo.areas[k], 4) + " " + study::AreaUnit(c->unitSystem);
+  }
+  if (!note.empty())
+    note = "Held: " + note +
+           (which >= 0 ? std::string(" (equilibrium ") + std::to_string(which + 1) + ", " +
+                             study::SystemKindName(eq.equilibria[static_cast<std::size_t>(which)].kind) + ")"
+                       : std::string(" (as given)"));
+  try {
+    rc = PlotFlowDiagram(o.plot, model, field, paths, eq.equilibria, note);
+  } catch (const PlotError& e) {
+    Complain(e.what());
+    return ExitFailure;
+  }
+  if (rc == ExitOk) std::cerr << "zefcalc: wrote " << o.plot << "\n";
+  return rc;
+}
+
+}  // namespace
+
+Subcommand AddSystemCommand(CLI::App& app) {
+  auto o = std::make_shared<SystemOptions>();
+  CLI::App* cmd = app.add_subcommand(
+      "system",
+      "A system of several inlets: each channel at its given area, every "
+      "equilibrium of the inlets' areas (stable, unstable or saddle, with "
+      "the eigenvalues of their evolution) and the flow diagram of two inlets");
+  cmd->add_option("SYSTEM", o->path,
+                  "System file (TOML): [sea] with unitSystem, tideAmp, tideAmp2, "
+                  "period; [[basin]] tables with name, bayArea, riverFlow; "
+                  "[[channel]] tables with name, from, to, area, perimeter, "
+                  "channelLength, manningN, lossEntry, lossExit and, for an inlet "
+                  "(from = \"sea\"), relationSet, tideFactor, tidePhase, shape")
+      ->required();
+  cmd->add_option("--format", o->format, "Output format (default: table)")
+      ->check(CLI::IsMember({"table", "json"}));
+  cmd->add_option("-o,--output", o->output, "Write the output to FILE instead of standard output")
+      ->type_name("FILE");
+  cmd->add_option("--criterion", o->criterion,
+                  "The peak velocity compared with the equilibrium velocity: flood "
+                  "(default), ebb, or max (the larger)")
+      ->check(CLI::IsMember({"flood", "ebb", "max"}));
+  cmd->add_option("--plot", o->plot,
+                  "Plot the flow diagram of two inlets into FILE (.png or .svg)")
+      ->type_name("FILE");
+  cmd->add_option("--pair", o->pair,
+                  "The two inlets of the flow diagram (default: the first two); "
+                  "the others stay at the areas of an equilibrium")
+      ->delimiter(',')
+      ->type_name("A,B");
+  cmd->add_option("--grid", o->grid, "Points per axis of the flow diagram (default: 40)")
+      ->check(CLI::Range(std::size_t{5}, std::size_t{400}));
+  cmd->add_option("--points", o->points,
+                  "Points per inlet of the equilibrium search's scan (default: 48 for "
+                  "one open inlet, 24 for two, fewer for more)")
+      ->check(CLI::Range(std::size_t{4}, std::size_t{400}));
+  cmd->add_option("--threads", o->threads, "Worker threads (default: every core)")
+      ->check(CLI::Range(1u, 1024u));
+  return {cmd, [o] { return Run(*o); }};
+}
+
+}  // namespace zef::cli

@@ -1,0 +1,230 @@
+#include "tools/zefcalc/output/output.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "study/case/keys.h"
+#include "study/case/number_format.h"
+#include "study/runs/reading.h"
+#include "study/case/relations.h"
+#include "study/runs/result_csv.h"
+#include "study/runs/result_json.h"
+#include "study/runs/sweep_end.h"
+#include "study/models/velocity_peaks.h"
+#include "tools/zefcalc/output/output_models.h"
+#include "tools/zefcalc/output/output_text.h"
+
+namespace zef::cli {
+
+using study::AreaUnit;
+using study::CaseInputs;
+using study::Key;
+using study::LengthUnit;
+using study::VelocityUnit;
+
+// The pieces of the text formats, shared with output_models.cpp.
+namespace text {
+
+// A number for reading shows no sign on a zero: -0, and a small negative
+// number rounded to zeros, read as 0 (JSON and CSV keep the sign bit).
+std::string Unsigned0(std::string s) {
+  if (!s.empty() && s[0] == '-' && s.find_first_not_of("0.", 1) == std::string::npos)
+    s.erase(0, 1);
+  return s;
+}
+
+// A number rounded for reading.
+std::string Round(double v, int digits) {
+  if (std::isnan(v)) return "nan";
+  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+  return Unsigned0(buf);
+}
+
+std::string Fixed(double v, int decimals) {
+  if (!std::isfinite(v)) return Round(v);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return Unsigned0(buf);
+}
+
+std::string PadLeft(const std::string& s, std::size_t width) {
+  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
+}
+std::string PadRight(const std::string& s, std::size_t width) {
+  return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
+}
+
+std::string WithUnit(const std::string& name, const char* unit) {
+  return *unit ? name + " [" + unit + "]" : name;
+}
+
+void TableInputs(std::ostream& out, const CaseInputs& c, study::Mode mode) {
+  out << "Inputs (" << study::UnitSystemName(c.unitSystem) << " units)\n";
+  for (Key key : study::AllKeys()) {
+    if (!study::KeyListed(c, key, mode)) continue;
+    std::string value;
+    if (study::KindOf(key) == study::KeyKind::Path || study::KindOf(key) == study::KeyKind::Tables)
+      value = SeaInputText(c, key);
+    else if (key == Key::UnitSystem)
+      value = std::to_string(c.unitSystem) + " (" +
+              study::UnitSystemName(c.unitSystem) + ")";
+    else if (key == Key::RelationSet)
+      value = std::to_string(c.relationSet) + " (" +
+              study::RelationName(c.relationSet, c.unitSystem, c.prismCoef, c.prismExp) +
+              ")";
+    else
+      value = Unsigned0(study::FormatShortest(study::GetValue(c, key)));
+    const char* unit = study::KeyUnit(key, c.unitSystem);
+    out << "  " << PadRight(study::KeyName(key), 15) << value
+        << (*unit ? std::string(" ") + unit : std::string()) << "\n";
+  }
+}
+
+// The flood and ebb peaks of a velocity series, one line each.
+void Peaks(std::ostream& out, const char* indent, std::size_t width, std::int32_t u,
+           const study::Series& velocity, const char* floodIs) {
+  out << indent << PadRight("floodPeak", width) << Round(study::FloodPeak(velocity)) << " "
+      << VelocityUnit(u) << "  (" << floodIs << ")\n";
+  const std::optional<double> ebb = study::EbbPeak(velocity);
+  out << indent << PadRight("ebbPeak", width)
+      << (ebb ? Round(*ebb) + " " + VelocityUnit(u) +
+                    "  (largest magnitude of the negative samples: the ebb out of the bay)"
+              : std::string("none  (the velocity is never negative)"))
+      << "\n";
+}
+
+void SeriesTable(std::ostream& out, std::int32_t units,
+                 const study::Series& time, const study::Series& sea,
+                 const study::Series& bay, const study::Series& vel) {
+  const std::string h[] = {"time [h]",
+                           WithUnit("seaTide", LengthUnit(units)),
+                           WithUnit("bayTide", LengthUnit(units)),
+                           WithUnit("velocity", VelocityUnit(units))};
+  out << "  " << PadLeft(h[0], 9);
+  for (int i = 1; i < 4; ++i) out << "  " << PadLeft(h[i], 16);
+  out << "\n";
+  for (std::size_t j = 0; j < time.size(); ++j) {
+    out << "  " << PadLeft(Fixed(time[j], 1), 9) << "  "
+        << PadLeft(Fixed(sea[j], 6), 16) << "  " << PadLeft(Fixed(bay[j], 6), 16)
+        << "  " << PadLeft(Fixed(vel[j], 6), 16) << "\n";
+  }
+}
+
+}  // namespace text
+
+using namespace text;
+
+void WriteSection(std::ostream& out, Format format, const CaseInputs& inputs,
+                  const study::SectionResult& result) {
+  const CaseInputs& c = inputs;
+  const study::SectionResult& r = result;
+  if (format == Format::Json) {
+    out << study::SectionJson(c, r).dump(2) << "\n";
+    return;
+  }
+  if (format == Format::Table && r.nonlinear) {
+    WriteSectionTable(out, c, {r});  // output_models.cpp
+    return;
+  }
+  if (format == Format::Csv) {
+    out << study::SectionCsv(r);
+    return;
+  }
+  const std::int32_t u = c.unitSystem;
+  TableInputs(out, c, study::Mode::Section);
+  out << "\nSection\n";
+  out << "  " << PadRight("area", 15) << Round(r.areaOut) << " " << AreaUnit(u)
+      << "\n";
+  out << "  " << PadRight("hydRadius", 15) << Round(r.hydRadius) << " "
+      << LengthUnit(u) << "\n";
+  out << "  " << PadRight("ampRatio", 15) << Round(r.ampRatio)
+      << "  (bay/sea amplitude, main constituent)\n";
+  out << "  " << PadRight("equilVel", 15) << Round(r.equilVel) << " "
+      << VelocityUnit(u) << "  (equilibrium velocity of the area-prism relation)\n";
+  Peaks(out, "  ", 15, u, r.velocity,
+        "the largest velocity sample: the library's peak velocity is this flood peak");
+  out << "\nSeries over 48 hours\n";
+  SeriesTable(out, u, r.timeAxis, r.seaTide, r.bayTide, r.velocity);
+}
+
+void WriteSweep(std::ostream& out, Format format, const CaseInputs& inputs,
+                const study::SweepResult& result) {
+  const CaseInputs& c = inputs;
+  const study::SweepResult& r = result;
+  const std::size_t k = static_cast<std::size_t>(r.steps);
+  if (format == Format::Json) {
+    out << study::SweepJson(c, r).dump(2) << "\n";
+    return;
+  }
+  if (r.nonlinear || r.criterion != study::Criterion::Flood) {
+    WriteSweeps(out, format, c, {r});  // output_models.cpp
+    return;
+  }
+  if (format == Format::Csv) {
+    out << study::SweepCsv(r);
+    return;
+  }
+  const std::int32_t u = c.unitSystem;
+  TableInputs(out, c, study::Mode::Sweep);
+  out << "\nSweep: " << study::Counted(static_cast<std::uint64_t>(r.steps), "step", "steps")
+      << ", trial areas " << Round(r.sweepArea[0]) << " to " << Round(r.sweepArea[k - 1])
+      << " " << AreaUnit(u) << "\n";
+  out << "  " << study::SweepEndSentence(study::HowSweepEnded(u, r), u) << "\n";
+  if (r.crossingFound) {
+    out << "  crossing (last, as the library reports it)\n";
+    out << "    " << PadRight("crossArea", 13) << Round(r.crossArea) << " "
+        << AreaUnit(u) << "\n";
+    out << "    " << PadRight("crossVel", 13) << Round(r.crossVel) << " "
+        << VelocityUnit(u) << "\n";
+    out << "    " << PadRight("ampRatio", 13) << Round(r.ampRatio) << "\n";
+    out << "    " << PadRight("hydRadius", 13) << Round(r.hydRadius) << " "
+        << LengthUnit(u) << "\n";
+    Peaks(out, "    ", 13, u, r.velocity,
+          "largest velocity sample at the crossing area; the library's peakVel curve holds "
+          "this flood peak for each trial area");
+    const std::string note = study::CrossingEvaluationNote(u);
+    if (!note.empty()) out << "    (" << note << ")\n";
+  } else {
+    out << "  no crossing: the peak-velocity and equilibrium-velocity curves "
+           "do not cross\n";
+  }
+  out << "\nEquilibria (where peak velocity = equilibrium velocity)\n";
+  if (r.equilibria.empty()) {
+    out << "  none\n";
+  } else {
+    const std::string ha = WithUnit("area", AreaUnit(u));
+    const std::string hv = WithUnit("velocity", VelocityUnit(u));
+    out << "  " << PadLeft(ha, 14) << "  " << PadLeft(hv, 15) << "  kind\n";
+    for (std::size_t i = 0; i < r.equilibria.size(); ++i) {
+      const study::Equilibrium& e = r.equilibria[i];
+      out << "  " << PadLeft(Round(e.area), 14) << "  "
+          << PadLeft(Round(e.velocity), 15) << "  " << study::KindName(e.kind);
+      if (i + 1 == r.equilibria.size() && r.crossingFound)
+        out << "  (the library's crossing)";
+      out << "\n";
+    }
+  }
+  // Where an inlet opened at each area goes.
+  const std::string reading = study::ReadingSentence(study::ReadSweep(r), AreaUnit(u));
+  if (!reading.empty()) out << "\nReading: " << reading << ".\n";
+  out << "\nStability curves\n";
+  const std::string h[] = {"step", WithUnit("sweepArea", AreaUnit(u)),
+                           WithUnit("peakVel", VelocityUnit(u)),
+                           WithUnit("equilVel", VelocityUnit(u))};
+  out << "  " << PadLeft(h[0], 4);
+  for (int i = 1; i < 4; ++i) out << "  " << PadLeft(h[i], 17);
+  out << "\n";
+  for (std::size_t i = 0; i < k; ++i) {
+    out << "  " << PadLeft(std::to_string(i + 1), 4) << "  "
+        << PadLeft(Round(r.sweepArea[i]), 17) << "  "
+        << PadLeft(Round(r.peakVel[i]), 17) << "  "
+        << PadLeft(Round(r.equilVel[i]), 17) << "\n";
+  }
+}
+
+}  // namespace zef::cli

@@ -1,0 +1,37 @@
+// The pieces of the text output formats (output.cpp), shared by the writers
+// of output.cpp and output_models.cpp.
+#ifndef ZEFCALC_TOOLS_ZEFCALC_OUTPUT_TEXT_H
+#define ZEFCALC_TOOLS_ZEFCALC_OUTPUT_TEXT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <ostream>
+#include <string>
+
+#include "study/case/case_inputs.h"
+#include "study/case/keys.h"
+#include "study/models/results.h"
+
+namespace zef::cli::text {
+
+// A number rounded for reading ("nan", "inf" as such).
+std::string Round(double v, int digits = 6);
+// A number with a fixed count of decimals.
+std::string Fixed(double v, int decimals);
+std::string PadLeft(const std::string& s, std::size_t width);
+std::string PadRight(const std::string& s, std::size_t width);
+// "name [unit]", or the name alone for a unit of "".
+std::string WithUnit(const std::string& name, const char* unit);
+// The inputs the case lists (study::KeyListed), one a line, with units.
+void TableInputs(std::ostream& out, const study::CaseInputs& c, study::Mode mode);
+// One CSV line of numbers that read back to the same doubles.
+void CsvLine(std::ostream& out, std::initializer_list<double> values);
+// The four series, one row a sample.
+void SeriesTable(std::ostream& out, std::int32_t units, const study::Series& time,
+                 const study::Series& sea, const study::Series& bay,
+                 const study::Series& vel);
+
+}  // namespace zef::cli::text
+
+#endif
