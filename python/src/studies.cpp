@@ -156,6 +156,9 @@ py::dict Calibrate(const py::dict& values, const std::vector<std::string>& fit,
   py::list notes;
   for (const std::string& n : r.notes) notes.append(PythonSpelling(n));
   d["notes"] = notes;
+  py::list misfits;
+  for (const std::string& m : r.misfits) misfits.append(PythonSpelling(m));
+  d["misfits"] = misfits;
   d["inputs"] = CaseDict(r.fitted, study::Mode::Section);
   return d;
 }
@@ -218,6 +221,8 @@ py::dict BlockDict(const study::SampleBlock& b) {
   d["values"] = values;
   d["valid"] = Flags(b.valid);
   d["stable"] = Flags(b.stable);
+  d["last_stable"] = Flags(b.lastStable);
+  d["converged"] = Flags(b.converged);
   d["area"] = Doubles(b.area);
   d["velocity"] = Doubles(b.velocity);
   d["f_a"] = Doubles(b.fA);
@@ -234,6 +239,8 @@ study::SampleBlock BlockOf(const py::dict& d) {
   b.values = ToDoubles(d["values"]);
   b.valid = ToFlags(d["valid"]);
   b.stable = ToFlags(d["stable"]);
+  b.lastStable = ToFlags(d["last_stable"]);
+  b.converged = ToFlags(d["converged"]);
   b.area = ToDoubles(d["area"]);
   b.velocity = ToDoubles(d["velocity"]);
   b.fA = ToDoubles(d["f_a"]);
@@ -288,6 +295,8 @@ class UncertaintyStudy {
     d["refused"] = r.refused;
     d["stable_samples"] = r.stableSamples;
     d["probability_stable"] = r.probabilityStable;
+    d["probability_last_crossing_stable"] = r.probabilityLastCrossingStable;
+    d["unconverged"] = r.unconverged;
     d["stable_area"] = quantiles(r.stableArea);
     d["stable_velocity"] = quantiles(r.stableVelocity);
     d["deterministic_stable"] = r.deterministicStable;

@@ -70,6 +70,7 @@ def calibrate(
     fit: Union[str, Sequence[str]],
     targets: Mapping[str, Measurement],
     model: str = "linear",
+    allow_misfit: bool = False,
     **inputs: Any,
 ) -> Calibration:
     """Fit inputs of a section case to measurements.
@@ -93,6 +94,9 @@ def calibrate(
             ``lag_high_water`` [degrees of the main period].
         model: ``"linear"`` (the library's model, the default) or
             ``"nonlinear"``.
+        allow_misfit: return a least-squares fit that misses a target by
+            more than its uncertainty (1e-6 relative without one) instead
+            of raising ValueError; the misses are then in ``notes``.
         **inputs: the section case, as :func:`zefcalc.section` takes it.
 
     Returns:
@@ -102,10 +106,17 @@ def calibrate(
 
     Raises:
         ValueError: an input out of range, or a target no value of the
-            input reaches (with the range that is reachable).
+            input reaches (with the range that is reachable), or a fit that
+            misses a target (unless ``allow_misfit``).
     """
     names = [fit] if isinstance(fit, str) else list(fit)
     d = _zefcalc.calibrate(_case_values(inputs), names, _targets(targets), model)
+    misfits = list(d["misfits"])
+    if misfits and not allow_misfit:
+        raise ValueError("no values of the fitted inputs meet every target; the "
+                         "least-squares fit misses " + "; ".join(misfits) +
+                         " (allow_misfit=True returns this fit)")
+    d["notes"] = list(d["notes"]) + ["misses " + m for m in misfits]
     return Calibration(
         fitted=dict(d["fitted"]), achieved=dict(d["achieved"]), residual=dict(d["residual"]),
         standard_errors=dict(d["standard_errors"]) if d["standard_errors"] is not None else None,

@@ -24,16 +24,22 @@ DistributionSpec = Union[str, Sequence[Any]]
 class Uncertainty:
     """The result of :func:`uncertainty`.
 
-    The stable area of a sample is the area of the library's crossing (the
-    last crossing of the stability diagram) when it is stable: the peak
-    velocity falls through the equilibrium velocity there.
+    A sample is stable when its stability diagram has at least one stable
+    equilibrium (the peak velocity falls through the equilibrium velocity
+    there); its stable area is the largest one. Whether the library's
+    crossing (the last one of the diagram) is itself stable is counted apart.
 
     Attributes:
         samples: one row per sample, in sample order: ``index``, the sampled
             inputs, ``valid`` (inputs in their allowed range), ``stable``,
             ``stable_area`` and ``stable_velocity`` (NaN without a stable
-            area).
-        probability_stable: share of the valid samples with a stable area.
+            area), ``last_crossing_stable`` and ``converged``.
+        probability_stable: share of the valid samples with at least one
+            stable equilibrium.
+        probability_last_crossing_stable: share of the valid samples whose
+            last crossing (the library's) is stable.
+        unconverged: valid samples whose sweep did not converge at every
+            step (the nonlinear model).
         stable_area, stable_velocity: the 5, 25, 50, 75 and 95 % quantiles
             (``q05`` ... ``q95``) over the stable samples.
         deterministic_area, deterministic_velocity: the case itself, every
@@ -55,6 +61,8 @@ class Uncertainty:
     sobol: Optional["pandas.DataFrame"]
     sobol_rows: int
     refused: int
+    probability_last_crossing_stable: float = float("nan")
+    unconverged: int = 0
 
 
 def _distribution_text(name: str, spec: DistributionSpec) -> str:
@@ -170,6 +178,8 @@ def uncertainty(
     frame["stable_area"] = np.where(stable, np.concatenate([p["area"] for p in parts]), np.nan)
     frame["stable_velocity"] = np.where(stable, np.concatenate([p["velocity"] for p in parts]),
                                         np.nan)
+    frame["last_crossing_stable"] = np.concatenate([p["last_stable"] for p in parts])
+    frame["converged"] = np.concatenate([p["converged"] for p in parts])
     sobol_frame = None
     if sobol:
         sobol_frame = pd.DataFrame(
@@ -181,4 +191,6 @@ def uncertainty(
         stable_area=dict(r["stable_area"]), stable_velocity=dict(r["stable_velocity"]),
         deterministic_area=r["deterministic_area"] if stable_case else None,
         deterministic_velocity=r["deterministic_velocity"] if stable_case else None,
-        sobol=sobol_frame, sobol_rows=r["sobol_rows"], refused=r["refused"])
+        sobol=sobol_frame, sobol_rows=r["sobol_rows"], refused=r["refused"],
+        probability_last_crossing_stable=r["probability_last_crossing_stable"],
+        unconverged=r["unconverged"])

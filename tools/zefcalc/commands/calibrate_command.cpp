@@ -72,6 +72,7 @@ void WriteTable(std::ostream& out, const std::string& origin, const std::string&
         << Round(r.fitted.manningN) << ", lossEntry " << Round(r.fitted.lossEntry)
         << ", lossExit " << Round(r.fitted.lossExit) << "\n";
   for (const std::string& note : r.notes) out << "\nNote: " << note << ".\n";
+  for (const std::string& miss : r.misfits) out << "\nMisfit: " << miss << ".\n";
 }
 
 }  // namespace
@@ -83,7 +84,8 @@ CLI::App* AddCalibrateCommand(CLI::App& app, CalibrateOptions& o) {
       "lossExit, channelLength or frictionScale (a factor on the whole loss) for which the "
       "model's quantities equal the measured ones. One input and one measurement: a "
       "bracketed root; more measurements: least squares. Exits with 2 when a target is out "
-      "of reach.");
+      "of reach, or when the fit misses a target by more than its uncertainty (1e-6 "
+      "relative without one) unless --allow-misfit is given.");
   cmd->add_option("CASE", o.casePath,
                   "Case file (TOML) of the section: the keys of `zefcalc section`")
       ->required();
@@ -106,6 +108,9 @@ CLI::App* AddCalibrateCommand(CLI::App& app, CalibrateOptions& o) {
       ->type_name("MODEL");
   cmd->add_option("--format", o.format, "Report format (default: table)")
       ->check(CLI::IsMember({"table", "json"}));
+  cmd->add_flag("--allow-misfit", o.allowMisfit,
+               "Report a least-squares fit that misses a target by more than its uncertainty, "
+               "and write it with -o, instead of refusing it (exit 2)");
   cmd->add_option("-o,--output", o.output,
                   "Write the calibrated case to FILE (TOML), for every other subcommand")
       ->type_name("FILE");
@@ -161,6 +166,14 @@ int RunCalibrateCommand(const CalibrateOptions& o) {
     result = study::Calibrate(*inputs, request, *model);
   } catch (const study::CalibrationError& e) {
     Complain(e.what());
+    return ExitBadInput;
+  }
+  if (!result.misfits.empty() && !o.allowMisfit) {
+    std::string text = "no values of the fitted inputs meet every target; the least-squares fit "
+                       "misses";
+    for (const std::string& m : result.misfits) text += "\n  " + m;
+    text += "\nnothing written; give --allow-misfit to report this fit (and write it with -o)";
+    Complain(text);
     return ExitBadInput;
   }
   study::CaseInputs fitted = result.fitted;
