@@ -1,5 +1,6 @@
 #include "study/runs/reading.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "study/case/number_format.h"
@@ -84,7 +85,72 @@ std::vector<AreaRange> ReadSweep(const SweepResult& result) {
   if (r.steps < 1) return {};
   const std::size_t last = static_cast<std::size_t>(r.steps) - 1;
   return ReadEquilibria(r.equilibria, r.sweepArea[0], r.sweepArea[last],
-                        r.peakVel[0] < r.equilVel[0]);
+                        CriterionVelocity(r)[0] < r.equilVel[0]);
+}
+
+namespace {
+
+// A smaller areaScale for a sweep whose short side spans `steps` steps: one
+// that gives it about ten, to one significant digit, rounded down.
+double SmallerScale(double scale, std::size_t steps) {
+  const double want = scale * static_cast<double>(std::max<std::size_t>(steps, 1)) / 10.0;
+  const double decade = std::pow(10.0, std::floor(std::log10(want)));
+  return std::floor(want / decade) * decade;
+}
+
+}  // namespace
+
+std::string SamplesCaveat(const SweepResult& result, const std::string& areaUnit,
+                          const std::string& velocityUnit) {
+  const SweepResult& r = result;
+  if (r.steps < 2) return {};
+  const std::size_t n = static_cast<std::size_t>(r.steps);
+  const SweepArray V = CriterionVelocity(r);
+  for (std::size_t i = 0; i < n; ++i)
+    if (!std::isfinite(V[i]) || !std::isfinite(r.equilVel[i]) || !std::isfinite(r.sweepArea[i]))
+      return {};
+  std::size_t top = 0;
+  for (std::size_t i = 1; i < n; ++i)
+    if (V[i] > V[top]) top = i;
+  const std::string a = " " + areaUnit, v = " " + velocityUnit;
+  const double scale = 10.0 * (r.sweepArea[1] - r.sweepArea[0]);
+  std::string why;
+  std::size_t shortSide = 0;
+  const auto steep = [&](std::size_t from, std::size_t to, const char* verb) {
+    const std::size_t steps = to - from;
+    if (steps == 0 || steps >= static_cast<std::size_t>(ResolvedSteps)) return false;
+    if (!(std::fabs(V[to] - V[from]) > 0.5 * V[top])) return false;
+    why = std::string("the peak velocity ") + verb + " from " + FormatForReading(V[from]) +
+          " to " + FormatForReading(V[to]) + v + " within " + Counted(steps, "step", "steps") +
+          " (" + FormatForReading(r.sweepArea[from]) + " to " + FormatForReading(r.sweepArea[to]) +
+          a + "), so equilibria there may be missed or misplaced";
+    shortSide = steps;
+    return true;
+  };
+  if (!steep(0, top, "rises") && !steep(top, n - 1, "falls")) {
+    const double gap = r.equilVel[top] - V[top];
+    double change = 0.0;
+    if (top > 0) change = std::max(change, std::fabs(V[top] - V[top - 1]));
+    if (top + 1 < n) change = std::max(change, std::fabs(V[top + 1] - V[top]));
+    if (gap > 0.0 && gap < change) {
+      why = "the peak velocity's largest sample, " + FormatForReading(V[top]) + v + " at " +
+            FormatForReading(r.sweepArea[top]) + a + ", is below the equilibrium velocity (" +
+            FormatForReading(r.equilVel[top]) + v + ") by less than it changes over one step, "
+            "so the curve may cross it twice between samples";
+      shortSide = 1;
+    }
+  }
+  if (why.empty()) return {};
+  return "the samples cannot show the curve: " + why +
+         "; no verdict. Sweep again with a smaller areaScale (e.g. --set areaScale=" +
+         FormatForReading(SmallerScale(scale, shortSide)) + ")";
+}
+
+std::string SweepReading(const SweepResult& result, const std::string& areaUnit,
+                         const std::string& velocityUnit) {
+  std::string caveat = SamplesCaveat(result, areaUnit, velocityUnit);
+  if (!caveat.empty()) return caveat;
+  return ReadingSentence(ReadSweep(result), areaUnit);
 }
 
 const AreaRange* RangeHolding(const std::vector<AreaRange>& ranges, double area) {

@@ -288,11 +288,8 @@ void ReadingLines(std::ostream& out, const CaseInputs& c,
   for (const SweepResult& r : results) {
     const std::size_t k = static_cast<std::size_t>(r.steps);
     if (k == 0) continue;
-    const study::SweepArray v = study::CriterionVelocity(r);
-    const std::string reading = study::ReadingSentence(
-        study::ReadEquilibria(r.equilibria, r.sweepArea[0], r.sweepArea[k - 1],
-                              v[0] < r.equilVel[0]),
-        study::AreaUnit(c.unitSystem));
+    const std::string reading = study::SweepReading(r, study::AreaUnit(c.unitSystem),
+                                                    study::VelocityUnit(c.unitSystem));
     if (reading.empty()) continue;
     out << (first ? "\n" : "") << "Reading"
         << (results.size() > 1 ? std::string(" (") + study::ModelName(r) + ")" : "") << ": "
