@@ -2,9 +2,7 @@
 
 #include <cmath>
 
-#include "model/constants.h"
-#include "model/inlet_case.h"
-#include "model/tide_response.h"
+#include "study/models/library.h"
 
 namespace zef::study {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "model/area_prism.h"
+#include "study/models/library.h"
 
 namespace zef::study {
 

@@ -31,37 +31,32 @@ namespace nl = zef::nl;
 // tests name it.
 nl::InletCase TypicalNonlinear(double area) { return nl::test::TypicalSI(area); }
 
-// Every figure of the nonlinear model's record, to the bit.
-void ExpectSameFigures(const nl::SectionResult& got, const nl::SectionResult& want) {
-  for (const auto& [name, a, b] : std::vector<std::tuple<const char*, double, double>>{
-           {"area", got.area, want.area},
-           {"ampRatio", got.ampRatio, want.ampRatio},
-           {"bayRange", got.bayRange, want.bayRange},
-           {"seaRange", got.seaRange, want.seaRange},
-           {"peakFloodVel", got.peakFloodVel, want.peakFloodVel},
-           {"peakEbbVel", got.peakEbbVel, want.peakEbbVel},
-           {"tidalPrism", got.tidalPrism, want.tidalPrism},
-           {"lagHighWater", got.lagHighWater, want.lagHighWater},
-           {"keuleganK", got.keuleganK, want.keuleganK},
-           {"kingK1", got.kingK1, want.kingK1},
-           {"kingK2", got.kingK2, want.kingK2},
-           {"hydRadius", got.hydRadius, want.hydRadius},
-           {"equilVel", got.equilVel, want.equilVel},
-           {"riverFlow", got.riverFlow, want.riverFlow},
-           {"meanBayLevel", got.meanBayLevel, want.meanBayLevel},
-           {"meanVelocity", got.meanVelocity, want.meanVelocity}})
-    EXPECT_EQ(a, b) << name;
-  EXPECT_EQ(got.timeAxis, want.timeAxis);
-  EXPECT_EQ(got.seaTide, want.seaTide);
-  EXPECT_EQ(got.bayTide, want.bayTide);
-  EXPECT_EQ(got.velocity, want.velocity);
-  EXPECT_EQ(got.info.converged, want.info.converged);
-}
-
-// The study's section: the model's record, and the common fields its own.
+// The study's section: every figure of the model's record under its one
+// name, to the bit, and the common fields its own.
 void ExpectSameSection(const SectionResult& got, const nl::SectionResult& want) {
-  ASSERT_TRUE(got.nonlinear.has_value());
-  ExpectSameFigures(*got.nonlinear, want);
+  EXPECT_STREQ(got.model, "nonlinear");
+  const SectionFigures& f = got.figures;
+  for (const auto& [figure, b] : std::vector<std::pair<Figure, double>>{
+           {Figure::BayRange, want.bayRange},
+           {Figure::SeaRange, want.seaRange},
+           {Figure::FloodPeakVel, want.peakFloodVel},
+           {Figure::EbbPeakVel, want.peakEbbVel},
+           {Figure::TidalPrism, want.tidalPrism},
+           {Figure::LagHighWater, want.lagHighWater},
+           {Figure::KeuleganK, want.keuleganK},
+           {Figure::KingK1, want.kingK1},
+           {Figure::KingK2, want.kingK2},
+           {Figure::RiverFlow, want.riverFlow},
+           {Figure::MeanBayLevel, want.meanBayLevel},
+           {Figure::MeanVelocity, want.meanVelocity}}) {
+    if (figure == Figure::RiverFlow && b == 0.0) {  // listed where there is one
+      EXPECT_FALSE(f.Has(figure));
+      continue;
+    }
+    ASSERT_TRUE(f.Has(figure)) << FigureName(figure).json;
+    EXPECT_EQ(*f.Get(figure), b) << FigureName(figure).json;
+  }
+  EXPECT_EQ(f.converged, want.info.converged);
   EXPECT_EQ(got.ampRatio, want.ampRatio);
   EXPECT_EQ(got.hydRadius, want.hydRadius);
   EXPECT_EQ(got.equilVel, want.equilVel);
@@ -104,8 +99,8 @@ TEST(NonlinearModel, SweepIsRunSweepsWithItsCrossingInFull) {
   EXPECT_EQ(r.crossArea, r.equilibria.back().area);
   EXPECT_EQ(r.crossVel, r.equilibria.back().velocity);
   const nl::SectionResult at = nl::EvaluateSection(TypicalNonlinear(r.crossArea));
-  ASSERT_TRUE(r.nonlinear.has_value());
-  ExpectSameFigures(*r.nonlinear, at);
+  ASSERT_TRUE(r.crossing.has_value());
+  ExpectSameSection(*r.crossing, at);
   EXPECT_EQ(r.ampRatio, at.ampRatio);
   EXPECT_EQ(r.hydRadius, at.hydRadius);
   EXPECT_EQ(r.velocity, at.velocity);
@@ -116,14 +111,16 @@ TEST(NonlinearModel, SweepIsRunSweepsWithItsCrossingInFull) {
   const SweepResult ebb = RunSweep(c, NonlinearModel(), Criterion::Ebb);
   ASSERT_TRUE(ebb.crossingFound);
   EXPECT_NE(ebb.crossArea, r.crossArea);
-  EXPECT_EQ(ebb.nonlinear->peakEbbVel,
+  EXPECT_EQ(ebb.crossing->figures.Get(Figure::EbbPeakVel),
             nl::EvaluateSection(TypicalNonlinear(ebb.crossArea)).peakEbbVel);
 
   const nlohmann::ordered_json j = SweepJson(c, ebb);
   EXPECT_EQ(j["model"], "nonlinear");
   EXPECT_EQ(j["criterion"], "ebb");
-  EXPECT_EQ(j["peakEbbVel"].size(), static_cast<std::size_t>(ebb.steps));
-  EXPECT_EQ(j["crossing"]["tidalPrism"], ebb.nonlinear->tidalPrism);
+  EXPECT_EQ(j["stepEbbPeakVel"].size(), static_cast<std::size_t>(ebb.steps));
+  EXPECT_EQ(j["peakEbbVel"], j["stepEbbPeakVel"]);  // the old name, for one release
+  EXPECT_EQ(j["crossing"]["tidalPrism"], *ebb.crossing->figures.Get(Figure::TidalPrism));
+  EXPECT_EQ(j["crossing"]["floodPeakVel"], j["crossing"]["peakFloodVel"]);
   EXPECT_EQ(j["converged"], true);
 }
 
@@ -134,10 +131,11 @@ TEST(NonlinearModel, JsonOfASectionNamesItsFigures) {
   const nlohmann::ordered_json section = SectionJson(c, s);
   for (const auto& item : section.items()) keys.push_back(item.key());
   const std::vector<std::string> want = {
-      "command",     "inputs",      "units",        "model",        "ampRatio",
-      "peakFloodVel", "peakEbbVel", "tidalPrism",   "lagHighWater", "keuleganK",
-      "kingK1",      "kingK2",      "hydRadius",    "equilVel",     "areaOut",
-      "bayRange",    "seaRange",    "meanBayLevel", "meanVelocity", "converged",
+      "command",      "inputs",       "units",        "model",        "hydRadius",
+      "ampRatio",     "equilVel",     "areaOut",      "floodPeakVel", "peakFloodVel",
+      "ebbPeakVel",   "peakEbbVel",   "tidalPrism",   "lagHighWater", "keuleganK",
+      "kingK1",       "kingK2",       "bayRange",     "seaRange",     "meanBayLevel",
+      "meanVelocity", "converged",
       "timeAxis",    "seaTide",     "bayTide",      "velocity"};
   EXPECT_EQ(keys, want);
   // A river flow is listed where the case has one, in the inputs and the
@@ -203,8 +201,8 @@ TEST(NonlinearModel, TablesChooseTheModelRowByRow) {
   EXPECT_TRUE(ends(rows[3], ",,,,error: riverFlow: needs the nonlinear model: the linear "
                             "model has no river flow\r"))
       << rows[3];
-  EXPECT_TRUE(ends(rows[4], ",,,,\"error: model: unknown model \"\"quadratic\"\" (use linear or "
-                            "nonlinear)\"\r"))
+  EXPECT_TRUE(ends(rows[4], ",,,,\"error: model: unknown model \"\"quadratic\"\" (use linear, "
+                            "harmonic or nonlinear)\"\r"))
       << rows[4];
 
   CsvBatchOptions chosen;
