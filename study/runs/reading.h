@@ -10,7 +10,9 @@
 //
 // ReadEquilibria turns the list (increasing area, kinds alternating as the
 // crossing search finds them) into those ranges, in increasing area; the
-// sentence is what the tool prints after "Reading: ". StartSentence reads
+// sentence is what the tool prints after "Reading: ". Each equilibrium's
+// area is its refined one where the sweep found it (BestArea), else the
+// interpolated one. StartSentence reads
 // the same ranges at one starting area. Areas are in the case's unit of
 // area; nothing here depends on the unit system but the unit text passed in.
 #ifndef ZEFCALC_STUDY_READING_H
@@ -39,8 +41,8 @@ struct AreaRange {
 // Without an equilibrium the curves do not cross and one range covers the
 // sweep: it closes when the peak velocity stays below the equilibrium
 // velocity (`peakBelow`, as at the first step), else it grows. No range at
-// all when the sweep's ends are not finite. Non-finite equilibria are
-// skipped.
+// all when the sweep's ends are not finite. Equilibria without a finite
+// area are skipped.
 std::vector<AreaRange> ReadEquilibria(const std::vector<Equilibrium>& equilibria,
                                       double firstArea, double lastArea,
                                       bool peakBelow);

@@ -99,14 +99,14 @@ StableArea StableAreaOf(const SweepResult& r) {
   StableArea s;
   const Equilibrium* last = nullptr;
   for (const Equilibrium& e : r.equilibria)
-    if (e.kind == EquilibriumKind::Stable && std::isfinite(e.area)) last = &e;
+    if (e.kind == EquilibriumKind::Stable && std::isfinite(BestArea(e))) last = &e;
   if (last == nullptr) return s;
   s.stable = true;
   s.lastStable = r.crossingFound && !r.equilibria.empty() && last == &r.equilibria.back();
   // The library's crossing where it is the stable one, bit for bit as the
-  // library gives it; else the study's own.
-  s.area = s.lastStable ? r.crossArea : last->area;
-  s.velocity = s.lastStable ? r.crossVel : last->velocity;
+  // library gives it; else the study's own (refined where it could be).
+  s.area = s.lastStable ? r.crossArea : BestArea(*last);
+  s.velocity = s.lastStable ? r.crossVel : BestVelocity(*last);
   return s;
 }
 
