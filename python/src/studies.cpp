@@ -14,6 +14,7 @@
 
 #include "bindings.h"
 #include "study/calibration/calibration.h"
+#include "study/models/convention_warnings.h"
 #include "study/models/model_registry.h"
 #include "study/models/quantities.h"
 #include "study/uncertainty/uncertainty.h"
@@ -23,6 +24,17 @@ namespace py = pybind11;
 namespace {
 
 namespace study = zef::study;
+
+// The library's conventions that decide this use of the model, in Python's
+// spelling.
+py::list ConventionWarningList(const study::CaseInputs& in, const study::Model& model,
+                               const study::ConventionQuery& use) {
+  py::list out;
+  for (const std::string& w :
+       study::ConventionWarnings(in, model, use, study::ModelSpelling::Python))
+    out.append(study::SnakeCaseKeys(w));
+  return out;
+}
 
 // "lagHighWater" -> "lag_high_water".
 std::string Snake(const std::string& camel) {
@@ -123,6 +135,9 @@ py::dict Calibrate(const py::dict& values, const std::vector<std::string>& fit,
     request.targets.push_back({*q, value, sd});
   }
   const study::CaseInputs in = BuildCase(study::Mode::Section, values);
+  study::ConventionQuery use{study::ConventionUse::Calibration, study::Criterion::Flood, {}};
+  for (const study::Target& t : request.targets) use.targets.push_back(t.quantity);
+  py::list conventions = ConventionWarningList(in, model, use);
   study::CalibrationResult r;
   try {
     py::gil_scoped_release unlocked;
@@ -159,6 +174,7 @@ py::dict Calibrate(const py::dict& values, const std::vector<std::string>& fit,
   py::list misfits;
   for (const std::string& m : r.misfits) misfits.append(PythonSpelling(m));
   d["misfits"] = misfits;
+  d["warnings"] = conventions;
   d["inputs"] = CaseDict(r.fitted, study::Mode::Section);
   return d;
 }
@@ -174,6 +190,8 @@ py::dict Quantities(const py::dict& values, const std::string& modelName) {
   py::dict d;
   for (study::Quantity each : study::AllQuantities())
     if (q.Offers(each)) d[py::str(Snake(study::QuantityName(each)))] = q.Get(each);
+  d["warnings"] = ConventionWarningList(
+      in, model, {study::ConventionUse::Quantities, study::Criterion::Flood, {}});
   return d;
 }
 

@@ -5,7 +5,7 @@ calibration (the same as ``zefcalc calibrate``)."""
 from dataclasses import dataclass
 from typing import Any, Dict, Mapping, Optional, Sequence, Tuple, Union
 
-from ._cases import _case_values
+from ._cases import _case_values, _warn
 from ._loading import _zefcalc
 
 __all__ = ["calibrate", "quantities", "Calibration", "FIT_INPUTS", "QUANTITIES"]
@@ -111,6 +111,7 @@ def calibrate(
     """
     names = [fit] if isinstance(fit, str) else list(fit)
     d = _zefcalc.calibrate(_case_values(inputs), names, _targets(targets), model)
+    _warn(d["warnings"])
     misfits = list(d["misfits"])
     if misfits and not allow_misfit:
         raise ValueError("no values of the fitted inputs meet every target; the "
@@ -133,4 +134,6 @@ def quantities(*, model: str = "linear", **inputs: Any) -> Dict[str, float]:
     >>> q = quantities(**section_inputs)   # doctest: +SKIP
     >>> q["lag_high_water"]                # degrees of the main period
     """
-    return dict(_zefcalc.quantities(_case_values(inputs), model))
+    d = dict(_zefcalc.quantities(_case_values(inputs), model))
+    _warn(d.pop("warnings"))
+    return d

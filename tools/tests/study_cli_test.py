@@ -4,7 +4,7 @@ through the built binary.
 
     study_cli_test.py --zefcalc PATH --examples DIR [GROUP ...]
 
-GROUP is a test class name (Calibrate, FitRelation, Uncertainty); without
+GROUP is a test class name (Calibrate, FitRelation, Uncertainty, Conventions); without
 one every group runs. Standard library only.
 """
 import argparse
@@ -311,6 +311,44 @@ class Uncertainty(TempDir):
         ]:
             with self.subTest(needle):
                 self.expect_bad(["uncertainty", case, *args], needle)
+
+
+class Conventions(TempDir):
+    OVERTIDE = "warning: {}: the library's linear model lags the bay's overtide (tideAmp2) by a fixed 184 degrees"
+    FEET = "the library's section uses the friction constant 8 of metres where its sweep uses 3.6"
+
+    def test_said_once_where_the_convention_decides_and_nowhere_else(self):
+        inlet, section = example("typical_si_inlet.toml"), example("typical_si_section.toml")
+        feet = self.write("feet.toml", INLET.replace('"SI"', '"English"'))
+        no_overtide = self.write("plain.toml", INLET.replace("tideAmp2 = 0.05", "tideAmp2 = 0"))
+        # (arguments, the case named, overtide warnings, feet warnings)
+        table = [
+            (["sweep", inlet], inlet, 0, 0),
+            (["sweep", inlet, "--criterion", "ebb"], inlet, 1, 0),
+            (["sweep", inlet, "--criterion", "max", "--model", "linear,harmonic,nonlinear"],
+             inlet, 1, 0),
+            (["sweep", inlet, "--criterion", "ebb", "--model", "harmonic"], inlet, 0, 0),
+            (["sweep", no_overtide, "--criterion", "ebb"], no_overtide, 0, 0),
+            (["section", section], section, 0, 0),
+            (["section", feet], feet, 0, 1),
+            (["section", feet, "--model", "harmonic"], feet, 0, 0),
+            (["sweep", feet], feet, 0, 0),
+            (["calibrate", section, "--fit", "manningN", "--target", "ampRatio=0.9"],
+             section, 0, 0),
+            (["calibrate", section, "--fit", "manningN", "--target", "lagHighWater=40"],
+             section, 1, 0),
+            (["calibrate", section, "--fit", "manningN", "--target", "lagHighWater=12",
+              "--model", "nonlinear"], section, 0, 0),
+        ]
+        for args, case, overtide, in_feet in table:
+            with self.subTest(args=args):
+                r = run(*args)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(r.stderr.count(self.OVERTIDE.format(case)), overtide, r.stderr)
+                self.assertEqual(r.stderr.count(self.FEET), in_feet, r.stderr)
+                if overtide:
+                    self.assertIn("compare --model harmonic (the same linearisation, the "
+                                  "overtide at its own phase) and --model nonlinear", r.stderr)
 
 
 def main():

@@ -15,6 +15,7 @@
 #include "study/case/number_format.h"
 #include "study/uncertainty/study_json.h"
 #include "tools/zefcalc/commands/case_loading.h"
+#include "tools/zefcalc/commands/model_runs.h"
 #include "tools/zefcalc/output/output_file.h"
 #include "tools/zefcalc/output/report.h"
 #include "tools/zefcalc/commands/study_commands.h"
@@ -161,6 +162,9 @@ int RunCalibrateCommand(const CalibrateOptions& o) {
   const std::optional<study::CaseInputs> asSweep =
       study::LoadCase(o.casePath, study::Mode::Sweep, overrides, ignored);
 
+  study::ConventionQuery use{study::ConventionUse::Calibration, study::Criterion::Flood, {}};
+  for (const study::Target& t : request.targets) use.targets.push_back(t.quantity);
+  WarnOfConventions(*inputs, *model, use, o.casePath);
   study::CalibrationResult result;
   try {
     result = study::Calibrate(*inputs, request, *model);
