@@ -1,6 +1,9 @@
 #include "study/models/quantities.h"
 
+#include <utility>
+
 #include "study/case/keys.h"
+#include "study/models/results.h"
 
 namespace zef::study {
 
@@ -52,6 +55,11 @@ const char* QuantityMeaning(Quantity q) {
 std::optional<Quantity> QuantityFromName(std::string_view name) {
   for (const QuantityInfo& info : kQuantities)
     if (name == info.camel || name == info.snake) return info.q;
+  // The continuous peaks are also the figures floodPeakVel and ebbPeakVel
+  // of a section (results.h): a target may name them so.
+  for (const auto& [figure, q] : {std::pair{Figure::FloodPeakVel, Quantity::PeakFloodVel},
+                                  std::pair{Figure::EbbPeakVel, Quantity::PeakEbbVel}})
+    if (name == FigureName(figure).json || name == FigureName(figure).python) return q;
   return std::nullopt;
 }
 
