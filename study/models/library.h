@@ -19,6 +19,7 @@
 #include "model/inlet_case.h"
 #include "model/libm.h"
 #include "model/series.h"
+#include "model/sweep_peak.h"
 #include "model/tide_response.h"
 #include "model/time_axis.h"
 

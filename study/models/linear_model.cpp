@@ -82,12 +82,18 @@ class Linear final : public Model {
     const InletCase inlet = InletOf(in);
     Series days{};
     FillTimeDays(days.data());
+    const double equil = EquilibriumVelocity<Libm>(area, in.period, inlet.relation);
+    if (criterion == Criterion::Flood) {
+      // The sweep's own fast path: the same double as the full series' peak.
+      const TideResponse response =
+          ComputeResponse<Libm>(inlet, area, inlet.units.frictionConst);
+      return {FastSeriesPeak<Libm>(MakeSeriesTerms(inlet, area, response), days.data()), equil};
+    }
     Series velocity{};
     StepVelocity(inlet, area, days, velocity);
     const double flood = SeriesPeak(velocity.data());
     const double ebb = EbbPeak(velocity);
-    return {CriterionPeak(criterion, flood, ebb),
-            EquilibriumVelocity<Libm>(area, in.period, inlet.relation)};
+    return {CriterionPeak(criterion, flood, ebb), equil};
   }
 
   SweepResult Sweep(const CaseInputs& in) const override {

@@ -38,8 +38,8 @@ SectionResult RunSection(const CaseInputs& inputs, const Model& model) {
   return model.Section(inputs);
 }
 
-SweepResult RunSweep(const CaseInputs& inputs, const Model& model,
-                     Criterion criterion) {
+SweepResult RunSweep(const CaseInputs& inputs, const Model& model, Criterion criterion,
+                     Refine refine) {
   SweepResult r = model.Sweep(inputs);
   r.criterion = criterion;
   if (criterion != Criterion::Flood && !model.AddEbbPeaks(inputs, r))
@@ -48,7 +48,7 @@ SweepResult RunSweep(const CaseInputs& inputs, const Model& model,
   const SweepArray v = CriterionVelocity(r);
   r.equilibria = FindEquilibria(r.sweepArea.data(), v.data(), r.equilVel.data(),
                                 static_cast<std::size_t>(r.steps));
-  RefineEquilibria(inputs, model, criterion, r.sweepArea, r.equilibria);
+  if (refine == Refine::Yes) RefineEquilibria(inputs, model, criterion, r.sweepArea, r.equilibria);
   if (criterion != Criterion::Flood) CrossAgain(inputs, model, r);
   return r;
 }
@@ -56,7 +56,7 @@ SweepResult RunSweep(const CaseInputs& inputs, const Model& model,
 SweepSummary RunSweepSummary(const CaseInputs& inputs, const Model& model,
                              Criterion criterion) {
   if (criterion == Criterion::Flood) return Summarize(model.Sweep(inputs));
-  return Summarize(RunSweep(inputs, model, criterion));
+  return Summarize(RunSweep(inputs, model, criterion, Refine::No));
 }
 
 std::string Refusals(const CaseInputs& inputs, const Model& model) {
