@@ -1,5 +1,7 @@
-// The library's model as the study reads it past its entry points: the one
-// place where the study layer includes model/.
+// The library's model as the study reads it past its entry points: with
+// study/case/model_numbers.h (the model's named numbers, which the case layer
+// below this one prints), the only place where the study layer includes
+// model/.
 //
 // The entry points (zefcalc.h) return the library's figures but not the
 // record they come from, and three things of the study must be that
