@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <string>
 
-#include <boost/math/constants/constants.hpp>
-
 #include "study/models/equilibria.h"
 #include "study/models/harmonic/harmonic_response.h"
 #include "study/models/library.h"
@@ -37,7 +35,7 @@ SectionResult SectionAt(const CaseInputs& c, double area, const char* name) {
   // phase of each sample from its time in seconds.
   for (std::size_t j = 0; j < r.timeAxis.size(); ++j) {
     const double hours = static_cast<double>(j) * 0.5;
-    const double x = h.omega * (hours * 3600.0);
+    const double x = h.omega * (hours * SecondsPerHour);
     r.timeAxis[j] = hours;
     r.seaTide[j] = h.sea.Value(x);
     r.bayTide[j] = h.bay.Value(x);
@@ -51,7 +49,7 @@ SectionResult SectionAt(const CaseInputs& c, double area, const char* name) {
   // A u = bayArea d(bay)/dt: the flood volume is the bay area times the
   // bay's rises over the period.
   f.Set(Figure::TidalPrism, c.bayArea * bay.totalRise);
-  double lag = (bay.highPhase - sea.highPhase) * boost::math::constants::radian<double>();
+  double lag = (bay.highPhase - sea.highPhase) * (180.0 / Pi);
   if (lag > 180.0) lag -= 360.0;
   if (lag <= -180.0) lag += 360.0;
   f.Set(Figure::LagHighWater, lag);
@@ -74,17 +72,15 @@ class Harmonic final : public Model {
     return {CriterionPeak(criterion, p.flood, p.ebb), h.equilVel};
   }
 
-  // The library's trial areas and stop rule (model/sweep.h: factor
-  // SweepStart, + SweepStep in double while not above SweepLimit, at most
-  // MaxSweepSteps; stop after a step whose flood peak is below the stop
-  // velocity and not above the previous one), on the continuous peaks.
+  // The library's trial areas and stop rule (model/sweep_rule.h), on the
+  // continuous flood peaks.
   SweepResult Sweep(const CaseInputs& in) const override {
     SweepResult r;
     r.model = Name();
     const double stop = UnitConstants(in.unitSystem).stopVelocity;
     double factor = SweepStart;
     std::size_t k = 0;
-    while (!(factor > SweepLimit) && k < static_cast<std::size_t>(MaxSweepSteps)) {
+    while (SweepGoesOn(factor, static_cast<int>(k))) {
       const double area = factor * in.areaScale;
       const HarmonicResponse h = HarmonicResponseAt(in, area);
       const Peaks p = PeaksOf(Figures(h.velocity));
@@ -92,9 +88,9 @@ class Harmonic final : public Model {
       r.peakVel[k] = p.flood;
       r.ebbVel[k] = p.ebb;
       r.equilVel[k] = h.equilVel;
-      factor = factor + SweepStep;
+      factor = NextSweepFactor(factor);
       ++k;
-      if (p.flood < stop && k >= 2 && r.peakVel[k - 1] - r.peakVel[k - 2] <= 0.0) break;
+      if (SweepStops(r.peakVel.data(), static_cast<int>(k), stop)) break;
     }
     r.steps = static_cast<int>(k);
     r.hasEbbVel = true;
