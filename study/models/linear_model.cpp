@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "study/models/library.h"
+#include "study/models/refusals.h"
 #include "study/models/velocity_peaks.h"
 #include "study/models/linear_quantities.h"
 #include "study/models/model.h"
@@ -156,16 +157,7 @@ class Linear final : public Model {
   }
 
   std::vector<CaseError> Refusals(const CaseInputs& in) const override {
-    std::vector<CaseError> out;
-    const std::string harmonicOnly =
-        "needs the nonlinear model: the linear model takes the harmonic tide of " +
-        std::string(KeyName(Key::TideAmp)) + " and " + KeyName(Key::TideAmp2) + " only";
-    if (in.riverFlow != 0.0)
-      out.push_back({KeyName(Key::RiverFlow),
-                     "needs the nonlinear model: the linear model has no river flow"});
-    if (!in.constituents.empty()) out.push_back({KeyName(Key::Constituent), harmonicOnly});
-    if (!in.seaLevelFile.empty()) out.push_back({KeyName(Key::SeaLevelFile), harmonicOnly});
-    return out;
+    return HarmonicTideRefusals(in, Name());
   }
 
  private:

@@ -4,6 +4,7 @@
 
 #include "study/case/keys.h"
 #include "study/models/results.h"
+#include "study/models/velocity_peaks.h"
 
 namespace zef::study {
 
@@ -85,6 +86,21 @@ std::string OfferedQuantities(const SectionQuantities& probe) {
     out += QuantityName(q);
   }
   return out;
+}
+
+SectionQuantities FigureQuantities(const SectionResult& section) {
+  const SectionResult& s = section;
+  SectionQuantities q;
+  q.Set(Quantity::AmpRatio, s.ampRatio);
+  q.Set(Quantity::PeakVel, FloodPeak(s.velocity));
+  for (const auto& [quantity, figure] :
+       {std::pair{Quantity::BayRange, Figure::BayRange},
+        std::pair{Quantity::PeakFloodVel, Figure::FloodPeakVel},
+        std::pair{Quantity::PeakEbbVel, Figure::EbbPeakVel},
+        std::pair{Quantity::TidalPrism, Figure::TidalPrism},
+        std::pair{Quantity::LagHighWater, Figure::LagHighWater}})
+    if (const std::optional<double> v = s.figures.Get(figure)) q.Set(quantity, *v);
+  return q;
 }
 
 }  // namespace zef::study

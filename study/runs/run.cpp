@@ -19,17 +19,8 @@ void CrossAgain(const CaseInputs& inputs, const Model& model, SweepResult& r) {
   const std::size_t last = static_cast<std::size_t>(r.steps) - 1;
   CaseInputs at = inputs;
   at.area = found ? r.equilibria.back().area : r.sweepArea[last];
-  SectionResult s = model.Section(at);
-  r.crossingFound = found;
-  r.crossArea = found ? r.equilibria.back().area : ZEFCALC_NO_CROSSING;
-  r.crossVel = found ? r.equilibria.back().velocity : ZEFCALC_NO_CROSSING;
-  r.ampRatio = found ? s.ampRatio : ZEFCALC_NO_CROSSING;
-  r.hydRadius = s.hydRadius;
-  r.timeAxis = s.timeAxis;
-  r.velocity = s.velocity;
-  r.seaTide = found ? s.seaTide : Series{};
-  r.bayTide = found ? s.bayTide : Series{};
-  if (r.crossing) r.crossing = std::move(s);
+  SetCrossing(r, found ? &r.equilibria.back() : nullptr, model.Section(at),
+              r.crossing.has_value());
 }
 
 }  // namespace
