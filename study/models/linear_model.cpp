@@ -27,6 +27,7 @@
 #include "model/time_axis.h"
 #include "study/models/linear_quantities.h"
 #include "study/models/model.h"
+#include "study/models/velocity_peaks.h"
 #include "zefcalc.h"
 
 namespace zef::study {
@@ -115,7 +116,7 @@ class Linear final : public Model {
           ComputeResponse<Libm>(inlet, area, inlet.units.frictionConst);
       VelocitySeries<Libm>(MakeSeriesTerms(inlet, area, response), days.data(),
                            velocity.data());
-      r.ebbVel[i] = EbbPeak(velocity);
+      r.ebbVel[i] = PeakOrZero(EbbPeak(velocity));
     }
     r.hasEbbVel = true;
     return true;
@@ -132,17 +133,6 @@ class Linear final : public Model {
     if (!in.constituents.empty()) out.push_back({KeyName(Key::Constituent), harmonicOnly});
     if (!in.seaLevelFile.empty()) out.push_back({KeyName(Key::SeaLevelFile), harmonicOnly});
     return out;
-  }
-
- private:
-  // The largest velocity out of the bay, as a magnitude: the library's
-  // SeriesPeak of the negated series (NaN at the first sample stays), and 0
-  // when the flow never ebbs.
-  static double EbbPeak(const Series& velocity) {
-    double peak = -velocity[0];
-    for (std::size_t j = 1; j < velocity.size(); ++j)
-      if (-velocity[j] > peak) peak = -velocity[j];
-    return peak < 0.0 ? 0.0 : peak;
   }
 };
 

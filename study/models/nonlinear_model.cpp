@@ -111,7 +111,7 @@ class Nonlinear final : public Model {
     SectionQuantities q;
     q.Set(Quantity::AmpRatio, s.ampRatio);
     q.Set(Quantity::BayRange, s.bayRange);
-    q.Set(Quantity::PeakVel, FloodPeak(r.velocity));
+    q.Set(Quantity::PeakVel, PeakOrZero(FloodPeak(r.velocity)));
     q.Set(Quantity::PeakFloodVel, s.peakFloodVel);
     q.Set(Quantity::PeakEbbVel, s.peakEbbVel);
     q.Set(Quantity::TidalPrism, s.tidalPrism);

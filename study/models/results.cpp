@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "study/models/velocity_peaks.h"
+
 namespace zef::study {
 
 SweepSummary Summarize(const SweepResult& result) {
@@ -24,9 +26,7 @@ SweepArray CriterionVelocity(const SweepResult& result) {
   if (r.criterion == Criterion::Ebb) return r.ebbVel;
   SweepArray v{};
   for (std::size_t i = 0; i < v.size(); ++i) {
-    const double flood = r.peakVel[i], ebb = r.ebbVel[i];
-    v[i] = std::isnan(flood) || std::isnan(ebb) ? std::numeric_limits<double>::quiet_NaN()
-                                                : std::max(flood, ebb);
+    v[i] = LargerPeak(r.peakVel[i], r.ebbVel[i]);
   }
   return v;
 }

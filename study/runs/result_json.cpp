@@ -26,10 +26,9 @@ ordered_json NumberArray(const Array& a, std::size_t count) {
   return arr;
 }
 
-// The ebb peak, null when the velocity is never negative.
-ordered_json EbbPeakJson(const Series& velocity) {
-  const std::optional<double> ebb = EbbPeak(velocity);
-  return ebb ? Number(*ebb) : nullptr;
+// A peak of velocity_peaks.h, null when the flow never runs that way.
+ordered_json PeakJson(const std::optional<double>& peak) {
+  return peak ? Number(*peak) : nullptr;
 }
 
 ordered_json UnitsJson(std::int32_t unitSystem, bool nonlinear) {
@@ -110,8 +109,8 @@ ordered_json SectionJson(const CaseInputs& inputs, const SectionResult& result) 
     j["ampRatio"] = Number(r.ampRatio);
     j["equilVel"] = Number(r.equilVel);
     j["areaOut"] = Number(r.areaOut);
-    j["floodPeakVel"] = Number(FloodPeak(r.velocity));
-    j["ebbPeakVel"] = EbbPeakJson(r.velocity);
+    j["floodPeakVel"] = PeakJson(FloodPeak(r.velocity));
+    j["ebbPeakVel"] = PeakJson(EbbPeak(r.velocity));
   }
   j["timeAxis"] = NumberArray(r.timeAxis, n);
   j["seaTide"] = NumberArray(r.seaTide, n);
@@ -149,8 +148,8 @@ ordered_json SweepJson(const CaseInputs& inputs, const SweepResult& result) {
   j["crossVel"] = r.crossingFound ? Number(r.crossVel) : nullptr;
   j["ampRatio"] = r.crossingFound ? Number(r.ampRatio) : nullptr;
   j["hydRadius"] = Number(r.hydRadius);
-  j["floodPeakVel"] = r.crossingFound ? Number(FloodPeak(r.velocity)) : nullptr;
-  j["ebbPeakVel"] = r.crossingFound ? EbbPeakJson(r.velocity) : nullptr;
+  j["floodPeakVel"] = r.crossingFound ? PeakJson(FloodPeak(r.velocity)) : nullptr;
+  j["ebbPeakVel"] = r.crossingFound ? PeakJson(EbbPeak(r.velocity)) : nullptr;
   ordered_json eq = ordered_json::array();
   for (const Equilibrium& e : r.equilibria)
     eq.push_back({{"area", Number(e.area)},
