@@ -1,5 +1,7 @@
 #include "study/models/criterion.h"
 
+#include "study/models/velocity_peaks.h"
+
 namespace zef::study {
 
 const char* CriterionName(Criterion criterion) {
@@ -26,6 +28,12 @@ const char* CriterionLabel(Criterion criterion) {
     case Criterion::Max: return "larger of the flood and ebb peaks";
   }
   return "flood peak";
+}
+
+double CriterionPeak(Criterion criterion, double flood, double ebb) {
+  if (criterion == Criterion::Flood) return flood;
+  if (criterion == Criterion::Ebb) return ebb;
+  return LargerPeak(flood, ebb);
 }
 
 }  // namespace zef::study

@@ -2,19 +2,10 @@
 
 #include <cmath>
 
-#include "model/constants.h"
-#include "model/inlet_case.h"
-#include "model/series.h"
-#include "model/tide_response.h"
 #include "study/case/model_numbers.h"
+#include "study/models/library.h"
 
 namespace zef::study {
-
-namespace {
-
-
-
-}  // namespace
 
 // The one place the study reads the linear model's internals: the inlet
 // case and its response at the section's area, exactly as ZefCalib forms
