@@ -6,6 +6,7 @@
 
 #include <boost/math/constants/constants.hpp>
 
+#include "study/case/model_numbers.h"
 #include "study/models/equilibria.h"
 #include "study/models/harmonic/harmonic_response.h"
 #include "study/models/library.h"
@@ -74,17 +75,15 @@ class Harmonic final : public Model {
     return {CriterionPeak(criterion, p.flood, p.ebb), h.equilVel};
   }
 
-  // The library's trial areas and stop rule (model/sweep.h: factor
-  // SweepStart, + SweepStep in double while not above SweepLimit, at most
-  // MaxSweepSteps; stop after a step whose flood peak is below the stop
-  // velocity and not above the previous one), on the continuous peaks.
+  // The library's trial areas and stop rule (model/sweep_rule.h, through
+  // study/case/model_numbers.h), on the continuous peaks.
   SweepResult Sweep(const CaseInputs& in) const override {
     SweepResult r;
     r.model = Name();
-    const double stop = UnitConstants(in.unitSystem).stopVelocity;
+    const double stop = StopVelocity(in.unitSystem);
     double factor = SweepStart;
     std::size_t k = 0;
-    while (!(factor > SweepLimit) && k < static_cast<std::size_t>(MaxSweepSteps)) {
+    while (SweepGoesOn(factor, static_cast<int>(k))) {
       const double area = factor * in.areaScale;
       const HarmonicResponse h = HarmonicResponseAt(in, area);
       const Peaks p = PeaksOf(Figures(h.velocity));
@@ -92,9 +91,9 @@ class Harmonic final : public Model {
       r.peakVel[k] = p.flood;
       r.ebbVel[k] = p.ebb;
       r.equilVel[k] = h.equilVel;
-      factor = factor + SweepStep;
+      factor = NextSweepFactor(factor);
       ++k;
-      if (p.flood < stop && k >= 2 && r.peakVel[k - 1] - r.peakVel[k - 2] <= 0.0) break;
+      if (SweepStops(r.peakVel.data(), static_cast<int>(k), stop)) break;
     }
     r.steps = static_cast<int>(k);
     r.hasEbbVel = true;
