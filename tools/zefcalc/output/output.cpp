@@ -88,8 +88,11 @@ void TableInputs(std::ostream& out, const CaseInputs& c, study::Mode mode) {
 // The flood and ebb peaks of a velocity series, one line each.
 void Peaks(std::ostream& out, const char* indent, std::size_t width, std::int32_t u,
            const study::Series& velocity, const char* floodIs) {
-  out << indent << PadRight("floodPeak", width) << Round(study::FloodPeak(velocity)) << " "
-      << VelocityUnit(u) << "  (" << floodIs << ")\n";
+  const std::optional<double> flood = study::FloodPeak(velocity);
+  out << indent << PadRight("floodPeak", width)
+      << (flood ? Round(*flood) + " " + VelocityUnit(u) + "  (" + floodIs + ")"
+                : std::string("none  (the velocity is never positive)"))
+      << "\n";
   const std::optional<double> ebb = study::EbbPeak(velocity);
   out << indent << PadRight("ebbPeak", width)
       << (ebb ? Round(*ebb) + " " + VelocityUnit(u) +
