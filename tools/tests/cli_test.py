@@ -315,15 +315,15 @@ class Batch(TempDir):
         self.assertNotEqual(rows[3]["crossArea"], rows[0]["crossArea"])
         self.assertEqual(rows[5], rows[0] | {"name": "last"})
 
-    def test_output_may_replace_the_input(self):
+    def test_output_may_not_replace_the_input(self):
         keys = SWEEP_KEYS
         text = ",".join(keys) + "\n" + ",".join(TYPICAL[k] for k in keys) + "\n"
         path = self.write("inplace.csv", text * 1)
         r = run("batch", path, "-o", path)
-        self.assertEqual(r.returncode, 0, r.stderr)
-        with open(path, newline="") as f:
-            rows = list(csv.DictReader(f))
-        self.assertEqual([row["status"] for row in rows], ["ok"])
+        self.assertEqual(r.returncode, 2, r.stderr)
+        self.assertIn("an output may not replace a file the run reads", r.stderr)
+        with open(path) as f:
+            self.assertEqual(f.read(), text)
 
     def test_threads_and_chunks_do_not_change_the_output(self):
         header = ",".join(SWEEP_KEYS)

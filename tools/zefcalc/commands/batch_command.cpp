@@ -18,6 +18,7 @@
 #include "tools/zefcalc/commands/commands.h"
 #include "tools/zefcalc/commands/model_runs.h"
 #include "tools/zefcalc/output/output_file.h"
+#include "tools/zefcalc/output/output_policy.h"
 #include "tools/zefcalc/output/report.h"
 
 namespace zef::cli {
@@ -64,6 +65,7 @@ class Progress {
 int RunBatchCommand(const BatchOptions& o) {
   study::CsvBatchOptions options;
   if (!ParseOverrides(o.sets, options.overrides)) return ExitBadInput;
+  if (!OutputsAllowed({{"the batch file", o.input}}, {{"-o", o.output}})) return ExitBadInput;
   options.threads = o.threads;
   options.chunkRows = o.chunk;
   // Without --model a column "model" may choose it row by row.

@@ -16,6 +16,7 @@
 #include "study/uncertainty/study_json.h"
 #include "tools/zefcalc/commands/case_loading.h"
 #include "tools/zefcalc/output/output_file.h"
+#include "tools/zefcalc/output/output_policy.h"
 #include "tools/zefcalc/output/report.h"
 #include "tools/zefcalc/commands/study_commands.h"
 
@@ -149,6 +150,8 @@ int RunCalibrateCommand(const CalibrateOptions& o) {
   const std::optional<study::CaseInputs> inputs =
       LoadOrComplain(caseOptions, study::Mode::Section, rc);
   if (!inputs) return rc;
+  if (!OutputsAllowed(CaseFiles(o.casePath, o.sets, *inputs), {{"-o", o.output}}))
+    return ExitBadInput;
   // A file that serves a sweep too keeps its areaScale in the written case.
   std::vector<study::KeyOverride> overrides;
   ParseOverrides(o.sets, overrides);

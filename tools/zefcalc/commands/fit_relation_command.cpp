@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "study/case/case_file.h"
+#include "tools/zefcalc/commands/case_loading.h"
 #include "study/case/case_write.h"
 #include "study/case/keys.h"
 #include "study/case/number_format.h"
 #include "study/calibration/relation_fit.h"
 #include "study/uncertainty/study_json.h"
 #include "tools/zefcalc/output/output_file.h"
+#include "tools/zefcalc/output/output_policy.h"
 #include "tools/zefcalc/plot/plot.h"
 #include "tools/zefcalc/output/report.h"
 #include "tools/zefcalc/commands/study_commands.h"
@@ -108,10 +110,25 @@ int RunFitRelationCommand(const FitRelationOptions& o) {
     Complain("--plot " + o.plot + ": the file name must end in .png or .svg");
     return ExitBadInput;
   }
-  if (!o.plot.empty() && !o.output.empty() && SameOutput(o.plot, o.output)) {
-    Complain("--plot " + o.plot + " and -o " + o.output + " are the same file");
-    return ExitBadInput;
+
+  // With --case: the case file read in whichever form it is (section or
+  // sweep, or both), to be written back with the relation replaced.
+  std::optional<study::CaseInputs> section, sweep;
+  std::vector<RunFile> inputs = {{"the inlet table", o.input}};
+  if (!o.casePath.empty()) {
+    std::vector<std::string> sectionErrors, sweepErrors;
+    section = study::LoadCase(o.casePath, study::Mode::Section, {}, sectionErrors);
+    sweep = study::LoadCase(o.casePath, study::Mode::Sweep, {}, sweepErrors);
+    if (!section && !sweep) {
+      for (const std::string& e :
+           sweepErrors.size() < sectionErrors.size() ? sweepErrors : sectionErrors)
+        Complain(e);
+      return ExitBadInput;
+    }
+    for (const RunFile& f : CaseFiles(o.casePath, {}, section ? *section : *sweep))
+      inputs.push_back(f);
   }
+  if (!OutputsAllowed(inputs, {{"-o", o.output}, {"--plot", o.plot}})) return ExitBadInput;
 
   std::vector<study::InletPoint> points;
   study::RelationFit fit;
@@ -129,21 +146,8 @@ int RunFitRelationCommand(const FitRelationOptions& o) {
     return ExitBadInput;
   }
 
-  // With --case: the case file read in whichever form it is (section or
-  // sweep, or both), written back with the relation replaced.
   std::string caseText;
-  if (!o.casePath.empty()) {
-    std::vector<std::string> sectionErrors, sweepErrors;
-    const std::optional<study::CaseInputs> section =
-        study::LoadCase(o.casePath, study::Mode::Section, {}, sectionErrors);
-    const std::optional<study::CaseInputs> sweep =
-        study::LoadCase(o.casePath, study::Mode::Sweep, {}, sweepErrors);
-    if (!section && !sweep) {
-      for (const std::string& e :
-           sweepErrors.size() < sectionErrors.size() ? sweepErrors : sectionErrors)
-        Complain(e);
-      return ExitBadInput;
-    }
+  if (section || sweep) {
     study::CaseInputs c = section ? *section : *sweep;
     if (section && sweep) c.areaScale = sweep->areaScale;
     c.relationSet = study::FittedRelationSet;

@@ -20,6 +20,7 @@
 #include "tools/zefcalc/commands/commands.h"
 #include "tools/zefcalc/plot/flow_plot.h"
 #include "tools/zefcalc/output/output_file.h"
+#include "tools/zefcalc/output/output_policy.h"
 #include "tools/zefcalc/plot/plot.h"
 #include "tools/zefcalc/output/report.h"
 
@@ -156,6 +157,8 @@ int Run(const SystemOptions& o) {
     Complain("--plot " + o.plot + ": plot files must end in .png or .svg");
     return ExitBadInput;
   }
+  if (!OutputsAllowed({{"the system file", o.path}}, {{"-o", o.output}, {"--plot", o.plot}}))
+    return ExitBadInput;
   std::vector<std::string> errors;
   const std::optional<study::SystemCase> c = study::LoadSystem(o.path, errors);
   for (const std::string& e : errors) Complain(e);

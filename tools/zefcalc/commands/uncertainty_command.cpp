@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "study/case/csv.h"
@@ -21,6 +20,7 @@
 #include "study/uncertainty/uncertainty.h"
 #include "tools/zefcalc/commands/case_loading.h"
 #include "tools/zefcalc/output/output_file.h"
+#include "tools/zefcalc/output/output_policy.h"
 #include "tools/zefcalc/plot/plot.h"
 #include "tools/zefcalc/output/report.h"
 #include "tools/zefcalc/commands/study_commands.h"
@@ -191,26 +191,10 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
     Complain("--sobol needs at least 2 samples");
     return ExitBadInput;
   }
-  // No two outputs on one file.
-  std::vector<std::pair<std::string, std::string>> outputs;
-  if (!o.output.empty() && o.output != "-") outputs.emplace_back("-o", o.output);
-  if (!o.samplesOut.empty()) outputs.emplace_back("--samples-out", o.samplesOut);
-  if (!o.plot.empty()) {
-    if (!IsPlotPath(o.plot)) {
-      Complain("--plot " + o.plot + ": the file name must end in .png or .svg");
-      return ExitBadInput;
-    }
-    outputs.emplace_back("--plot", o.plot);
-    if (o.sobol) outputs.emplace_back("the Sobol plot", SuffixedPlotPath(o.plot, "-sobol"));
+  if (!o.plot.empty() && !IsPlotPath(o.plot)) {
+    Complain("--plot " + o.plot + ": the file name must end in .png or .svg");
+    return ExitBadInput;
   }
-  for (std::size_t i = 0; i < outputs.size(); ++i)
-    for (std::size_t j = i + 1; j < outputs.size(); ++j)
-      if (SameOutput(outputs[i].second, outputs[j].second)) {
-        Complain(outputs[j].first + " " + outputs[j].second + " and " + outputs[i].first + " " +
-                 outputs[i].second + " are the same file; give each output its own");
-        return ExitBadInput;
-      }
-
   CaseOptions caseOptions;
   caseOptions.casePath = o.casePath;
   caseOptions.sets = o.sets;
@@ -218,6 +202,14 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
   const std::optional<study::CaseInputs> inputs =
       LoadOrComplain(caseOptions, study::Mode::Sweep, rc);
   if (!inputs) return rc;
+  if (!OutputsAllowed(
+          CaseFiles(o.casePath, o.sets, *inputs),
+          {{"-o", o.output},
+           {"--samples-out", o.samplesOut},
+           {"--plot", o.plot},
+           {"the Sobol plot", o.sobol && !o.plot.empty() ? SuffixedPlotPath(o.plot, "-sobol")
+                                                          : ""}}))
+    return ExitBadInput;
 
   study::UncertaintyOptions options;
   options.samples = o.samples;
