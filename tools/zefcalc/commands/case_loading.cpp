@@ -7,6 +7,7 @@
 
 #include "study/case/case_file.h"
 #include "study/case/sea_level_file.h"
+#include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/plot/plot.h"
 #include "tools/zefcalc/output/report.h"
 
@@ -23,8 +24,7 @@ std::optional<study::CaseInputs> LoadOrComplain(const CaseOptions& o,
     rc = ExitBadInput;
     return std::nullopt;
   }
-  if (!o.plot.empty() && !IsPlotPath(o.plot)) {
-    Complain("--plot " + o.plot + ": the file name must end in .png or .svg");
+  if (!PlotOptionOk(o.plot)) {
     rc = ExitBadInput;
     return std::nullopt;
   }

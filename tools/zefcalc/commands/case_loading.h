@@ -10,7 +10,7 @@
 
 #include "study/case/case_inputs.h"
 #include "study/case/keys.h"
-#include "tools/zefcalc/commands/options.h"
+#include "tools/zefcalc/commands/commands.h"
 #include "tools/zefcalc/output/output_policy.h"
 
 namespace zef::cli {

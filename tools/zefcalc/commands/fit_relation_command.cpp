@@ -16,6 +16,7 @@
 #include "study/case/number_format.h"
 #include "study/calibration/relation_fit.h"
 #include "study/uncertainty/study_json.h"
+#include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/output/output_file.h"
 #include "tools/zefcalc/output/output_policy.h"
 #include "tools/zefcalc/plot/plot.h"
@@ -106,10 +107,7 @@ int RunFitRelationCommand(const FitRelationOptions& o) {
     Complain("--case " + o.casePath + ": goes with --format toml");
     return ExitBadInput;
   }
-  if (!o.plot.empty() && !IsPlotPath(o.plot)) {
-    Complain("--plot " + o.plot + ": the file name must end in .png or .svg");
-    return ExitBadInput;
-  }
+  if (!PlotOptionOk(o.plot)) return ExitBadInput;
 
   // With --case: the case file read in whichever form it is (section or
   // sweep, or both), to be written back with the relation replaced.

@@ -7,6 +7,7 @@
 #include "study/case/number_format.h"
 #include "study/runs/run.h"
 #include "tools/zefcalc/commands/case_loading.h"
+#include "tools/zefcalc/commands/model_option.h"
 #include "tools/zefcalc/output/report.h"
 
 namespace zef::cli {
@@ -66,52 +67,6 @@ std::optional<std::vector<Result>> RunModels(const CaseOptions& o,
 }
 
 }  // namespace
-
-void AddModelOption(CLI::App* cmd, std::string& model, bool both) {
-  if (both) {
-    cmd->add_option("--model", model,
-                    "Model: linear (the library's, the default), nonlinear (quadratic "
-                    "friction and the channel's inertia, solved for the periodic state), "
-                    "or both side by side")
-        ->type_name("MODEL")
-        ->check(OneOf({"linear", "nonlinear", "both"}));
-  } else {
-    cmd->add_option("--model", model,
-                    "Model of every row: linear (the default) or nonlinear; a column "
-                    "'model' chooses it row by row instead")
-        ->type_name("MODEL")
-        ->check(OneOf({"linear", "nonlinear"}));
-  }
-}
-
-void AddCriterionOption(CLI::App* cmd, std::string& criterion) {
-  cmd->add_option("--criterion", criterion,
-                  "Velocity the equilibria are found from: flood (the peak into the "
-                  "bay, the library's, the default), ebb (the peak out of it) or max "
-                  "(the larger of the two at each trial area)")
-      ->type_name("CRITERION")
-      ->check(OneOf({"flood", "ebb", "max"}));
-}
-
-std::string NonlinearKeysHelp() {
-  using study::Key;
-  using study::KeyName;
-  return std::string("; with --model nonlinear also ") + KeyName(Key::RiverFlow) +
-         ", [[" + KeyName(Key::Constituent) + "]] tables of amplitude, period and phase (instead of " +
-         KeyName(Key::TideAmp) + " and " + KeyName(Key::TideAmp2) + ") with " +
-         KeyName(Key::Duration) + ", or " + KeyName(Key::SeaLevelFile) +
-         " (a CSV file of time [s] and level)";
-}
-
-std::vector<const study::Model*> ModelsOf(const std::string& name) {
-  if (name == "both") return {&study::LinearModel(), &study::NonlinearModel()};
-  if (name == "nonlinear") return {&study::NonlinearModel()};
-  return {&study::LinearModel()};
-}
-
-study::Criterion CriterionOf(const std::string& name) {
-  return study::CriterionFromName(name).value_or(study::Criterion::Flood);
-}
 
 std::optional<std::vector<study::SectionResult>> RunSections(
     const CaseOptions& o, const study::CaseInputs& inputs, int& rc) {

@@ -1,38 +1,22 @@
 #include "tools/zefcalc/commands/options.h"
 
 #include <cctype>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "study/case/case_error.h"
 #include "study/case/keys.h"
 #include "study/case/relations.h"
 #include "study/runs/sweep_end.h"
-#include "tools/zefcalc/commands/model_runs.h"
+#include "tools/zefcalc/commands/model_option.h"
+#include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/output/report.h"
 #include "zefcalc_version.h"
 
 namespace zef::cli {
 
 namespace {
-
-std::string TrimBlanks(const std::string& s) {
-  const std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return {};
-  const std::size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
-
-std::string Quoted(const std::string& s) { return "\"" + study::ForMessage(s) + "\""; }
-
-// "a", "a or b", "a, b or c" (or "and").
-std::string Listed(const std::vector<std::string>& items, const char* last = " or ") {
-  std::string s;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) s += i + 1 == items.size() ? last : ", ";
-    s += items[i];
-  }
-  return s;
-}
 
 // "Case file (TOML) with tideAmp, tideAmp2, area, ..." from the key registry.
 std::string CaseFileHelp(study::Mode mode) {
@@ -152,35 +136,6 @@ std::string Reworded(const CommandLine& cl, const CLI::ParseError& e) {
 
 }  // namespace
 
-CLI::Validator OneOf(std::initializer_list<const char*> choices) {
-  const std::vector<std::string> c(choices.begin(), choices.end());
-  const std::string listed = Listed(c);
-  return CLI::Validator(
-      [c, listed](std::string& value) -> std::string {
-        for (const std::string& x : c)
-          if (value == x) return {};
-        return "expected " + listed + ", got " + Quoted(value);
-      },
-      "");
-}
-
-CLI::Validator IntegerFrom(std::uint64_t lowest, std::uint64_t highest) {
-  return CLI::Validator(
-      [lowest, highest](std::string& value) -> std::string {
-        // Decimal digits only: no sign, no blanks, no exponent.
-        bool ok = !value.empty() && value.size() <= 19 &&
-                  value.find_first_not_of("0123456789") == std::string::npos;
-        if (ok) {
-          const std::uint64_t n = std::stoull(value);
-          ok = n >= lowest && n <= highest;
-        }
-        if (ok) return {};
-        return "expected an integer from " + std::to_string(lowest) + " to " +
-               std::to_string(highest) + ", got " + Quoted(value);
-      },
-      "");
-}
-
 CommandLine::CommandLine()
     : app("zefcalc - stability of a tidal inlet: evaluate a cross-section, sweep the inlet "
           "area for the stability diagram and its equilibria, or run many cases from a CSV "
@@ -197,7 +152,7 @@ CommandLine::CommandLine()
                    "Plot the sea tide, bay tide and inlet velocity over 48 hours into FILE "
                    "(.png or .svg)")
       ->type_name("FILE");
-  AddModelOption(sectionCmd, section.model, true);
+  AddModelOption(sectionCmd, section.model, ModelUse::SideBySide);
   AddRelationHelp(sectionCmd);
 
   sweepCmd = app.add_subcommand(
@@ -210,7 +165,7 @@ CommandLine::CommandLine()
                    "Plot the stability diagram into FILE (.png or .svg); the tides at the "
                    "crossing go to FILE-tide.png/.svg")
       ->type_name("FILE");
-  AddModelOption(sweepCmd, sweep.model, true);
+  AddModelOption(sweepCmd, sweep.model, ModelUse::SideBySide);
   AddCriterionOption(sweepCmd, sweep.criterion);
   AddRelationHelp(sweepCmd, SweepRuleHelp());
 
@@ -235,7 +190,7 @@ CommandLine::CommandLine()
       ->check(IntegerFrom(1, std::uint64_t{1} << 20));
   AddSetOption(batchCmd, batch.sets,
                "A value for every row: supplies a missing column or overrides one (repeatable)");
-  AddModelOption(batchCmd, batch.model, false);
+  AddModelOption(batchCmd, batch.model, ModelUse::EveryRow);
   AddCriterionOption(batchCmd, batch.criterion);
   batchCmd->allow_extras();
   AddRelationHelp(batchCmd);
@@ -263,36 +218,6 @@ std::optional<int> ParseCommandLine(CommandLine& cl, int argc, char** argv) {
   if (left.empty()) return std::nullopt;
   Complain(left);
   return ExitBadInput;
-}
-
-std::optional<study::KeyOverride> SplitOverride(const std::string& text) {
-  const std::size_t eq = text.find('=');
-  if (eq == std::string::npos) return std::nullopt;
-  study::KeyOverride o{TrimBlanks(text.substr(0, eq)),
-                       TrimBlanks(text.substr(eq + 1))};
-  if (o.key.empty()) return std::nullopt;
-  return o;
-}
-
-bool ParseOverrides(const std::vector<std::string>& sets,
-                    std::vector<study::KeyOverride>& out) {
-  bool ok = true;
-  for (const std::string& s : sets) {
-    const std::optional<study::KeyOverride> o = SplitOverride(s);
-    if (!o) {
-      Complain("--set " + study::ForMessage(s) + ": expected KEY=VALUE");
-      ok = false;
-    } else {
-      out.push_back(*o);
-    }
-  }
-  return ok;
-}
-
-Format FormatOf(const std::string& name) {
-  if (name == "json") return Format::Json;
-  if (name == "csv") return Format::Csv;
-  return Format::Table;
 }
 
 }  // namespace zef::cli

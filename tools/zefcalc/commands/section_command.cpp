@@ -8,6 +8,8 @@
 #include "tools/zefcalc/commands/case_loading.h"
 #include "tools/zefcalc/commands/commands.h"
 #include "tools/zefcalc/commands/model_runs.h"
+#include "tools/zefcalc/commands/option_values.h"
+#include "tools/zefcalc/output/output.h"
 #include "tools/zefcalc/output/output_models.h"
 #include "tools/zefcalc/output/output_file.h"
 #include "tools/zefcalc/output/output_policy.h"

@@ -19,6 +19,7 @@
 #include "study/systems/system_json.h"
 #include "tools/zefcalc/commands/commands.h"
 #include "tools/zefcalc/plot/flow_plot.h"
+#include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/output/output_file.h"
 #include "tools/zefcalc/output/output_policy.h"
 #include "tools/zefcalc/plot/plot.h"
@@ -153,10 +154,7 @@ std::optional<std::size_t> InletNamed(const study::SystemModel& m, const std::st
 }
 
 int Run(const SystemOptions& o) {
-  if (!o.plot.empty() && !IsPlotPath(o.plot)) {
-    Complain("--plot " + o.plot + ": plot files must end in .png or .svg");
-    return ExitBadInput;
-  }
+  if (!PlotOptionOk(o.plot)) return ExitBadInput;
   if (!OutputsAllowed({{"the system file", o.path}}, {{"-o", o.output}, {"--plot", o.plot}}))
     return ExitBadInput;
   std::vector<std::string> errors;

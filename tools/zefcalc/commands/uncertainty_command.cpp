@@ -14,11 +14,12 @@
 #include <vector>
 
 #include "study/case/csv.h"
-#include "study/models/model_choice.h"
 #include "study/case/number_format.h"
 #include "study/uncertainty/study_json.h"
 #include "study/uncertainty/uncertainty.h"
 #include "tools/zefcalc/commands/case_loading.h"
+#include "tools/zefcalc/commands/model_option.h"
+#include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/output/output_file.h"
 #include "tools/zefcalc/output/output_policy.h"
 #include "tools/zefcalc/plot/plot.h"
@@ -150,11 +151,10 @@ CLI::App* AddUncertaintyCommand(CLI::App& app, UncertaintyCommandOptions& o) {
   cmd->add_option("--set", o.sets, "Override a key of the case file (repeatable)")
       ->type_name("KEY=VALUE")
       ->allow_extra_args(false);
-  cmd->add_option("--model", o.model,
-                  std::string("Model of the inlet: ") + study::ModelNames() + " (default: linear)")
-      ->type_name("MODEL");
-  cmd->add_option("--format", o.format, "Output format (default: table)")
-      ->check(CLI::IsMember({"table", "json"}));
+  AddModelOption(cmd, o.model, ModelUse::One);
+  cmd->add_option("--format", o.format, "Output format: table (the default) or json")
+      ->type_name("FORMAT")
+      ->check(OneOf({"table", "json"}));
   cmd->add_option("-o,--output", o.output, "Write the output to FILE instead of standard output")
       ->type_name("FILE");
   cmd->add_option("--samples-out", o.samplesOut,
@@ -170,11 +170,8 @@ CLI::App* AddUncertaintyCommand(CLI::App& app, UncertaintyCommandOptions& o) {
 
 int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
   std::string problem;
-  const study::Model* model = study::ModelByName(o.model, problem);
-  if (!model) {
-    Complain("--model " + o.model + ": " + problem);
-    return ExitBadInput;
-  }
+  const ModelChoice chosen = FirstModelOf(o.model);  // checked on the command line
+  const study::Model* model = chosen.model;
   std::vector<study::UncertainInput> uncertain;
   bool ok = true;
   for (const std::string& d : o.dists) {
@@ -191,10 +188,7 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
     Complain("--sobol needs at least 2 samples");
     return ExitBadInput;
   }
-  if (!o.plot.empty() && !IsPlotPath(o.plot)) {
-    Complain("--plot " + o.plot + ": the file name must end in .png or .svg");
-    return ExitBadInput;
-  }
+  if (!PlotOptionOk(o.plot)) return ExitBadInput;
   CaseOptions caseOptions;
   caseOptions.casePath = o.casePath;
   caseOptions.sets = o.sets;
@@ -268,9 +262,9 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
 
   rc = WithOutput(o.output, [&](std::ostream& out) {
     if (o.format == "json")
-      out << study::UncertaintyJson(*inputs, uncertain, options, result, o.model).dump(2) << "\n";
+      out << study::UncertaintyJson(*inputs, uncertain, options, result, chosen.name).dump(2) << "\n";
     else
-      WriteTable(out, o.casePath, o.model, *inputs, uncertain, options, result);
+      WriteTable(out, o.casePath, chosen.name, *inputs, uncertain, options, result);
     return true;
   });
   if (rc != ExitOk || o.plot.empty()) return rc;

@@ -137,7 +137,8 @@ std::string TidePlotPath(const std::string& path) {
 namespace {
 
 // How one model's results are drawn: its colour, and the words that tell
-// it apart when there are two.
+// it apart when there are several (the third one's style from the fourth
+// on).
 struct ModelStyle {
   PLINT curve;    // the peak-velocity curve and its markers
   PLINT bay;      // the bay tide
@@ -148,7 +149,8 @@ struct ModelStyle {
 
 ModelStyle StyleOf(std::size_t index) {
   if (index == 0) return {Blue, Green, Red, 1, 2};
-  return {Purple, Teal, Purple, 3, 4};
+  if (index == 1) return {Purple, Teal, Purple, 3, 4};
+  return {Orange, LightOrange, Orange, 5, 6};
 }
 
 // "flood", or the criterion's curve name for the legend.

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "tools/zefcalc/output/output_file.h"
-#include "tools/zefcalc/plot/plot.h"
 
 namespace zef::cli::plotting {
 

@@ -14,7 +14,7 @@
 
 #include <plplot.h>
 
-#include "tools/zefcalc/plot/plot.h"
+#include "tools/zefcalc/plot/plot_error.h"
 
 namespace zef::cli::plotting {
 
