@@ -78,10 +78,12 @@ CLI::App* AddFitRelationCommand(CLI::App& app, FitRelationOptions& o) {
                   "Unit system of the table: SI (m^2, m^3; default) or English (ft^2, ft^3)")
       ->type_name("SYSTEM");
   cmd->add_option("--confidence", o.confidence, "Confidence of the intervals (default: 0.95)")
-      ->check(CLI::Range(0.5, 0.9999));
+      ->type_name("P")
+      ->check(NumberFrom(0.5, 0.9999));
   cmd->add_option("--format", o.format,
-                  "Output format: table (default), json, or toml (the case-file keys)")
-      ->check(CLI::IsMember({"table", "json", "toml"}));
+                  "Output format: table (the default), json, or toml (the case-file keys)")
+      ->type_name("FORMAT")
+      ->check(OneOf({"table", "json", "toml"}));
   cmd->add_option("--case", o.casePath,
                   "With --format toml: write this case file with the fitted relation in "
                   "place of its own")

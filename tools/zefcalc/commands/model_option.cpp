@@ -27,19 +27,21 @@ std::vector<std::string> SplitList(const std::string& text) {
 }
 
 std::string Help(ModelUse use) {
-  const std::string names = study::ModelNames();
+  const std::string names = std::string(study::ModelNames()) +
+                            " (default: linear, the library's; nonlinear: quadratic friction "
+                            "and the channel's inertia, solved for the periodic state)";
   switch (use) {
     case ModelUse::SideBySide:
       return "Model of the inlet: " + names +
-             " (default: linear, the library's); a list such as linear,nonlinear runs each "
-             "and puts them side by side (both: linear,nonlinear)";
+             "; a list such as linear,nonlinear runs each and puts them side by side (both: "
+             "linear,nonlinear)";
     case ModelUse::One:
-      return "Model of the inlet: " + names + " (default: linear, the library's)";
+      return "Model of the inlet: " + names;
     case ModelUse::EveryRow:
       break;
   }
   return "Model of every row: " + names +
-         " (default: linear); without it a column 'model' may choose it row by row";
+         "; without it a column 'model' may choose it row by row";
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "tools/zefcalc/commands/option_values.h"
 
+#include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "study/case/case_error.h"
+#include "study/case/number_format.h"
 #include "tools/zefcalc/output/report.h"
 #include "tools/zefcalc/plot/plot.h"
 
@@ -46,15 +49,36 @@ CLI::Validator IntegerFrom(std::uint64_t lowest, std::uint64_t highest) {
   return CLI::Validator(
       [lowest, highest](std::string& value) -> std::string {
         // Decimal digits only: no sign, no blanks, no exponent.
-        bool ok = !value.empty() && value.size() <= 19 &&
+        bool ok = !value.empty() && value.size() <= 20 &&
                   value.find_first_not_of("0123456789") == std::string::npos;
         if (ok) {
-          const std::uint64_t n = std::stoull(value);
-          ok = n >= lowest && n <= highest;
+          try {
+            const unsigned long long n = std::stoull(value);
+            ok = n >= lowest && n <= highest;
+          } catch (const std::out_of_range&) {
+            ok = false;  // above 2^64 - 1
+          }
         }
         if (ok) return {};
         return "expected an integer from " + std::to_string(lowest) + " to " +
                std::to_string(highest) + ", got " + Quoted(value);
+      },
+      "");
+}
+
+CLI::Validator NumberFrom(double lowest, double highest) {
+  return CLI::Validator(
+      [lowest, highest](std::string& value) -> std::string {
+        std::size_t used = 0;
+        double x = 0.0;
+        try {
+          x = std::stod(value, &used);
+        } catch (const std::exception&) {
+          used = 0;
+        }
+        if (used != 0 && used == value.size() && x >= lowest && x <= highest) return {};
+        return "expected a number from " + study::FormatShortest(lowest) + " to " +
+               study::FormatShortest(highest) + ", got " + Quoted(value);
       },
       "");
 }

@@ -22,6 +22,7 @@ namespace zef::cli {
 // The checks of option values, with the tool's messages.
 CLI::Validator OneOf(std::initializer_list<const char*> choices);  // expected a, b or c, got "x"
 CLI::Validator IntegerFrom(std::uint64_t lowest, std::uint64_t highest);
+CLI::Validator NumberFrom(double lowest, double highest);  // a decimal number
 
 // "a", "a or b", "a, b or c" (or "and" for `last`).
 std::string Listed(const std::vector<std::string>& items, const char* last = " or ");

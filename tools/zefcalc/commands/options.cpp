@@ -70,6 +70,25 @@ const std::vector<std::string>& SubcommandNames() {
   return names;
 }
 
+// The input file each subcommand takes, as its messages name it.
+struct InputFile {
+  const char* noun;   // "case file"
+  const char* usage;  // "CASE.toml, or - for standard input"
+  const char* takes;  // "one case file"
+};
+
+InputFile InputOf(const std::string& command) {
+  if (command == "section" || command == "sweep")
+    return {"case file", "CASE.toml, or - for standard input", "one case file"};
+  if (command == "batch")
+    return {"batch file", "CASES.csv, or - for standard input", "one CSV file"};
+  if (command == "calibrate" || command == "uncertainty")
+    return {"case file", "CASE.toml", "one case file"};
+  if (command == "fit-relation") return {"inlet table", "INLETS.csv", "one CSV file"};
+  if (command == "system") return {"system file", "SYSTEM.toml", "one system file"};
+  return {"input file", "FILE", "one input file"};
+}
+
 bool LooksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
 // What CLI11 leaves to the tool: arguments it did not take, no subcommand.
@@ -95,8 +114,8 @@ std::string Leftovers(const CommandLine& cl) {
     if (LooksLikeOption(extra.front()))
       return name + ": unknown option " + study::ForMessage(extra.front()) + " (zefcalc " +
              name + " --help lists the options)";
-    const std::string takes = cmd == cl.batchCmd ? "one CSV file" : "one case file";
-    return name + ": unexpected argument " + Quoted(extra.front()) + " (it takes " + takes +
+    return name + ": unexpected argument " + Quoted(extra.front()) + " (it takes " +
+           InputOf(name).takes +
            (extra.front().find('=') != std::string::npos ? "; each KEY=VALUE needs its --set"
                                                          : "") +
            ")";
@@ -105,11 +124,10 @@ std::string Leftovers(const CommandLine& cl) {
 }
 
 // A subcommand run without its input file.
-std::string NoInputFile(const CommandLine& cl, const CLI::App* cmd) {
+std::string NoInputFile(const CLI::App* cmd) {
   const std::string name = cmd->get_name();
-  if (cmd == cl.batchCmd)
-    return name + ": no batch file given (zefcalc batch CASES.csv, or - for standard input)";
-  return name + ": no case file given (zefcalc " + name + " CASE.toml, or - for standard input)";
+  const InputFile in = InputOf(name);
+  return name + ": no " + in.noun + " given (zefcalc " + name + " " + in.usage + ")";
 }
 
 // CLI11's own refusals in the tool's words. The checks of values are the
@@ -117,14 +135,20 @@ std::string NoInputFile(const CommandLine& cl, const CLI::App* cmd) {
 // its input file and an option at the end of the line without its value.
 std::string Reworded(const CommandLine& cl, const CLI::ParseError& e) {
   std::string what = e.what();
-  if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
-    // The one required argument of each subcommand: its input file.
-    for (const CLI::App* cmd : {cl.sectionCmd, cl.sweepCmd, cl.batchCmd})
-      if (cmd->parsed()) return NoInputFile(cl, cmd);
+  const std::vector<CLI::App*> given = cl.app.get_subcommands();
+  if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr && !what.empty() &&
+      what[0] != '-') {
+    // The required argument of each subcommand that is no option: its
+    // input file.
+    for (const CLI::App* cmd : given)
+      if (cmd->parsed()) return NoInputFile(cmd);
   }
+  if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr && !given.empty())
+    return given.front()->get_name() + ": " + what + " (zefcalc " +
+           given.front()->get_name() + " --help lists the options)";
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
     const std::string option = what.substr(0, what.find(':'));
-    for (const CLI::App* cmd : {cl.sectionCmd, cl.sweepCmd, cl.batchCmd}) {
+    for (const CLI::App* cmd : given) {
       const CLI::Option* opt = cmd->get_option_no_throw(option);
       if (opt != nullptr && cmd->parsed())
         return option + ": a value is missing (" + option + " " + opt->get_type_name() + ")";

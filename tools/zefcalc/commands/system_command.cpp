@@ -253,14 +253,16 @@ Subcommand AddSystemCommand(CLI::App& app) {
                   "channelLength, manningN, lossEntry, lossExit and, for an inlet "
                   "(from = \"sea\"), relationSet, tideFactor, tidePhase, shape")
       ->required();
-  cmd->add_option("--format", o->format, "Output format (default: table)")
-      ->check(CLI::IsMember({"table", "json"}));
+  cmd->add_option("--format", o->format, "Output format: table (the default) or json")
+      ->type_name("FORMAT")
+      ->check(OneOf({"table", "json"}));
   cmd->add_option("-o,--output", o->output, "Write the output to FILE instead of standard output")
       ->type_name("FILE");
   cmd->add_option("--criterion", o->criterion,
                   "The peak velocity compared with the equilibrium velocity: flood "
                   "(default), ebb, or max (the larger)")
-      ->check(CLI::IsMember({"flood", "ebb", "max"}));
+      ->type_name("CRITERION")
+      ->check(OneOf({"flood", "ebb", "max"}));
   cmd->add_option("--plot", o->plot,
                   "Plot the flow diagram of two inlets into FILE (.png or .svg)")
       ->type_name("FILE");
@@ -270,13 +272,16 @@ Subcommand AddSystemCommand(CLI::App& app) {
       ->delimiter(',')
       ->type_name("A,B");
   cmd->add_option("--grid", o->grid, "Points per axis of the flow diagram (default: 40)")
-      ->check(CLI::Range(std::size_t{5}, std::size_t{400}));
+      ->type_name("N")
+      ->check(IntegerFrom(5, 400));
   cmd->add_option("--points", o->points,
                   "Points per inlet of the equilibrium search's scan (default: 48 for "
                   "one open inlet, 24 for two, fewer for more)")
-      ->check(CLI::Range(std::size_t{4}, std::size_t{400}));
-  cmd->add_option("--threads", o->threads, "Worker threads (default: every core)")
-      ->check(CLI::Range(1u, 1024u));
+      ->type_name("N")
+      ->check(IntegerFrom(4, 400));
+  cmd->add_option("--threads", o->threads, "Worker threads, 1 to 1024 (default: every core)")
+      ->type_name("N")
+      ->check(IntegerFrom(1, 1024));
   return {cmd, [o] { return Run(*o); }};
 }
 

@@ -3,9 +3,8 @@
 // stable equilibrium, the quantiles of the stable area and velocity, Sobol
 // indices on request, every sample to CSV on request, with a progress bar
 // on a terminal and plots of the result.
-#include <unistd.h>
-
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -21,6 +20,7 @@
 #include "tools/zefcalc/commands/model_option.h"
 #include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/output/output_file.h"
+#include "tools/zefcalc/output/progress.h"
 #include "tools/zefcalc/output/output_policy.h"
 #include "tools/zefcalc/plot/plot.h"
 #include "tools/zefcalc/output/report.h"
@@ -44,33 +44,6 @@ std::string Pad(const std::string& s, std::size_t width) {
 std::string PadLeft(const std::string& s, std::size_t width) {
   return s.size() >= width ? " " + s : std::string(width - s.size(), ' ') + s;
 }
-
-// Samples done out of all, on a terminal.
-class Progress {
- public:
-  Progress(bool enabled, std::uint64_t total) : enabled_(enabled), total_(total) {}
-  void Update(std::uint64_t done) {
-    if (!enabled_ || total_ == 0) return;
-    const double share = static_cast<double>(done) / static_cast<double>(total_);
-    const int width = 30, filled = static_cast<int>(share * width);
-    std::fprintf(stderr, "\r[%s%s] %3d%%  %llu of %llu samples",
-                 std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                 std::string(static_cast<std::size_t>(width - filled), '.').c_str(),
-                 static_cast<int>(share * 100.0), static_cast<unsigned long long>(done),
-                 static_cast<unsigned long long>(total_));
-    std::fflush(stderr);
-    shown_ = true;
-  }
-  void Finish() {
-    if (shown_) std::fprintf(stderr, "\n");
-    shown_ = false;
-  }
-
- private:
-  bool enabled_;
-  std::uint64_t total_;
-  bool shown_ = false;
-};
 
 void WriteTable(std::ostream& out, const std::string& origin, const std::string& model,
                 const study::CaseInputs& c, const std::vector<study::UncertainInput>& in,
@@ -134,20 +107,28 @@ CLI::App* AddUncertaintyCommand(CLI::App& app, UncertaintyCommandOptions& o) {
       ->required()
       ->allow_extra_args(false);
   cmd->add_option("-n,--samples", o.samples, "Number of samples (default: 10000)")
-      ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1} << 40));
-  cmd->add_option("--seed", o.seed, "Seed of the samples (default: 1)");
-  cmd->add_option("--sampling", o.sampling, "lhs (Latin hypercube, default) or mc")
-      ->check(CLI::IsMember({"lhs", "mc"}));
+      ->type_name("N")
+      ->check(IntegerFrom(1, std::uint64_t{1} << 40));
+  cmd->add_option("--seed", o.seed, "Seed of the samples (default: 1)")
+      ->type_name("SEED")
+      ->check(IntegerFrom(0, UINT64_MAX));
+  cmd->add_option("--sampling", o.sampling,
+                  "Sampling: lhs (Latin hypercube, the default) or mc (Monte Carlo)")
+      ->type_name("KIND")
+      ->check(OneOf({"lhs", "mc"}));
   cmd->add_flag("--sobol", o.sobol,
                 "Also the Sobol indices of the stable area (Saltelli sampling: "
                 "(inputs + 2) sweeps a sample)");
   cmd->add_option("--bootstrap", o.bootstrap,
                   "Bootstrap replicates of the Sobol intervals (default: 200)")
-      ->check(CLI::Range(10u, 100000u));
-  cmd->add_option("--threads", o.threads, "Worker threads (default: every core)")
-      ->check(CLI::Range(1u, 1024u));
-  cmd->add_option("--chunk", o.chunk, "Samples computed at a time (default: 4096)")
-      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
+      ->type_name("N")
+      ->check(IntegerFrom(10, 100000));
+  cmd->add_option("--threads", o.threads, "Worker threads, 1 to 1024 (default: every core)")
+      ->type_name("N")
+      ->check(IntegerFrom(1, 1024));
+  cmd->add_option("--chunk", o.chunk, "Samples computed at a time, 1 to 1048576 (default: 4096)")
+      ->type_name("SAMPLES")
+      ->check(IntegerFrom(1, std::uint64_t{1} << 20));
   cmd->add_option("--set", o.sets, "Override a key of the case file (repeatable)")
       ->type_name("KEY=VALUE")
       ->allow_extra_args(false);
@@ -214,8 +195,11 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
   options.bootstrap = o.bootstrap;
   options.threads = o.threads;
   options.chunk = o.chunk;
-  Progress progress(isatty(STDERR_FILENO) == 1, o.samples);
-  options.progress = [&](std::uint64_t done) { progress.Update(done); };
+  Progress progress;
+  options.progress = [&](std::uint64_t done) {
+    progress.Show(static_cast<double>(done) / static_cast<double>(o.samples),
+                  std::to_string(done) + " of " + std::to_string(o.samples) + " samples");
+  };
 
   // Every sample to CSV, streamed as the chunks complete.
   std::unique_ptr<OutputFile> samples;

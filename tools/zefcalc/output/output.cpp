@@ -118,21 +118,7 @@ void WriteSweep(std::ostream& out, Format format, const CaseInputs& inputs,
            "do not cross\n";
   }
   out << "\nEquilibria (where peak velocity = equilibrium velocity)\n";
-  if (r.equilibria.empty()) {
-    out << "  none\n";
-  } else {
-    const std::string ha = WithUnit("area", AreaUnit(u));
-    const std::string hv = WithUnit("velocity", VelocityUnit(u));
-    out << "  " << PadLeft(ha, 14) << "  " << PadLeft(hv, 15) << "  kind\n";
-    for (std::size_t i = 0; i < r.equilibria.size(); ++i) {
-      const study::Equilibrium& e = r.equilibria[i];
-      out << "  " << PadLeft(Round(e.area), 14) << "  "
-          << PadLeft(Round(e.velocity), 15) << "  " << study::KindName(e.kind);
-      if (i + 1 == r.equilibria.size() && r.crossingFound)
-        out << "  (the library's crossing)";
-      out << "\n";
-    }
-  }
+  EquilibriumLines(out, u, r.equilibria, r.crossingFound ? "the library's crossing" : "");
   // Where an inlet opened at each area goes.
   const std::string reading = study::ReadingSentence(study::ReadSweep(r), AreaUnit(u));
   if (!reading.empty()) out << "\nReading: " << reading << ".\n";

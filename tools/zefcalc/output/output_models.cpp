@@ -270,18 +270,7 @@ void EquilibriaRows(std::ostream& out, const CaseInputs& c,
   }
   for (const SweepResult& r : results) {
     if (results.size() > 1) out << "  " << study::ModelName(r) << " model:\n";
-    if (r.equilibria.empty()) {
-      out << "  none\n";
-      continue;
-    }
-    out << "  " << PadLeft(ha, 14) << "  " << PadLeft(hv, 15) << "  kind\n";
-    for (std::size_t i = 0; i < r.equilibria.size(); ++i) {
-      const study::Equilibrium& e = r.equilibria[i];
-      out << "  " << PadLeft(Round(e.area), 14) << "  " << PadLeft(Round(e.velocity), 15)
-          << "  " << study::KindName(e.kind);
-      if (i + 1 == r.equilibria.size()) out << "  (the crossing)";
-      out << "\n";
-    }
+    EquilibriumLines(out, u, r.equilibria, "the crossing");
   }
 }
 

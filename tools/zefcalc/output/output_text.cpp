@@ -98,6 +98,24 @@ void TableInputs(std::ostream& out, const CaseInputs& c, study::Mode mode) {
   }
 }
 
+void EquilibriumLines(std::ostream& out, std::int32_t units,
+                      const std::vector<study::Equilibrium>& equilibria,
+                      const std::string& lastNote) {
+  if (equilibria.empty()) {
+    out << "  none\n";
+    return;
+  }
+  out << "  " << PadLeft(WithUnit("area", study::AreaUnit(units)), 14) << "  "
+      << PadLeft(WithUnit("velocity", VelocityUnit(units)), 15) << "  kind\n";
+  for (std::size_t i = 0; i < equilibria.size(); ++i) {
+    const study::Equilibrium& e = equilibria[i];
+    out << "  " << PadLeft(Round(e.area), 14) << "  " << PadLeft(Round(e.velocity), 15) << "  "
+        << study::KindName(e.kind);
+    if (i + 1 == equilibria.size() && !lastNote.empty()) out << "  (" << lastNote << ")";
+    out << "\n";
+  }
+}
+
 void SeriesTable(std::ostream& out, std::int32_t units,
                  const study::Series& time, const study::Series& sea,
                  const study::Series& bay, const study::Series& vel) {

@@ -6,9 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "study/case/case_inputs.h"
 #include "study/case/keys.h"
@@ -30,8 +30,12 @@ std::string WithUnit(const std::string& name, const char* unit);
 std::string SeaInputText(const study::CaseInputs& inputs, study::Key key);
 // The inputs the case lists (study::KeyListed), one a line, with units.
 void TableInputs(std::ostream& out, const study::CaseInputs& c, study::Mode mode);
-// One CSV line of numbers that read back to the same doubles.
-void CsvLine(std::ostream& out, std::initializer_list<double> values);
+// The equilibria of a sweep, one a line (area, velocity, kind) under their
+// heads, `lastNote` in parentheses after the last one ("" for none); "none"
+// when there are none.
+void EquilibriumLines(std::ostream& out, std::int32_t units,
+                      const std::vector<study::Equilibrium>& equilibria,
+                      const std::string& lastNote);
 // The four series, one row a sample.
 void SeriesTable(std::ostream& out, std::int32_t units, const study::Series& time,
                  const study::Series& sea, const study::Series& bay,
