@@ -187,12 +187,9 @@ class Models(TempDir):
         one = ["--fit", "manningN", "--target", "ampRatio=0.9"]
         dist = ["--dist", "manningN=uniform:0.02,0.04", "-n", "2"]
         for args, message in [
-                (["sweep", case, "--model", "linear,"],
-                 'a model\'s name is missing in "linear,"'),
-                (["sweep", case, "--model", "linear,both"],
-                 'the linear model is named twice in "linear,both"'),
-                (["sweep", case, "--model", "quadratic"],
-                 'unknown model "quadratic" (use linear or nonlinear); a list joins names'),
+                (["sweep", case, "--model", "linear,"], "no model named"),
+                (["sweep", case, "--model", "linear,both"], 'model "linear" listed twice'),
+                (["sweep", case, "--model", "quadratic"], 'unknown model "quadratic" (use '),
                 (["batch", case, "--model", "both"],
                  'batch runs one model at a time, got "both" (run it once for each)'),
                 (["calibrate", example("typical_si_section.toml"), *one,

@@ -1,35 +1,16 @@
 #include "tools/zefcalc/commands/model_option.h"
 
-#include <string_view>
-
 #include "study/case/keys.h"
-#include "study/models/model_choice.h"
+#include "study/models/model_registry.h"
 #include "tools/zefcalc/commands/option_values.h"
 
 namespace zef::cli {
 
 namespace {
 
-// The names of a list, blanks around each dropped: the one place a --model
-// value is split.
-std::vector<std::string> SplitList(const std::string& text) {
-  std::vector<std::string> names;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = text.find(',', start);
-    std::string item = text.substr(start, comma == std::string::npos ? comma : comma - start);
-    const std::size_t b = item.find_first_not_of(" \t");
-    item = b == std::string::npos ? std::string() : item.substr(b, item.find_last_not_of(" \t") - b + 1);
-    names.push_back(item);
-    if (comma == std::string::npos) return names;
-    start = comma + 1;
-  }
-}
-
 std::string Help(ModelUse use) {
-  const std::string names = std::string(study::ModelNames()) +
-                            " (default: linear, the library's; nonlinear: quadratic friction "
-                            "and the channel's inertia, solved for the periodic state)";
+  const std::string names = study::ModelNames() + " (default: " +
+                            study::DefaultModel().Name() + ", the library's)";
   switch (use) {
     case ModelUse::SideBySide:
       return "Model of the inlet: " + names +
@@ -48,24 +29,8 @@ std::string Help(ModelUse use) {
 
 std::vector<ModelChoice> ParseModels(const std::string& text, std::string& problem) {
   std::vector<ModelChoice> models;
-  for (const std::string& item : SplitList(text)) {
-    if (item.empty()) {
-      problem = "a model's name is missing in " + Quoted(text) + " (names joined by commas)";
-      return {};
-    }
-    std::vector<std::string> names = {item};
-    if (item == "both") names = {"linear", "nonlinear"};
-    for (const std::string& name : names) {
-      const study::Model* m = study::ModelByName(name, problem);
-      if (m == nullptr) return {};
-      for (const ModelChoice& c : models)
-        if (c.model == m) {
-          problem = "the " + name + " model is named twice in " + Quoted(text);
-          return {};
-        }
-      models.push_back({name, m});
-    }
-  }
+  for (const study::Model* m : study::ParseModelList(text, problem))
+    models.push_back({m->Name(), m});
   return models;
 }
 
@@ -73,14 +38,15 @@ std::vector<const study::Model*> ModelsOf(const std::string& text) {
   std::string problem;
   std::vector<const study::Model*> models;
   for (const ModelChoice& c : ParseModels(text, problem)) models.push_back(c.model);
-  if (models.empty()) models.push_back(&study::LinearModel());
+  if (models.empty()) models.push_back(&study::DefaultModel());
   return models;
 }
 
 ModelChoice FirstModelOf(const std::string& text) {
   std::string problem;
   const std::vector<ModelChoice> models = ParseModels(text, problem);
-  return models.empty() ? ModelChoice{"linear", &study::LinearModel()} : models.front();
+  if (models.empty()) return {study::DefaultModel().Name(), &study::DefaultModel()};
+  return models.front();
 }
 
 void AddModelOption(CLI::App* cmd, std::string& model, ModelUse use) {

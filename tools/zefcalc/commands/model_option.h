@@ -2,8 +2,8 @@
 // --criterion option beside it.
 //
 // --model takes a model's name or a comma-separated list of them
-// (linear,nonlinear; "both" stands for linear,nonlinear), read in one place
-// (ParseModels) from the study's model names (study/models/model_choice.h).
+// (linear,harmonic,nonlinear; "both" stands for linear,nonlinear), read by
+// the study's registry (ParseModelList in study/models/model_registry.h).
 // section and sweep run each model of the list and put them side by side;
 // batch, calibrate and uncertainty run one model and refuse a list.
 #ifndef ZEFCALC_TOOLS_ZEFCALC_MODEL_OPTION_H
@@ -37,8 +37,9 @@ struct ModelChoice {
 };
 
 // ParseModels - the models of a --model value, in its order ("both" as
-// linear then nonlinear); empty with the reason in `problem` for a name
-// that is no model, an empty item or a model named twice.
+// linear then nonlinear), each with its registered name; empty with the
+// reason in `problem` for a name that is no model, an empty list or a model
+// named twice.
 std::vector<ModelChoice> ParseModels(const std::string& text, std::string& problem);
 
 // ModelsOf / FirstModelOf - ParseModels of a value that passed the

@@ -10,7 +10,9 @@
 #include <plplot.h>
 
 #include "study/case/keys.h"
+#include "study/case/model_numbers.h"
 #include "study/case/number_format.h"
+#include "study/models/model_registry.h"
 #include "tools/zefcalc/output/output_file.h"
 #include "tools/zefcalc/plot/plot_page.h"
 
@@ -51,7 +53,7 @@ void Marker(PLFLT x, PLFLT y, Shape shape, double radius, PLINT colour) {
   } else {
     const int n = 36;
     for (int i = 0; i <= n; ++i) {
-      const double t = 2.0 * M_PI * i / n;
+      const double t = 2.0 * study::Pi * i / n;
       px.push_back(x + radius * wx * std::cos(t));
       py.push_back(y + radius * wy * std::sin(t));
     }
@@ -150,7 +152,7 @@ struct ModelStyle {
 ModelStyle StyleOf(std::size_t index) {
   if (index == 0) return {Blue, Green, Red, 1, 2};
   if (index == 1) return {Purple, Teal, Purple, 3, 4};
-  return {Orange, LightOrange, Orange, 5, 6};
+  return {Teal, LightOrange, Black, 5, 6};  // orange is the equilibrium velocity's
 }
 
 // "flood", or the criterion's curve name for the legend.
@@ -221,13 +223,23 @@ void PlotStability(const std::string& path, const study::CaseInputs& inputs,
   const std::string area = Units(study::AreaUnit(c.unitSystem));
   const std::string vel = Units(study::VelocityUnit(c.unitSystem));
   std::string title = "Stability diagram: ";
-  if (several) {
+  if (results.size() > 2) {
+    // Three names and their steps would not fit on the line as two do.
+    std::string names, steps;
+    for (std::size_t m = 0; m < results.size(); ++m) {
+      const char* sep = m == 0 ? "" : m + 1 == results.size() ? " and " : ", ";
+      names += sep + std::string(study::ModelName(results[m]));
+      steps += (m == 0 ? "" : ", ") + std::to_string(results[m].steps);
+    }
+    title += names + " models (" + steps + " steps)";
+  } else if (several) {
     for (std::size_t m = 0; m < results.size(); ++m)
       title += std::string(m == 0 ? "" : m + 1 == results.size() ? " and " : ", ") +
                study::ModelName(results[m]) + " model (" + std::to_string(results[m].steps) +
                " steps)";
   } else {
-    if (results[0].nonlinear) title = "Stability diagram of the nonlinear model: ";
+    if (const std::string of = study::OfModel(results[0].model, "of the "); !of.empty())
+      title = "Stability diagram " + of + ": ";
     title += std::to_string(results[0].steps) + " sweep steps";
   }
   if (results[0].criterion != study::Criterion::Flood)
@@ -393,8 +405,20 @@ std::string CrossingTitle(const study::CaseInputs& inputs,
     if (results.size() > 1) areas += std::string(" (") + study::ModelName(r) + ")";
     ++done;
   }
-  const std::string model =
-      results.size() == 1 && results[0].nonlinear ? ", nonlinear model" : "";
+  const std::string model = results.size() == 1 ? study::OfModel(results[0].model, ", ") : "";
+  if (crossed > 2) {
+    // Three areas and their models would not fit on the line as two do.
+    std::string values, names;
+    done = 0;
+    for (const study::SweepResult& r : results) {
+      if (!r.crossingFound) continue;
+      values += (done == 0 ? "" : done + 1 == crossed ? " and " : ", ") + Round(r.crossArea, 4);
+      names += (done == 0 ? "" : ", ") + std::string(study::ModelName(r));
+      ++done;
+    }
+    return "At the crossings: " + values + " " + study::AreaUnit(inputs.unitSystem) + " (" +
+           names + ")";
+  }
   if (crossed > 1) return "Tides and inlet velocity at the crossings: " + areas;
   return "At the crossing area " + areas + model + ": tides and inlet velocity";
 }
