@@ -88,6 +88,7 @@ CLI::App* AddCalibrateCommand(CLI::App& app, CalibrateOptions& o) {
       "of reach.");
   cmd->add_option("CASE", o.casePath,
                   "Case file (TOML) of the section: the keys of `zefcalc section`")
+      ->type_name("CASE.toml")
       ->required();
   cmd->add_option("--fit", o.fit,
                   "Input to fit (repeatable): " + study::FitInputChoices())

@@ -73,6 +73,7 @@ CLI::App* AddFitRelationCommand(CLI::App& app, FitRelationOptions& o) {
   cmd->add_option("INLETS", o.input,
                   "CSV file with columns area and prism, one inlet a row (other columns, "
                   "such as a name, are passed over)")
+      ->type_name("INLETS.csv")
       ->required();
   cmd->add_option("--units", o.units,
                   "Unit system of the table: SI (m^2, m^3; default) or English (ft^2, ft^3)")

@@ -162,8 +162,11 @@ std::string Reworded(const CommandLine& cl, const CLI::ParseError& e) {
 
 CommandLine::CommandLine()
     : app("zefcalc - stability of a tidal inlet: evaluate a cross-section, sweep the inlet "
-          "area for the stability diagram and its equilibria, or run many cases from a CSV "
-          "file.\nExit codes: 0 success, 2 bad input, 1 other failure.",
+          "area for the stability diagram and its equilibria, run many cases from a CSV "
+          "file, calibrate a case to measurements, fit the area-prism relation of a survey, "
+          "weigh the verdict's uncertainty, or study a system of several inlets.\n"
+          "Exit codes: 0 success, 2 bad input (also an output that would replace an input "
+          "of the run or another output), 1 other failure.",
           "zefcalc") {
   app.set_version_flag("--version", std::string("zefcalc ") + ZEFCALC_VERSION_STRING,
                        "Print the version and exit");

@@ -252,6 +252,7 @@ Subcommand AddSystemCommand(CLI::App& app) {
                   "[[channel]] tables with name, from, to, area, perimeter, "
                   "channelLength, manningN, lossEntry, lossExit and, for an inlet "
                   "(from = \"sea\"), relationSet, tideFactor, tidePhase, shape")
+      ->type_name("SYSTEM.toml")
       ->required();
   cmd->add_option("--format", o->format, "Output format: table (the default) or json")
       ->type_name("FORMAT")

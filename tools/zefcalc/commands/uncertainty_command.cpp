@@ -97,6 +97,7 @@ CLI::App* AddUncertaintyCommand(CLI::App& app, UncertaintyCommandOptions& o) {
       "sample swept; the probability of a stable equilibrium, the quantiles of the stable "
       "area and its velocity, and Sobol indices of the stable area");
   cmd->add_option("CASE", o.casePath, "Case file (TOML) of the sweep: the keys of `zefcalc sweep`")
+      ->type_name("CASE.toml")
       ->required();
   cmd->add_option("--dist", o.dists,
                   std::string("An uncertain input (repeatable), INPUT=DISTRIBUTION with INPUT a "
