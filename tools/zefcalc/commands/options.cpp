@@ -125,7 +125,7 @@ std::string Leftovers(const CommandLine& cl) {
 
 // A subcommand run without its input file.
 std::string NoInputFile(const CLI::App* cmd) {
-  const std::string name = cmd->get_name();
+  const std::string& name = cmd->get_name();
   const InputFile in = InputOf(name);
   return name + ": no " + in.noun + " given (zefcalc " + name + " " + in.usage + ")";
 }

@@ -21,7 +21,6 @@ namespace zef::cli {
 
 using study::AreaUnit;
 using study::CaseInputs;
-using study::Key;
 using study::LengthUnit;
 using study::VelocityUnit;
 using namespace text;

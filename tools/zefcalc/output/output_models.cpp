@@ -20,7 +20,6 @@
 namespace zef::cli {
 
 using study::CaseInputs;
-using study::Key;
 using study::SectionResult;
 using study::SweepResult;
 using namespace text;
