@@ -60,6 +60,10 @@ CASES = [
      ["uncertainty", "case.toml", *UNCERTAIN, "-o", "s.csv", "--samples-out", "s.csv"]),
     ("uncertainty -o onto the Sobol plot",
      ["uncertainty", "case.toml", *UNCERTAIN, "--sobol", "--plot", "u.png", "-o", "u-sobol.png"]),
+    ("uncertainty --samples-out - beside the report",
+     ["uncertainty", "case.toml", *UNCERTAIN, "--samples-out", "-"]),
+    ("uncertainty --samples-out - and -o -",
+     ["uncertainty", "case.toml", *UNCERTAIN, "--samples-out", "-", "-o", "-"]),
     ("system -o and --plot", ["system", "sys.toml", "-o", "F.png", "--plot", "F.png"]),
     ("system -o onto the system file", ["system", "sys.toml", "-o", "sys.toml"]),
 ]
@@ -127,7 +131,8 @@ class Refused(unittest.TestCase):
                 before = snapshot(self.dir)
                 r = run(args, self.dir)
                 self.assertEqual(r.returncode, 2, r.stderr)
-                self.assertRegex(r.stderr, r"^zefcalc: \S.* are the same file; ")
+                self.assertRegex(r.stderr, r"^zefcalc: \S.* (are the same file; |both go to "
+                                           r"standard output; give one of them a file)")
                 self.assertEqual(r.stdout, "")
                 self.assertEqual(snapshot(self.dir), before)
 
@@ -147,6 +152,15 @@ class Refused(unittest.TestCase):
         names = set(re.findall(r"(?m)^  (\S+)", listed))
         self.assertIn("sweep", names)
         self.assertEqual(names - {args[0] for _, args in CASES}, set())
+
+    def test_samples_to_standard_output(self):
+        r = run(["uncertainty", "case.toml", *UNCERTAIN, "--samples-out", "-", "-o", "rep.txt"],
+                self.dir)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertTrue(r.stdout.startswith("index,manningN,valid,stable,"), r.stdout)
+        self.assertFalse(os.path.exists(self.path("-")))
+        with open(self.path("rep.txt")) as f:
+            self.assertIn("Uncertainty of the stability verdict", f.read())
 
     def test_outputs_written_through_may_share(self):
         # A device is written through, never replaced: the rule leaves it be.

@@ -141,7 +141,8 @@ CLI::App* AddUncertaintyCommand(CLI::App& app, UncertaintyCommandOptions& o) {
       ->type_name("FILE");
   cmd->add_option("--samples-out", o.samplesOut,
                   "Write every sample to FILE (CSV): its inputs, whether they are in range, "
-                  "whether it is stable, its stable area and velocity")
+                  "whether it is stable, its stable area and velocity; - for standard output "
+                  "(the report then needs -o FILE)")
       ->type_name("FILE.csv");
   cmd->add_option("--plot", o.plot,
                   "Plot the histogram of the stable area into FILE (.png or .svg); with "
@@ -180,7 +181,7 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
   if (!inputs) return rc;
   if (!OutputsAllowed(
           CaseFiles(o.casePath, o.sets, *inputs),
-          {{"-o", o.output},
+          {{o.output.empty() ? "the report" : "-o", o.output.empty() ? "-" : o.output},
            {"--samples-out", o.samplesOut},
            {"--plot", o.plot},
            {"the Sobol plot", o.sobol && !o.plot.empty() ? SuffixedPlotPath(o.plot, "-sobol")
@@ -208,7 +209,8 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
   study::UncertaintyResult result;
   try {
     if (!o.samplesOut.empty()) {
-      samples = std::make_unique<OutputFile>(o.samplesOut);
+      // "-" for standard output, as for -o.
+      samples = std::make_unique<OutputFile>(o.samplesOut == "-" ? "/dev/stdout" : o.samplesOut);
       std::string header = "index";
       for (const study::UncertainInput& u : uncertain) {
         header += ',';
@@ -243,7 +245,9 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
     Complain(e.what());
     return ExitFailure;
   }
-  if (samples) std::cerr << "zefcalc: wrote " << result.samples << " samples to " << o.samplesOut << "\n";
+  if (samples)
+    std::cerr << "zefcalc: wrote " << result.samples << " samples to "
+              << (o.samplesOut == "-" ? "standard output" : o.samplesOut) << "\n";
 
   rc = WithOutput(o.output, [&](std::ostream& out) {
     if (o.format == "json")

@@ -11,6 +11,7 @@ namespace zef::cli {
 namespace {
 
 bool Given(const RunFile& f) { return !f.path.empty() && f.path != "-"; }
+bool ToStandardOutput(const RunFile& f) { return f.path == "-"; }
 
 std::string DirName(const std::string& p) {
   const std::size_t slash = p.find_last_of('/');
@@ -69,6 +70,14 @@ std::string OutputsProblem(const std::vector<RunFile>& inputs,
                            const std::vector<RunFile>& outputs) {
   for (std::size_t j = 0; j < outputs.size(); ++j) {
     const RunFile& out = outputs[j];
+    if (ToStandardOutput(out)) {
+      for (std::size_t i = 0; i < j; ++i)
+        if (ToStandardOutput(outputs[i]))
+          return out.role + " - and " + outputs[i].role +
+                 (outputs[i].role.rfind('-', 0) == 0 ? " -" : "") +
+                 " both go to standard output; give one of them a file";
+      continue;
+    }
     if (!Given(out) || WrittenThrough(out.path)) continue;
     for (const RunFile& in : inputs)
       if (Given(in) && SameFile(out.path, in.path)) return Clash(out, in, true);

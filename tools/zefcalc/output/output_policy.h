@@ -13,7 +13,9 @@
 //
 // Given: `inputs` and `outputs`, each a role as the messages name it (an
 // option such as "-o", or "the case file") and the path as the user gave it.
-// Paths "" (not given) and "-" (a standard stream) take no part.
+// A path "" (not given) takes no part, nor an input "-" (standard input); an
+// output "-" is standard output, which one output only may take (a command
+// whose report goes there by default declares it so).
 //
 // Two paths are the same file when both exist and have the same device and
 // inode (a hard link, a symlink to it, "./x" and "x"), or, where one does
@@ -27,6 +29,12 @@
 //   zefcalc: -o case.toml and the case file case.toml are the same file; an
 //   output may not replace a file the run reads (write it to another file)
 // The caller then exits with ExitBadInput (report.h), nothing written.
+//
+// A new command makes this one call with every file it reads and writes
+// (commands/case_loading.h's CaseFiles gives a case's), before its first
+// computation, and adds its clashes to the table of
+// tools/tests/output_policy_test.py, which checks that every subcommand of
+// `zefcalc --help` has a row.
 #ifndef ZEFCALC_TOOLS_ZEFCALC_OUTPUT_POLICY_H
 #define ZEFCALC_TOOLS_ZEFCALC_OUTPUT_POLICY_H
 
