@@ -12,6 +12,9 @@ The inlet model of the ZefCalc library, from Python:
   stability diagram, and the inlet evaluated at the crossing area.
 - :func:`study` sweeps many cases at once, on all cores or on a Dask cluster,
   and returns a pandas DataFrame with one row per case.
+- :func:`read_case` reads the TOML case files of the zefcalc tool.
+- :func:`fit_relation` fits the area-prism relation of a coast to a survey
+  of its inlets.
 - :func:`calibrate` fits inputs of a section (roughness, losses, channel
   length, a factor on the whole loss) to measured quantities.
 - :func:`uncertainty` samples uncertain inputs of a sweep and gives the
@@ -54,9 +57,11 @@ Example::
 from . import _build
 from ._loading import _zefcalc
 from ._results import Equilibrium, NonlinearSection, NonlinearSweep, Section, Sweep
-from ._cases import SECTION_INPUTS, SWEEP_INPUTS, InputWarning, section, sweep, units
+from ._cases import (DEFAULTS, RELATION_SETS, SECTION_INPUTS, SWEEP_INPUTS, InputWarning,
+                     read_case, section, sweep, units)
 from ._study import STUDY_OUTPUTS, study
-from ._calibrate import FIT_INPUTS, QUANTITIES, Calibration, calibrate, quantities
+from ._calibrate import (FIT_INPUTS, QUANTITIES, Calibration, RelationFit, calibrate,
+                         fit_relation, quantities)
 from ._uncertainty import Uncertainty, uncertainty
 from ._system import FlowField, System, system
 
@@ -69,6 +74,11 @@ __all__ = [
     "uncertainty",
     "Calibration",
     "Uncertainty",
+    "fit_relation",
+    "RelationFit",
+    "read_case",
+    "RELATION_SETS",
+    "DEFAULTS",
     "FIT_INPUTS",
     "QUANTITIES",
     "system",
@@ -97,6 +107,7 @@ MAX_SWEEP_STEPS: int = _zefcalc.MAX_SWEEP_STEPS
 
 # Shown, documented and pickled as members of the package itself.
 for _public in (Equilibrium, Section, Sweep, NonlinearSection, NonlinearSweep, section,
-                sweep, study, units, FlowField, System, system):
+                sweep, study, units, FlowField, System, system, read_case, fit_relation,
+                RelationFit):
     _public.__module__ = __name__
 del _public

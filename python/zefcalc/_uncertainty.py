@@ -7,7 +7,7 @@ import math
 from dataclasses import dataclass
 from typing import TYPE_CHECKING, Any, Dict, Mapping, Optional, Sequence, Tuple, Union
 
-from ._cases import _case_values
+from ._cases import _case_values, _is_number, _type_name, _with_defaults
 from ._loading import _zefcalc, np
 
 if TYPE_CHECKING:  # pragma: no cover
@@ -57,13 +57,22 @@ class Uncertainty:
     refused: int
 
 
+_DISTRIBUTION_FORMS = ('"kind:p1,p2,..." (such as "lognormal:0.03,0.25") or a sequence '
+                       '(kind, p1, p2, ...) (such as ("lognormal", 0.03, 0.25))')
+
+
 def _distribution_text(name: str, spec: DistributionSpec) -> str:
+    """A distribution as the study layer reads it, "kind:p1,p2"."""
     if isinstance(spec, str):
         return spec
-    parts = list(spec)
-    if not parts or not isinstance(parts[0], str):
-        raise ValueError(f"distributions: {name}: give \"kind:p1,p2\" or (kind, p1, p2, ...)")
-    return parts[0] + ":" + ",".join(repr(float(p)) for p in parts[1:])
+    if not isinstance(spec, (tuple, list)) or not spec or not isinstance(spec[0], str):
+        raise TypeError(f"distributions: {name}: give {_DISTRIBUTION_FORMS}, "
+                        f"not {_type_name(spec)}")
+    for p in spec[1:]:
+        if not _is_number(p):
+            raise TypeError(f"distributions: {name}: the parameters of {spec[0]} must be "
+                            f"numbers, not {_type_name(p)} ({p!r})")
+    return spec[0] + ":" + ",".join(repr(float(p)) for p in spec[1:])
 
 
 def _block(values, dists, options, start, count, threads=0):
@@ -110,13 +119,17 @@ def uncertainty(
         threads: threads to use without a client (default: one per core).
         chunk_size: samples per Dask task (default: about four tasks per
             worker thread) or per block without a client (16384).
-        **inputs: the sweep case, as :func:`zefcalc.sweep` takes it.
+        **inputs: the sweep case, as :func:`zefcalc.sweep` takes it (with
+            its defaults).
 
     Returns:
         Uncertainty: the summary and the ``samples`` DataFrame.
 
     Raises:
-        ValueError: an input or distribution that is not valid.
+        ValueError: an input or distribution that is not valid (the message
+            names it), ``confidence`` not above 0 and below 1.
+        TypeError: a distribution that is neither text nor a sequence (kind,
+            parameters...), a parameter or an input of the wrong type.
     """
     import pandas as pd
 
@@ -128,10 +141,12 @@ def uncertainty(
     for name, v in (("threads", threads), ("chunk_size", chunk_size)):
         if v is not None and (isinstance(v, bool) or not isinstance(v, int) or v < 1):
             raise ValueError(f"{name}: must be a positive integer, got {v!r}")
+    if isinstance(confidence, (bool, np.bool_)) or not _is_number(confidence):
+        raise TypeError(f"confidence: a number above 0 and below 1, not {confidence!r}")
     if not isinstance(distributions, Mapping) or not distributions:
         raise ValueError("distributions: give at least one input and its distribution")
     dists = [(str(k), _distribution_text(str(k), v)) for k, v in distributions.items()]
-    values = _case_values(inputs)
+    values = _case_values(_with_defaults(inputs))
     options = dict(samples=samples, seed=seed, sampling=sampling, sobol=bool(sobol),
                    bootstrap=bootstrap, confidence=float(confidence), model=model)
     study = _zefcalc.UncertaintyStudy(values, dists, options)

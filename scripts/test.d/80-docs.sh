@@ -39,19 +39,27 @@ wheels=("$work"/dist/zefcalc-"$version"-*.whl)
 venv=$work/venv/bin/python
 "$venv" -m pip install -q "${wheels[0]}"
 mkdir "$work/elsewhere"
-(cd "$work/elsewhere" && "$venv" - "$version" "$work/venv" <<'EOF'
+(cd "$work/elsewhere" && "$venv" - "$version" "$work/venv" "$src" <<'EOF'
 import sys
 from importlib import metadata
 from pathlib import Path
 
+path_before = list(sys.path)
 import zefcalc
 
-version, venv = sys.argv[1], Path(sys.argv[2])
+assert sys.path == path_before, "importing zefcalc changed sys.path"
+version, venv, src = sys.argv[1], Path(sys.argv[2]), sys.argv[3]
 where = Path(zefcalc.__file__).resolve()
 assert venv.resolve() in where.parents, f"zefcalc imported from {where}, not the environment"
 assert zefcalc.__version__ == version, zefcalc.__version__
 assert (where.parent / "py.typed").is_file(), "py.typed missing"
 assert not list(where.parent.glob("*.in")), "a build template was installed"
+# No path of the machine that built the wheel (its interpreter, its
+# package directories, the source tree).
+for f in where.parent.rglob("*.py"):
+    text = f.read_text()
+    for machine in (src, "/usr/bin/python", "/usr/lib/python3", "dist-packages"):
+        assert machine not in text, f"{f.name} names {machine}"
 
 meta = metadata.metadata("zefcalc")
 assert meta["Version"] == version, meta["Version"]

@@ -11,10 +11,10 @@ namespace zef::study {
 namespace {
 
 constexpr std::array<BuiltInRelation, 4> kRelations = {{
-    {0, 3.039e-5, 7.75e-6, 1.05, "Jarrett 1976, all inlets, Atlantic coast"},
-    {1, 9.311e-4, 5.02e-4, 0.84, "Jarrett 1976, all inlets, Gulf coast"},
-    {2, 2.833e-4, 1.19e-4, 0.91, "Jarrett 1976, all inlets, Pacific coast"},
-    {3, 7.489e-4, 3.76e-4, 0.86, ""},
+    {0, 3.039e-5, 7.75e-6, 1.05, "Jarrett 1976, all inlets, Atlantic coast", "atlantic"},
+    {1, 9.311e-4, 5.02e-4, 0.84, "Jarrett 1976, all inlets, Gulf coast", "gulf"},
+    {2, 2.833e-4, 1.19e-4, 0.91, "Jarrett 1976, all inlets, Pacific coast", "pacific"},
+    {3, 7.489e-4, 3.76e-4, 0.86, "", ""},
 }};
 
 // A coefficient as it is written: up to four significant digits, a small

@@ -3,6 +3,7 @@
 // keys that section and sweep read, and plotted on request.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -75,7 +76,15 @@ CLI::App* AddFitRelationCommand(CLI::App& app, FitRelationOptions& o) {
                   "Unit system of the table: SI (m^2, m^3; default) or English (ft^2, ft^3)")
       ->type_name("SYSTEM");
   cmd->add_option("--confidence", o.confidence, "Confidence of the intervals (default: 0.95)")
-      ->check(CLI::Range(0.5, 0.9999));
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            if (end == text.c_str() || *end != '\0' || !(v >= 0.5 && v <= 0.9999))
+              return "expected a fraction from 0.5 to 0.9999 (0.95 for 95 %), got \"" + text + "\"";
+            return "";
+          },
+          "0.5..0.9999"));
   cmd->add_option("--format", o.format,
                   "Output format: table (default), json, or toml (the case-file keys)")
       ->check(CLI::IsMember({"table", "json", "toml"}));
