@@ -130,3 +130,41 @@ def test_fit_relation_recovers_a_known_line():
         zefcalc.fit_relation(area=[1.0, 2.0], prism=[1.0, 3.0])
     with pytest.raises(ValueError, match="confidence: must be above 0 and below 1"):
         zefcalc.fit_relation(area=[1.0, 2.0, 3.0], prism=[1.0, 3.0, 5.0], confidence=1.0)
+
+
+def test_results_in_the_shapes_of_pandas_and_xarray():
+    r = zefcalc.sweep(**INLET)
+    curves = r.to_frame()
+    assert curves.index.name == "area" and list(curves.columns) == ["peak_vel", "equil_vel"]
+    assert (curves.index.to_numpy() == r.sweep_area).all()
+    assert curves.peak_vel.loc[r.sweep_area[5]] == r.peak_vel[5]
+    series = r.series()
+    assert isinstance(series.index, pd.TimedeltaIndex) and len(series) == zefcalc.SERIES_LENGTH
+    assert series.index[-1] == pd.Timedelta(hours=48)
+    assert (series.velocity.to_numpy() == r.velocity).all()
+    s = zefcalc.section(**SECTION).to_frame()
+    assert s.loc[pd.Timedelta(minutes=30)].tolist() == [
+        zefcalc.section(**SECTION).sea_tide[1], zefcalc.section(**SECTION).bay_tide[1],
+        zefcalc.section(**SECTION).velocity[1]]
+
+    u = zefcalc.uncertainty(distributions={"manning_n": "uniform:0.025,0.035"}, samples=8,
+                            **INLET)
+    assert u.samples.index.name == "sample" and "index" not in u.samples.columns
+    assert isinstance(u.stable_area, pd.Series)
+    assert list(u.stable_area.index) == ["q05", "q25", "q50", "q75", "q95"]
+
+    g = zefcalc.grid(**dict(INLET, manning_n=[0.02, 0.03], bay_area=[4e6, 5e6]))
+    assert dict(g.sizes) == {"manning_n": 2, "bay_area": 2}
+    one = zefcalc.sweep(**dict(INLET, manning_n=0.02, bay_area=5e6))
+    assert float(g.cross_area.sel(manning_n=0.02, bay_area=5e6)) == one.cross_area
+    assert int(g.steps.sel(manning_n=0.02, bay_area=5e6)) == one.steps
+
+
+def test_docstring_examples_run(monkeypatch):
+    import doctest
+    monkeypatch.chdir(EXAMPLES.parent)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", zefcalc.InputWarning)
+        for module in (zefcalc._cases, zefcalc._calibrate, zefcalc._grid, zefcalc._results):
+            failed, tried = doctest.testmod(module, extraglobs=vars(zefcalc), report=True)
+            assert failed == 0 and tried > 0, module.__name__

@@ -15,6 +15,8 @@ The inlet model of the ZefCalc library, from Python:
 - :func:`read_case` reads the TOML case files of the zefcalc tool.
 - :func:`fit_relation` fits the area-prism relation of a coast to a survey
   of its inlets.
+- :func:`grid` sweeps every combination of some inputs' values into an
+  xarray Dataset.
 - :func:`calibrate` fits inputs of a section (roughness, losses, channel
   length, a factor on the whole loss) to measured quantities.
 - :func:`uncertainty` samples uncertain inputs of a sweep and gives the
@@ -64,6 +66,7 @@ from ._calibrate import (FIT_INPUTS, QUANTITIES, Calibration, RelationFit, calib
                          fit_relation, quantities)
 from ._uncertainty import Uncertainty, uncertainty
 from ._system import FlowField, System, system
+from ._grid import grid
 
 __all__ = [
     "section",
@@ -77,6 +80,7 @@ __all__ = [
     "fit_relation",
     "RelationFit",
     "read_case",
+    "grid",
     "RELATION_SETS",
     "DEFAULTS",
     "FIT_INPUTS",
@@ -108,6 +112,6 @@ MAX_SWEEP_STEPS: int = _zefcalc.MAX_SWEEP_STEPS
 # Shown, documented and pickled as members of the package itself.
 for _public in (Equilibrium, Section, Sweep, NonlinearSection, NonlinearSweep, section,
                 sweep, study, units, FlowField, System, system, read_case, fit_relation,
-                RelationFit):
+                RelationFit, grid):
     _public.__module__ = __name__
 del _public

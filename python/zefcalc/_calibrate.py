@@ -147,7 +147,7 @@ def quantities(*, model: str = "linear", **inputs: Any) -> Dict[str, float]:
     ``lag_high_water``, in the units of the case.
 
     >>> q = quantities(**section_inputs)   # doctest: +SKIP
-    >>> q["lag_high_water"]                # degrees of the main period
+    >>> q["lag_high_water"]                # doctest: +SKIP
     """
     return dict(_zefcalc.quantities(_case_values(_with_defaults(inputs)), model))
 

@@ -58,8 +58,8 @@ class System:
         basins: one row per basin (index: name): ``amp_ratio``, ``range``.
         equilibria: one row per equilibrium: each inlet's area (a column per
             inlet, named as the inlet; 0 when closed), ``kind``
-            (``"stable"``, ``"unstable"`` or ``"saddle"``), ``eigenvalues``
-            (a tuple of complex, per tau, in order of real part) and
+            (``"stable"``, ``"unstable"`` or ``"saddle"``), ``eigenvalue_1``
+            ... ``eigenvalue_n`` (complex, per tau, in order of real part) and
             ``residual`` (the largest |r| of the open inlets).
         jacobians: per equilibrium the evolution's Jacobian dA_i/dt over
             A_j [1/tau] (a closed inlet's row holds its rate on the
@@ -151,10 +151,12 @@ def system(
     for e in d["equilibria"]:
         row = {name: float(a) for name, a in zip(inlets, e["areas"])}
         row["kind"] = e["kind"]
-        row["eigenvalues"] = tuple(complex(v) for v in e["eigenvalues"])
+        for k, v in enumerate(e["eigenvalues"], start=1):
+            row[f"eigenvalue_{k}"] = complex(v)
         row["residual"] = e["residual"]
         rows.append(row)
-    equilibria = pd.DataFrame(rows, columns=[*inlets, "kind", "eigenvalues", "residual"])
+    eigen = [f"eigenvalue_{k}" for k in range(1, len(inlets) + 1)]
+    equilibria = pd.DataFrame(rows, columns=[*inlets, "kind", *eigen, "residual"])
     jacobians = tuple(_frozen_array(e["jacobian"]) for e in d["equilibria"])
 
     flow = None

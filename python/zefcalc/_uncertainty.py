@@ -29,13 +29,13 @@ class Uncertainty:
     velocity falls through the equilibrium velocity there.
 
     Attributes:
-        samples: one row per sample, in sample order: ``index``, the sampled
-            inputs, ``valid`` (inputs in their allowed range), ``stable``,
+        samples: one row per sample, indexed by the sample's number
+            (``sample``, 0, 1, ...): the sampled inputs, ``valid`` (inputs in their allowed range), ``stable``,
             ``stable_area`` and ``stable_velocity`` (NaN without a stable
             area).
         probability_stable: share of the valid samples with a stable area.
         stable_area, stable_velocity: the 5, 25, 50, 75 and 95 % quantiles
-            (``q05`` ... ``q95``) over the stable samples.
+            over the stable samples, a Series indexed ``q05`` ... ``q95``.
         deterministic_area, deterministic_velocity: the case itself, every
             input at its own value (None when it has no stable area).
         sobol: with ``sobol=True``, per input (the index) the first-order
@@ -48,8 +48,8 @@ class Uncertainty:
 
     samples: "pandas.DataFrame"
     probability_stable: float
-    stable_area: Dict[str, float]
-    stable_velocity: Dict[str, float]
+    stable_area: "pandas.Series"
+    stable_velocity: "pandas.Series"
     deterministic_area: Optional[float]
     deterministic_velocity: Optional[float]
     sobol: Optional["pandas.DataFrame"]
@@ -174,7 +174,7 @@ def uncertainty(
     r = study.result()
     names = list(r["names"])
 
-    frame = pd.DataFrame({"index": np.arange(samples, dtype=np.int64)})
+    frame = pd.DataFrame(index=pd.RangeIndex(samples, name="sample"))
     values_all = np.concatenate([p["values"] for p in parts]) if parts else np.zeros((0, len(names)))
     for i, name in enumerate(names):
         frame[name] = values_all[:, i]
@@ -193,7 +193,9 @@ def uncertainty(
     stable_case = r["deterministic_stable"]
     return Uncertainty(
         samples=frame, probability_stable=r["probability_stable"],
-        stable_area=dict(r["stable_area"]), stable_velocity=dict(r["stable_velocity"]),
+        stable_area=pd.Series(dict(r["stable_area"]), name="stable_area", dtype=np.float64),
+        stable_velocity=pd.Series(dict(r["stable_velocity"]), name="stable_velocity",
+                                  dtype=np.float64),
         deterministic_area=r["deterministic_area"] if stable_case else None,
         deterministic_velocity=r["deterministic_velocity"] if stable_case else None,
         sobol=sobol_frame, sobol_rows=r["sobol_rows"], refused=r["refused"])
