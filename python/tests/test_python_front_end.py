@@ -165,6 +165,7 @@ def test_docstring_examples_run(monkeypatch):
     monkeypatch.chdir(EXAMPLES.parent)
     with warnings.catch_warnings():
         warnings.simplefilter("ignore", zefcalc.InputWarning)
-        for module in (zefcalc._cases, zefcalc._calibrate, zefcalc._grid, zefcalc._results):
+        # The public functions are members of the package itself.
+        for module in (zefcalc,):
             failed, tried = doctest.testmod(module, extraglobs=vars(zefcalc), report=True)
             assert failed == 0 and tried > 0, module.__name__
