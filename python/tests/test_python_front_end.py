@@ -169,3 +169,31 @@ def test_docstring_examples_run(monkeypatch):
         for module in (zefcalc,):
             failed, tried = doctest.testmod(module, extraglobs=vars(zefcalc), report=True)
             assert failed == 0 and tried > 0, module.__name__
+
+
+def test_plots_draw_what_the_results_hold():
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    import zefcalc.plot
+
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", zefcalc.InputWarning)
+        four = zefcalc.sweep(**zefcalc.read_case(EXAMPLES / "four_equilibria.toml"))
+        ax = zefcalc.plot.stability(four)
+        texts = [t.get_text() for t in ax.get_legend().get_texts()]
+        assert [t.split()[1] for t in texts[2:]] == [e.kind for e in four.equilibria]
+        assert ax.get_xscale() == "log"
+        ax = zefcalc.plot.tides(zefcalc.section(**SECTION))
+        assert (ax.get_lines()[0].get_ydata() == zefcalc.section(**SECTION).sea_tide).all()
+        s = zefcalc.system(EXAMPLES / "two_inlet_bay_system.toml", grid=12)
+        ax = zefcalc.plot.flow(s)
+        assert "west inlet in equilibrium (r = 0)" in [t.get_text() for t in
+                                                       ax.get_legend().get_texts()]
+        u = zefcalc.uncertainty(distributions={"manning_n": "uniform:0.025,0.035"}, samples=16,
+                                **INLET)
+        ax = zefcalc.plot.uncertainty(u)
+        assert sum(p.get_height() for p in ax.patches) == u.samples.stable.sum()
+        with pytest.raises(ValueError, match="no flow field"):
+            zefcalc.plot.flow(zefcalc.system(EXAMPLES / "two_inlet_bay_system.toml", field=False))
+    plt.close("all")
