@@ -60,7 +60,7 @@ class System:
             inlet, named as the inlet; 0 when closed), ``kind``
             (``"stable"``, ``"unstable"`` or ``"saddle"``), ``eigenvalue_1``
             ... ``eigenvalue_n`` (complex, per tau, in order of real part) and
-            ``residual`` (the largest |r| of the open inlets).
+            ``residual`` (the largest ``|r|`` of the open inlets).
         jacobians: per equilibrium the evolution's Jacobian dA_i/dt over
             A_j [1/tau] (a closed inlet's row holds its rate on the
             diagonal; an open inlet's entries for a closed one are NaN).
