@@ -46,7 +46,17 @@ exclude_patterns = ["_build"]
 templates_path = []
 primary_domain = "py"
 default_role = "code"
-nitpicky = False
+# Every reference must resolve (sphinx -n in CI); the types of other
+# projects are named without a link (the manual is built offline).
+nitpicky = True
+nitpick_ignore = [
+    ("py:class", "numpy.ndarray"),
+    ("py:class", "pandas.DataFrame"),
+    ("py:class", "pandas.Series"),
+    ("py:class", "xarray.Dataset"),
+    ("py:class", "os.PathLike"),
+    ("c:identifier", "int32_t"),
+]
 
 # autodoc and the Google-style docstrings of the package.
 autodoc_member_order = "bysource"

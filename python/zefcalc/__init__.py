@@ -104,12 +104,12 @@ __all__ = [
 
 __version__: str = _build.VERSION
 
-#: The built-in relation sets by name, for ``relation_set``: ``"atlantic"``,
+#: The built-in relation sets by name, for ``relation_set``, ``"atlantic"``,
 #: ``"gulf"`` and ``"pacific"`` (Jarrett's fits of 1976, sets 0, 1, 2).
 RELATION_SETS = RELATION_SETS
-#: The inputs that have a default: ``period`` 44712 s (the M2 tide),
-#: ``loss_exit`` 1 (the jet loses its whole velocity head), ``unit_system``
-#: ``"SI"``.
+#: The defaults of inputs that have one, ``period`` 44712 s (the M2
+#: tide), ``loss_exit`` 1 (the jet loses its whole velocity head) and
+#: ``unit_system`` ``"SI"``.
 DEFAULTS = DEFAULTS
 
 #: Samples of every time series (two days in half-hour steps).

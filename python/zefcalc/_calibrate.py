@@ -160,10 +160,12 @@ class RelationFit:
     Attributes:
         prism_coef: c (A in m^2 and P in m^3, or ft^2 and ft^3).
         prism_exp: m.
-        coef_interval, exp_interval: the two-sided intervals of c and m at
-            ``confidence`` (Student's t with ``points`` - 2 degrees of
-            freedom; that of c is exp of that of ln c).
-        se_log_coef, se_exp: standard errors of ln c and of m.
+        coef_interval: the two-sided interval of c at ``confidence``
+            (exp of that of ln c, from Student's t with ``points`` - 2
+            degrees of freedom).
+        exp_interval: that of m.
+        se_log_coef: the standard error of ln c.
+        se_exp: that of m.
         r2: R^2 of the log-log fit.
         residual_sd: standard deviation of ln A about the line.
         points: the number of inlets.

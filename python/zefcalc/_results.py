@@ -140,7 +140,7 @@ class Section(_Result):
 
     @property
     def model(self) -> str:
-        """The model of the result: ``"linear"`` (the library's)."""
+        """Which model gave the result, ``"linear"`` (the library's)."""
         return "linear"
 
     def to_frame(self) -> "Any":
@@ -199,7 +199,7 @@ class NonlinearSection(Section):
 
     @property
     def model(self) -> str:
-        """The model of the result: ``"nonlinear"``."""
+        """Which model gave the result, ``"nonlinear"``."""
         return "nonlinear"
 
 
@@ -292,7 +292,7 @@ class Sweep(_Result):
 
     @property
     def model(self) -> str:
-        """The model of the result: ``"linear"`` (the library's)."""
+        """Which model gave the result, ``"linear"`` (the library's)."""
         return "linear"
 
 
@@ -315,5 +315,5 @@ class NonlinearSweep(Sweep):
 
     @property
     def model(self) -> str:
-        """The model of the result: ``"nonlinear"``."""
+        """Which model gave the result, ``"nonlinear"``."""
         return "nonlinear"

@@ -20,11 +20,13 @@ class FlowField:
 
     Attributes:
         inlets: the names of the two inlets (the first along ``area1``).
-        area1, area2: the grid's areas of either inlet, log-spaced over its
+        area1: the grid's areas of the first inlet, log-spaced over its
             search range [m^2 or ft^2].
-        rate1, rate2: the inlets' rates r = (uhat - ueq) / ueq at
+        area2: those of the second.
+        rate1: the first inlet's rate r = (uhat - ueq) / ueq at
             ``(area1[i], area2[j])``, indexed ``[j, i]`` (as
             ``numpy.meshgrid(area1, area2)``) [1/tau]; dA/dt = A r.
+        rate2: the second inlet's.
         others: every inlet's area, NaN for the two of the plane.
         paths: ``(kind, area1, area2)`` for each path of the evolution:
             ``"separatrix"`` (the border between areas that end in

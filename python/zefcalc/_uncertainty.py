@@ -34,10 +34,13 @@ class Uncertainty:
             ``stable_area`` and ``stable_velocity`` (NaN without a stable
             area).
         probability_stable: share of the valid samples with a stable area.
-        stable_area, stable_velocity: the 5, 25, 50, 75 and 95 % quantiles
-            over the stable samples, a Series indexed ``q05`` ... ``q95``.
-        deterministic_area, deterministic_velocity: the case itself, every
-            input at its own value (None when it has no stable area).
+        stable_area: the 5, 25, 50, 75 and 95 % quantiles of the stable
+            area over the stable samples, a Series indexed ``q05`` ...
+            ``q95``.
+        stable_velocity: the same of the velocity at the stable area.
+        deterministic_area: the stable area of the case itself, every input
+            at its own value (None when it has no stable area).
+        deterministic_velocity: the velocity there.
         sobol: with ``sobol=True``, per input (the index) the first-order
             and total indices of the stable area and their bootstrap
             intervals (``first``, ``total``, ``first_low``, ``first_high``,

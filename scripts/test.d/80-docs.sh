@@ -108,7 +108,7 @@ PYDEVD_DISABLE_FILE_VALIDATION=1 MPLBACKEND=Agg \
 
 # --- The manual, warnings as errors.
 rm -rf build/docs/html build/docs/doctrees
-MPLBACKEND=Agg "$venv" -m sphinx -W --keep-going -q -b html -d build/docs/doctrees docs build/docs/html
+MPLBACKEND=Agg "$venv" -m sphinx -W -n --keep-going -q -b html -d build/docs/doctrees docs build/docs/html
 [ -f build/docs/html/_static/mathjax/MathJax.js ] || fail "the manual carries no MathJax"
 for page in index theory/accuracy theory/stability reference/python reference/c-api; do
   [ -f "build/docs/html/$page.html" ] || fail "the manual has no $page.html"
