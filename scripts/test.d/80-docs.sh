@@ -8,7 +8,8 @@
 #  - installs from the source tree the documented way (pip install
 #    --no-build-isolation .) into a second environment;
 #  - checks that the source distribution holds every file git tracks;
-#  - runs examples/stability.ipynb headless with that package;
+#  - runs the notebooks examples/stability.ipynb and examples/tutorial.ipynb
+#    headless with that package;
 #  - builds the manual (docs/) with warnings as errors: its figures and
 #    accuracy tables are computed from the installed package.
 # The manual is left in build/docs/html.
@@ -104,7 +105,7 @@ fi
 
 # --- The notebook, headless, with the installed package.
 PYDEVD_DISABLE_FILE_VALIDATION=1 MPLBACKEND=Agg \
-  "$venv" scripts/run-notebook.py examples/stability.ipynb 2> >(grep -v -E 'Debugger warning|frozen modules|Xfrozen_modules|PYDEVD_DISABLE|Widget Javascript not detected' >&2)
+  "$venv" scripts/run-notebook.py examples/stability.ipynb examples/tutorial.ipynb 2> >(grep -v -E 'Debugger warning|frozen modules|Xfrozen_modules|PYDEVD_DISABLE|Widget Javascript not detected' >&2)
 
 # --- The manual, warnings as errors.
 rm -rf build/docs/html build/docs/doctrees
