@@ -135,7 +135,7 @@ def _case_values(values: Dict[str, Any]) -> Dict[str, Any]:
     for name, v in values.items():
         if v is None or type(v).__name__ == "NAType":
             continue  # not given (pd.NA too): a required input is then missing
-        name = _SNAKE.get(name, name)
+        given, name = name, _SNAKE.get(name, name)  # either spelling is checked alike
         _check_type(name, v)
         if name == "unit_system" and isinstance(v, (bool, np.bool_)):
             raise TypeError(f"unit_system: 0 or \"English\", 1 or \"SI\", not {v!r}")
@@ -147,7 +147,7 @@ def _case_values(values: Dict[str, Any]) -> Dict[str, Any]:
         elif name == "sea_level_file":
             if isinstance(v, os.PathLike):
                 v = os.fspath(v)
-        out[name] = v
+        out[given] = v  # as given: the study layer refuses an input given twice
     return out
 
 
