@@ -23,18 +23,21 @@ EXAMPLES = Path(__file__).resolve().parents[2] / "examples"
 def test_import_leaves_sys_path_and_names_no_machine_path(tmp_path):
     # A NumPy that cannot be imported: the package says so, and neither then
     # nor on a good import does it add to sys.path.
-    fake = tmp_path / "numpy"
-    fake.mkdir()
+    fake = tmp_path / "fake" / "numpy"
+    fake.mkdir(parents=True)
     (fake / "__init__.py").write_text("raise ImportError('no numpy here')\n")
     package = str(Path(zefcalc.__file__).resolve().parents[1])
     probe = ("import sys\nbefore = list(sys.path)\n"
              "try:\n    import zefcalc\nexcept ImportError as e:\n    print('refused', e)\n"
              "assert sys.path == before, [p for p in sys.path if p not in before]\n")
-    for path in (f"{tmp_path}{os.pathsep}{package}", package):
+    said = []
+    for path in (f"{fake.parent}{os.pathsep}{package}", package):
         r = subprocess.run([sys.executable, "-c", probe], cwd=tmp_path, capture_output=True,
                            text=True, env=dict(os.environ, PYTHONPATH=path))
         assert r.returncode == 0, r.stderr
-    assert "built for Python" in r.stdout or r.stdout == ""
+        said.append(r.stdout)
+    assert "refused" in said[0] and "built for Python" in said[0], said[0]
+    assert said[1] == "", said[1]
     text = Path(zefcalc._build.__file__).read_text()
     assert not re.search(r"[\"'](/|[A-Za-z]:\\)", text), text  # no absolute path
 

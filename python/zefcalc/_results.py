@@ -274,8 +274,13 @@ class Sweep(_Result):
         (``area``): ``peak_vel``, ``equil_vel`` and, where the sweep has it,
         ``peak_ebb_vel``.
 
-        >>> r = sweep(**case)                        # doctest: +SKIP
-        >>> r.to_frame().peak_vel.idxmax()           # doctest: +SKIP
+        >>> import warnings; warnings.simplefilter("ignore", InputWarning)
+        >>> r = sweep(**read_case("examples/typical_si_inlet.toml"))
+        >>> curves = r.to_frame()
+        >>> curves.index.name, list(curves.columns)
+        ('area', ['peak_vel', 'equil_vel'])
+        >>> round(float(curves.peak_vel.idxmax()), 1)     # the area of the largest peak
+        150.1
         """
         import pandas as pd
         columns = {"peak_vel": self.peak_vel, "equil_vel": self.equil_vel}
