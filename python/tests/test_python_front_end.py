@@ -200,3 +200,26 @@ def test_plots_draw_what_the_results_hold():
         with pytest.raises(ValueError, match="no flow field"):
             zefcalc.plot.flow(zefcalc.system(EXAMPLES / "two_inlet_bay_system.toml", field=False))
     plt.close("all")
+
+
+def test_sea_level_from_a_series_is_the_file_it_stands_for(tmp_path):
+    import numpy as np
+    period = 44712.0
+    t = np.arange(0.0, 6 * period, 600.0)
+    level = 0.5 * np.sin(2 * np.pi * t / period) + 0.05 * np.sin(4 * np.pi * t / period)
+    case = {k: v for k, v in SECTION.items() if k not in ("tide_amp", "tide_amp2")}
+    path = tmp_path / "tide.csv"
+    path.write_text("time,level\n" + "".join(f"{a!r},{b!r}\n" for a, b in zip(t, level)))
+    from_file = zefcalc.section(**case, sea_level_file=path, model="nonlinear")
+    for index in (t, pd.to_timedelta(t, unit="s"),
+                  pd.Timestamp("2026-01-01") + pd.to_timedelta(t, unit="s")):
+        s = zefcalc.section(**case, sea_level=pd.Series(level, index=index), model="nonlinear")
+        assert s.amp_ratio == from_file.amp_ratio and s.tidal_prism == from_file.tidal_prism
+        assert "sea_level_file" not in s.inputs and s.inputs["sea_level"] is not None
+    q = zefcalc.quantities(**case, sea_level=pd.Series(level, index=t), model="nonlinear")
+    assert q["tidal_prism"] == from_file.tidal_prism
+    with pytest.raises(ValueError, match="^sea_level: the Series has 3 samples"):
+        zefcalc.section(**case, sea_level=pd.Series(level[:3], index=t[:3]), model="nonlinear")
+    with pytest.raises(TypeError, match="sea_level: a pandas Series"):
+        zefcalc.section(**case, sea_level=list(level), model="nonlinear")
+    assert not list(Path(__import__("tempfile").gettempdir()).glob("zefcalc-sea-level-*"))

@@ -7,7 +7,8 @@ from typing import Any, Dict, Mapping, Optional, Sequence, Tuple, Union
 
 import math
 
-from ._cases import _case_values, _is_number, _type_name, _with_defaults
+from ._cases import (_case_values, _inputs_with_record, _is_number, _sea_level, _type_name,
+                     _with_defaults)
 from ._loading import _zefcalc, np
 
 __all__ = ["calibrate", "quantities", "Calibration", "FIT_INPUTS", "QUANTITIES",
@@ -131,8 +132,10 @@ def calibrate(
     names = [fit] if isinstance(fit, str) else list(fit)
     if not all(isinstance(n, str) for n in names):
         raise TypeError(f"fit: an input's name or a list of names, not {fit!r}")
-    d = _zefcalc.calibrate(_case_values(_with_defaults(inputs)), names, _targets(targets),
-                           model)
+    values = _with_defaults(inputs)
+    with _sea_level(values) as record:
+        d = _zefcalc.calibrate(_case_values(values), names, _targets(targets), model)
+    d["inputs"] = _inputs_with_record(dict(d["inputs"]), record, inputs.get("sea_level"))
     return Calibration(
         fitted=dict(d["fitted"]), achieved=dict(d["achieved"]), residual=dict(d["residual"]),
         standard_errors=dict(d["standard_errors"]) if d["standard_errors"] is not None else None,
@@ -149,7 +152,9 @@ def quantities(*, model: str = "linear", **inputs: Any) -> Dict[str, float]:
     >>> q = quantities(**section_inputs)   # doctest: +SKIP
     >>> q["lag_high_water"]                # doctest: +SKIP
     """
-    return dict(_zefcalc.quantities(_case_values(_with_defaults(inputs)), model))
+    values = _with_defaults(inputs)
+    with _sea_level(values):
+        return dict(_zefcalc.quantities(_case_values(values), model))
 
 
 @dataclass(frozen=True)

@@ -3,12 +3,17 @@ nonlinear model), :func:`sweep` (ZefCalc, or the nonlinear model) and the
 unit symbols of a unit system. Inputs are checked by the study layer, as
 the zefcalc tool checks them."""
 
+import contextlib
 import numbers
 import os
+import tempfile
 import warnings
-from typing import Any, Dict, Mapping, Optional, Sequence, Tuple, Union
+from typing import TYPE_CHECKING, Any, Dict, Iterator, Mapping, Optional, Sequence, Tuple, Union
 
 from ._loading import _zefcalc, np
+
+if TYPE_CHECKING:  # pragma: no cover
+    import pandas
 from ._results import (Equilibrium, NonlinearSection, NonlinearSweep, Section, Sweep,
                        _frozen_array)
 
@@ -129,6 +134,64 @@ def _with_defaults(inputs: Dict[str, Any]) -> Dict[str, Any]:
     return {**{k: v for k, v in DEFAULTS.items() if k not in given}, **inputs}
 
 
+def _record_of(series: Any) -> Tuple[np.ndarray, np.ndarray]:
+    """Times [s] and levels of a measured sea level given as a pandas Series
+    (index: a TimedeltaIndex, a DatetimeIndex or seconds)."""
+    import pandas as pd
+    if not isinstance(series, pd.Series):
+        raise TypeError("sea_level: a pandas Series of levels indexed by time, not "
+                        f"{_type_name(series)}")
+    index = series.index
+    if isinstance(index, pd.TimedeltaIndex):
+        t = index.total_seconds().to_numpy(dtype=np.float64)
+    elif isinstance(index, pd.DatetimeIndex):
+        t = (index - index[0]).total_seconds().to_numpy(dtype=np.float64)
+    elif index.dtype.kind in "iuf":
+        t = index.to_numpy(dtype=np.float64)
+    else:
+        raise TypeError("sea_level: the index must be times: a TimedeltaIndex, a "
+                        f"DatetimeIndex or seconds, not {index.dtype}")
+    if series.dtype.kind not in "iuf":
+        raise TypeError(f"sea_level: the levels must be numbers, not {series.dtype}")
+    return t, series.to_numpy(dtype=np.float64)
+
+
+@contextlib.contextmanager
+def _sea_level(values: Dict[str, Any]) -> Iterator[Optional[str]]:
+    """A ``sea_level`` Series as the study layer reads a measured record:
+    written to a private temporary CSV file for the call (the same checks as
+    a file's, the messages naming ``sea_level``), removed afterwards."""
+    series = values.pop("sea_level", None)
+    if series is None:
+        yield None
+        return
+    if values.get("sea_level_file") is not None:
+        raise ValueError("sea_level: give it or sea_level_file, not both")
+    t, h = _record_of(series)
+    fd, path = tempfile.mkstemp(prefix="zefcalc-sea-level-", suffix=".csv")
+    try:
+        with os.fdopen(fd, "w") as f:
+            f.write("time,level\n")
+            f.writelines(f"{a!r},{b!r}\n" for a, b in zip(t.tolist(), h.tolist()))
+        values["sea_level_file"] = path
+        try:
+            yield path
+        except ValueError as e:
+            said = str(e).replace(f'"{path}"', "the Series").replace(path, "the Series")
+            raise ValueError(said.replace("sea_level_file", "sea_level")) from None
+    finally:
+        os.unlink(path)
+
+
+def _inputs_with_record(inputs: Dict[str, Any], path: Optional[str], series: Any) -> Dict[str, Any]:
+    """The inputs of a result, with the Series in place of its temporary file."""
+    if path is None:
+        return inputs
+    inputs = {k: v for k, v in inputs.items() if k != "sea_level_file"}
+    inputs["sea_level"] = series
+    return inputs
+
+
 def _case_values(values: Dict[str, Any]) -> Dict[str, Any]:
     """The keyword arguments of one case as the compiled core takes them."""
     out = {}
@@ -194,6 +257,10 @@ _NONLINEAR_ARGS = """
             sample a row (an optional first row of names, ``#`` comments),
             read from the working directory when relative; it must span
             two periods at least (one to start from rest).
+        sea_level: the measured record as a pandas Series instead of a file
+            (nonlinear model only): levels [m or ft] indexed by time (a
+            ``TimedeltaIndex``, a ``DatetimeIndex`` or seconds), checked as
+            a file's samples; the result's ``inputs`` hold the Series.
         model: ``"linear"`` (the library's, the default) or ``"nonlinear"``
             (quadratic friction and the channel's inertia)."""
 
@@ -218,6 +285,7 @@ def section(
     constituents: Optional[Sequence[Constituent]] = None,
     duration: Optional[float] = None,
     sea_level_file: "Optional[Union[str, os.PathLike]]" = None,
+    sea_level: "Optional[pandas.Series]" = None,
     model: str = "linear",
 ) -> Section:
     """Evaluate one inlet cross-section (the library's ZefCalib, or the
@@ -271,14 +339,17 @@ def section(
         TypeError: an input of the wrong type: a number given as text or
             as a bool, a list for one number.
     """
-    d = _zefcalc.section(_case_values(dict(
+    values = dict(
         tide_amp=tide_amp, tide_amp2=tide_amp2, area=area, bay_area=bay_area,
         loss_entry=loss_entry, loss_exit=loss_exit,
         channel_length=channel_length, manning_n=manning_n, period=period,
         perimeter=perimeter, unit_system=unit_system,
         relation_set=relation_set, prism_coef=prism_coef,
         prism_exp=prism_exp, river_flow=river_flow, constituents=constituents,
-        duration=duration, sea_level_file=sea_level_file)), str(model))
+        duration=duration, sea_level_file=sea_level_file, sea_level=sea_level)
+    with _sea_level(values) as record:
+        d = _zefcalc.section(_case_values(values), str(model))
+    d["inputs"] = _inputs_with_record(d["inputs"], record, sea_level)
     _warn(d["warnings"])
     return _section_of(d)
 
@@ -303,6 +374,7 @@ def sweep(
     constituents: Optional[Sequence[Constituent]] = None,
     duration: Optional[float] = None,
     sea_level_file: "Optional[Union[str, os.PathLike]]" = None,
+    sea_level: "Optional[pandas.Series]" = None,
     model: str = "linear",
     criterion: str = "flood",
 ) -> Sweep:
@@ -374,14 +446,17 @@ def sweep(
         TypeError: an input of the wrong type: a number given as text or
             as a bool, a list for one number.
     """
-    d = _zefcalc.sweep(_case_values(dict(
+    values = dict(
         tide_amp=tide_amp, tide_amp2=tide_amp2, area_scale=area_scale,
         bay_area=bay_area, loss_entry=loss_entry, loss_exit=loss_exit,
         channel_length=channel_length, manning_n=manning_n, period=period,
         perimeter=perimeter, unit_system=unit_system,
         relation_set=relation_set, prism_coef=prism_coef,
         prism_exp=prism_exp, river_flow=river_flow, constituents=constituents,
-        duration=duration, sea_level_file=sea_level_file)), str(model), str(criterion))
+        duration=duration, sea_level_file=sea_level_file, sea_level=sea_level)
+    with _sea_level(values) as record:
+        d = _zefcalc.sweep(_case_values(values), str(model), str(criterion))
+    d["inputs"] = _inputs_with_record(d["inputs"], record, sea_level)
     _warn(d["warnings"])
     crossed = d["crossed"]
     extra: Dict[str, Any] = {}
