@@ -88,8 +88,11 @@ void TableInputs(std::ostream& out, const CaseInputs& c, study::Mode mode) {
 // The flood and ebb peaks of a velocity series, one line each.
 void Peaks(std::ostream& out, const char* indent, std::size_t width, std::int32_t u,
            const study::Series& velocity, const char* floodIs) {
-  out << indent << PadRight("floodPeak", width) << Round(study::FloodPeak(velocity)) << " "
-      << VelocityUnit(u) << "  (" << floodIs << ")\n";
+  const std::optional<double> flood = study::FloodPeak(velocity);
+  out << indent << PadRight("floodPeak", width)
+      << (flood ? Round(*flood) + " " + VelocityUnit(u) + "  (" + floodIs + ")"
+                : std::string("none  (the velocity is never positive)"))
+      << "\n";
   const std::optional<double> ebb = study::EbbPeak(velocity);
   out << indent << PadRight("ebbPeak", width)
       << (ebb ? Round(*ebb) + " " + VelocityUnit(u) +
@@ -202,10 +205,10 @@ void WriteSweep(std::ostream& out, Format format, const CaseInputs& inputs,
     out << "  " << PadLeft(ha, 14) << "  " << PadLeft(hv, 15) << "  kind\n";
     for (std::size_t i = 0; i < r.equilibria.size(); ++i) {
       const study::Equilibrium& e = r.equilibria[i];
-      out << "  " << PadLeft(Round(e.area), 14) << "  "
-          << PadLeft(Round(e.velocity), 15) << "  " << study::KindName(e.kind);
+      out << "  " << PadLeft(Round(study::BestArea(e)), 14) << "  "
+          << PadLeft(Round(study::BestVelocity(e)), 15) << "  " << study::KindName(e.kind);
       if (i + 1 == r.equilibria.size() && r.crossingFound)
-        out << "  (the library's crossing)";
+        out << "  (the library's crossing, refined)";
       out << "\n";
     }
   }

@@ -12,6 +12,7 @@
 
 #include "study/case/number_format.h"
 #include "study/models/model_registry.h"
+#include "study/models/velocity_peaks.h"
 #include "study/runs/reading.h"
 #include "study/runs/result_json.h"
 #include "tools/zefcalc/output/output_text.h"
@@ -30,16 +31,8 @@ using Value = std::optional<double>;
 
 // The largest flood and ebb samples of a series (magnitudes; 0 when the flow
 // never runs that way): the linear model's peaks, as its table shows them.
-double LargestFlood(const study::Series& v) {
-  double peak = 0.0;
-  for (double x : v) peak = std::isnan(x) || x > peak ? x : peak;
-  return peak;
-}
-double LargestEbb(const study::Series& v) {
-  double peak = 0.0;
-  for (double x : v) peak = std::isnan(x) || -x > peak ? -x : peak;
-  return peak;
-}
+double LargestFlood(const study::Series& v) { return study::PeakOrZero(study::FloodPeak(v)); }
+double LargestEbb(const study::Series& v) { return study::PeakOrZero(study::EbbPeak(v)); }
 
 // The difference of `b` from `a` in per cent of `a`, or "" where it has no
 // meaning (a missing value, a zero or non-finite reference).
@@ -254,8 +247,10 @@ void EquilibriaRows(std::ostream& out, const CaseInputs& c,
       const study::Equilibrium& a = results[0].equilibria[i];
       const study::Equilibrium& b = results[1].equilibria[i];
       const std::string kind = std::to_string(i + 1) + " " + study::KindName(a.kind);
-      rows.push_back({kind + ": " + ha, {a.area, b.area}, ""});
-      rows.push_back({std::string(kind.size() + 2, ' ') + hv, {a.velocity, b.velocity}, ""});
+      rows.push_back({kind + ": " + ha, {study::BestArea(a), study::BestArea(b)}, ""});
+      rows.push_back({std::string(kind.size() + 2, ' ') + hv,
+                      {study::BestVelocity(a), study::BestVelocity(b)},
+                      ""});
     }
     Rows(out, Names(results), rows);
     return;
@@ -269,8 +264,8 @@ void EquilibriaRows(std::ostream& out, const CaseInputs& c,
     out << "  " << PadLeft(ha, 14) << "  " << PadLeft(hv, 15) << "  kind\n";
     for (std::size_t i = 0; i < r.equilibria.size(); ++i) {
       const study::Equilibrium& e = r.equilibria[i];
-      out << "  " << PadLeft(Round(e.area), 14) << "  " << PadLeft(Round(e.velocity), 15)
-          << "  " << study::KindName(e.kind);
+      out << "  " << PadLeft(Round(study::BestArea(e)), 14) << "  "
+          << PadLeft(Round(study::BestVelocity(e)), 15) << "  " << study::KindName(e.kind);
       if (i + 1 == r.equilibria.size()) out << "  (the crossing)";
       out << "\n";
     }
