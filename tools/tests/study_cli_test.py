@@ -261,7 +261,7 @@ class Uncertainty(TempDir):
         self.assertEqual(d["stableSamples"], 20)
         self.assertEqual(d["probabilityLastCrossingStable"], 0.0)
         self.assertEqual(d["unconverged"], 0)
-        self.assertEqual(d["stableArea"]["q50"], stable[0]["refinedArea"])
+        self.assertEqual(d["stableArea"]["q50"], stable[0]["area"])
         r = run("uncertainty", case, "--dist", "manningN=uniform:0.03,0.03", "-n", "20")
         self.assertIn("Probability of a stable equilibrium      1  (20 of 20 samples)", r.stdout)
         self.assertIn("Probability the last crossing is stable  0  (0 of 20 samples)", r.stdout)
