@@ -38,7 +38,7 @@ SectionResult SectionAt(const CaseInputs& c, double area, const char* name) {
   // phase of each sample from its time in seconds.
   for (std::size_t j = 0; j < r.timeAxis.size(); ++j) {
     const double hours = static_cast<double>(j) * 0.5;
-    const double x = h.omega * (hours * 3600.0);
+    const double x = h.omega * (hours * SecondsPerHour);
     r.timeAxis[j] = hours;
     r.seaTide[j] = h.sea.Value(x);
     r.bayTide[j] = h.bay.Value(x);
