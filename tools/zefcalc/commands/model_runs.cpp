@@ -84,15 +84,16 @@ CLI::Validator ModelListCheck(bool one = false) {
 void AddModelOption(CLI::App* cmd, std::string& model, bool both) {
   if (both) {
     cmd->add_option("--model", model,
-                    "Model: linear (the library's, the default), nonlinear (quadratic "
-                    "friction and the channel's inertia, solved for the periodic state), "
-                    "or both side by side")
+                    "Model: linear (the library's, the default), harmonic (the library's "
+                    "linearisation made consistent), nonlinear (quadratic friction and the "
+                    "channel's inertia, solved for the periodic state), a list of them "
+                    "separated by commas side by side, or both (linear,nonlinear)")
         ->type_name("MODEL")
         ->check(ModelListCheck());
   } else {
     cmd->add_option("--model", model,
-                    "Model of every row: linear (the default) or nonlinear; a column "
-                    "'model' chooses it row by row instead")
+                    "Model of every row: " + study::ModelChoices() +
+                        " (default: linear); a column 'model' chooses it row by row instead")
         ->type_name("MODEL")
         ->check(ModelListCheck(true));
   }

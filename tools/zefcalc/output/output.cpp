@@ -205,10 +205,10 @@ void WriteSweep(std::ostream& out, Format format, const CaseInputs& inputs,
     out << "  " << PadLeft(ha, 14) << "  " << PadLeft(hv, 15) << "  kind\n";
     for (std::size_t i = 0; i < r.equilibria.size(); ++i) {
       const study::Equilibrium& e = r.equilibria[i];
-      out << "  " << PadLeft(Round(e.area), 14) << "  "
-          << PadLeft(Round(e.velocity), 15) << "  " << study::KindName(e.kind);
+      out << "  " << PadLeft(Round(study::BestArea(e)), 14) << "  "
+          << PadLeft(Round(study::BestVelocity(e)), 15) << "  " << study::KindName(e.kind);
       if (i + 1 == r.equilibria.size() && r.crossingFound)
-        out << "  (the library's crossing)";
+        out << "  (the library's crossing, refined)";
       out << "\n";
     }
   }

@@ -248,8 +248,10 @@ void EquilibriaRows(std::ostream& out, const CaseInputs& c,
       const study::Equilibrium& a = results[0].equilibria[i];
       const study::Equilibrium& b = results[1].equilibria[i];
       const std::string kind = std::to_string(i + 1) + " " + study::KindName(a.kind);
-      rows.push_back({kind + ": " + ha, {a.area, b.area}, ""});
-      rows.push_back({std::string(kind.size() + 2, ' ') + hv, {a.velocity, b.velocity}, ""});
+      rows.push_back({kind + ": " + ha, {study::BestArea(a), study::BestArea(b)}, ""});
+      rows.push_back({std::string(kind.size() + 2, ' ') + hv,
+                      {study::BestVelocity(a), study::BestVelocity(b)},
+                      ""});
     }
     Rows(out, Names(results), rows);
     return;
@@ -263,8 +265,8 @@ void EquilibriaRows(std::ostream& out, const CaseInputs& c,
     out << "  " << PadLeft(ha, 14) << "  " << PadLeft(hv, 15) << "  kind\n";
     for (std::size_t i = 0; i < r.equilibria.size(); ++i) {
       const study::Equilibrium& e = r.equilibria[i];
-      out << "  " << PadLeft(Round(e.area), 14) << "  " << PadLeft(Round(e.velocity), 15)
-          << "  " << study::KindName(e.kind);
+      out << "  " << PadLeft(Round(study::BestArea(e)), 14) << "  "
+          << PadLeft(Round(study::BestVelocity(e)), 15) << "  " << study::KindName(e.kind);
       if (i + 1 == r.equilibria.size()) out << "  (the crossing)";
       out << "\n";
     }
