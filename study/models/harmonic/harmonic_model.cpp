@@ -73,8 +73,8 @@ class Harmonic final : public Model {
     return {CriterionPeak(criterion, p.flood, p.ebb), h.equilVel};
   }
 
-  // The library's trial areas and stop rule (model/sweep_rule.h), on the
-  // continuous flood peaks.
+  // The library's trial areas and stop rule (model/sweep_rule.h, through
+  // study/case/model_numbers.h), on the continuous peaks.
   SweepResult Sweep(const CaseInputs& in) const override {
     SweepResult r;
     r.model = Name();
