@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "study/models/library.h"
+#include "study/models/refusals.h"
 #include "study/models/velocity_peaks.h"
 #include "study/models/linear_quantities.h"
 #include "study/models/model.h"
@@ -82,12 +83,18 @@ class Linear final : public Model {
     const InletCase inlet = InletOf(in);
     Series days{};
     FillTimeDays(days.data());
+    const double equil = EquilibriumVelocity<Libm>(area, in.period, inlet.relation);
+    if (criterion == Criterion::Flood) {
+      // The sweep's own fast path: the same double as the full series' peak.
+      const TideResponse response =
+          ComputeResponse<Libm>(inlet, area, inlet.units.frictionConst);
+      return {FastSeriesPeak<Libm>(MakeSeriesTerms(inlet, area, response), days.data()), equil};
+    }
     Series velocity{};
     StepVelocity(inlet, area, days, velocity);
     const double flood = SeriesPeak(velocity.data());
     const double ebb = EbbPeak(velocity);
-    return {CriterionPeak(criterion, flood, ebb),
-            EquilibriumVelocity<Libm>(area, in.period, inlet.relation)};
+    return {CriterionPeak(criterion, flood, ebb), equil};
   }
 
   SweepResult Sweep(const CaseInputs& in) const override {
@@ -150,16 +157,7 @@ class Linear final : public Model {
   }
 
   std::vector<CaseError> Refusals(const CaseInputs& in) const override {
-    std::vector<CaseError> out;
-    const std::string harmonicOnly =
-        "needs the nonlinear model: the linear model takes the harmonic tide of " +
-        std::string(KeyName(Key::TideAmp)) + " and " + KeyName(Key::TideAmp2) + " only";
-    if (in.riverFlow != 0.0)
-      out.push_back({KeyName(Key::RiverFlow),
-                     "needs the nonlinear model: the linear model has no river flow"});
-    if (!in.constituents.empty()) out.push_back({KeyName(Key::Constituent), harmonicOnly});
-    if (!in.seaLevelFile.empty()) out.push_back({KeyName(Key::SeaLevelFile), harmonicOnly});
-    return out;
+    return HarmonicTideRefusals(in, Name());
   }
 
  private:

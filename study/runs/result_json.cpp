@@ -151,12 +151,12 @@ ordered_json SweepJson(const CaseInputs& inputs, const SweepResult& result) {
       {"stopVelocity", end.stopVelocity}};
   j["sweepArea"] = NumberArray(r.sweepArea, k);
   j["peakVel"] = NumberArray(r.peakVel, k);
-  // The ebb peak of every step. Its name before, peakEbbVel, is also the
-  // old name of a section's ebb peak; kept beside it for one release.
-  if (r.hasEbbVel) {
-    j["stepEbbPeakVel"] = NumberArray(r.ebbVel, k);
-    j["peakEbbVel"] = j["stepEbbPeakVel"];
-  }
+  // The ebb peak of every step, named as the library names the flood peak
+  // of every step (peakVel); a section's or a crossing's single peaks are
+  // floodPeakVel and ebbPeakVel. The old names of those single peaks
+  // (peakFloodVel, peakEbbVel) appear only inside a section's document or
+  // the crossing object, never beside this array.
+  if (r.hasEbbVel) j["peakEbbVel"] = NumberArray(r.ebbVel, k);
   j["equilVel"] = NumberArray(r.equilVel, k);
   j["crossingFound"] = r.crossingFound;
   j["crossArea"] = r.crossingFound ? Number(r.crossArea) : nullptr;

@@ -117,7 +117,7 @@ void WriteSweep(std::ostream& out, Format format, const CaseInputs& inputs,
            "do not cross\n";
   }
   out << "\nEquilibria (where peak velocity = equilibrium velocity)\n";
-  EquilibriumLines(out, u, r.equilibria, r.crossingFound ? "the library's crossing" : "");
+  EquilibriumLines(out, u, r.equilibria, r.crossingFound ? "the library's crossing, refined" : "");
   // Where an inlet opened at each area goes.
   const std::string reading = study::ReadingSentence(study::ReadSweep(r), AreaUnit(u));
   if (!reading.empty()) out << "\nReading: " << reading << ".\n";

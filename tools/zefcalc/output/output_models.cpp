@@ -256,8 +256,10 @@ void EquilibriaRows(std::ostream& out, const CaseInputs& c,
       const study::Equilibrium& a = results[0].equilibria[i];
       const study::Equilibrium& b = results[1].equilibria[i];
       const std::string kind = std::to_string(i + 1) + " " + study::KindName(a.kind);
-      rows.push_back({kind + ": " + ha, {a.area, b.area}, ""});
-      rows.push_back({std::string(kind.size() + 2, ' ') + hv, {a.velocity, b.velocity}, ""});
+      rows.push_back({kind + ": " + ha, {study::BestArea(a), study::BestArea(b)}, ""});
+      rows.push_back({std::string(kind.size() + 2, ' ') + hv,
+                      {study::BestVelocity(a), study::BestVelocity(b)},
+                      ""});
     }
     Rows(out, Names(results), rows);
     return;

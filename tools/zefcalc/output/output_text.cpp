@@ -109,8 +109,8 @@ void EquilibriumLines(std::ostream& out, std::int32_t units,
       << PadLeft(WithUnit("velocity", VelocityUnit(units)), 15) << "  kind\n";
   for (std::size_t i = 0; i < equilibria.size(); ++i) {
     const study::Equilibrium& e = equilibria[i];
-    out << "  " << PadLeft(Round(e.area), 14) << "  " << PadLeft(Round(e.velocity), 15) << "  "
-        << study::KindName(e.kind);
+    out << "  " << PadLeft(Round(study::BestArea(e)), 14) << "  "
+        << PadLeft(Round(study::BestVelocity(e)), 15) << "  " << study::KindName(e.kind);
     if (i + 1 == equilibria.size() && !lastNote.empty()) out << "  (" << lastNote << ")";
     out << "\n";
   }
