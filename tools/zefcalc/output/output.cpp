@@ -30,8 +30,11 @@ namespace {
 // The flood and ebb peaks of a velocity series, one line each.
 void Peaks(std::ostream& out, const char* indent, std::size_t width, std::int32_t u,
            const study::Series& velocity, const char* floodIs) {
-  out << indent << PadRight("floodPeak", width) << Round(study::FloodPeak(velocity)) << " "
-      << VelocityUnit(u) << "  (" << floodIs << ")\n";
+  const std::optional<double> flood = study::FloodPeak(velocity);
+  out << indent << PadRight("floodPeak", width)
+      << (flood ? Round(*flood) + " " + VelocityUnit(u) + "  (" + floodIs + ")"
+                : std::string("none  (the velocity is never positive)"))
+      << "\n";
   const std::optional<double> ebb = study::EbbPeak(velocity);
   out << indent << PadRight("ebbPeak", width)
       << (ebb ? Round(*ebb) + " " + VelocityUnit(u) +
@@ -117,7 +120,8 @@ void WriteSweep(std::ostream& out, Format format, const CaseInputs& inputs,
            "do not cross\n";
   }
   out << "\nEquilibria (where peak velocity = equilibrium velocity)\n";
-  EquilibriumLines(out, u, r.equilibria, r.crossingFound ? "the library's crossing, refined" : "");
+  EquilibriumLines(out, u, r.equilibria,
+                   r.crossingFound ? "the library's crossing, refined" : "");
   // Where an inlet opened at each area goes.
   const std::string reading = study::ReadingSentence(study::ReadSweep(r), AreaUnit(u));
   if (!reading.empty()) out << "\nReading: " << reading << ".\n";

@@ -12,6 +12,7 @@
 
 #include "study/case/number_format.h"
 #include "study/models/model_registry.h"
+#include "study/models/velocity_peaks.h"
 #include "study/runs/reading.h"
 #include "study/runs/result_csv.h"
 #include "study/runs/result_json.h"
@@ -30,16 +31,8 @@ using Value = std::optional<double>;
 
 // The largest flood and ebb samples of a series (magnitudes; 0 when the flow
 // never runs that way): the linear model's peaks, as its table shows them.
-double LargestFlood(const study::Series& v) {
-  double peak = 0.0;
-  for (double x : v) peak = std::isnan(x) || x > peak ? x : peak;
-  return peak;
-}
-double LargestEbb(const study::Series& v) {
-  double peak = 0.0;
-  for (double x : v) peak = std::isnan(x) || -x > peak ? -x : peak;
-  return peak;
-}
+double LargestFlood(const study::Series& v) { return study::PeakOrZero(study::FloodPeak(v)); }
+double LargestEbb(const study::Series& v) { return study::PeakOrZero(study::EbbPeak(v)); }
 
 // The difference of `b` from `a` in per cent of `a`, or "" where it has no
 // meaning (a missing value, a zero or non-finite reference).

@@ -110,7 +110,8 @@ void EquilibriumLines(std::ostream& out, std::int32_t units,
   for (std::size_t i = 0; i < equilibria.size(); ++i) {
     const study::Equilibrium& e = equilibria[i];
     out << "  " << PadLeft(Round(study::BestArea(e)), 14) << "  "
-        << PadLeft(Round(study::BestVelocity(e)), 15) << "  " << study::KindName(e.kind);
+        << PadLeft(Round(study::BestVelocity(e)), 15) << "  "
+        << study::KindName(e.kind);
     if (i + 1 == equilibria.size() && !lastNote.empty()) out << "  (" << lastNote << ")";
     out << "\n";
   }
