@@ -1,9 +1,12 @@
 #include "nonlinear/inlet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
+#include "model/area_prism.h"
 #include "model/constants.h"
+#include "nonlinear/sea_tide.h"
 
 namespace zef::nl {
 
@@ -60,33 +63,87 @@ SectionResult EvaluateSection(const InletCase& c, const SolverOptions& opt,
   return SectionFromNetwork(c, SolveNetwork(InletNetwork(c), opt, start));
 }
 
+double RiverHead(const InletCase& c) {
+  if (!(c.riverFlow > 0.0)) return 0.0;
+  const UnitValues units = UnitConstants(c.unitSystem);
+  Channel ch;
+  ch.area = c.area;
+  ch.perimeter = c.perimeter;
+  ch.length = c.channelLength;
+  ch.manningN = c.manningN;
+  ch.lossEntry = c.lossEntry;
+  ch.lossExit = c.lossExit;
+  const ChannelConstants k = FormChannelConstants(ch, units.g, units.frictionConst);
+  const double u = c.riverFlow / c.area;
+  return k.lossTotal * u * u / (2.0 * units.g);
+}
+
+bool CarriesRiver(const InletCase& c) {
+  return !(RiverHead(c) > 2.0 * SeaLevel(c.sea).LevelScale());
+}
+
 SweepResult RunSweep(const InletCase& c, double areaScale,
                      const SolverOptions& opt) {
   if (!(std::isfinite(areaScale) && areaScale > 0.0)) {
     throw std::invalid_argument("sweep: areaScale must be positive");
   }
-  const double stop = UnitConstants(c.unitSystem).stopVelocity;
-  SweepResult out;
   InletCase trial = c;
-  std::vector<double> state;
+  trial.area = areaScale;  // the case's own area is not used
+  CheckNetwork(InletNetwork(trial));
+  const double stop = UnitConstants(c.unitSystem).stopVelocity;
+  const double T = c.sea.period;
+  const auto relation = SelectAreaPrism(c.unitSystem, c.prism.relationSet,
+                                        c.prism.prismCoef, c.prism.prismExp);
+  const double levelLimit = 2.0 * SeaLevel(c.sea).LevelScale();
+  SweepResult out;
+  std::vector<double> state;  // of the last converged step
+  // The stop rule reads the steps that carry the river; with a river, the
+  // larger of the two peaks, and only once it has risen.
+  const bool river = c.riverFlow > 0.0;
+  bool risen = !river;
+  bool havePrev = false;
+  double prevPeak = 0.0;
   double factor = SweepStart;
   while (!(factor > SweepLimit) && out.steps < MaxSweepSteps) {
     trial.area = factor * areaScale;
-    const SectionResult s = EvaluateSection(trial, opt, state.empty() ? nullptr : &state);
-    state = s.state;
+    factor = factor + SweepStep;
+    out.steps += 1;
     out.sweepArea.push_back(trial.area);
+    const double head = RiverHead(trial);
+    out.riverHead.push_back(head);
+    if (head > levelLimit) {
+      out.peakVel.push_back(0.0);
+      out.ebbVel.push_back(trial.riverFlow / trial.area);
+      out.equilVel.push_back(EquilibriumVelocity(trial.area, T, relation));
+      out.ampRatio.push_back(0.0);
+      out.converged.push_back(false);
+      out.carriesRiver.push_back(false);
+      continue;
+    }
+    SectionResult s = EvaluateSection(trial, opt, state.empty() ? nullptr : &state);
+    if (!s.info.converged && !state.empty()) {
+      // Not from this neighbour: from the linearised answer.
+      const SolveInfo first = s.info;
+      s = EvaluateSection(trial, opt, nullptr);
+      s.info.periods += first.periods;
+      s.info.rhsEvaluations += first.rhsEvaluations;
+    }
+    if (s.info.converged) state = s.state;
     out.peakVel.push_back(s.peakFloodVel);
     out.ebbVel.push_back(s.peakEbbVel);
     out.equilVel.push_back(s.equilVel);
     out.ampRatio.push_back(s.ampRatio);
+    out.converged.push_back(s.info.converged);
+    out.carriesRiver.push_back(true);
     out.allConverged = out.allConverged && s.info.converged;
     out.periods += s.info.periods;
     out.rhsEvaluations += s.info.rhsEvaluations;
-    factor = factor + SweepStep;
-    out.steps += 1;
-    const double v = s.peakFloodVel;
-    const std::size_t k = out.peakVel.size();
-    if (v < stop && k >= 2 && out.peakVel[k - 1] - out.peakVel[k - 2] <= 0.0) break;
+    const double v = river ? std::max(s.peakFloodVel, s.peakEbbVel) : s.peakFloodVel;
+    if (havePrev && v > prevPeak) risen = true;
+    const bool fall = havePrev && v - prevPeak <= 0.0;
+    havePrev = true;
+    prevPeak = v;
+    if (risen && v < stop && fall) break;
   }
   return out;
 }

@@ -70,12 +70,43 @@ SectionResult SectionFromNetwork(const InletCase& c, const NetworkResult& r);
 SectionResult EvaluateSection(const InletCase& c, const SolverOptions& opt = {},
                               const std::vector<double>* start = nullptr);
 
+// RiverHead - the head [m or ft] by which the bay must stand above the sea
+// to pass the river through the channel in steady flow, F (Q / A)^2 / (2 g)
+// (0 without a river).
+double RiverHead(const InletCase& c);
+
+// CarriesRiver - whether the inlet can carry the river as a tidal inlet: its
+// RiverHead is not above twice the sea's level scale (SeaLevel::LevelScale:
+// the sum of the amplitudes, an upper bound of half the sea's range; for a
+// record its largest |level|). Above that the river alone would hold the bay
+// above every high water of the sea: the flow never floods, the bay stands
+// metres to kilometres above the sea (0.1 m^2 of the typical inlet with 1
+// m^3/s: 1.8e5 m), far outside the model's lumped, fixed-section bay, and its
+// periodic state is stiff beyond any use. RiverHead falls as the area grows
+// (F and 1/A^2 both fall), so the areas that cannot carry the river are all
+// those below one area.
+bool CarriesRiver(const InletCase& c);
+
 // The sweep over the library's trial areas (factor SweepStart, + SweepStep,
 // ..., while the factor is not above SweepLimit, at most MaxSweepSteps, area
 // = factor * areaScale) with the library's stop rule on the flood peak: the
 // sweep ends after a step whose peak is below the unit system's stop velocity
-// and not above the previous step's. Each step starts from the previous
-// step's periodic state.
+// and not above the previous step's.
+//
+// With a river: a step whose area cannot carry it (CarriesRiver) is not
+// solved; its figures are the steady river's (no flood, the ebb Q / A, the
+// amplitude ratio 0), marked with carriesRiver false and converged false. The
+// stop rule reads only the steps that carry the river, the larger of the
+// flood and the ebb peak (the governing one: with a large river the ebb,
+// whose crossing may lie far beyond the flood peak's fall), and only once
+// that has risen from one such step to the next (the first steps that carry
+// the river hardly flood, and 0 then 0 is no fall of a peak).
+//
+// Each step starts from the periodic state of the nearest converged step
+// before it, else from the linearised answer; a step that does not converge
+// from a neighbour is solved again from the linearised answer. Every
+// converged step is therefore the periodic state of a fresh section at its
+// area, to the solver's tolerance (tests/sweep_test.cpp).
 struct SweepResult {
   int steps = 0;
   std::vector<double> sweepArea;
@@ -83,7 +114,10 @@ struct SweepResult {
   std::vector<double> ebbVel;    // ebb peak (magnitude)
   std::vector<double> equilVel;
   std::vector<double> ampRatio;
-  bool allConverged = true;
+  std::vector<bool> converged;     // per step: periodic state to the tolerance
+  std::vector<bool> carriesRiver;  // per step: CarriesRiver
+  std::vector<double> riverHead;   // per step: RiverHead
+  bool allConverged = true;        // every step that carries the river
   int periods = 0;               // main periods integrated in all
   long long rhsEvaluations = 0;
 };

@@ -81,8 +81,15 @@ class Nonlinear final : public Model {
     }
     r.hasEbbVel = true;
     r.stepsConverged = sw.allConverged;
+    r.stepConverged = sw.converged;
+    r.carriesRiver = sw.carriesRiver;
+    r.riverHead = sw.riverHead;
+    while (static_cast<std::size_t>(r.firstCarryingStep) < k &&
+           !sw.carriesRiver[static_cast<std::size_t>(r.firstCarryingStep)])
+      ++r.firstCarryingStep;
     const std::vector<Equilibrium> eq =
-        FindEquilibria(r.sweepArea.data(), r.peakVel.data(), r.equilVel.data(), k);
+        FindEquilibriaFrom(r.sweepArea.data(), r.peakVel.data(), r.equilVel.data(), k,
+                           static_cast<std::size_t>(r.firstCarryingStep));
     r.crossingFound = !eq.empty();
     nl::InletCase at = c;
     at.area = r.crossingFound ? eq.back().area : r.sweepArea[k - 1];

@@ -66,6 +66,16 @@ struct SweepResult {
   // trial area when there is none).
   bool stepsConverged = true;
   std::optional<nl::SectionResult> nonlinear;
+  // The nonlinear model's, per step (empty for the linear model): whether
+  // the step's periodic state was found to its tolerance, whether the inlet
+  // at that area can carry the river (nl::CarriesRiver), and the head by
+  // which the bay would stand above the sea to pass it (nl::RiverHead).
+  std::vector<bool> stepConverged;
+  std::vector<bool> carriesRiver;
+  std::vector<double> riverHead;
+  // The steps before this one (0-based) cannot carry the river; the
+  // equilibria and the reading are those of the steps from here on.
+  int firstCarryingStep = 0;
 };
 
 // The few figures of a sweep that a batch row reports.

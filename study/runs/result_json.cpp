@@ -168,6 +168,19 @@ ordered_json SweepJson(const CaseInputs& inputs, const SweepResult& result) {
   }
   if (nonlinear) {
     j["converged"] = Converged(r);
+    // Per step: the periodic state found to the tolerance, and whether the
+    // area can carry the river (the head the bay would need to pass it).
+    const auto flags = [k](const std::vector<bool>& f) {
+      ordered_json a = ordered_json::array();
+      for (std::size_t i = 0; i < k; ++i) a.push_back(i < f.size() ? static_cast<bool>(f[i]) : true);
+      return a;
+    };
+    j["stepConverged"] = flags(r.stepConverged);
+    j["carriesRiver"] = flags(r.carriesRiver);
+    ordered_json head = ordered_json::array();
+    for (std::size_t i = 0; i < k; ++i)
+      head.push_back(i < r.riverHead.size() ? Number(r.riverHead[i]) : Number(0.0));
+    j["riverHead"] = head;
     if (r.crossingFound) {
       ordered_json at = ordered_json::object();
       NonlinearFigures(at, *r.nonlinear);
