@@ -442,7 +442,15 @@ void SweepCsv(std::ostream& out, const std::vector<SweepResult>& results) {
     head += ",peakVel" + (compare ? "." + names[m] : std::string());
   for (std::size_t m = 0; m < results.size(); ++m)
     if (results[m].hasEbbVel) head += ",peakEbbVel" + (compare ? "." + names[m] : std::string());
-  out << head << ",equilVel\r\n";
+  head += ",equilVel";
+  // The nonlinear model's marks per step (1 or 0): the periodic state found
+  // to the tolerance, and the area able to carry the river.
+  for (std::size_t m = 0; m < results.size(); ++m)
+    if (results[m].nonlinear) {
+      const std::string suffix = compare ? "." + names[m] : std::string();
+      head += ",converged" + suffix + ",carriesRiver" + suffix;
+    }
+  out << head << "\r\n";
   std::size_t steps = 0;
   for (const SweepResult& r : results) steps = std::max(steps, static_cast<std::size_t>(r.steps));
   for (std::size_t i = 0; i < steps; ++i) {
@@ -460,6 +468,15 @@ void SweepCsv(std::ostream& out, const std::vector<SweepResult>& results) {
       if (r.hasEbbVel) cell(r, r.ebbVel);
     line += ',';
     study::AppendShortest(line, reached->equilVel[i]);
+    const auto mark = [&](const SweepResult& r, const std::vector<bool>& f) {
+      line += ',';
+      if (i < static_cast<std::size_t>(r.steps)) line += i < f.size() && !f[i] ? '0' : '1';
+    };
+    for (const SweepResult& r : results)
+      if (r.nonlinear) {
+        mark(r, r.stepConverged);
+        mark(r, r.carriesRiver);
+      }
     out << line << "\r\n";
   }
 }
