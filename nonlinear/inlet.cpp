@@ -63,6 +63,34 @@ SectionResult EvaluateSection(const InletCase& c, const SolverOptions& opt,
   return SectionFromNetwork(c, SolveNetwork(InletNetwork(c), opt, start));
 }
 
+namespace {
+
+// The predicted periodic state at log area `at` from the converged states
+// of the steps just before (up to four, consecutive): the Lagrange
+// polynomial through them, cubic with four.
+std::vector<double> Predict(const std::vector<double>& logArea,
+                            const std::vector<std::vector<double>>& states,
+                            double at) {
+  const std::size_t k = states.size();
+  std::vector<double> x(states.back().size(), 0.0);
+  for (std::size_t i = 0; i < k; ++i) {
+    double w = 1.0;
+    for (std::size_t j = 0; j < k; ++j) {
+      if (j != i) w *= (at - logArea[j]) / (logArea[i] - logArea[j]);
+    }
+    for (std::size_t c = 0; c < x.size(); ++c) x[c] += w * states[i][c];
+  }
+  return x;
+}
+
+// A sweep step: the section's peaks and ranges from the extrema alone.
+SectionResult StepAt(const InletCase& c, const SolverOptions& opt,
+                     const std::vector<double>* start) {
+  return SectionFromNetwork(c, SolveNetworkPeaks(InletNetwork(c), opt, start));
+}
+
+}  // namespace
+
 double RiverHead(const InletCase& c) {
   if (!(c.riverFlow > 0.0)) return 0.0;
   const UnitValues units = UnitConstants(c.unitSystem);
@@ -96,7 +124,13 @@ SweepResult RunSweep(const InletCase& c, double areaScale,
                                         c.prism.prismCoef, c.prism.prismExp);
   const double levelLimit = 2.0 * SeaLevel(c.sea).LevelScale();
   SweepResult out;
-  std::vector<double> state;  // of the last converged step
+  // The converged states of the last steps (up to four, consecutive) and
+  // their log areas, for the predictor.
+  std::vector<std::vector<double>> history;
+  std::vector<double> historyLog;
+  // From a prediction the start is near: no loose periods.
+  SolverOptions near = opt;
+  near.looseTol = 0.0;
   // The stop rule reads the steps that carry the river; with a river, the
   // larger of the two peaks, and only once it has risen.
   const bool river = c.riverFlow > 0.0;
@@ -112,6 +146,8 @@ SweepResult RunSweep(const InletCase& c, double areaScale,
     const double head = RiverHead(trial);
     out.riverHead.push_back(head);
     if (head > levelLimit) {
+      history.clear();
+      historyLog.clear();
       out.peakVel.push_back(0.0);
       out.ebbVel.push_back(trial.riverFlow / trial.area);
       out.equilVel.push_back(EquilibriumVelocity(trial.area, T, relation));
@@ -120,15 +156,27 @@ SweepResult RunSweep(const InletCase& c, double areaScale,
       out.carriesRiver.push_back(false);
       continue;
     }
-    SectionResult s = EvaluateSection(trial, opt, state.empty() ? nullptr : &state);
-    if (!s.info.converged && !state.empty()) {
+    std::vector<double> start;
+    if (!history.empty()) start = Predict(historyLog, history, std::log(trial.area));
+    SectionResult s = StepAt(trial, start.empty() ? opt : near, start.empty() ? nullptr : &start);
+    if (!s.info.converged && !start.empty()) {
       // Not from this neighbour: from the linearised answer.
       const SolveInfo first = s.info;
-      s = EvaluateSection(trial, opt, nullptr);
+      s = StepAt(trial, opt, nullptr);
       s.info.periods += first.periods;
       s.info.rhsEvaluations += first.rhsEvaluations;
     }
-    if (s.info.converged) state = s.state;
+    if (s.info.converged) {
+      if (history.size() == 4) {
+        history.erase(history.begin());
+        historyLog.erase(historyLog.begin());
+      }
+      history.push_back(s.state);
+      historyLog.push_back(std::log(trial.area));
+    } else {
+      history.clear();
+      historyLog.clear();
+    }
     out.peakVel.push_back(s.peakFloodVel);
     out.ebbVel.push_back(s.peakEbbVel);
     out.equilVel.push_back(s.equilVel);

@@ -43,6 +43,8 @@ struct PeriodicState {
   Observed observed;          // over [0, 2pi] from the accepted state
 };
 
+// With observe.extremaOnly and opt.firstOrderAccept > 0, the first-order
+// acceptance of SolverOptions::firstOrderAccept instead of periodicTol.
 PeriodicState FindPeriodicState(const NetworkSystem& sys,
                                 std::vector<double> guess, Integrator method,
                                 const SolverOptions& opt,
