@@ -154,6 +154,7 @@ SweepResult RunSweep(const InletCase& c, double areaScale,
       out.ampRatio.push_back(0.0);
       out.converged.push_back(false);
       out.carriesRiver.push_back(false);
+      out.stepEvaluations.push_back(0);
       continue;
     }
     std::vector<double> start;
@@ -186,6 +187,7 @@ SweepResult RunSweep(const InletCase& c, double areaScale,
     out.allConverged = out.allConverged && s.info.converged;
     out.periods += s.info.periods;
     out.rhsEvaluations += s.info.rhsEvaluations;
+    out.stepEvaluations.push_back(s.info.rhsEvaluations);
     const double v = river ? std::max(s.peakFloodVel, s.peakEbbVel) : s.peakFloodVel;
     if (havePrev && v > prevPeak) risen = true;
     const bool fall = havePrev && v - prevPeak <= 0.0;

@@ -120,6 +120,7 @@ struct SweepResult {
   bool allConverged = true;        // every step that carries the river
   int periods = 0;               // main periods integrated in all
   long long rhsEvaluations = 0;
+  std::vector<long long> stepEvaluations;  // per step (0 when not solved)
 };
 
 // RunSweep - throws std::invalid_argument for a non-positive areaScale and
