@@ -6,6 +6,7 @@
 
 #include "model/area_prism.h"
 #include "model/constants.h"
+#include "model/sweep_rule.h"
 #include "nonlinear/sea_tide.h"
 
 namespace zef::nl {
@@ -135,12 +136,11 @@ SweepResult RunSweep(const InletCase& c, double areaScale,
   // larger of the two peaks, and only once it has risen.
   const bool river = c.riverFlow > 0.0;
   bool risen = !river;
-  bool havePrev = false;
-  double prevPeak = 0.0;
+  std::vector<double> governing;
   double factor = SweepStart;
-  while (!(factor > SweepLimit) && out.steps < MaxSweepSteps) {
+  while (SweepGoesOn(factor, out.steps)) {
     trial.area = factor * areaScale;
-    factor = factor + SweepStep;
+    factor = NextSweepFactor(factor);
     out.steps += 1;
     out.sweepArea.push_back(trial.area);
     const double head = RiverHead(trial);
@@ -188,12 +188,12 @@ SweepResult RunSweep(const InletCase& c, double areaScale,
     out.periods += s.info.periods;
     out.rhsEvaluations += s.info.rhsEvaluations;
     out.stepEvaluations.push_back(s.info.rhsEvaluations);
-    const double v = river ? std::max(s.peakFloodVel, s.peakEbbVel) : s.peakFloodVel;
-    if (havePrev && v > prevPeak) risen = true;
-    const bool fall = havePrev && v - prevPeak <= 0.0;
-    havePrev = true;
-    prevPeak = v;
-    if (risen && v < stop && fall) break;
+    governing.push_back(river ? std::max(s.peakFloodVel, s.peakEbbVel) : s.peakFloodVel);
+    const std::size_t g = governing.size();
+    if (g >= 2 && governing[g - 1] > governing[g - 2]) risen = true;
+    // The library's stop rule, on the governing peaks of the steps that
+    // carry the river.
+    if (risen && SweepStops(governing.data(), static_cast<int>(g), stop)) break;
   }
   return out;
 }
