@@ -10,6 +10,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
 
 #include "nonlinear/inlet.h"
 #include "zefcalc.h"
@@ -142,6 +145,31 @@ void SweepBench(benchmark::State& state, const zef::nl::InletCase& c) {
   state.counters["rest_rhs"] = static_cast<double>(rest);
 }
 
+// The chunked sweep of the typical inlet, state.range(0) chunks at once on
+// as many threads (one thread per chunk, started per wave).
+void BM_NonlinearSweepChunks(benchmark::State& state) {
+  const zef::nl::InletCase c = TypicalInlet();
+  const auto threadsFor = [](std::size_t count, const std::function<void(std::size_t)>& body) {
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < count; ++i) threads.emplace_back(body, i);
+    body(0);
+    for (std::thread& t : threads) t.join();
+  };
+  const auto atOnce = static_cast<std::size_t>(state.range(0));
+  zef::nl::SweepResult last;
+  for (auto _ : state) {
+    (void)_;  // the loop variable only counts the iterations
+    const Clock::time_point t0 = Clock::now();
+    zef::nl::SweepResult sw = zef::nl::RunSweepInChunks(c, 100.0, threadsFor, atOnce);
+    state.SetIterationTime(Seconds(Clock::now() - t0));
+    benchmark::DoNotOptimize(sw.peakVel.data());
+    last = std::move(sw);
+  }
+  state.counters["steps"] = last.steps;
+  state.counters["rhs_evaluations"] = static_cast<double>(last.rhsEvaluations);
+  state.counters["periods_per_area"] = static_cast<double>(last.periods) / last.steps;
+}
+
 void BM_NonlinearSweep(benchmark::State& state) { SweepBench(state, TypicalInlet()); }
 void BM_NonlinearSweepWeaklyDamped(benchmark::State& state) { SweepBench(state, WeaklyDamped()); }
 void BM_NonlinearSweepRiver(benchmark::State& state) { SweepBench(state, WithRiver()); }
@@ -150,6 +178,7 @@ void BM_NonlinearSweepRiver(benchmark::State& state) { SweepBench(state, WithRiv
 
 BENCHMARK(BM_NonlinearSection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NonlinearSweep)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NonlinearSweepChunks)->Arg(1)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NonlinearSweepWeaklyDamped)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NonlinearSweepRiver)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -90,6 +90,140 @@ SectionResult StepAt(const InletCase& c, const SolverOptions& opt,
   return SectionFromNetwork(c, SolveNetworkPeaks(InletNetwork(c), opt, start));
 }
 
+// What one step gives.
+struct StepRecord {
+  double area = 0.0;
+  double head = 0.0;
+  bool carries = true;
+  double peak = 0.0;
+  double ebb = 0.0;
+  double equil = 0.0;
+  double ampRatio = 0.0;
+  bool converged = false;
+  int periods = 0;
+  long long rhs = 0;
+};
+
+// The steps of a sweep in order of area, each from the prediction of the
+// converged steps just before it (up to four, consecutive), else from the
+// linearised answer.
+class StepSolver {
+ public:
+  StepSolver(const InletCase& c, const SolverOptions& opt)
+      : case_(c), opt_(opt), near_(opt),
+        relation_(SelectAreaPrism(c.unitSystem, c.prism.relationSet,
+                                  c.prism.prismCoef, c.prism.prismExp)),
+        levelLimit_(2.0 * SeaLevel(c.sea).LevelScale()) {
+    near_.looseTol = 0.0;  // from a prediction the start is near: no loose periods
+  }
+
+  StepRecord Solve(double area) {
+    InletCase trial = case_;
+    trial.area = area;
+    StepRecord r;
+    r.area = area;
+    r.head = RiverHead(trial);
+    if (r.head > levelLimit_) {
+      history_.clear();
+      historyLog_.clear();
+      r.carries = false;
+      r.ebb = trial.riverFlow / area;
+      r.equil = EquilibriumVelocity(area, case_.sea.period, relation_);
+      return r;
+    }
+    std::vector<double> start;
+    if (!history_.empty()) start = Predict(historyLog_, history_, std::log(area));
+    SectionResult s = StepAt(trial, start.empty() ? opt_ : near_, start.empty() ? nullptr : &start);
+    if (!s.info.converged && !start.empty()) {
+      // Not from this prediction: from the linearised answer.
+      const SolveInfo first = s.info;
+      s = StepAt(trial, opt_, nullptr);
+      s.info.periods += first.periods;
+      s.info.rhsEvaluations += first.rhsEvaluations;
+    }
+    if (s.info.converged) {
+      if (history_.size() == 4) {
+        history_.erase(history_.begin());
+        historyLog_.erase(historyLog_.begin());
+      }
+      history_.push_back(s.state);
+      historyLog_.push_back(std::log(area));
+    } else {
+      history_.clear();
+      historyLog_.clear();
+    }
+    r.peak = s.peakFloodVel;
+    r.ebb = s.peakEbbVel;
+    r.equil = s.equilVel;
+    r.ampRatio = s.ampRatio;
+    r.converged = s.info.converged;
+    r.periods = s.info.periods;
+    r.rhs = s.info.rhsEvaluations;
+    return r;
+  }
+
+ private:
+  InletCase case_;
+  SolverOptions opt_;
+  SolverOptions near_;
+  AreaPrism relation_;
+  double levelLimit_;
+  std::vector<std::vector<double>> history_;
+  std::vector<double> historyLog_;
+};
+
+// The steps gathered in order, and the stop rule: on the steps that carry
+// the river, on the larger of the two peaks with a river (only once it has
+// risen), on the flood peak without one (the library's rule).
+class SweepGatherer {
+ public:
+  explicit SweepGatherer(const InletCase& c)
+      : stop_(UnitConstants(c.unitSystem).stopVelocity),
+        river_(c.riverFlow > 0.0),
+        risen_(!river_) {}
+
+  // Adds the step; true when the sweep ends after it.
+  bool Add(const StepRecord& r) {
+    SweepResult& o = out_;
+    o.steps += 1;
+    o.sweepArea.push_back(r.area);
+    o.riverHead.push_back(r.head);
+    o.peakVel.push_back(r.peak);
+    o.ebbVel.push_back(r.ebb);
+    o.equilVel.push_back(r.equil);
+    o.ampRatio.push_back(r.ampRatio);
+    o.converged.push_back(r.converged);
+    o.carriesRiver.push_back(r.carries);
+    o.stepEvaluations.push_back(r.rhs);
+    if (!r.carries) return false;
+    o.allConverged = o.allConverged && r.converged;
+    o.periods += r.periods;
+    o.rhsEvaluations += r.rhs;
+    governing_.push_back(river_ ? std::max(r.peak, r.ebb) : r.peak);
+    const std::size_t g = governing_.size();
+    if (g >= 2 && governing_[g - 1] > governing_[g - 2]) risen_ = true;
+    return risen_ && SweepStops(governing_.data(), static_cast<int>(g), stop_);
+  }
+
+  SweepResult Take() { return std::move(out_); }
+
+ private:
+  double stop_;
+  bool river_;
+  bool risen_;
+  std::vector<double> governing_;
+  SweepResult out_;
+};
+
+void CheckSweep(const InletCase& c, double areaScale) {
+  if (!(std::isfinite(areaScale) && areaScale > 0.0)) {
+    throw std::invalid_argument("sweep: areaScale must be positive");
+  }
+  InletCase trial = c;
+  trial.area = areaScale;  // the case's own area is not used
+  CheckNetwork(InletNetwork(trial));
+}
+
 }  // namespace
 
 double RiverHead(const InletCase& c) {
@@ -113,89 +247,48 @@ bool CarriesRiver(const InletCase& c) {
 
 SweepResult RunSweep(const InletCase& c, double areaScale,
                      const SolverOptions& opt) {
-  if (!(std::isfinite(areaScale) && areaScale > 0.0)) {
-    throw std::invalid_argument("sweep: areaScale must be positive");
+  CheckSweep(c, areaScale);
+  StepSolver solver(c, opt);
+  SweepGatherer gather(c);
+  int steps = 0;
+  for (double factor = SweepStart; SweepGoesOn(factor, steps); factor = NextSweepFactor(factor)) {
+    ++steps;
+    if (gather.Add(solver.Solve(factor * areaScale))) break;
   }
-  InletCase trial = c;
-  trial.area = areaScale;  // the case's own area is not used
-  CheckNetwork(InletNetwork(trial));
-  const double stop = UnitConstants(c.unitSystem).stopVelocity;
-  const double T = c.sea.period;
-  const auto relation = SelectAreaPrism(c.unitSystem, c.prism.relationSet,
-                                        c.prism.prismCoef, c.prism.prismExp);
-  const double levelLimit = 2.0 * SeaLevel(c.sea).LevelScale();
-  SweepResult out;
-  // The converged states of the last steps (up to four, consecutive) and
-  // their log areas, for the predictor.
-  std::vector<std::vector<double>> history;
-  std::vector<double> historyLog;
-  // From a prediction the start is near: no loose periods.
-  SolverOptions near = opt;
-  near.looseTol = 0.0;
-  // The stop rule reads the steps that carry the river; with a river, the
-  // larger of the two peaks, and only once it has risen.
-  const bool river = c.riverFlow > 0.0;
-  bool risen = !river;
-  std::vector<double> governing;
-  double factor = SweepStart;
-  while (SweepGoesOn(factor, out.steps)) {
-    trial.area = factor * areaScale;
-    factor = NextSweepFactor(factor);
-    out.steps += 1;
-    out.sweepArea.push_back(trial.area);
-    const double head = RiverHead(trial);
-    out.riverHead.push_back(head);
-    if (head > levelLimit) {
-      history.clear();
-      historyLog.clear();
-      out.peakVel.push_back(0.0);
-      out.ebbVel.push_back(trial.riverFlow / trial.area);
-      out.equilVel.push_back(EquilibriumVelocity(trial.area, T, relation));
-      out.ampRatio.push_back(0.0);
-      out.converged.push_back(false);
-      out.carriesRiver.push_back(false);
-      out.stepEvaluations.push_back(0);
-      continue;
-    }
-    std::vector<double> start;
-    if (!history.empty()) start = Predict(historyLog, history, std::log(trial.area));
-    SectionResult s = StepAt(trial, start.empty() ? opt : near, start.empty() ? nullptr : &start);
-    if (!s.info.converged && !start.empty()) {
-      // Not from this neighbour: from the linearised answer.
-      const SolveInfo first = s.info;
-      s = StepAt(trial, opt, nullptr);
-      s.info.periods += first.periods;
-      s.info.rhsEvaluations += first.rhsEvaluations;
-    }
-    if (s.info.converged) {
-      if (history.size() == 4) {
-        history.erase(history.begin());
-        historyLog.erase(historyLog.begin());
-      }
-      history.push_back(s.state);
-      historyLog.push_back(std::log(trial.area));
+  return gather.Take();
+}
+
+SweepResult RunSweepInChunks(const InletCase& c, double areaScale,
+                             const ParallelFor& parallel, std::size_t chunksAtOnce,
+                             const SolverOptions& opt) {
+  CheckSweep(c, areaScale);
+  std::vector<double> areas;
+  for (double factor = SweepStart; SweepGoesOn(factor, static_cast<int>(areas.size()));
+       factor = NextSweepFactor(factor))
+    areas.push_back(factor * areaScale);
+  const std::size_t chunks = (areas.size() + SweepChunk - 1) / SweepChunk;
+  const std::size_t wave = std::max<std::size_t>(1, chunksAtOnce);
+  std::vector<StepRecord> records(areas.size());
+  SweepGatherer gather(c);
+  for (std::size_t first = 0; first < chunks; first += wave) {
+    const std::size_t count = std::min(wave, chunks - first);
+    const auto body = [&](std::size_t j) {
+      const std::size_t chunk = first + j;
+      StepSolver solver(c, opt);
+      const std::size_t end = std::min(areas.size(), (chunk + 1) * SweepChunk);
+      for (std::size_t i = chunk * SweepChunk; i < end; ++i) records[i] = solver.Solve(areas[i]);
+    };
+    if (count == 1) {
+      body(0);
     } else {
-      history.clear();
-      historyLog.clear();
+      parallel(count, body);
     }
-    out.peakVel.push_back(s.peakFloodVel);
-    out.ebbVel.push_back(s.peakEbbVel);
-    out.equilVel.push_back(s.equilVel);
-    out.ampRatio.push_back(s.ampRatio);
-    out.converged.push_back(s.info.converged);
-    out.carriesRiver.push_back(true);
-    out.allConverged = out.allConverged && s.info.converged;
-    out.periods += s.info.periods;
-    out.rhsEvaluations += s.info.rhsEvaluations;
-    out.stepEvaluations.push_back(s.info.rhsEvaluations);
-    governing.push_back(river ? std::max(s.peakFloodVel, s.peakEbbVel) : s.peakFloodVel);
-    const std::size_t g = governing.size();
-    if (g >= 2 && governing[g - 1] > governing[g - 2]) risen = true;
-    // The library's stop rule, on the governing peaks of the steps that
-    // carry the river.
-    if (risen && SweepStops(governing.data(), static_cast<int>(g), stop)) break;
+    const std::size_t end = std::min(areas.size(), (first + count) * SweepChunk);
+    for (std::size_t i = first * SweepChunk; i < end; ++i) {
+      if (gather.Add(records[i])) return gather.Take();
+    }
   }
-  return out;
+  return gather.Take();
 }
 
 }  // namespace zef::nl

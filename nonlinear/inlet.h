@@ -9,7 +9,9 @@
 #ifndef ZEFCALC_NONLINEAR_INLET_H
 #define ZEFCALC_NONLINEAR_INLET_H
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "nonlinear/network.h"
@@ -127,6 +129,29 @@ struct SweepResult {
 // for bad input of the case (its area is not used).
 SweepResult RunSweep(const InletCase& c, double areaScale,
                      const SolverOptions& opt = {});
+
+// ParallelFor - the caller's way to run body(0) .. body(count - 1), each
+// once, on any threads in any order, returning when all have (the study's
+// thread pool, or anything else: this library starts no threads).
+using ParallelFor =
+    std::function<void(std::size_t count, const std::function<void(std::size_t)>& body)>;
+
+// The steps of a chunked sweep: each chunk of this many trial areas starts
+// from the linearised answer at its first area and continues by prediction
+// within itself, independent of every other chunk.
+constexpr std::size_t SweepChunk = 16;
+
+// RunSweepInChunks - RunSweep's steps, stop rule and marks, with the trial
+// areas in chunks of SweepChunk solved chunksAtOnce at a time through
+// `parallel`, and gathered in order until the stop rule ends the sweep.
+// Every chunk is solved alike whatever the number of chunks at once or of
+// threads, so the result is the same to the bit for any of them; it differs
+// from RunSweep's (which continues across the whole sweep) within the
+// solver's tolerance. Chunks after the stop are solved in vain: at most
+// chunksAtOnce - 1 of them, and the rest of the last one.
+SweepResult RunSweepInChunks(const InletCase& c, double areaScale,
+                             const ParallelFor& parallel, std::size_t chunksAtOnce,
+                             const SolverOptions& opt = {});
 
 }  // namespace zef::nl
 

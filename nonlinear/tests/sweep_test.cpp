@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <functional>
+#include <thread>
+#include <vector>
 
 #include "cases.h"
 #include "model/constants.h"
@@ -76,6 +79,39 @@ TEST(NonlinearRiverSweep, RiverStepsAreFreshSections) {
       EXPECT_LT(RelDiff(sw.ampRatio[i], s.ampRatio), 1e-8) << i;
     }
     EXPECT_TRUE(carried);
+  }
+}
+
+// A parallel for of plain threads, one per index.
+void ThreadsFor(std::size_t count, const std::function<void(std::size_t)>& body) {
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < count; ++i) threads.emplace_back(body, i);
+  for (std::thread& t : threads) t.join();
+}
+
+// The chunked sweep: the same bits for one chunk at a time and for four on
+// four threads, the same steps as the continued sweep and its figures
+// within the solver's tolerance, with a river too.
+TEST(NonlinearRiverSweep, ChunksGiveTheSameBitsOnAnyThreads) {
+  for (const double q : {0.0, 50.0}) {
+    SCOPED_TRACE(q);
+    InletCase c = TypicalSI(100.0);
+    c.riverFlow = q;
+    const SweepResult one = RunSweepInChunks(c, 100.0, ThreadsFor, 1);
+    const SweepResult four = RunSweepInChunks(c, 100.0, ThreadsFor, 4);
+    const SweepResult plain = RunSweep(c, 100.0);
+    ASSERT_EQ(one.steps, four.steps);
+    ASSERT_EQ(one.steps, plain.steps);
+    EXPECT_TRUE(one.allConverged);
+    EXPECT_EQ(one.peakVel, four.peakVel);
+    EXPECT_EQ(one.ebbVel, four.ebbVel);
+    EXPECT_EQ(one.ampRatio, four.ampRatio);
+    EXPECT_EQ(one.carriesRiver, plain.carriesRiver);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(one.steps); ++i) {
+      EXPECT_LT(RelDiff(one.peakVel[i], plain.peakVel[i], 1e-3), 1e-8) << i;
+      EXPECT_LT(RelDiff(one.ebbVel[i], plain.ebbVel[i]), 1e-8) << i;
+      EXPECT_LT(RelDiff(one.ampRatio[i], plain.ampRatio[i], 1e-3), 1e-8) << i;
+    }
   }
 }
 
