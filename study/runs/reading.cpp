@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "study/case/keys.h"
 #include "study/case/number_format.h"
 
 namespace zef::study {
@@ -82,10 +83,11 @@ std::string ReadingSentence(const std::vector<AreaRange>& ranges,
 
 std::vector<AreaRange> ReadSweep(const SweepResult& result) {
   const SweepResult& r = result;
-  if (r.steps < 1) return {};
+  if (r.steps <= r.firstCarryingStep) return {};
   const std::size_t last = static_cast<std::size_t>(r.steps) - 1;
-  return ReadEquilibria(r.equilibria, r.sweepArea[0], r.sweepArea[last],
-                        CriterionVelocity(r)[0] < r.equilVel[0]);
+  const std::size_t first = static_cast<std::size_t>(r.firstCarryingStep);
+  return ReadEquilibria(r.equilibria, r.sweepArea[first], r.sweepArea[last],
+                        CriterionVelocity(r)[first] < r.equilVel[first]);
 }
 
 namespace {
@@ -103,14 +105,16 @@ double SmallerScale(double scale, std::size_t steps) {
 std::string SamplesCaveat(const SweepResult& result, const std::string& areaUnit,
                           const std::string& velocityUnit) {
   const SweepResult& r = result;
-  if (r.steps < 2) return {};
+  // The steps that cannot carry a river come first and show no curve.
+  if (r.firstCarryingStep < 0 || r.steps - r.firstCarryingStep < 2) return {};
+  const std::size_t lo = static_cast<std::size_t>(r.firstCarryingStep);
   const std::size_t n = static_cast<std::size_t>(r.steps);
   const SweepArray V = CriterionVelocity(r);
-  for (std::size_t i = 0; i < n; ++i)
+  for (std::size_t i = lo; i < n; ++i)
     if (!std::isfinite(V[i]) || !std::isfinite(r.equilVel[i]) || !std::isfinite(r.sweepArea[i]))
       return {};
-  std::size_t top = 0;
-  for (std::size_t i = 1; i < n; ++i)
+  std::size_t top = lo;
+  for (std::size_t i = lo + 1; i < n; ++i)
     if (V[i] > V[top]) top = i;
   const std::string a = " " + areaUnit, v = " " + velocityUnit;
   const double scale = 10.0 * (r.sweepArea[1] - r.sweepArea[0]);
@@ -127,10 +131,10 @@ std::string SamplesCaveat(const SweepResult& result, const std::string& areaUnit
     shortSide = steps;
     return true;
   };
-  if (!steep(0, top, "rises") && !steep(top, n - 1, "falls")) {
+  if (!steep(lo, top, "rises") && !steep(top, n - 1, "falls")) {
     const double gap = r.equilVel[top] - V[top];
     double change = 0.0;
-    if (top > 0) change = std::max(change, std::fabs(V[top] - V[top - 1]));
+    if (top > lo) change = std::max(change, std::fabs(V[top] - V[top - 1]));
     if (top + 1 < n) change = std::max(change, std::fabs(V[top + 1] - V[top]));
     if (gap > 0.0 && gap < change) {
       why = "the peak velocity's largest sample, " + FormatForReading(V[top]) + v + " at " +
@@ -151,6 +155,20 @@ std::string SweepReading(const SweepResult& result, const std::string& areaUnit,
   std::string caveat = SamplesCaveat(result, areaUnit, velocityUnit);
   if (!caveat.empty()) return caveat;
   return ReadingSentence(ReadSweep(result), areaUnit);
+}
+
+std::string RiverSentence(const SweepResult& result, std::int32_t unitSystem) {
+  const SweepResult& r = result;
+  const int blocked = std::min(r.firstCarryingStep, r.steps);
+  if (blocked <= 0 || r.riverHead.size() < static_cast<std::size_t>(blocked)) return {};
+  const std::size_t b = static_cast<std::size_t>(blocked) - 1;
+  const std::string a = std::string(" ") + AreaUnit(unitSystem);
+  std::string s = blocked < r.steps
+                      ? "below " + FormatForReading(r.sweepArea[b + 1]) + a
+                      : "at every swept area (up to " + FormatForReading(r.sweepArea[b]) + a + ")";
+  return s + " the inlet cannot carry the river: at " + FormatForReading(r.sweepArea[b]) + a +
+         " the bay would stand " + FormatForReading(r.riverHead[b]) + " " +
+         LengthUnit(unitSystem) + " above the sea to pass it, more than the sea's range";
 }
 
 const AreaRange* RangeHolding(const std::vector<AreaRange>& ranges, double area) {

@@ -264,7 +264,15 @@ void ReadingLines(std::ostream& out, const CaseInputs& c,
   bool first = true;
   for (const SweepResult& r : results) {
     const std::size_t k = static_cast<std::size_t>(r.steps);
-    if (k == 0) continue;
+    const std::size_t f = static_cast<std::size_t>(r.firstCarryingStep);
+    const std::string river = study::RiverSentence(r, c.unitSystem);
+    if (!river.empty()) {
+      out << (first ? "\n" : "") << "River"
+          << (results.size() > 1 ? std::string(" (") + study::ModelName(r) + ")" : "") << ": "
+          << river << ".\n";
+      first = false;
+    }
+    if (k <= f) continue;
     const std::string reading = study::SweepReading(r, study::AreaUnit(c.unitSystem),
                                                     study::VelocityUnit(c.unitSystem));
     if (reading.empty()) continue;
