@@ -136,7 +136,7 @@ struct SweepResult {
 // without a crossing), hydRadius, timeAxis and velocity, seaTide and
 // bayTide (zeros without one), and `crossing` = `at` where `keepSection`
 // (a model whose crossing is a section with its figures).
-void SetCrossing(SweepResult& result, const Equilibrium* last, SectionResult at,
+void SetCrossing(SweepResult& result, const Equilibrium* last, const SectionResult& at,
                  bool keepSection);
 
 // The few figures of a sweep that a batch row reports.
