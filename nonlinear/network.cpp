@@ -108,6 +108,8 @@ NetworkSystem::NetworkSystem(const Network& net)
     d.to = c.to;
     d.factor = c.from == Sea ? c.seaFactor : 1.0;
     d.lag = c.from == Sea ? c.seaLagDeg * (Pi / 180.0) : 0.0;
+    d.cosLag = std::cos(d.lag);
+    d.sinLag = std::sin(d.lag);
     const double scale = c.area * d.U / (w * H_);
     basin_[static_cast<std::size_t>(c.to)].links.push_back(
         {i, scale / net.basins[static_cast<std::size_t>(c.to)].surfaceArea});
@@ -133,12 +135,23 @@ double NetworkSystem::SeaZSlope(std::size_t i, double tau) const {
   return d.factor * sea_.Slope(tau - d.lag) / H_;
 }
 
+double NetworkSystem::SeaZFrom(std::size_t i, double tau,
+                               const double* sinCos) const {
+  if (sinCos == nullptr || !sea_.AllHarmonic()) return SeaZ(i, tau);
+  const Ch& d = ch_[i];
+  if (d.lag == 0.0) return d.factor * sea_.LevelFrom(tau, sinCos[0], sinCos[1]) / H_;
+  // sin and cos of tau - lag by the angle-difference formulas.
+  const double s = sinCos[0] * d.cosLag - sinCos[1] * d.sinLag;
+  const double co = sinCos[1] * d.cosLag + sinCos[0] * d.sinLag;
+  return d.factor * sea_.LevelFrom(tau - d.lag, s, co) / H_;
+}
+
 double NetworkSystem::RhsComponent(const double* x, std::size_t c,
-                                   double tau) const {
+                                   double tau, const double* sinCos) const {
   const std::size_t m = ch_.size();
   if (c < m) {
     const Ch& d = ch_[c];
-    const double zFrom = d.from == Sea ? SeaZ(c, tau) : x[m + static_cast<std::size_t>(d.from)];
+    const double zFrom = d.from == Sea ? SeaZFrom(c, tau, sinCos) : x[m + static_cast<std::size_t>(d.from)];
     const double zTo = x[m + static_cast<std::size_t>(d.to)];
     const double v = x[c];
     return d.a * (zFrom - zTo) - d.b * v * std::fabs(v);
@@ -149,8 +162,9 @@ double NetworkSystem::RhsComponent(const double* x, std::size_t c,
   return s;
 }
 
-void NetworkSystem::Rhs(const double* x, double* dxdt, double tau) const {
-  for (std::size_t c = 0; c < n_; ++c) dxdt[c] = RhsComponent(x, c, tau);
+void NetworkSystem::Rhs(const double* x, double* dxdt, double tau,
+                        const double* sinCos) const {
+  for (std::size_t c = 0; c < n_; ++c) dxdt[c] = RhsComponent(x, c, tau, sinCos);
 }
 
 void NetworkSystem::Jacobian(const double* x, double* J, double* dfdt,
@@ -173,9 +187,9 @@ void NetworkSystem::Jacobian(const double* x, double* J, double* dfdt,
 }
 
 void NetworkSystem::RhsVariational(const double* x, double* dxdt,
-                                   double tau) const {
+                                   double tau, const double* sinCos) const {
   const std::size_t m = ch_.size();
-  Rhs(x, dxdt, tau);
+  Rhs(x, dxdt, tau, sinCos);
   const double* Phi = x + n_;
   double* dPhi = dxdt + n_;
   // (J Phi), row by row, from the sparse rows of J.

@@ -137,14 +137,20 @@ class NetworkSystem {
   double SeaZ(std::size_t i, double tau) const;
   double SeaZSlope(std::size_t i, double tau) const;
 
-  // dx/dtau of the state x (first n entries read, n written).
-  void Rhs(const double* x, double* dxdt, double tau) const;
+  // dx/dtau of the state x (first n entries read, n written). sinCos, when
+  // given, holds sin(tau) and cos(tau) (an integrator's oscillator pair):
+  // a tide of whole-number harmonics (SeaLevel::AllHarmonic) is then
+  // evaluated without a transcendental call.
+  void Rhs(const double* x, double* dxdt, double tau,
+           const double* sinCos = nullptr) const;
   // One component of dx/dtau.
-  double RhsComponent(const double* x, std::size_t c, double tau) const;
+  double RhsComponent(const double* x, std::size_t c, double tau,
+                      const double* sinCos = nullptr) const;
   // J = d f / d x (n x n, row major) and d f / d tau (n).
   void Jacobian(const double* x, double* J, double* dfdt, double tau) const;
   // The variational system: x and Phi (n + n*n entries).
-  void RhsVariational(const double* x, double* dxdt, double tau) const;
+  void RhsVariational(const double* x, double* dxdt, double tau,
+                      const double* sinCos = nullptr) const;
   // Its Jacobian ((n + n^2)^2, row major) and d f / d tau, for an implicit
   // stepper.
   void JacobianVariational(const double* x, double* J, double* dfdt,
@@ -169,7 +175,10 @@ class NetworkSystem {
     int to;
     double factor;
     double lag;   // radians of the main phase
+    double cosLag;
+    double sinLag;
   };
+  double SeaZFrom(std::size_t i, double tau, const double* sinCos) const;
   struct Bs {
     std::vector<Link> links;
     double q;

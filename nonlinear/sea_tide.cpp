@@ -138,6 +138,9 @@ SeaLevel::SeaLevel(const SeaTide& sea) : omega_(TwoPiExact / sea.period) {
     term.sinPhase = std::sin(term.phase);
     maxHarmonic_ = std::max(maxHarmonic_, term.harmonic);
   }
+  allHarmonic_ = !terms_.empty() &&
+                 std::all_of(terms_.begin(), terms_.end(),
+                             [](const Term& t) { return t.harmonic != 0; });
   mainAmp_ = sea.tideAmp;
   if (!(mainAmp_ > 0.0)) {
     // No main constituent: the largest amplitude stands for it.
@@ -150,8 +153,13 @@ double SeaLevel::Level(double tau) const {
   if (isRecord_) {
     return record_[0](std::clamp(tau, tauFirst_, tauLast_));
   }
+  if (maxHarmonic_ == 0) return LevelFrom(tau, 0.0, 0.0);
+  return LevelFrom(tau, std::sin(tau), std::cos(tau));
+}
+
+double SeaLevel::LevelFrom(double tau, double sinTau, double cosTau) const {
   Harmonics h;
-  FillHarmonics(tau, h);
+  FillHarmonics(sinTau, cosTau, h);
   double s = 0.0;
   for (const Term& term : terms_) {
     if (term.harmonic != 0) {
@@ -169,7 +177,7 @@ double SeaLevel::Slope(double tau) const {
     return record_[0].prime(std::clamp(tau, tauFirst_, tauLast_));
   }
   Harmonics h;
-  FillHarmonics(tau, h);
+  if (maxHarmonic_ != 0) FillHarmonics(std::sin(tau), std::cos(tau), h);
   double s = 0.0;
   for (const Term& term : terms_) {
     if (term.harmonic != 0) {
@@ -182,10 +190,10 @@ double SeaLevel::Slope(double tau) const {
   return s;
 }
 
-void SeaLevel::FillHarmonics(double tau, Harmonics& h) const {
+void SeaLevel::FillHarmonics(double sinTau, double cosTau, Harmonics& h) const {
   if (maxHarmonic_ == 0) return;
-  h.sin[1] = std::sin(tau);
-  h.cos[1] = std::cos(tau);
+  h.sin[1] = sinTau;
+  h.cos[1] = cosTau;
   for (std::size_t k = 2; k <= static_cast<std::size_t>(maxHarmonic_); ++k) {
     h.sin[k] = h.sin[k - 1] * h.cos[1] + h.cos[k - 1] * h.sin[1];
     h.cos[k] = h.cos[k - 1] * h.cos[1] - h.sin[k - 1] * h.sin[1];

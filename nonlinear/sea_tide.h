@@ -92,6 +92,13 @@ class SeaLevel {
   double LevelScale() const { return levelScale_; }
 
   double Level(double tau) const;  // eta_s
+  // eta_s from the sine and cosine of tau given by the caller (an
+  // integrator that carries them as an oscillator pair): no transcendental
+  // call when every term is a whole-number harmonic (AllHarmonic()).
+  double LevelFrom(double tau, double sinTau, double cosTau) const;
+  // True when every term is a whole-number harmonic of the main phase (a
+  // harmonic tide with at least one term, not a record).
+  bool AllHarmonic() const { return allHarmonic_; }
   double Slope(double tau) const;  // d eta_s / d tau
 
   // The harmonic terms amplitude * sin(ratio * tau - phase), ratio the
@@ -115,12 +122,13 @@ class SeaLevel {
     double sin[MaxHarmonic + 1];
     double cos[MaxHarmonic + 1];
   };
-  void FillHarmonics(double tau, Harmonics& h) const;
+  void FillHarmonics(double sinTau, double cosTau, Harmonics& h) const;
 
   double omega_;
   int maxHarmonic_ = 0;
   bool periodic_ = true;
   bool isRecord_ = false;
+  bool allHarmonic_ = false;
   double tauFirst_ = 0.0;
   double tauLast_ = 0.0;
   double mainAmp_ = 0.0;

@@ -56,6 +56,28 @@ struct VariationalRhs {
     sys->RhsVariational(Data(x), Data(dxdt), t);
   }
 };
+// The explicit stepper, for a tide of whole-number harmonics, carries
+// (sin tau, cos tau) as two more state components (last), an exact harmonic
+// oscillator d/dtau (s, c) = (c, -s) started at their values at tau0: the
+// right-hand side then calls no sine or cosine. Their error is held by the
+// step control like that of every other component (absTol + relTol |x|,
+// a few 1e-10 over a period), below the sweep's 1e-8
+// (tests/convergence_test.cpp).
+template <class State, bool Variational>
+struct OscillatorRhs {
+  const NetworkSystem* sys;
+  void operator()(const State& x, State& dxdt, double t) const {
+    const std::size_t s = x.size() - 2;
+    sys->CountEvaluation();
+    if (Variational) {
+      sys->RhsVariational(Data(x), Data(dxdt), t, Data(x) + s);
+    } else {
+      sys->Rhs(Data(x), Data(dxdt), t, Data(x) + s);
+    }
+    dxdt[s] = x[s + 1];
+    dxdt[s + 1] = -x[s];
+  }
+};
 // The implicit stepper integrates the system in autonomous form, with the
 // phase as one more state component (last, d/dtau = 1) and d f / d tau as
 // its Jacobian column: Odeint's Rosenbrock stepper (Boost 1.74) loses its
@@ -286,12 +308,13 @@ class Observer {
 template <class Stepper, class State, class System>
 RunResult Drive(Stepper stepper, System system, const NetworkSystem& sys,
                 const State& x0, double tau0, double tau1,
-                const IntegrationSettings& set, const Observation* observe) {
+                const IntegrationSettings& set, const Observation* observe,
+                std::size_t extra = 0) {
   RunResult run;
   State buffer = x0;
   stepper.initialize(buffer, tau0, std::min(set.firstStep, tau1 - tau0));
   std::optional<Observer> obs;
-  if (observe != nullptr) obs.emplace(sys, *observe, x0.size());
+  if (observe != nullptr) obs.emplace(sys, *observe, x0.size() - extra);
   State dense = x0;
   // The first out.size() components (n, or n + n^2 with Phi).
   const auto interp = [&](double t, std::vector<double>& out) {
@@ -311,7 +334,7 @@ RunResult Drive(Stepper stepper, System system, const NetworkSystem& sys,
     if (obs) obs->Step(span.first, span.second, interp);
   }
   const State& end = stepper.current_state();
-  run.end.assign(&end[0], &end[0] + end.size());
+  run.end.assign(&end[0], &end[0] + (end.size() - extra));
   if (obs) run.observed = obs->Take();
   return run;
 }
@@ -326,6 +349,15 @@ RunResult Integrate(const NetworkSystem& sys, const std::vector<double>& x0,
     using State = std::vector<double>;
     auto stepper = odeint::make_dense_output(
         set.absTol, set.relTol, odeint::runge_kutta_dopri5<State>());
+    if (sys.Tide().AllHarmonic()) {
+      State x = x0;
+      x.push_back(std::sin(tau0));
+      x.push_back(std::cos(tau0));
+      if (variational) {
+        return Drive(stepper, OscillatorRhs<State, true>{&sys}, sys, x, tau0, tau1, set, observe, 2);
+      }
+      return Drive(stepper, OscillatorRhs<State, false>{&sys}, sys, x, tau0, tau1, set, observe, 2);
+    }
     if (variational) {
       return Drive(stepper, VariationalRhs<State>{&sys}, sys, x0, tau0, tau1, set, observe);
     }

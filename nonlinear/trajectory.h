@@ -9,6 +9,10 @@
 //    quasi-steady flow within seconds, and an explicit method would need
 //    steps of that length over the whole tide (its stability, not its
 //    accuracy, would set them).
+// For a tide of whole-number harmonics (SeaLevel::AllHarmonic) the explicit
+// stepper carries (sin tau, cos tau) as two more components, the exact
+// oscillator d/dtau (s, c) = (c, -s) started at tau0, and the right-hand
+// side reads the sea from them (no transcendental call per stage).
 // The error of a step is held below absTol + relTol |x| in every component
 // of the dimensionless state (NetworkSystem), the variational part included.
 //
