@@ -1,10 +1,12 @@
 // The nonlinear inlet model behind the study's model interface: the case
 // record as a nonlinear::InletCase, its section (EvaluateSection) and its
-// sweep over the library's trial areas (RunSweep), with the flood crossing
-// found as for the library's curves (FindEquilibria, whose last crossing is
-// the library's search) and evaluated in full. The study adds no physics:
+// sweep over the library's trial areas (RunSweepInChunks over the study's
+// thread pool), with the flood crossing found as for the library's curves
+// (FindEquilibria, whose last crossing is the library's search) and
+// evaluated in full. The study adds no physics:
 // every figure is the nonlinear model's own.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "study/models/equilibria.h"
 #include "study/models/model.h"
 #include "study/models/velocity_peaks.h"
+#include "study/runs/parallel.h"
 #include "zefcalc.h"
 
 namespace zef::study {
@@ -96,7 +99,16 @@ class Nonlinear final : public Model {
 
   SweepResult Sweep(const CaseInputs& in) const override {
     const nl::InletCase c = InletCaseOf(in, in.areaScale);
-    const nl::SweepResult sw = nl::RunSweep(c, in.areaScale);
+    // The areas in chunks over the study's thread pool: the same bits for
+    // any number of threads and of chunks at once. Inside a pool (a batch,
+    // an uncertainty study) the chunks run one at a time on the calling
+    // thread, so that none is solved in vain past the stop.
+    const nl::ParallelFor pool = [](std::size_t count,
+                                    const std::function<void(std::size_t)>& body) {
+      ParallelFor(count, 0, body);
+    };
+    const std::size_t atOnce = InsideParallelFor() ? 1 : ResolveThreads(0);
+    const nl::SweepResult sw = nl::RunSweepInChunks(c, in.areaScale, pool, atOnce);
     SweepResult r;
     r.model = Name();
     const std::size_t k = static_cast<std::size_t>(sw.steps);

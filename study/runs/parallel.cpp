@@ -24,10 +24,35 @@ unsigned ResolveThreads(unsigned threads) {
 #endif
 }
 
+namespace {
+
+// Set while a thread runs a ParallelFor's work (thread-local: each thread
+// knows only its own).
+thread_local bool insidePool = false;
+
+// Marks the thread as inside a pool for its lifetime, restoring the mark
+// it had (the calling thread runs work too).
+class PoolMark {
+ public:
+  PoolMark() : was_(insidePool) { insidePool = true; }
+  ~PoolMark() { insidePool = was_; }
+  PoolMark(const PoolMark&) = delete;
+  PoolMark& operator=(const PoolMark&) = delete;
+
+ private:
+  bool was_;
+};
+
+}  // namespace
+
+bool InsideParallelFor() { return insidePool; }
+
 void ParallelFor(std::size_t count, unsigned threads,
                  const std::function<void(std::size_t)>& work) {
-  const std::size_t n = std::min<std::size_t>(ResolveThreads(threads), count);
+  const std::size_t n =
+      insidePool ? 1 : std::min<std::size_t>(ResolveThreads(threads), count);
   if (n <= 1) {
+    const PoolMark mark;
     for (std::size_t i = 0; i < count; ++i) work(i);
     return;
   }
@@ -38,6 +63,7 @@ void ParallelFor(std::size_t count, unsigned threads,
   std::mutex failureLock;
   std::exception_ptr failure;
   auto loop = [&] {
+    const PoolMark mark;
     for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
       try {
         work(i);

@@ -22,8 +22,15 @@ unsigned ResolveThreads(unsigned threads);
 // When the system cannot start as many threads as asked, the ones started
 // do the rest. When a call throws, no further indices are handed out and
 // the first exception is rethrown to the caller once every thread is done.
+// A ParallelFor called from inside work (a sweep that spreads its areas,
+// run by a batch that spreads its cases) runs on the calling thread: the
+// outer pool already holds the cores, and more threads would only share
+// them.
 void ParallelFor(std::size_t count, unsigned threads,
                  const std::function<void(std::size_t)>& work);
+
+// True on a thread while it runs work of a ParallelFor.
+bool InsideParallelFor();
 
 }  // namespace zef::study
 

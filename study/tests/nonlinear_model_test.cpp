@@ -22,6 +22,7 @@
 #include "study/case/number_format.h"
 #include "study/runs/reading.h"
 #include "study/runs/result_json.h"
+#include "study/runs/parallel.h"
 #include "study/runs/run.h"
 #include "typical_case.h"
 
@@ -135,6 +136,20 @@ TEST(NonlinearModel, SweepOnTheLibrarysAreasWithItsCrossingInFull) {
   EXPECT_EQ(j["crossing"]["tidalPrism"], *ebb.crossing->figures.Get(Figure::TidalPrism));
   EXPECT_EQ(j["crossing"]["floodPeakVel"], j["crossing"]["peakFloodVel"]);
   EXPECT_EQ(j["converged"], true);
+}
+
+// The sweep's areas go in chunks over the thread pool on every core, or
+// one chunk at a time inside a pool's work (a batch): the same bits.
+TEST(NonlinearModel, SweepIsTheSameInsideAPoolAndOnEveryCore) {
+  const CaseInputs c = TypicalInlet();
+  const SweepResult own = RunSweep(c, NonlinearModel());
+  SweepResult inPool;
+  ParallelFor(1, 2, [&](std::size_t) { inPool = RunSweep(c, NonlinearModel()); });
+  ASSERT_EQ(own.steps, inPool.steps);
+  EXPECT_EQ(own.peakVel, inPool.peakVel);
+  EXPECT_EQ(own.ebbVel, inPool.ebbVel);
+  EXPECT_EQ(own.crossArea, inPool.crossArea);
+  EXPECT_EQ(own.stepConverged, inPool.stepConverged);
 }
 
 // A river too large for the first trial areas: those steps are marked, left

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -202,6 +203,22 @@ TEST(Table, CsvBatchAndColumnsGiveTheSameRows) {
   }
   EXPECT_EQ(table.status[7].rfind("error: manning_n: ", 0), 0u) << table.status[7];
   EXPECT_EQ(table.status[9], "error: tide_amp: missing");
+}
+
+// A pool inside a pool's work runs on the calling thread, and the mark is
+// the thread's own: off again once the work is done.
+TEST(Parallel, ANestedPoolRunsOnTheCallingThread) {
+  EXPECT_FALSE(InsideParallelFor());
+  std::vector<int> nestedOnOwnThread(8, 0);
+  ParallelFor(nestedOnOwnThread.size(), 4, [&](std::size_t i) {
+    EXPECT_TRUE(InsideParallelFor());
+    const std::thread::id self = std::this_thread::get_id();
+    bool same = true;
+    ParallelFor(16, 4, [&](std::size_t) { same = same && std::this_thread::get_id() == self; });
+    nestedOnOwnThread[i] = same ? 1 : 0;
+  });
+  for (int v : nestedOnOwnThread) EXPECT_EQ(v, 1);
+  EXPECT_FALSE(InsideParallelFor());
 }
 
 TEST(Parallel, EveryIndexOnceAndTheFirstFailureRethrown) {
