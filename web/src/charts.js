@@ -54,10 +54,11 @@ const axisStyle = { stroke: '#222', grid: { stroke: '#e3e3e3', width: 1 }, ticks
 export class Diagram {
   // onDraw: called after every draw; onPick(area): a click on the plot.
   // onZoom(zoomed): the view was zoomed in or shown whole.
-  constructor(el, { onDraw, onPick, onZoom }) {
+  constructor(el, { onDraw, onPick, onZoom, onDoubleClick }) {
     this.el = el;
     this.onDraw = onDraw;
     this.onPick = onPick;
+    this.onDoubleClick = onDoubleClick;
     this.onZoom = onZoom;
     this.equilibria = [];
     this.chosen = null;
@@ -85,7 +86,7 @@ export class Diagram {
       ],
       series: [
         { label: `Area [${unitText(units.area)}]`, value: (u, v) => fmt(v) },
-        { label: 'Peak inlet velocity', stroke: Colours.peak, width: 2, value: (u, v) => fmt(v), points: stepDots(Colours.peak), gaps: (u, si, i0, i1, g) => self.gaps(u, g) },
+        { label: 'Flood peak velocity (into the bay)', stroke: Colours.peak, width: 2, value: (u, v) => fmt(v), points: stepDots(Colours.peak), gaps: (u, si, i0, i1, g) => self.gaps(u, g) },
         { label: 'Equilibrium velocity', stroke: Colours.equil, width: 2, dash: [8, 5], value: (u, v) => fmt(v), points: stepDots(Colours.equil), gaps: (u, si, i0, i1, g) => self.gaps(u, g) },
       ],
       legend: { live: true },
@@ -105,7 +106,10 @@ export class Diagram {
         ready: [(u) => {
           // The area under the click itself: uPlot's cursor follows the
           // mouse a frame late, and not at all until it moves after a redraw.
+          u.over.addEventListener('dblclick', () => self.onDoubleClick?.());
           u.over.addEventListener('click', (e) => {
+            // The second click of a double click is the zoom's, not a pick.
+            if (e.detail > 1) return;
             const left = e.clientX - u.over.getBoundingClientRect().left;
             if (left < 0 || left > u.over.clientWidth) return;
             self.onPick?.(u.posToVal(left, 'x'));
