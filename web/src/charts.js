@@ -19,7 +19,8 @@ export const Colours = {
 
 function chartSize(el) {
   const width = Math.max(260, Math.floor(el.clientWidth || 600));
-  return { width, height: Math.round(Math.min(440, Math.max(300, width * 0.58))) };
+  // Lower on a phone, where the diagram shares the screen with the inputs.
+  return { width, height: Math.round(Math.min(440, Math.max(width < 500 ? 210 : 300, width * 0.58))) };
 }
 
 // Resizes a chart with its box.
@@ -31,6 +32,27 @@ function follow(el, chart) {
   observer.observe(el);
   return observer;
 }
+
+// The legend's curve entries as toggle buttons: a click or Enter/Space hides
+// a curve and the next shows it again; aria-pressed says which are shown.
+function toggleLegend(u) {
+  const entries = [...u.root.querySelectorAll('.u-legend .u-series')];
+  entries.forEach((el, i) => {
+    if (i === 0) return;  // the area or time column
+    el.tabIndex = 0;
+    el.setAttribute('role', 'button');
+    el.setAttribute('aria-pressed', String(u.series[i].show !== false));
+    el.addEventListener('keydown', (e) => {
+      if (e.key !== 'Enter' && e.key !== ' ') return;
+      e.preventDefault();
+      u.setSeries(i, { show: !u.series[i].show });
+    });
+  });
+}
+const legendPressed = (u, i) => {
+  const el = u.root.querySelectorAll('.u-legend .u-series')[i];
+  if (el && i > 0) el.setAttribute('aria-pressed', String(u.series[i].show !== false));
+};
 
 // The log area axis' ticks (layout.js) and their labels: a decade as a
 // power of ten, another tick as its number.
@@ -103,7 +125,9 @@ export class Diagram {
           self.zoom = min > lo * (1 + 1e-9) || max < hi * (1 - 1e-9) ? { min, max } : null;
           self.onZoom?.(self.zoom !== null);
         }],
+        setSeries: [legendPressed],
         ready: [(u) => {
+          toggleLegend(u);
           // The area under the click itself: uPlot's cursor follows the
           // mouse a frame late, and not at all until it moves after a redraw.
           u.over.addEventListener('dblclick', () => self.onDoubleClick?.());
@@ -263,7 +287,7 @@ export class Tides {
         { label: `Inlet velocity [${vel}]`, stroke: Colours.velocity, width: 2, scale: 'v', value: (u, v) => fmt(v), points: { show: false } },
       ],
       cursor: { drag: { x: false, y: false } },
-      hooks: { draw: [() => this.onDraw?.()] },
+      hooks: { draw: [() => this.onDraw?.()], ready: [toggleLegend], setSeries: [legendPressed] },
     };
     this.chart = new uPlot(opts, [[], [], [], []], this.el);
     this.observer = follow(this.el, this.chart);
