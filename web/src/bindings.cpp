@@ -70,6 +70,7 @@
 #include "study/models/criterion.h"
 #include "study/models/finite_answer.h"
 #include "study/models/model.h"
+#include "study/models/model_choice.h"
 #include "study/case/keys.h"
 #include "study/case/number_format.h"
 #include "study/runs/reading.h"
@@ -398,7 +399,20 @@ std::string Keys() {
     units[u == 0 ? "English" : "SI"] = {{"length", study::LengthUnit(u)},
                                         {"area", study::AreaUnit(u)},
                                         {"velocity", study::VelocityUnit(u)}};
-  return Dump({{"ok", true}, {"keys", keys}, {"units", units}});
+  // The models by name, as the study layer's registry lists them (a model
+  // registered there is offered by the page).
+  ordered_json models = ordered_json::array();
+  const std::string names = study::ModelNames();
+  for (std::size_t at = 0; at < names.size();) {
+    std::size_t end = names.find(", ", at);
+    if (end == std::string::npos) end = names.size();
+    models.push_back(names.substr(at, end - at));
+    at = end + 2;
+  }
+  ordered_json criteria = ordered_json::array();
+  for (study::Criterion c : {study::Criterion::Flood, study::Criterion::Ebb, study::Criterion::Max})
+    criteria.push_back({{"name", study::CriterionName(c)}, {"label", study::CriterionLabel(c)}});
+  return Dump({{"ok", true}, {"keys", keys}, {"units", units}, {"models", models}, {"criteria", criteria}});
 }
 
 // Nothing may escape into JavaScript as a C++ exception; an unexpected one

@@ -9,6 +9,7 @@ import { areaTicks, placeTags, wideGaps } from './layout.js';
 export const Colours = {
   peak: '#1f77b4',
   equil: '#ff7f0e',
+  ebb: '#9467bd',
   stable: '#2ca02c',
   unstable: '#d62728',
   sea: '#1f77b4',
@@ -110,6 +111,9 @@ export class Diagram {
         { label: `Area [${unitText(units.area)}]`, value: (u, v) => fmt(v) },
         { label: 'Flood peak velocity (into the bay)', stroke: Colours.peak, width: 2, value: (u, v) => fmt(v), points: stepDots(Colours.peak), gaps: (u, si, i0, i1, g) => self.gaps(u, g) },
         { label: 'Equilibrium velocity', stroke: Colours.equil, width: 2, dash: [8, 5], value: (u, v) => fmt(v), points: stepDots(Colours.equil), gaps: (u, si, i0, i1, g) => self.gaps(u, g) },
+        // The ebb peak's curve, where the run gives it (another criterion
+        // than the flood peak, or the nonlinear model).
+        { label: 'Ebb peak velocity (out of the bay)', stroke: Colours.ebb, width: 2, dash: [2, 3], value: (u, v) => fmt(v), points: stepDots(Colours.ebb), gaps: (u, si, i0, i1, g) => self.gaps(u, g) },
       ],
       legend: { live: true },
       // Dragging across the diagram zooms in on those areas (the velocity
@@ -141,7 +145,7 @@ export class Diagram {
         }],
       },
     };
-    this.chart = new uPlot(opts, [[], [], []], this.el);
+    this.chart = new uPlot(opts, [[], [], [], []], this.el);
     this.observer = follow(this.el, this.chart);
   }
 
@@ -163,7 +167,8 @@ export class Diagram {
     this.full = this.extent ? padLog(...this.extent) : null;
     // uPlot reports no change of a scale that ends as it was.
     this.zoom = zoom;
-    this.chart.setData([areas, result.peakVel.slice(0, n), result.equilVel.slice(0, n)]);
+    const ebb = result.peakEbbVel ? result.peakEbbVel.slice(0, n) : areas.map(() => null);
+    this.chart.setData([areas, result.peakVel.slice(0, n), result.equilVel.slice(0, n), ebb]);
     if (zoom) this.chart.setScale('x', zoom);
   }
 

@@ -17,7 +17,7 @@ import { Diagram, Tides } from './charts.js';
 import { diagramPng, diagramSvg } from './svg.js';
 import { download, fmtG, unitText } from './format.js';
 import {
-  areaField, customFields, englishFactor, fromPosition, sweepFields, toPosition,
+  areaField, customFields, englishFactor, fromPosition, modelFields, sweepFields, toPosition,
 } from './fields.js';
 import typicalSi from '../../examples/typical_si_inlet.toml';
 import typicalEnglish from '../../examples/typical_english_inlet.toml';
@@ -42,6 +42,7 @@ let caseName = 'inlet.toml';
 let fieldUnits = 'SI';  // the unit system the fields' numbers are in
 let drawWaiters = [];
 let picked = null;     // the area before the last pick on the diagram
+let lastAnswer = {};   // the answers last shown: {sweep, section}
 let pendingDraws = 0;
 
 const readyPromise = new Promise((resolve, reject) => {
@@ -82,7 +83,7 @@ function scripted(mode, inputs, { model, criterion } = {}) {
 
 // ---- Fields
 
-const allFields = [...sweepFields, ...customFields, areaField];
+const allFields = [...sweepFields, ...customFields, ...modelFields, areaField];
 const field = (key) => $(`f-${key}`);
 const slider = (key) => $(`s-${key}`);
 const unitSystem = () => $('f-unitSystem').value;
@@ -125,9 +126,16 @@ function setField(key, value) {
 
 // The fields as case-file keys; an empty field is a key not given, as an
 // empty field of a batch file is (the checks then call it missing).
+// The chosen model and criterion, as the runs take them.
+const modelName = () => $('model').value;
+const runOptions = () => ({ model: modelName(), criterion: $('criterion').value });
+// The library's model runs within a frame; any other runs in the worker.
+const inWorker = () => modelName() !== 'linear';
+
 function sweepInputs() {
   const o = { unitSystem: unitSystem(), relationSet: relationSetText() };
-  const keys = [...sweepFields, ...(isCustom() ? customFields : [])].map((f) => f.key);
+  const keys = [...sweepFields, ...(isCustom() ? customFields : []), ...(inWorker() ? modelFields : [])]
+    .map((f) => f.key);
   for (const key of keys) if (field(key).value.trim() !== '') o[key] = field(key).value;
   if (o.relationSet.trim() === '') delete o.relationSet;
   return o;
@@ -179,7 +187,7 @@ function convertUnits(from, to) {
   const converted = [];
   const same = [];
   const refused = [];
-  for (const f of [...sweepFields, ...(isCustom() ? customFields : []), areaField]) {
+  for (const f of [...sweepFields, ...(isCustom() ? customFields : []), ...modelFields, areaField]) {
     const factor = conversionFactor(f.key);
     if (factor === 1) {
       same.push(f.key);
@@ -202,7 +210,8 @@ function convertUnits(from, to) {
     const wrote = String(Number((to === 'English' ? v * factor : v / factor).toPrecision(6)));
     beforeSwitch.set(f.key, { units: from, text, wrote });
     field(f.key).value = wrote;
-    converted.push(f.key);
+    // (A field of another model is converted too, but named only when shown.)
+    if (!modelFields.includes(f) || inWorker()) converted.push(f.key);
   }
   const list = (keys) => keys.join(', ');
   notice([
@@ -275,11 +284,123 @@ function drawn() {
   }
 }
 
+// The runs of the page's inputs go to the worker for the slower models: a
+// new input ends a run that it makes stale (the worker is restarted), the
+// faded diagram of the last finished run stays until the new one is
+// drawn, and the time since the run began is shown.
+class Runner {
+  constructor(url) {
+    this.url = url;
+    this.worker = null;
+    this.pending = null;  // {id, resolve, reject}
+    this.next = 0;
+  }
+
+  // A worker, or null where the page may start none (a page opened from
+  // file:// in Chromium): the runs are then made on the page's thread.
+  spawn() {
+    if (this.worker || !this.url || this.failed) return this.worker;
+    try {
+      this.worker = new Worker(this.url);
+      this.worker.onmessage = (e) => {
+        const p = this.pending;
+        if (!p || p.id !== e.data.id) return;
+        this.pending = null;
+        p.resolve(e.data.answers);
+      };
+      this.worker.onerror = (e) => {
+        e.preventDefault();
+        this.failed = true;
+        this.cancel();
+      };
+    } catch {
+      this.failed = true;
+      this.worker = null;
+    }
+    return this.worker;
+  }
+
+  // Ends the run under way, if any; its promise rejects with "cancelled".
+  cancel() {
+    if (!this.pending) return;
+    this.worker?.terminate();
+    this.worker = null;
+    const p = this.pending;
+    this.pending = null;
+    p.reject(new Error('cancelled'));
+  }
+
+  run(jobs) {
+    this.cancel();
+    const id = ++this.next;
+    return new Promise((resolve, reject) => {
+      this.pending = { id, resolve, reject };
+      const w = this.spawn();
+      if (w) {
+        w.postMessage({ id, jobs });
+        return;
+      }
+      // On the page's thread, after the "computing" notice is painted.
+      setTimeout(() => {
+        if (this.pending?.id !== id) return;
+        this.pending = null;
+        resolve(jobs.map((j) => core.run(...j)));
+      }, 30);
+    });
+  }
+}
+
+const scriptUrl = document.currentScript?.src;
+const runner = new Runner(scriptUrl ? new URL('explorer-worker.js', scriptUrl).href : null);
+let computingSince = 0;
+let computingTimer = 0;
+
+function showComputing(on) {
+  clearInterval(computingTimer);
+  document.body.classList.toggle('computing', on);
+  const status = $('computing');
+  if (!on) {
+    status.textContent = '';
+    return;
+  }
+  computingSince = performance.now();
+  const say = () => {
+    const s = ((performance.now() - computingSince) / 1000).toFixed(1);
+    status.textContent = `Computing the ${modelName()} model’s sweep … ${s} s (the faded diagram is the last finished one; a new input restarts it).`;
+  };
+  say();
+  computingTimer = setInterval(say, 250);
+}
+
 function update() {
   performance.mark('zefcalc-update');
+  const options = runOptions();
+  const jobs = [
+    [Mode.sweep, sweepInputs(), Format.json, { ...options, start: field('area').value }],
+    [Mode.section, sectionInputs(), Format.json, options],
+  ];
+  if (!inWorker()) {
+    runner.cancel();
+    showComputing(false);
+    present(core.run(...jobs[0]), () => core.run(...jobs[1]));
+    return;
+  }
+  pendingDraws += 1;
+  document.body.classList.add('stale');
+  showComputing(true);
+  runner.run(jobs).then(([sweep, section]) => {
+    showComputing(false);
+    present(sweep, () => section);
+    performance.mark('zefcalc-result');
+    drawn();
+  }, () => drawn());
+}
+
+// Shows the answers of the sweep and (a function giving it) the section.
+function present(sweep, sectionOf) {
   clearErrors();
   const units = unitNames[unitSystem()];
-  const sweep = core.run(Mode.sweep, sweepInputs(), Format.json, { start: field('area').value });
+  lastAnswer = { sweep, section: null };
   document.body.classList.toggle('stale', !sweep.ok);
   if (!sweep.ok) {
     showErrors(sweep.errors);
@@ -295,7 +416,8 @@ function update() {
   showSweep(sweep, units);
   syncSlider(areaField);
 
-  const section = core.run(Mode.section, sectionInputs());
+  const section = sectionOf();
+  lastAnswer.section = section;
   $('tides').classList.toggle('stale-chart', !section.ok);
   showWarnings([...sweep.warnings, ...(section.ok ? section.warnings : [])]);
   if (section.ok) {
@@ -333,6 +455,8 @@ function showSweep(answer, units) {
     : `No crossing: the peak-velocity and equilibrium-velocity curves do not cross. ${reading}`.trim();
   $('fate').textContent = unitText(answer.fate || '');
 
+  // The library's crossing is the linear model's by the flood peak.
+  const library = (r.model ?? 'linear') === 'linear' && (r.criterion ?? 'flood') === 'flood';
   const rows = r.equilibria.map((e, i) => {
     const tr = document.createElement('tr');
     const last = i === r.equilibria.length - 1 && r.crossingFound;
@@ -340,7 +464,7 @@ function showSweep(answer, units) {
       [String(i + 1), null],
       [fmtG(e.area), e.area],
       [fmtG(e.velocity), e.velocity],
-      [`${e.kind}${last ? ' (the library’s crossing)' : ''}`, null],
+      [`${e.kind}${last ? (library ? ' (the library’s crossing)' : ' (the crossing)') : ''}`, null],
     ];
     for (const [text, value] of cells) {
       const td = document.createElement('td');
@@ -369,8 +493,12 @@ function showSweep(answer, units) {
 function showSection(answer, units) {
   const r = answer.result;
   const v = unitText(units.velocity);
-  const ebb = r.ebbPeakVel == null ? 'none (the flow never runs out of the bay)' : `${fmtG(r.ebbPeakVel)} ${v}`;
-  const text = `At ${fmtG(r.areaOut)} ${unitText(units.area)}: bay/sea amplitude ratio ${fmtG(r.ampRatio)}, flood peak velocity (into the bay, the diagram's curve) ${fmtG(r.floodPeakVel)} ${v}, ebb peak velocity (out of it) ${ebb}, equilibrium velocity ${fmtG(r.equilVel)} ${v}, hydraulic radius ${fmtG(r.hydRadius)} ${unitText(units.length)}.`;
+  // The linear section's floodPeakVel and ebbPeakVel; the nonlinear
+  // model's peakFloodVel and peakEbbVel, from its continuous solution.
+  const floodPeak = r.floodPeakVel ?? r.peakFloodVel;
+  const ebbPeak = r.ebbPeakVel ?? r.peakEbbVel;
+  const ebb = ebbPeak == null ? 'none (the flow never runs out of the bay)' : `${fmtG(ebbPeak)} ${v}`;
+  const text = `At ${fmtG(r.areaOut)} ${unitText(units.area)}: bay/sea amplitude ratio ${fmtG(r.ampRatio)}, flood peak velocity (into the bay, the diagram's curve) ${fmtG(floodPeak)} ${v}, ebb peak velocity (out of it) ${ebb}, equilibrium velocity ${fmtG(r.equilVel)} ${v}, hydraulic radius ${fmtG(r.hydRadius)} ${unitText(units.length)}.`;
   $('tides-summary').textContent = text;
   $('tides').setAttribute('aria-label', `Sea tide, bay tide and inlet velocity over 48 hours. ${text}`);
 }
@@ -415,7 +543,7 @@ function refuseFile(name, texts) {
 
 // Loads a case file (its bytes, or text); false when it was refused.
 function loadCaseText(name, content) {
-  const a = core.loadCase(name, content);
+  const a = core.loadCase(name, content, modelName());
   if (!a.ok) {
     refuseFile(name, a.errors.map((e) => e.text));
     return false;
@@ -464,7 +592,10 @@ function defaultCase(units) {
 
 // A sweep without drawing, to know the trial areas before an area is chosen.
 function runSweepOnly() {
-  const s = core.run(Mode.sweep, sweepInputs());
+  // The trial areas are the same for every model: the library's are quick.
+  const inputs = sweepInputs();
+  for (const f of modelFields) delete inputs[f.key];
+  const s = core.run(Mode.sweep, inputs);
   if (s.ok) lastSweep = s;
 }
 
@@ -667,6 +798,8 @@ async function start() {
     keyInfo[info.snake] = info;
   }
   unitNames = k.units;
+  showModels(k.models);
+  for (const f of modelFields) setField(f.key, '0');
 
   const fromLink = readLink();
   if (fromLink) {
@@ -690,13 +823,39 @@ async function start() {
 // The figure of refused inputs would be the last accepted case: an export
 // is refused while any input is, with the messages beside the inputs.
 function exportRefused() {
-  const sweep = core.run(Mode.sweep, sweepInputs());
-  const section = sweep.ok ? core.run(Mode.section, sectionInputs()) : null;
+  if (document.body.classList.contains('computing')) {
+    notice('The diagram was not exported: its sweep is still being computed.');
+    return true;
+  }
+  const sweep = inWorker() ? lastAnswer.sweep : core.run(Mode.sweep, sweepInputs());
+  const section = sweep.ok ? (inWorker() ? lastAnswer.section : core.run(Mode.section, sectionInputs())) : null;
   const errors = !sweep.ok ? sweep.errors : section.ok ? null : section.errors;
   if (!errors && lastSweep) return false;
   if (errors) showErrors(errors);
   notice('The diagram was not exported: some inputs are refused (marked beside them); mend them first.');
   return true;
+}
+
+// What the page calls each model of the study layer's registry; a model
+// registered there without a line here is offered under its name.
+const modelLabels = {
+  linear: ['Linear (the library)', 'The library’s linearised inlet–bay model (Keulegan’s equations linearised, two constituents): a sweep in about a millisecond.'],
+  nonlinear: ['Nonlinear', 'Quadratic friction and the channel’s inertia, solved for the periodic state (nonlinear/): it takes a river flow too; its sweep is computed beside the page, in a second thread.'],
+  // harmonic: ['Harmonic (the consistent linear model)', '…'],  <- the page's one line for it once it is registered
+};
+
+function showModels(names) {
+  const select = $('model');
+  select.replaceChildren(...names.map((n) => Object.assign(document.createElement('option'), {
+    value: n, textContent: modelLabels[n]?.[0] ?? n,
+  })));
+  select.value = 'linear';
+  showModelNote();
+}
+
+function showModelNote() {
+  $('model-note').textContent = modelLabels[modelName()]?.[1] ?? '';
+  document.querySelectorAll('.by-model').forEach((el) => { el.hidden = !inWorker(); });
 }
 
 function wire() {
@@ -717,6 +876,8 @@ function wire() {
     update();
   });
   $('f-relation').addEventListener('change', () => { showCustom(); update(); });
+  $('model').addEventListener('change', () => { showModelNote(); update(); });
+  $('criterion').addEventListener('change', update);
   $('inputs').addEventListener('submit', (e) => e.preventDefault());
 
   $('load').addEventListener('click', () => $('load-file').click());
@@ -764,12 +925,12 @@ function wire() {
     download(caseName.endsWith('.toml') ? caseName : `${caseName}.toml`, a.toml, 'application/toml');
   });
   $('csv-sweep').addEventListener('click', () => {
-    const a = core.run(Mode.sweep, sweepInputs(), Format.csv);
+    const a = core.run(Mode.sweep, sweepInputs(), Format.csv, runOptions());
     if (a.ok) download('zefcalc-sweep.csv', a.csv, 'text/csv');
     else showErrors(a.errors);
   });
   $('csv-tides').addEventListener('click', () => {
-    const a = core.run(Mode.section, sectionInputs(), Format.csv);
+    const a = core.run(Mode.section, sectionInputs(), Format.csv, runOptions());
     if (a.ok) download('zefcalc-section.csv', a.csv, 'text/csv');
     else showErrors(a.errors);
   });

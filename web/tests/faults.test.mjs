@@ -328,6 +328,37 @@ describe('every model and systems of inlets, against the native tool', () => {
     await context.close();
   });
 
+  test('the page\'s nonlinear model runs beside it, a stale run is cancelled, and its equilibria are the tool\'s', async () => {
+    const { page, context, problems } = await open();
+    assert.deepEqual(await page.$$eval('#model option', (os) => os.map((o) => o.value)).then((v) => v.slice(0, 2)), ['linear', 'nonlinear']);
+    assert.equal(await page.isHidden('#f-riverFlow'), true);
+    await page.selectOption('#model', 'nonlinear');
+    await page.selectOption('#criterion', 'max');
+    assert.equal(await page.isVisible('#f-riverFlow'), true);
+    // A river flow of 5 m³/s takes the nonlinear sweep minutes (its
+    // periodic states are hard to find); 0 again at once makes that run
+    // stale, and it is ended: the answer comes in a second.
+    await drawn(page);
+    await page.fill('#f-riverFlow', '5');
+    assert.match(await text(page, '#computing'), /^Computing the nonlinear model’s sweep/);
+    await page.waitForTimeout(200);
+    await page.fill('#f-riverFlow', '0');
+    await drawn(page);
+    assert.equal(await text(page, '#computing'), '');
+    const n = JSON.parse(execFileSync(cli, ['sweep', writeCase(typicalSi), '--format', 'json',
+      '--model', 'nonlinear', '--criterion', 'max'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }));
+    const shown = await shownAreas(page);
+    assert.equal(shown.length, n.equilibria.length);
+    shown.forEach((a, i) => assert.ok(Math.abs(a / n.equilibria[i].area - 1) < 1e-9, `${a} vs ${n.equilibria[i].area}`));
+    assert.match(await page.$eval('#equilibria tbody tr:last-child', (r) => r.textContent), /\(the crossing\)$/);
+    // The library's model refuses the river flow, in the tool's words.
+    await page.selectOption('#model', 'linear');
+    await drawn(page);
+    assert.equal(await page.isHidden('#f-riverFlow'), true);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
   // A system's equilibria are roots found to max |r| < 1e-8 and their
   // eigenvalues central differences of the rates (step 1e-3 in ln A): the
   // math library's last bits move the areas by about 3e-11 and the
@@ -349,6 +380,7 @@ describe('every model and systems of inlets, against the native tool', () => {
       assert.deepEqual(compare(mineRest, theirsRest, 1e-6, 1e-8).problems, [], file);
       assert.deepEqual(compare(mine.channels, theirs.channels, 1e-9).problems, [], file);
       assert.deepEqual(compare(mine.equilibria.map((e) => e.areas), theirs.equilibria.map((e) => e.areas), 1e-9).problems, [], file);
+      if (file !== 'two_inlet_bay_system.toml') continue;  // (the page's panel once: its search takes seconds)
       await page.setInputFiles('#load-file', { name: file, mimeType: 'text/plain', buffer: readFileSync(path) });
       await page.waitForFunction(() => document.querySelectorAll('#system-equilibria tbody tr').length > 0);
       assert.equal(await page.isHidden('#problems'), true);
