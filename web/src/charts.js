@@ -18,6 +18,7 @@ export const Colours = {
   chosen: '#555555',
 };
 
+
 function chartSize(el) {
   const width = Math.max(260, Math.floor(el.clientWidth || 600));
   // Lower on a phone, where the diagram shares the screen with the inputs.
@@ -72,7 +73,11 @@ function formatDecade(e) {
   return `1e${e}`;
 }
 
-const axisStyle = { stroke: '#222', grid: { stroke: '#e3e3e3', width: 1 }, ticks: { stroke: '#bbb', width: 1 } };
+// The page's scheme: dark axes, grid and number outlines on a dark page.
+const dark = typeof matchMedia === 'function' && matchMedia('(prefers-color-scheme: dark)').matches;
+const ink = dark ? { axis: '#ddd', grid: '#353a42', ticks: '#666', halo: '#121418', dot: '#fff', chosen: '#bbb' }
+  : { axis: '#222', grid: '#e3e3e3', ticks: '#bbb', halo: '#fff', dot: '#000', chosen: '#555555' };
+const axisStyle = { stroke: ink.axis, grid: { stroke: ink.grid, width: 1 }, ticks: { stroke: ink.ticks, width: 1 } };
 
 export class Diagram {
   // onDraw: called after every draw; onPick(area): a click on the plot.
@@ -180,6 +185,23 @@ export class Diagram {
     return [...nullGaps, ...wide].sort((a, b) => a[0] - b[0]);
   }
 
+  // Keyboard zoom: the view `factor` times narrower (below 1: wider) about
+  // `centre` (the middle of the view when not finite), or moved by `shift`
+  // of its width; never beyond every trial area.
+  zoomBy(factor, centre = NaN, shift = 0) {
+    if (!this.chart || !this.full) return;
+    const { min, max } = this.chart.scales.x;
+    const [lo, hi] = [Math.log10(this.full[0]), Math.log10(this.full[1])];
+    let [a, b] = [Math.log10(min), Math.log10(max)];
+    const c = Number.isFinite(centre) && centre > 0 ? Math.log10(centre) : (a + b) / 2;
+    const half = Math.min((b - a) / factor, hi - lo) / 2;
+    a = c - half + shift * 2 * half;
+    b = c + half + shift * 2 * half;
+    if (a < lo) [a, b] = [lo, lo + 2 * half];
+    if (b > hi) [a, b] = [hi - 2 * half, hi];
+    this.chart.setScale('x', { min: 10 ** a, max: 10 ** b });
+  }
+
   // Every trial area in view again.
   showAll() {
     if (this.chart && this.full) this.chart.setScale('x', { min: this.full[0], max: this.full[1] });
@@ -199,7 +221,7 @@ export class Diagram {
     ctx.clip();
     if (Number.isFinite(this.chosen) && this.chosen > 0) {
       const x = u.valToPos(this.chosen, 'x', true);
-      ctx.strokeStyle = Colours.chosen;
+      ctx.strokeStyle = ink.chosen;
       ctx.lineWidth = 1.5 * pr;
       ctx.setLineDash([3 * pr, 3 * pr]);
       ctx.beginPath();
@@ -228,7 +250,7 @@ export class Diagram {
       }
       ctx.stroke();
       ctx.beginPath();
-      ctx.fillStyle = '#000';
+      ctx.fillStyle = ink.dot;
       ctx.arc(x, y, 1.3 * pr, 0, 2 * Math.PI);
       ctx.fill();
     }
@@ -254,7 +276,7 @@ export class Diagram {
         ctx.stroke();
       }
       ctx.lineWidth = 3 * pr;
-      ctx.strokeStyle = '#fff';
+      ctx.strokeStyle = ink.halo;
       ctx.strokeText(String(number), t.x, t.y);
       ctx.fillStyle = colour;
       ctx.fillText(String(number), t.x, t.y);

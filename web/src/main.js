@@ -957,6 +957,16 @@ function wire() {
     }
   });
   $('unzoom').addEventListener('click', () => diagram.showAll());
+  // Keyboard zoom on the diagram: + and − about the chosen area, the arrows
+  // move the view, 0 shows every area.
+  $('diagram').addEventListener('keydown', (e) => {
+    const chosen = lastSweep?.start ?? NaN;
+    const act = { '+': () => diagram.zoomBy(2, chosen), '=': () => diagram.zoomBy(2, chosen), '-': () => diagram.zoomBy(0.5),
+      ArrowLeft: () => diagram.zoomBy(1, NaN, -0.25), ArrowRight: () => diagram.zoomBy(1, NaN, 0.25), 0: () => diagram.showAll() }[e.key];
+    if (!act) return;
+    e.preventDefault();
+    act();
+  });
   $('system-close').addEventListener('click', () => { hideSystem(); update(); });
   $('to-stable').addEventListener('click', () => {
     const r = lastSweep?.result;

@@ -107,6 +107,28 @@ describe('the explorer\'s faults, mended', () => {
     await context.close();
   });
 
+  test('the diagram zooms by keyboard too, about the chosen area', async () => {
+    const { page, context } = await open();
+    await page.focus('#diagram');
+    await page.keyboard.press('+');
+    await page.keyboard.press('+');
+    await drawn(page);
+    assert.equal(await page.isVisible('#unzoom'), true);
+    const svg = (await (await downloadOf(page, '#svg', 5000)).path());
+    const [, from, to] = readFileSync(svg, 'utf8').match(/areas ([\d.]+) to ([\d.]+) m²/);
+    // A quarter of the decades in view, the chosen 269.97 m² in their middle
+    // (the SVG's figures to four digits).
+    assert.ok(Math.abs(Math.sqrt(from * to) / 269.97 - 1) < 2e-3, `${from} to ${to}`);
+    assert.ok(Math.log10(to / from) < 0.3 * Math.log10(876.6 / 0.0983), `${from} to ${to}`);
+    await page.focus('#diagram');
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('0');
+    await drawn(page);
+    assert.equal(await page.isHidden('#unzoom'), true);
+    assert.equal(await page.inputValue('#f-area'), '269.97');
+    await context.close();
+  });
+
   test('text the checks refuse (hex, binary, octal literals) is used nowhere', async () => {
     const { page, context } = await open();
     for (const literal of ['0x10', '0b101', '0o17']) {
