@@ -73,6 +73,7 @@
 #include "study/models/model_choice.h"
 #include "study/case/keys.h"
 #include "study/case/number_format.h"
+#include "study/case/relations.h"
 #include "study/runs/reading.h"
 #include "study/runs/result_csv.h"
 #include "study/runs/result_json.h"
@@ -412,7 +413,14 @@ std::string Keys() {
   ordered_json criteria = ordered_json::array();
   for (study::Criterion c : {study::Criterion::Flood, study::Criterion::Ebb, study::Criterion::Max})
     criteria.push_back({{"name", study::CriterionName(c)}, {"label", study::CriterionLabel(c)}});
-  return Dump({{"ok", true}, {"keys", keys}, {"units", units}, {"models", models}, {"criteria", criteria}});
+  // The built-in area-prism relations, as the tool names them.
+  ordered_json relations = ordered_json::array();
+  for (const study::BuiltInRelation& r : study::BuiltInRelationSets())
+    relations.push_back({{"set", r.set},
+                         {"SI", study::RelationName(r.set, 1, 0.0, 0.0)},
+                         {"English", study::RelationName(r.set, 0, 0.0, 0.0)}});
+  return Dump({{"ok", true}, {"keys", keys}, {"units", units}, {"models", models},
+               {"criteria", criteria}, {"relations", relations}});
 }
 
 // Nothing may escape into JavaScript as a C++ exception; an unexpected one

@@ -174,6 +174,9 @@ export class Diagram {
     this.zoom = zoom;
     const ebb = result.peakEbbVel ? result.peakEbbVel.slice(0, n) : areas.map(() => null);
     this.chart.setData([areas, result.peakVel.slice(0, n), result.equilVel.slice(0, n), ebb]);
+    // The ebb curve's legend entry only where the run gives that curve.
+    const row = this.chart.root.querySelectorAll('.u-legend .u-series')[3];
+    if (row) row.hidden = !result.peakEbbVel;
     if (zoom) this.chart.setScale('x', zoom);
   }
 

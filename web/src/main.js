@@ -148,8 +148,17 @@ function sectionInputs() {
   return o;
 }
 
+// The built-in relations in the fields' unit system, as the tool names them.
+let relations = [];
+function showRelations() {
+  const u = unitSystem();
+  $('relation-list').replaceChildren(...relations.map((r) =>
+    Object.assign(document.createElement('li'), { textContent: `Set ${r.set}: ${r[u]}` })));
+}
+
 function showUnits() {
   const u = unitSystem();
+  showRelations();
   for (const f of allFields) {
     $(`u-${f.key}`).textContent = unitText(keyInfo[f.key]?.unit[u] || '');
     syncSlider(f);
@@ -799,6 +808,7 @@ async function start() {
   }
   unitNames = k.units;
   showModels(k.models);
+  relations = k.relations;
   for (const f of modelFields) setField(f.key, '0');
 
   const fromLink = readLink();
