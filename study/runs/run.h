@@ -9,13 +9,14 @@
 #include "study/case/case_inputs.h"
 #include "study/models/criterion.h"
 #include "study/models/model.h"
+#include "study/models/model_registry.h"
 #include "study/models/results.h"
 
 namespace zef::study {
 
 // RunSection - the model's section of the case.
 SectionResult RunSection(const CaseInputs& inputs,
-                         const Model& model = LinearModel());
+                         const Model& model = DefaultModel());
 
 // RunSweep - the model's sweep of the case and every equilibrium of its
 // stability diagram (FindEquilibria over the criterion's curve and the
@@ -26,14 +27,18 @@ SectionResult RunSection(const CaseInputs& inputs,
 // and the model's section at its area gives the figures and series there;
 // without one, the section at the last trial area gives hydRadius and the
 // velocity series (unless the flood curve has no crossing either: then the
-// model's sweep gave them already).
+// model's sweep gave them already). Each equilibrium is refined on the
+// model's own curves (RefineEquilibria) unless `refine` is Refine::No, for
+// a caller that reads only the crossing (the refinement costs about as
+// much as the sweep itself for the library's model).
+enum class Refine { Yes, No };
 SweepResult RunSweep(const CaseInputs& inputs,
-                     const Model& model = LinearModel(),
-                     Criterion criterion = Criterion::Flood);
+                     const Model& model = DefaultModel(),
+                     Criterion criterion = Criterion::Flood, Refine refine = Refine::Yes);
 
 // RunSweepSummary - the figures of the sweep a batch row reports.
 SweepSummary RunSweepSummary(const CaseInputs& inputs,
-                             const Model& model = LinearModel(),
+                             const Model& model = DefaultModel(),
                              Criterion criterion = Criterion::Flood);
 
 // Refusals - the model's refusals of the case (Model::Refusals) joined into

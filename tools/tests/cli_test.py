@@ -481,15 +481,18 @@ class Equilibria(unittest.TestCase):
         r = run("sweep", example("typical_si_inlet.toml"))
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertIn("Sweep: 87 steps", r.stdout)
-        self.assertRegex(r.stdout, r"58\.35\d*\s+1\.16\d*\s+unstable")
-        self.assertRegex(r.stdout, r"269\.96\d*\s+1\.079\d*\s+stable  \(the library's crossing\)")
+        # The table gives the equilibria refined on the model's curve (the
+        # JSON's refinedArea), not the chord between two trial areas.
+        self.assertRegex(r.stdout, r"58\.22\d*\s+1\.16\d*\s+unstable")
+        self.assertRegex(r.stdout,
+                         r"269\.96\d*\s+1\.079\d*\s+stable  \(the library's crossing, refined\)")
 
     def test_reading_follows_every_equilibrium(self):
         r = run("sweep", example("four_equilibria.toml"))
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertIn("Reading: an inlet smaller than 10.64 m^2 (unstable) tends to "
-                      "close; one between 10.64 and 26.54 m^2 settles at 20.81 m^2 "
-                      "(stable); one larger than 26.54 m^2 settles at 38.29 m^2 "
+        self.assertIn("Reading: an inlet smaller than 10.63 m^2 (unstable) tends to "
+                      "close; one between 10.63 and 26.54 m^2 settles at 20.81 m^2 "
+                      "(stable); one larger than 26.54 m^2 settles at 38.3 m^2 "
                       "(stable).", r.stdout)
         r = run("sweep", example("last_crossing_unstable.toml"))
         self.assertIn("one larger than 27.2 m^2 grows beyond the swept range", r.stdout)

@@ -127,7 +127,7 @@ void WriteSection(std::ostream& out, Format format, const CaseInputs& inputs,
     out << study::SectionJson(c, r).dump(2) << "\n";
     return;
   }
-  if (format == Format::Table && r.nonlinear) {
+  if (format == Format::Table && study::HasFurtherUnits(r.figures)) {
     WriteSectionTable(out, c, {r});  // output_models.cpp
     return;
   }
@@ -161,7 +161,7 @@ void WriteSweep(std::ostream& out, Format format, const CaseInputs& inputs,
     out << study::SweepJson(c, r).dump(2) << "\n";
     return;
   }
-  if (r.nonlinear || r.criterion != study::Criterion::Flood) {
+  if (r.crossing || r.criterion != study::Criterion::Flood) {
     WriteSweeps(out, format, c, {r});  // output_models.cpp
     return;
   }
@@ -202,10 +202,10 @@ void WriteSweep(std::ostream& out, Format format, const CaseInputs& inputs,
     out << "  " << PadLeft(ha, 14) << "  " << PadLeft(hv, 15) << "  kind\n";
     for (std::size_t i = 0; i < r.equilibria.size(); ++i) {
       const study::Equilibrium& e = r.equilibria[i];
-      out << "  " << PadLeft(Round(e.area), 14) << "  "
-          << PadLeft(Round(e.velocity), 15) << "  " << study::KindName(e.kind);
+      out << "  " << PadLeft(Round(study::BestArea(e)), 14) << "  "
+          << PadLeft(Round(study::BestVelocity(e)), 15) << "  " << study::KindName(e.kind);
       if (i + 1 == r.equilibria.size() && r.crossingFound)
-        out << "  (the library's crossing)";
+        out << "  (the library's crossing, refined)";
       out << "\n";
     }
   }

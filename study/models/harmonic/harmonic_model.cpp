@@ -1,0 +1,120 @@
+#include "study/models/harmonic/harmonic_model.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "study/models/equilibria.h"
+#include "study/models/harmonic/harmonic_response.h"
+#include "study/models/library.h"
+#include "study/models/refusals.h"
+#include "study/models/velocity_peaks.h"
+
+namespace zef::study {
+
+namespace {
+
+struct Peaks {
+  double flood;  // largest velocity into the bay
+  double ebb;    // largest out of it, as a magnitude; 0 when it never ebbs
+};
+
+Peaks PeaksOf(const CurveFigures& velocity) {
+  return {velocity.highest, std::max(0.0, -velocity.lowest)};
+}
+
+// The section at `area`: the library's record filled from the response.
+SectionResult SectionAt(const CaseInputs& c, double area, const char* name) {
+  const HarmonicResponse h = HarmonicResponseAt(c, area);
+  SectionResult r;
+  r.model = name;
+  r.hydRadius = h.hydRadius;
+  r.ampRatio = h.ampRatio;
+  r.equilVel = h.equilVel;
+  r.areaOut = area;
+  // The time axis of the library's series, hours 0, 0.5, ..., 48; the
+  // phase of each sample from its time in seconds.
+  for (std::size_t j = 0; j < r.timeAxis.size(); ++j) {
+    const double hours = static_cast<double>(j) * 0.5;
+    const double x = h.omega * (hours * SecondsPerHour);
+    r.timeAxis[j] = hours;
+    r.seaTide[j] = h.sea.Value(x);
+    r.bayTide[j] = h.bay.Value(x);
+    r.velocity[j] = h.velocity.Value(x);
+  }
+  const CurveFigures sea = Figures(h.sea), bay = Figures(h.bay);
+  const Peaks peaks = PeaksOf(Figures(h.velocity));
+  SectionFigures& f = r.figures;
+  f.Set(Figure::FloodPeakVel, peaks.flood);
+  f.Set(Figure::EbbPeakVel, peaks.ebb);
+  // A u = bayArea d(bay)/dt: the flood volume is the bay area times the
+  // bay's rises over the period.
+  f.Set(Figure::TidalPrism, c.bayArea * bay.totalRise);
+  double lag = (bay.highPhase - sea.highPhase) * (180.0 / Pi);
+  if (lag > 180.0) lag -= 360.0;
+  if (lag <= -180.0) lag += 360.0;
+  f.Set(Figure::LagHighWater, lag);
+  f.Set(Figure::BayRange, bay.highest - bay.lowest);
+  f.Set(Figure::SeaRange, sea.highest - sea.lowest);
+  return r;
+}
+
+class Harmonic final : public Model {
+ public:
+  const char* Name() const override { return "harmonic"; }
+
+  SectionResult Section(const CaseInputs& in) const override {
+    return SectionAt(in, in.area, Name());
+  }
+
+  PeakPoint PeakAt(const CaseInputs& in, double area, Criterion criterion) const override {
+    const HarmonicResponse h = HarmonicResponseAt(in, area);
+    const Peaks p = PeaksOf(Figures(h.velocity));
+    return {CriterionPeak(criterion, p.flood, p.ebb), h.equilVel};
+  }
+
+  // The library's trial areas and stop rule (model/sweep_rule.h), on the
+  // continuous flood peaks.
+  SweepResult Sweep(const CaseInputs& in) const override {
+    SweepResult r;
+    r.model = Name();
+    const double stop = UnitConstants(in.unitSystem).stopVelocity;
+    double factor = SweepStart;
+    std::size_t k = 0;
+    while (SweepGoesOn(factor, static_cast<int>(k))) {
+      const double area = factor * in.areaScale;
+      const HarmonicResponse h = HarmonicResponseAt(in, area);
+      const Peaks p = PeaksOf(Figures(h.velocity));
+      r.sweepArea[k] = area;
+      r.peakVel[k] = p.flood;
+      r.ebbVel[k] = p.ebb;
+      r.equilVel[k] = h.equilVel;
+      factor = NextSweepFactor(factor);
+      ++k;
+      if (SweepStops(r.peakVel.data(), static_cast<int>(k), stop)) break;
+    }
+    r.steps = static_cast<int>(k);
+    r.hasEbbVel = true;
+    const std::vector<Equilibrium> eq =
+        FindEquilibria(r.sweepArea.data(), r.peakVel.data(), r.equilVel.data(), k);
+    const Equilibrium* last = eq.empty() ? nullptr : &eq.back();
+    SetCrossing(r, last, SectionAt(in, last ? last->area : r.sweepArea[k - 1], Name()), true);
+    return r;
+  }
+
+  SectionQuantities Quantities(const CaseInputs& in) const override {
+    return FigureQuantities(Section(in));
+  }
+
+  std::vector<CaseError> Refusals(const CaseInputs& in) const override {
+    return HarmonicTideRefusals(in, Name());
+  }
+};
+
+}  // namespace
+
+const Model& HarmonicModel() {
+  static const Harmonic model;
+  return model;
+}
+
+}  // namespace zef::study
