@@ -70,7 +70,7 @@
 #include "study/models/criterion.h"
 #include "study/models/finite_answer.h"
 #include "study/models/model.h"
-#include "study/models/model_choice.h"
+#include "study/models/model_registry.h"
 #include "study/case/keys.h"
 #include "study/case/number_format.h"
 #include "study/case/relations.h"
@@ -171,7 +171,7 @@ ordered_json Strings(const std::vector<std::string>& texts) {
 // The model and criterion of a run's options; false with the errors of a
 // name that is none.
 struct RunOptions {
-  const study::Model* model = &study::LinearModel();
+  const study::Model* model = &study::DefaultModel();
   study::Criterion criterion = study::Criterion::Flood;
   std::string start;  // the text of the area whose fate a sweep tells
 };
@@ -184,8 +184,9 @@ bool ReadOptions(const char* text, RunOptions& o, std::vector<std::string>& erro
   }
   if (const auto m = parsed.find("model"); m != parsed.end() && !m->is_null()) {
     const std::string name = m->is_string() ? m->get<std::string>() : m->dump();
-    o.model = study::ModelFromName(name);
-    if (!o.model) errors.push_back("model: unknown model \"" + name + "\" (use " + study::ModelChoices() + ")");
+    std::string problem;
+    o.model = study::ModelByName(name, problem);
+    if (!o.model) errors.push_back("model: " + problem);
   }
   if (const auto c = parsed.find("criterion"); c != parsed.end() && !c->is_null()) {
     const std::string name = c->is_string() ? c->get<std::string>() : c->dump();
@@ -316,8 +317,9 @@ std::string System(const char* name, const char* text, const char* criterionName
 std::string LoadCase(const char* name, const char* bytes, std::size_t size, const char* modelName) {
   const std::string file = SafeName(name);
   const std::string_view text(bytes ? bytes : "", bytes ? size : 0);
-  const study::Model* model = study::ModelFromName(modelName ? modelName : "");
-  if (!model) model = &study::LinearModel();
+  std::string problem;
+  const study::Model* model = study::ModelByName(modelName ? modelName : "", problem);
+  if (!model) model = &study::DefaultModel();
   // A system of inlets: its own tables ([sea], [[basin]], [[channel]]).
   if (IsSystemText(text)) {
     std::vector<std::string> errors;
@@ -403,13 +405,7 @@ std::string Keys() {
   // The models by name, as the study layer's registry lists them (a model
   // registered there is offered by the page).
   ordered_json models = ordered_json::array();
-  const std::string names = study::ModelNames();
-  for (std::size_t at = 0; at < names.size();) {
-    std::size_t end = names.find(", ", at);
-    if (end == std::string::npos) end = names.size();
-    models.push_back(names.substr(at, end - at));
-    at = end + 2;
-  }
+  for (const study::Model* m : study::AllModels()) models.push_back(m->Name());
   ordered_json criteria = ordered_json::array();
   for (study::Criterion c : {study::Criterion::Flood, study::Criterion::Ebb, study::Criterion::Max})
     criteria.push_back({{"name", study::CriterionName(c)}, {"label", study::CriterionLabel(c)}});

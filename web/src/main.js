@@ -129,12 +129,16 @@ function setField(key, value) {
 // The chosen model and criterion, as the runs take them.
 const modelName = () => $('model').value;
 const runOptions = () => ({ model: modelName(), criterion: $('criterion').value });
-// The library's model runs within a frame; any other runs in the worker.
-const inWorker = () => modelName() !== 'linear';
+// The linear models run within a frame; any other runs in the worker.
+const quickModels = new Set(['linear', 'harmonic']);
+const inWorker = () => !quickModels.has(modelName());
+// The models of the harmonic tide alone take no river flow (the study layer
+// refuses it for them; the page shows the field for the others only).
+const takesRiver = () => inWorker();
 
 function sweepInputs() {
   const o = { unitSystem: unitSystem(), relationSet: relationSetText() };
-  const keys = [...sweepFields, ...(isCustom() ? customFields : []), ...(inWorker() ? modelFields : [])]
+  const keys = [...sweepFields, ...(isCustom() ? customFields : []), ...(takesRiver() ? modelFields : [])]
     .map((f) => f.key);
   for (const key of keys) if (field(key).value.trim() !== '') o[key] = field(key).value;
   if (o.relationSet.trim() === '') delete o.relationSet;
@@ -220,7 +224,7 @@ function convertUnits(from, to) {
     beforeSwitch.set(f.key, { units: from, text, wrote });
     field(f.key).value = wrote;
     // (A field of another model is converted too, but named only when shown.)
-    if (!modelFields.includes(f) || inWorker()) converted.push(f.key);
+    if (!modelFields.includes(f) || takesRiver()) converted.push(f.key);
   }
   const list = (keys) => keys.join(', ');
   notice([
@@ -851,7 +855,7 @@ function exportRefused() {
 const modelLabels = {
   linear: ['Linear (the library)', 'The library’s linearised inlet–bay model (Keulegan’s equations linearised, two constituents): a sweep in about a millisecond.'],
   nonlinear: ['Nonlinear', 'Quadratic friction and the channel’s inertia, solved for the periodic state (nonlinear/): it takes a river flow too; its sweep is computed beside the page, in a second thread.'],
-  // harmonic: ['Harmonic (the consistent linear model)', '…'],  <- the page's one line for it once it is registered
+  harmonic: ['Harmonic (the consistent linear model)', 'The library’s linearisation made consistent: the bay’s second constituent with its own lag, the unit system’s friction constant throughout; its peaks from the continuous curves.'],
 };
 
 function showModels(names) {
@@ -865,7 +869,7 @@ function showModels(names) {
 
 function showModelNote() {
   $('model-note').textContent = modelLabels[modelName()]?.[1] ?? '';
-  document.querySelectorAll('.by-model').forEach((el) => { el.hidden = !inWorker(); });
+  document.querySelectorAll('.by-model').forEach((el) => { el.hidden = !takesRiver(); });
 }
 
 function wire() {

@@ -322,7 +322,7 @@ describe('the explorer\'s faults, mended', () => {
 });
 
 describe('every model and systems of inlets, against the native tool', () => {
-  // The linear model to 1e-12, as everywhere. The nonlinear model iterates
+  // The linear models (the library's and the harmonic) to 1e-12, as everywhere. The nonlinear model iterates
   // to its periodic state, converged to 1e-8 relative (nonlinear/README.md):
   // the math library's last bits (musl's sin and pow here, glibc's there)
   // move its figures by about 1e-10, so it is held to 1e-9, and a figure
@@ -336,13 +336,21 @@ describe('every model and systems of inlets, against the native tool', () => {
       ['sweep', typicalSi, 'nonlinear', 'flood'],
       ['sweep', { ...typicalSi, riverFlow: 30, bayArea: 2e7 }, 'nonlinear', 'max'],
       ['section', { ...rest, area: 300 }, 'nonlinear', undefined],
+      ['sweep', typicalSi, 'harmonic', 'flood'],
+      ['sweep', { ...typicalSi, relationSet: 4, prismCoef: 5e-5, prismExp: 1 }, 'harmonic', 'ebb'],
+      ['section', { ...rest, area: 150 }, 'harmonic', undefined],
     ];
     let worst = 0;
     for (const [command, inputs, model, criterion] of cases) {
       const mine = await page.evaluate(([cmd, c, o]) => window.zefcalc[cmd](c, o), [command, inputs, { model, criterion }]);
       const args = [command, writeCase(inputs), '--format', 'json', '--model', model, ...(criterion ? ['--criterion', criterion] : [])];
       const theirs = JSON.parse(execFileSync(cli, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }));
-      const s = model === 'linear' ? compare(mine, theirs) : compare(mine, theirs, 1e-9, 1e-9);
+      // Equilibria refined on a model's continuous curves are roots found
+      // to 2^-34 (6e-11) of their bracket: the solver's path, which the math
+      // library's last bits steer, moves them by up to that; held to 1e-9.
+      const refined = (r) => ({ ...r, equilibria: r.equilibria?.map(({ refinedArea, refinedVelocity, ...e }) => e) });
+      const s = model !== 'nonlinear' ? compare(refined(mine), refined(theirs)) : compare(mine, theirs, 1e-9, 1e-9);
+      if (mine.equilibria) assert.deepEqual(compare(mine.equilibria, theirs.equilibria, 1e-9).problems, [], `${command} ${model} ${criterion}`);
       assert.deepEqual(s.problems, [], `${command} ${model} ${criterion}`);
       worst = Math.max(worst, s.maxRel);
     }
@@ -352,7 +360,11 @@ describe('every model and systems of inlets, against the native tool', () => {
 
   test('the page\'s nonlinear model runs beside it, a stale run is cancelled, and its equilibria are the tool\'s', async () => {
     const { page, context, problems } = await open();
-    assert.deepEqual(await page.$$eval('#model option', (os) => os.map((o) => o.value)).then((v) => v.slice(0, 2)), ['linear', 'nonlinear']);
+    // The registry's models, in its order.
+    const models = execFileSync(cli, ['sweep', '--help'], { encoding: 'utf8' }).match(/--model MODEL[^\n]*/)[0];
+    const offered = await page.$$eval('#model option', (os) => os.map((o) => o.value));
+    assert.ok(offered.includes('linear') && offered.includes('nonlinear') && offered.includes('harmonic'), offered.join());
+    for (const m of offered) assert.match(models, new RegExp(m));
     assert.equal(await page.isHidden('#f-riverFlow'), true);
     await page.selectOption('#model', 'nonlinear');
     await page.selectOption('#criterion', 'max');
