@@ -634,9 +634,11 @@ function writeLink() {
   linkTimer = setTimeout(writeLinkNow, 300);
 }
 
+let linkWritten = '';
 function writeLinkNow() {
   clearTimeout(linkTimer);
-  const url = `${location.href.split('#')[0]}#${linkParams().toString()}`;
+  linkWritten = linkParams().toString();
+  const url = `${location.href.split('#')[0]}#${linkWritten}`;
   try {
     history.replaceState(null, '', url);
   } catch {
@@ -783,6 +785,17 @@ function drawSystem(a) {
 
 // ---- Start
 
+// The inputs of the link just read, shown.
+function openLink() {
+  showCustom();
+  showUnits();
+  if (!field('area').value) {
+    runSweepOnly();
+    setField('area', defaultArea());
+  }
+  update();
+}
+
 async function start() {
   diagram = new Diagram($('diagram'), {
     onDraw: drawn,
@@ -815,21 +828,23 @@ async function start() {
   relations = k.relations;
   for (const f of modelFields) setField(f.key, '0');
 
-  const fromLink = readLink();
-  if (fromLink) {
-    showCustom();
-    showUnits();
-    if (!field('area').value) {
-      runSweepOnly();
-      setField('area', defaultArea());
-    }
-    update();
+  if (readLink()) {
+    openLink();
   } else {
     const said = $('notice').textContent;
     loadCaseText(examples.si.name, examples.si.text);
     notice(said);
   }
   wire();
+  // A link opened in this page (a new address after '#', not the page's
+  // own rewrite of it) is read as on a fresh page; the pending rewrite of
+  // the address with the old inputs is dropped.
+  window.addEventListener('hashchange', () => {
+    if (location.hash.replace(/^#/, '') === linkWritten) return;
+    clearTimeout(linkTimer);
+    hideSystem();
+    if (readLink()) openLink();
+  });
   await window.zefcalc.whenDrawn();
   performance.mark('zefcalc-ready');
 }

@@ -53,6 +53,14 @@ async function typeInto(page, key, value) {
   await drawn(page);
 }
 
+// Loads a file through the page's file field; resolves once the page has
+// read it (its notice names the file) and drawn what it gives.
+async function loadFile(page, name, data) {
+  await page.setInputFiles('#load-file', { name, mimeType: 'text/plain', buffer: Buffer.from(data) });
+  await page.waitForFunction((n) => document.getElementById('notice').textContent.includes(n), name);
+  await drawn(page);
+}
+
 // A download the click offers, or null when none comes within `ms`.
 async function downloadOf(page, id, ms = 700) {
   const [d] = await Promise.all([page.waitForEvent('download', { timeout: ms }).catch(() => null), page.click(id)]);
@@ -186,7 +194,7 @@ describe('the explorer\'s faults, mended', () => {
     const path = writeCase(body);
     const tool = nativeRefusal('sweep', path);
     assert.equal(tool.status, 2);
-    await page.setInputFiles('#load-file', { name: 'river.toml', mimeType: 'text/plain', buffer: Buffer.from(body) });
+    await loadFile(page, 'river.toml', body);
     assert.deepEqual(await page.$$eval('#problems p', (ps) => ps.map((p) => p.textContent)),
       tool.messages.map((m) => m.split(path).join('river.toml').replace('(run it with --model nonlinear)', '(choose the nonlinear model)')));
     assert.deepEqual(await fields(page), before);
@@ -241,13 +249,11 @@ describe('the explorer\'s faults, mended', () => {
     const { page, context } = await open();
     await typeInto(page, 'areaScale', '3');
     const section = readFileSync(join(repo, 'examples', 'typical_si_section.toml'), 'utf8');
-    await page.setInputFiles('#load-file', { name: 'section.toml', mimeType: 'text/plain', buffer: Buffer.from(section) });
-    await drawn(page);
+    await loadFile(page, 'section.toml', section);
     assert.equal(await page.inputValue('#f-areaScale'), '100');
     assert.match(await text(page, '#notice'), /area scale, which a section case has not, is the default case’s 100 m²/);
     // An area the default sweep does not reach: the area scale is the area.
-    await page.setInputFiles('#load-file', { name: 'big.toml', mimeType: 'text/plain', buffer: Buffer.from(section.replace(/^area = .*$/m, 'area = 5000')) });
-    await drawn(page);
+    await loadFile(page, 'big.toml', section.replace(/^area = .*$/m, 'area = 5000'));
     assert.equal(await page.inputValue('#f-areaScale'), '5000');
     assert.equal(await page.inputValue('#f-area'), '5000');
     assert.match(await text(page, '#fate'), /^An inlet (starting at|of) 5000 m²/);
@@ -257,10 +263,10 @@ describe('the explorer\'s faults, mended', () => {
   test('a refused file clears the notice of the last one; 30,000 unknown keys are not 30,000 lines', async () => {
     const { page, context } = await open();
     const good = readFileSync(join(repo, 'examples', 'four_equilibria.toml'));
-    await page.setInputFiles('#load-file', { name: 'four.toml', mimeType: 'text/plain', buffer: good });
+    await loadFile(page, 'four.toml', good);
     assert.match(await text(page, '#notice'), /^Loaded four\.toml/);
     const many = toml(typicalSi) + Array.from({ length: 30000 }, (_, i) => `unknown${i} = 1`).join('\n');
-    await page.setInputFiles('#load-file', { name: 'many.toml', mimeType: 'text/plain', buffer: Buffer.from(many) });
+    await loadFile(page, 'many.toml', many);
     assert.equal(await text(page, '#notice'), 'many.toml was not loaded; the inputs are as they were.');
     const lines = await page.$$eval('#problems p', (ps) => ps.map((p) => p.textContent));
     assert.equal(lines.length, 21);
@@ -415,7 +421,7 @@ describe('every model and systems of inlets, against the native tool', () => {
       assert.deepEqual(compare(mine.channels, theirs.channels, 1e-9).problems, [], file);
       assert.deepEqual(compare(mine.equilibria.map((e) => e.areas), theirs.equilibria.map((e) => e.areas), 1e-9).problems, [], file);
       if (file !== 'two_inlet_bay_system.toml') continue;  // (the page's panel once: its search takes seconds)
-      await page.setInputFiles('#load-file', { name: file, mimeType: 'text/plain', buffer: readFileSync(path) });
+      await loadFile(page, file, readFileSync(path));
       await page.waitForFunction(() => document.querySelectorAll('#system-equilibria tbody tr').length > 0);
       assert.equal(await page.isHidden('#problems'), true);
       assert.match(await text(page, '#notice'), new RegExp(`^Loaded ${file.replace('.', '\\.')}, a system of inlets\\.`));
