@@ -410,7 +410,8 @@ function update() {
 }
 
 // Shows the answers of the sweep and (a function giving it) the section.
-function present(sweep, sectionOf) {
+function present(answer, sectionOf) {
+  let sweep = answer;
   clearErrors();
   const units = unitNames[unitSystem()];
   lastAnswer = { sweep, section: null };
@@ -422,6 +423,10 @@ function present(sweep, sectionOf) {
     return;
   }
   showProblems([]);
+  // The equilibria as the tool's tables and reading give them: refined on
+  // the model's curve where that was found, else interpolated.
+  const best = (e) => (Number.isFinite(e.refinedArea) ? { ...e, area: e.refinedArea, velocity: e.refinedVelocity } : e);
+  sweep = { ...sweep, result: { ...sweep.result, equilibria: sweep.result.equilibria.map(best) } };
   lastSweep = sweep;
   pendingDraws += 1;
   // The area as the checks read it; refused text draws no line.

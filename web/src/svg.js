@@ -65,13 +65,16 @@ export function diagramSvg(result, view = null) {
   out.push(`<rect width="${W}" height="${H}" fill="#fff"/>`);
   const area = unitText(units.area);
   const part = view ? `, areas ${fmtG(p0, 4)} to ${fmtG(p1, 4)} ${area}` : '';
-  out.push(`<text x="${W / 2}" y="40" text-anchor="middle">Stability diagram: ${n} sweep steps${esc(part)}</text>`);
+  out.push(`<text x="${W / 2}" y="34" text-anchor="middle">Stability diagram: ${n} sweep steps${esc(part)}</text>`);
   // The caption: the case the figure is of (its inputs as the tool's JSON
   // gives them, in the case's units), the model and the criterion.
   const inputs = Object.entries(result.inputs || {}).filter(([, v]) => typeof v !== 'object')
     .map(([k, v]) => `${k} = ${typeof v === 'number' ? fmtG(v) : v}`);
   const how = `${result.model ?? 'linear'} model, ${result.criterion ?? 'flood'} peak`;
-  out.push(`<text x="${W / 2}" y="62" text-anchor="middle" font-size="13" class="caption">${esc(`${units.system} units, ${how}: ${inputs.join(', ')}`)}</text>`);
+  // Two lines of at most half the inputs each, under the title.
+  const half = Math.ceil(inputs.length / 2);
+  const lines = [`${units.system} units, ${how}: ${inputs.slice(0, half).join(', ')},`, inputs.slice(half).join(', ')];
+  lines.forEach((l, i) => out.push(`<text x="${W / 2}" y="${56 + 13 * i}" text-anchor="middle" font-size="11" class="caption">${esc(l)}</text>`));
 
   // Grid and ticks: a grid line and a label where the page's axis has a
   // label, a tick at every tick of it (longer at the decades).

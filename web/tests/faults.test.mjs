@@ -47,6 +47,8 @@ const numbersOf = (f, keys = caseKeys) => Object.fromEntries(keys.map((k) => [k,
 const shownAreas = (page) => page.$$eval('#equilibria tbody tr', (rows) =>
   rows.filter((r) => r.cells.length === 4).map((r) => Number(r.cells[1].dataset.value)));
 const text = (page, sel) => page.textContent(sel);
+// The tool's equilibrium area as its tables give it (refined where found).
+const toolArea = (e) => (Number.isFinite(e.refinedArea) ? e.refinedArea : e.area);
 
 async function typeInto(page, key, value) {
   await page.fill(`#f-${key}`, value);
@@ -170,7 +172,8 @@ describe('the explorer\'s faults, mended', () => {
     assert.equal(await page.isHidden('#problems'), true);
     assert.match(await text(page, '#notice'), /^The link set tideAmp; unitSystem, relationSet, tideAmp2, .* are the default case’s \(typical_si_inlet\.toml\)\./);
     const n = native('sweep', { ...typicalSi, tideAmp: 0.6 });
-    assert.deepEqual(await shownAreas(page), n.equilibria.map((e) => e.area));
+    (await shownAreas(page)).forEach((a, i) => assert.ok(Math.abs(a / toolArea(n.equilibria[i]) - 1) < 1e-9, `${a}`));
+    assert.equal((await shownAreas(page)).length, n.equilibria.length);
     await context.close();
 
     ({ page, context } = await open(undefined, '#unitSystem=banana'));
@@ -389,7 +392,7 @@ describe('every model and systems of inlets, against the native tool', () => {
       '--model', 'nonlinear', '--criterion', 'max'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }));
     const shown = await shownAreas(page);
     assert.equal(shown.length, n.equilibria.length);
-    shown.forEach((a, i) => assert.ok(Math.abs(a / n.equilibria[i].area - 1) < 1e-9, `${a} vs ${n.equilibria[i].area}`));
+    shown.forEach((a, i) => assert.ok(Math.abs(a / toolArea(n.equilibria[i]) - 1) < 1e-9, `${a} vs ${toolArea(n.equilibria[i])}`));
     assert.match(await page.$eval('#equilibria tbody tr:last-child', (r) => r.textContent), /\(the crossing\)$/);
     // The library's model refuses the river flow, in the tool's words.
     await page.selectOption('#model', 'linear');
