@@ -73,8 +73,9 @@ class Linear final : public Model {
              &r.equilVel, &r.areaOut, &prismCoef, &prismExp);
     // The library's peaks: the largest half-hourly samples each way (no ebb
     // peak when the flow never ebbs).
-    r.figures.Set(Figure::FloodPeakVel, FloodPeak(r.velocity));
-    if (const std::optional<double> ebb = study::EbbPeak(r.velocity))
+    if (const std::optional<double> flood = FloodPeak(r.velocity))
+      r.figures.Set(Figure::FloodPeakVel, *flood);
+    if (const std::optional<double> ebb = EbbPeak(r.velocity))
       r.figures.Set(Figure::EbbPeakVel, *ebb);
     return r;
   }
@@ -93,7 +94,7 @@ class Linear final : public Model {
     Series velocity{};
     StepVelocity(inlet, area, days, velocity);
     const double flood = SeriesPeak(velocity.data());
-    const double ebb = EbbPeak(velocity);
+    const double ebb = PeakOrZero(EbbPeak(velocity));
     return {CriterionPeak(criterion, flood, ebb), equil};
   }
 
@@ -150,7 +151,7 @@ class Linear final : public Model {
     Series velocity{};
     for (std::size_t i = 0; i < static_cast<std::size_t>(r.steps); ++i) {
       StepVelocity(inlet, r.sweepArea[i], days, velocity);
-      r.ebbVel[i] = EbbPeak(velocity);
+      r.ebbVel[i] = PeakOrZero(EbbPeak(velocity));
     }
     r.hasEbbVel = true;
     return true;
@@ -158,17 +159,6 @@ class Linear final : public Model {
 
   std::vector<CaseError> Refusals(const CaseInputs& in) const override {
     return HarmonicTideRefusals(in, Name());
-  }
-
- private:
-  // The largest velocity out of the bay, as a magnitude: the library's
-  // SeriesPeak of the negated series (NaN at the first sample stays), and 0
-  // when the flow never ebbs.
-  static double EbbPeak(const Series& velocity) {
-    double peak = -velocity[0];
-    for (std::size_t j = 1; j < velocity.size(); ++j)
-      if (-velocity[j] > peak) peak = -velocity[j];
-    return peak < 0.0 ? 0.0 : peak;
   }
 };
 

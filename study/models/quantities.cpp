@@ -92,7 +92,7 @@ SectionQuantities FigureQuantities(const SectionResult& section) {
   const SectionResult& s = section;
   SectionQuantities q;
   q.Set(Quantity::AmpRatio, s.ampRatio);
-  q.Set(Quantity::PeakVel, FloodPeak(s.velocity));
+  q.Set(Quantity::PeakVel, PeakOrZero(FloodPeak(s.velocity)));
   for (const auto& [quantity, figure] :
        {std::pair{Quantity::BayRange, Figure::BayRange},
         std::pair{Quantity::PeakFloodVel, Figure::FloodPeakVel},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "study/case/model_numbers.h"
 #include "study/models/equilibria.h"
 #include "study/models/harmonic/harmonic_response.h"
 #include "study/models/library.h"
@@ -72,12 +73,12 @@ class Harmonic final : public Model {
     return {CriterionPeak(criterion, p.flood, p.ebb), h.equilVel};
   }
 
-  // The library's trial areas and stop rule (model/sweep_rule.h), on the
-  // continuous flood peaks.
+  // The library's trial areas and stop rule (model/sweep_rule.h, through
+  // study/case/model_numbers.h), on the continuous peaks.
   SweepResult Sweep(const CaseInputs& in) const override {
     SweepResult r;
     r.model = Name();
-    const double stop = UnitConstants(in.unitSystem).stopVelocity;
+    const double stop = StopVelocity(in.unitSystem);
     double factor = SweepStart;
     std::size_t k = 0;
     while (SweepGoesOn(factor, static_cast<int>(k))) {
