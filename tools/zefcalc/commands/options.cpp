@@ -82,7 +82,7 @@ void AddCaseOptions(CLI::App* cmd, CaseOptions& o, study::Mode mode) {
 const std::vector<std::string>& SubcommandNames() {
   static const std::vector<std::string> names = {"section",     "sweep",        "batch",
                                                  "calibrate",   "fit-relation", "uncertainty",
-                                                 "system"};
+                                                 "system",      "evolve"};
   return names;
 }
 
@@ -244,6 +244,7 @@ CommandLine::CommandLine()
   fitRelationCmd = AddFitRelationCommand(app, fitRelation);
   uncertaintyCmd = AddUncertaintyCommand(app, uncertainty);
   system = AddSystemCommand(app);
+  evolve = AddEvolveCommand(app);
 }
 
 std::optional<int> ParseCommandLine(CommandLine& cl, int argc, char** argv) {

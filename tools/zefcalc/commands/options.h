@@ -59,6 +59,7 @@ struct Subcommand {
   std::function<int()> run;
 };
 Subcommand AddSystemCommand(CLI::App& app);  // system_command.cpp
+Subcommand AddEvolveCommand(CLI::App& app);  // evolve_command.cpp
 
 struct CommandLine {
   CLI::App app;
@@ -75,6 +76,7 @@ struct CommandLine {
   CLI::App* fitRelationCmd = nullptr;
   CLI::App* uncertaintyCmd = nullptr;
   Subcommand system;
+  Subcommand evolve;
 
   CommandLine();
   CommandLine(const CommandLine&) = delete;
