@@ -20,6 +20,10 @@ The inlet model of the ZefCalc library, from Python:
 - :func:`system` takes a system of several inlets and basins (the nonlinear
   model): every equilibrium of the inlets' areas with its stability, and the
   flow field of two inlets.
+- :func:`evolve` follows the inlet's area through time under the littoral
+  drift (van de Kreeke's law), with events, dredging, trends and random
+  storms: the history, the time scales of its equilibria, and with storms
+  the probability of closure and the quantiles of the area by year.
 
 Each of them takes ``model="nonlinear"`` for the nonlinear inlet model
 beside the library's linearised one: quadratic friction and the channel's
@@ -59,6 +63,7 @@ from ._study import STUDY_OUTPUTS, study
 from ._calibrate import FIT_INPUTS, QUANTITIES, Calibration, calibrate, quantities
 from ._uncertainty import Uncertainty, uncertainty
 from ._system import FlowField, System, system
+from ._evolve import Evolution, evolve
 
 __all__ = [
     "section",
@@ -72,6 +77,8 @@ __all__ = [
     "FIT_INPUTS",
     "QUANTITIES",
     "system",
+    "evolve",
+    "Evolution",
     "units",
     "Section",
     "Sweep",
@@ -97,6 +104,6 @@ MAX_SWEEP_STEPS: int = _zefcalc.MAX_SWEEP_STEPS
 
 # Shown, documented and pickled as members of the package itself.
 for _public in (Equilibrium, Section, Sweep, NonlinearSection, NonlinearSweep, section,
-                sweep, study, units, FlowField, System, system):
+                sweep, study, units, FlowField, System, system, Evolution, evolve):
     _public.__module__ = __name__
 del _public
