@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "study/case/case_file.h"
 #include "study/case/keys.h"
 #include "study/case/number_format.h"
 #include "study/evolution/evolution_case.h"
@@ -121,19 +122,29 @@ int Run(const EvolveOptions& o) {
     Complain("--model: " + problem);
     return ExitBadInput;
   }
-  if (!o.output.empty() && o.output != "-" && SameOutput(o.output, o.casePath)) {
+  if (!o.output.empty() && o.output != "-" && o.casePath != "-" &&
+      SameOutput(o.output, o.casePath)) {
     Complain("-o " + o.output + " is the case file; give the output a file of its own");
     return ExitBadInput;
   }
   std::vector<std::string> errors, warnings;
-  const std::optional<study::EvolutionCase> c =
-      study::LoadEvolution(o.casePath, overrides, errors, &warnings);
+  std::optional<study::EvolutionCase> c;
+  if (o.casePath == "-") {
+    std::string text;
+    if (!study::ReadAll(std::cin, text, problem)) {
+      Complain("standard input: cannot read the case file: " + problem);
+      return ExitBadInput;
+    }
+    c = study::ReadEvolutionText(text, "standard input", overrides, errors, &warnings);
+  } else {
+    c = study::LoadEvolution(o.casePath, overrides, errors, &warnings);
+  }
   for (const std::string& e : errors) Complain(e);
   for (const std::string& w : warnings) Warn(w);
   if (!c) return ExitBadInput;
   const std::string refused = study::Refusals(c->inputs, *model);
   if (!refused.empty()) {
-    Complain(o.casePath + ": " + refused);
+    Complain((o.casePath == "-" ? "standard input" : o.casePath) + ": " + refused);
     return ExitBadInput;
   }
   const study::Criterion criterion =
@@ -147,7 +158,7 @@ int Run(const EvolveOptions& o) {
     if (c->settings.stormRate > 0.0)
       storms.emplace(study::RunStorms(*plan, c->settings, o.threads));
   } catch (const std::invalid_argument& e) {
-    Complain(o.casePath + ": " + e.what());
+    Complain((o.casePath == "-" ? "standard input" : o.casePath) + ": " + e.what());
     return ExitBadInput;
   }
   return WithOutput(o.output, [&](std::ostream& out) {
@@ -170,7 +181,7 @@ Subcommand AddEvolveCommand(CLI::App& app) {
       "The inlet's area through time: L dA/dt = M ((uhat/ueq)^p - 1) under the littoral "
       "drift, with events, dredging, trends and random storms");
   cmd->add_option("CASE", o->casePath,
-                  "Case file (TOML): the inlet's keys as for sweep, an [evolution] table "
+                  "Case file (TOML), or - for standard input: the inlet's keys as for sweep, an [evolution] table "
                   "(littoralDrift, years; transportExponent, startArea, closedArea, "
                   "outputStep, dredgeToArea or dredgeVolumePerYear, tideAmpTrend, "
                   "bayAreaTrend, channelLengthTrend, stormRate, stormVolume, histories, "

@@ -135,8 +135,10 @@ std::string Reworded(const CommandLine& cl, const CLI::ParseError& e) {
   std::string what = e.what();
   if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
     // The one required argument of each subcommand: its input file.
-    for (const CLI::App* cmd : {cl.sectionCmd, cl.sweepCmd, cl.batchCmd})
+    for (const CLI::App* cmd : {cl.sectionCmd, cl.sweepCmd, cl.batchCmd, cl.evolve.app})
       if (cmd->parsed()) return NoInputFile(cl, cmd);
+    if (cl.system.app->parsed())
+      return "system: no system file given (zefcalc system SYSTEM.toml)";
   }
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
     const std::string option = what.substr(0, what.find(':'));
