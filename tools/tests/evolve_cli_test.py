@@ -71,6 +71,19 @@ class Evolve(unittest.TestCase):
         self.assertEqual(len(mc["q05"]), 7)
         self.assertTrue(all(0 <= p <= 1 for p in mc["probabilityClosed"]))
 
+    def test_plots_of_the_history_and_the_storms(self):
+        plot = os.path.join(self.dir, "area.png")
+        r = run("evolve", example("evolving_inlet.toml"), "--plot", plot, "--set", "stormRate=0.3",
+                "--set", "stormVolume=lognormal:3e4,0.8", "--set", "histories=20")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        for name in ("area.png", "area-fan.png", "area-closure.png"):
+            with open(os.path.join(self.dir, name), "rb") as f:
+                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n", name)
+        r = run("evolve", example("evolving_inlet.toml"), "--plot", plot,
+                "-o", os.path.join(self.dir, "area-fan.png"))
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("are the same file", r.stderr)
+
     def test_bad_input_and_outputs_that_would_overwrite_the_case(self):
         case = os.path.join(self.dir, "case.toml")
         with open(example("evolving_inlet.toml")) as f, open(case, "w") as g:

@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "study/case/case_file.h"
@@ -24,6 +25,8 @@
 #include "tools/zefcalc/commands/options.h"
 #include "tools/zefcalc/output/output_file.h"
 #include "tools/zefcalc/output/report.h"
+#include "tools/zefcalc/plot/evolution_plots.h"
+#include "tools/zefcalc/plot/plot.h"
 
 namespace zef::cli {
 
@@ -37,7 +40,19 @@ struct EvolveOptions {
   std::string model = "linear";
   std::string criterion = "flood";
   unsigned threads = 0;
+  std::string plot;
 };
+
+// The plot files of a run: the history, and with storms the fan chart and
+// the probability of closure beside it.
+std::vector<std::pair<std::string, std::string>> PlotFiles(const std::string& plot, bool storms) {
+  std::vector<std::pair<std::string, std::string>> files = {{"--plot", plot}};
+  if (storms) {
+    files.emplace_back("the fan chart", SiblingPlotPath(plot, "fan"));
+    files.emplace_back("the closure plot", SiblingPlotPath(plot, "closure"));
+  }
+  return files;
+}
 
 std::string Cell(double v, int digits = 6) {
   if (!std::isfinite(v)) return "-";
@@ -122,10 +137,29 @@ int Run(const EvolveOptions& o) {
     Complain("--model: " + problem);
     return ExitBadInput;
   }
-  if (!o.output.empty() && o.output != "-" && o.casePath != "-" &&
-      SameOutput(o.output, o.casePath)) {
-    Complain("-o " + o.output + " is the case file; give the output a file of its own");
+  if (!o.plot.empty() && !IsPlotPath(o.plot)) {
+    Complain("--plot " + o.plot + ": the file name must end in .png or .svg");
     return ExitBadInput;
+  }
+  // No output may replace the case file nor another output. (Whether the
+  // storm plots are drawn is known only once the case is read: every one
+  // is checked.)
+  std::vector<std::pair<std::string, std::string>> outputs;
+  if (!o.output.empty() && o.output != "-") outputs.emplace_back("-o", o.output);
+  if (!o.plot.empty())
+    for (const auto& f : PlotFiles(o.plot, true)) outputs.push_back(f);
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (o.casePath != "-" && SameOutput(outputs[i].second, o.casePath)) {
+      Complain(outputs[i].first + " " + outputs[i].second +
+               " is the case file; give the output a file of its own");
+      return ExitBadInput;
+    }
+    for (std::size_t j = 0; j < i; ++j)
+      if (SameOutput(outputs[i].second, outputs[j].second)) {
+        Complain(outputs[i].first + " " + outputs[i].second + " and " + outputs[j].first + " " +
+                 outputs[j].second + " are the same file; give each output its own");
+        return ExitBadInput;
+      }
   }
   std::vector<std::string> errors, warnings;
   std::optional<study::EvolutionCase> c;
@@ -161,7 +195,7 @@ int Run(const EvolveOptions& o) {
     Complain((o.casePath == "-" ? "standard input" : o.casePath) + ": " + e.what());
     return ExitBadInput;
   }
-  return WithOutput(o.output, [&](std::ostream& out) {
+  const int rc = WithOutput(o.output, [&](std::ostream& out) {
     if (o.format == "json")
       out << study::EvolutionJson(*c, *plan, *history, storms).dump(2) << "\n";
     else if (o.format == "csv")
@@ -170,6 +204,23 @@ int Run(const EvolveOptions& o) {
       WriteTable(out, *c, *plan, *history, storms);
     return true;
   });
+  if (rc != ExitOk || o.plot.empty()) return rc;
+  try {
+    const auto files = PlotFiles(o.plot, storms.has_value());
+    PlotAreaHistory(files[0].second, *c, *plan, *history);
+    if (storms) {
+      PlotAreaFan(files[1].second, *c, *plan, *history, *storms);
+      PlotClosureProbability(files[2].second, *c, *storms);
+    }
+    for (const auto& f : files) std::cerr << "zefcalc: wrote " << f.second << "\n";
+  } catch (const PlotError& e) {
+    Complain(e.what());
+    return ExitFailure;
+  } catch (const OutputFileError& e) {
+    Complain(e.what());
+    return ExitFailure;
+  }
+  return ExitOk;
 }
 
 }  // namespace
@@ -202,6 +253,11 @@ Subcommand AddEvolveCommand(CLI::App& app) {
       ->check(OneOf({"flood", "ebb", "max"}));
   cmd->add_option("--threads", o->threads, "Worker threads of the Monte Carlo (default: every core)")
       ->check(CLI::Range(1u, 1024u));
+  cmd->add_option("--plot", o->plot,
+                  "Plot the area history over the equilibria into FILE (.png or .svg); with "
+                  "storms also FILE-fan (the quantiles of the area) and FILE-closure (the "
+                  "probability of closure)")
+      ->type_name("FILE");
   return {cmd, [o] { return Run(*o); }};
 }
 
