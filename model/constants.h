@@ -85,6 +85,37 @@ constexpr PrismRelation BuiltInRelations[BuiltInRelationCount] = {
     {0x1.88a3a8p-11, 0x1.8a43bcp-12, 0x1.29aca6p+0},   // 7.489e-4, 3.76e-4, 1/0.86
 };
 
+// The same relations as published, in decimal: c in SI and English units
+// and the exponent m. The library's constants above are these in single
+// precision (e the float quotient 1/m), widened to double; the check below
+// holds the two tables together. The layers above print and reason with
+// these decimals.
+struct PrismRelationDecimals {
+  double coefSI;       // c, A in m^2 and P in m^3
+  double coefEnglish;  // c, A in ft^2 and P in ft^3
+  double exponent;     // m
+};
+
+constexpr PrismRelationDecimals BuiltInRelationDecimals[BuiltInRelationCount] = {
+    {3.039e-5, 7.75e-6, 1.05},
+    {9.311e-4, 5.02e-4, 0.84},
+    {2.833e-4, 1.19e-4, 0.91},
+    {7.489e-4, 3.76e-4, 0.86},
+};
+
+constexpr bool RelationTablesAgree() {
+  for (int i = 0; i < BuiltInRelationCount; ++i) {
+    const PrismRelationDecimals& d = BuiltInRelationDecimals[i];
+    const PrismRelation& r = BuiltInRelations[i];
+    if (static_cast<double>(static_cast<float>(d.coefSI)) != r.coefSI ||
+        static_cast<double>(static_cast<float>(d.coefEnglish)) != r.coefEnglish ||
+        static_cast<double>(1.0f / static_cast<float>(d.exponent)) != r.invExponent)
+      return false;
+  }
+  return true;
+}
+static_assert(RelationTablesAgree(), "the relations' constants are their decimals in float");
+
 // The constants that the unit selector decides.
 struct UnitValues {
   double g;              // gravity, m/s^2 or ft/s^2

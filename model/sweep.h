@@ -8,11 +8,9 @@
 // Escoffier's equilibrium. The sweep returns the crossing nearest its end and
 // the inlet evaluated in full there (section.h).
 //
-// Trial areas: factor * areaScale for factor = SweepStart, + SweepStep, ...
-// (0.001, 0.101, ... in double; constants.h) while the factor is at most
-// SweepLimit, at most MaxSweepSteps of them. The sweep stops after a step
-// whose peak is below the stop velocity and not above the previous step's
-// (a NaN peak or difference never stops it; the first step cannot).
+// Trial areas and stop rule: sweep_rule.h (0.001, 0.101, ... x areaScale;
+// the sweep stops after a step whose peak is below the stop velocity and not
+// above the previous step's).
 // Accuracy: each peak is the largest half-hourly sample of the velocity
 // series (for a pure 12.42-hour constituent up to 1 - cos(pi 0.5 / 12.42),
 // about 0.8 %, below the peak of the continuous curve); the crossing is the
@@ -31,6 +29,7 @@
 #include "model/section.h"
 #include "model/series.h"
 #include "model/sweep_peak.h"
+#include "model/sweep_rule.h"
 #include "model/tide_response.h"
 
 namespace zef {
@@ -82,7 +81,7 @@ SweepResult Sweep(const InletCase& inlet, double areaScale,
   int steps = 0;
   SeriesTerms last{};
   double lastHydRadius = 0.0;
-  while (!(factor > SweepLimit) && steps < MaxSweepSteps) {
+  while (SweepGoesOn(factor, steps)) {
     const double area = factor * areaScale;
     const TideResponse response =
         ComputeResponse<Math>(inlet, area, inlet.units.frictionConst);
@@ -99,14 +98,10 @@ SweepResult Sweep(const InletCase& inlet, double areaScale,
     curves.peakVel[steps] = peak;
     curves.equilVel[steps] =
         EquilibriumVelocity<Math>(area, inlet.period, inlet.relation);
-    factor = factor + SweepStep;
+    factor = NextSweepFactor(factor);
     steps = steps + 1;
-    // The peak has stopped rising and fallen below the stop velocity; a NaN
-    // peak or difference fails the comparisons and never ends the sweep.
-    if (peak < inlet.units.stopVelocity && steps >= 2 &&
-        curves.peakVel[steps - 1] - curves.peakVel[steps - 2] <= 0.0) {
-      break;
-    }
+    // The peak has stopped rising and fallen below the stop velocity.
+    if (SweepStops(curves.peakVel, steps, inlet.units.stopVelocity)) break;
   }
 
   const std::optional<CrossingPoint> crossing =

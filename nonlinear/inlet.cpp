@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "model/constants.h"
+#include "model/sweep_rule.h"
 
 namespace zef::nl {
 
@@ -70,7 +71,7 @@ SweepResult RunSweep(const InletCase& c, double areaScale,
   InletCase trial = c;
   std::vector<double> state;
   double factor = SweepStart;
-  while (!(factor > SweepLimit) && out.steps < MaxSweepSteps) {
+  while (SweepGoesOn(factor, out.steps)) {
     trial.area = factor * areaScale;
     const SectionResult s = EvaluateSection(trial, opt, state.empty() ? nullptr : &state);
     state = s.state;
@@ -82,11 +83,10 @@ SweepResult RunSweep(const InletCase& c, double areaScale,
     out.allConverged = out.allConverged && s.info.converged;
     out.periods += s.info.periods;
     out.rhsEvaluations += s.info.rhsEvaluations;
-    factor = factor + SweepStep;
+    factor = NextSweepFactor(factor);
     out.steps += 1;
-    const double v = s.peakFloodVel;
-    const std::size_t k = out.peakVel.size();
-    if (v < stop && k >= 2 && out.peakVel[k - 1] - out.peakVel[k - 2] <= 0.0) break;
+    // The library's stop rule, on the flood peaks so far.
+    if (SweepStops(out.peakVel.data(), out.steps, stop)) break;
   }
   return out;
 }

@@ -5,11 +5,12 @@
 
 #include <Eigen/Dense>
 
+#include "model/units.h"
+
 namespace zef::nl {
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
 constexpr double Lorentz = 8.0 / (3.0 * Pi);
 
 using Index = Eigen::Index;

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "model/constants.h"
+#include "model/units.h"
 
 namespace zef::nl {
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
 
 bool PositiveFinite(double v) { return std::isfinite(v) && v > 0.0; }
 bool NonNegativeFinite(double v) { return std::isfinite(v) && v >= 0.0; }

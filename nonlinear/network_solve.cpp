@@ -10,6 +10,7 @@
 
 #include "model/area_prism.h"
 #include "model/time_axis.h"
+#include "model/units.h"
 #include "nonlinear/linear_guess.h"
 #include "nonlinear/periodic_state.h"
 #include "nonlinear/trajectory.h"
@@ -18,7 +19,6 @@ namespace zef::nl {
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
 constexpr double TwoPiExact = 2.0 * Pi;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 

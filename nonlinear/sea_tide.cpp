@@ -7,12 +7,12 @@
 #include <utility>
 
 #include "model/constants.h"
+#include "model/units.h"
 
 namespace zef::nl {
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
 constexpr double TwoPiExact = 2.0 * Pi;
 
 void Require(bool ok, const std::string& what) {

@@ -3,34 +3,34 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tests/support/cases.h"
+
 namespace zef::nl::test {
 
-InletCase TypicalSI(double area) {
+namespace {
+
+// The named case of the library's tests as the nonlinear model's inlet.
+InletCase FromInputs(const zeftest::CaseInputs& in, double area) {
   InletCase c;
-  c.unitSystem = 1;
-  c.sea.tideAmp = 0.5;
-  c.sea.tideAmp2 = 0.05;
-  c.sea.period = 44712.0;
+  c.unitSystem = in.unitSystem;
+  c.sea.tideAmp = in.tideAmp;
+  c.sea.tideAmp2 = in.tideAmp2;
+  c.sea.period = in.period;
   c.area = area;
-  c.perimeter = 50.0;
-  c.channelLength = 500.0;
-  c.manningN = 0.03;
-  c.lossEntry = 0.1;
-  c.lossExit = 1.0;
-  c.bayArea = 5e6;
+  c.perimeter = in.perimeter;
+  c.channelLength = in.channelLength;
+  c.manningN = in.manningN;
+  c.lossEntry = in.lossEntry;
+  c.lossExit = in.lossExit;
+  c.bayArea = in.bayArea;
   return c;
 }
 
-InletCase TypicalEnglish(double area) {
-  InletCase c = TypicalSI(area);
-  c.unitSystem = 0;
-  c.sea.tideAmp = 1.64;
-  c.sea.tideAmp2 = 0.164;
-  c.perimeter = 164.0;
-  c.channelLength = 1640.0;
-  c.bayArea = 5.38e7;
-  return c;
-}
+}  // namespace
+
+InletCase TypicalSI(double area) { return FromInputs(zeftest::TypicalInlet(), area); }
+
+InletCase TypicalEnglish(double area) { return FromInputs(zeftest::EnglishInlet(), area); }
 
 double RelDiff(double a, double b, double floor) {
   return std::fabs(a - b) / std::max({std::fabs(a), std::fabs(b), floor});

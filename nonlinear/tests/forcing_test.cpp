@@ -9,10 +9,14 @@
 #include "cases.h"
 #include "model/constants.h"
 #include "model/area_prism.h"
+#include "model/sweep_rule.h"
 #include "nonlinear/inlet.h"
+#include "tests/support/calls.h"
 
 namespace zef::nl::test {
 namespace {
+
+bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 constexpr double Pi = 3.141592653589793;
 
@@ -112,23 +116,48 @@ TEST(NonlinearForcing, WeaklyDampedStatesArePeriodic) {
   }
 }
 
-// The sweep takes the library's trial areas and stop rule, and each step,
-// started from its neighbour's state, is the section evaluated afresh.
+// The sweep takes the library's trial areas bit for bit and its stop rule:
+// both checked against ZefCalc's own sweep (the rule of model/sweep_rule.h
+// ends the library's sweep exactly where ZefCalc ends it). Each step, started
+// from its neighbour's state, is the section evaluated afresh.
 TEST(NonlinearSweep, TrialAreasStopRuleAndContinuation) {
+  // ZefCalc over all 200 steps with areaScale 1: its trial areas are the
+  // factors themselves (factor * 1 is exact), so factor * 100 is step for
+  // step the trial area of areaScale 100.
+  zeftest::CaseInputs all = zeftest::AllStepsInlet();
+  zeftest::SweepCells factors;
+  zeftest::FillCells(&factors, std::nan(""));
+  zeftest::CallSweep(all, factors);
+  for (int k = 1; k <= MaxSweepSteps; ++k)
+    EXPECT_TRUE(Same(SweepFactor(k), factors.sweepArea[k - 1])) << "step " << k;
+  EXPECT_TRUE(Same(LastSweepFactor, factors.sweepArea[MaxSweepSteps - 1]));
+
+  // The typical inlet: the library's sweep stops at its 87th step, and the
+  // stop rule holds there and at no step before.
+  zeftest::CaseInputs typical = zeftest::TypicalInlet();
+  zeftest::SweepCells lib;
+  zeftest::FillCells(&lib, std::nan(""));
+  zeftest::CallSweep(typical, lib);
+  int libSteps = 0;
+  while (libSteps < MaxSweepSteps && !std::isnan(lib.sweepArea[libSteps])) ++libSteps;
+  ASSERT_EQ(libSteps, zeftest::TypicalInletSteps);
+  for (int k = 1; k <= libSteps; ++k)
+    EXPECT_EQ(SweepStops(lib.peakVel, k, StopVelocitySI), k == libSteps) << "step " << k;
+
   InletCase c = TypicalSI(1.0);
   c.sea.tideAmp2 = 0.0;
-  const SweepResult sw = RunSweep(c, 100.0);
+  const SweepResult sw = RunSweep(c, typical.size);
   ASSERT_GE(sw.steps, 2);
   ASSERT_EQ(sw.sweepArea.size(), static_cast<std::size_t>(sw.steps));
   EXPECT_TRUE(sw.allConverged);
-  double factor = SweepStart;
-  for (int k = 0; k < sw.steps; ++k) {
-    const std::size_t i = static_cast<std::size_t>(k);
-    EXPECT_EQ(sw.sweepArea[i], factor * 100.0);
+  for (int k = 1; k <= sw.steps; ++k) {
+    const std::size_t i = static_cast<std::size_t>(k - 1);
+    EXPECT_TRUE(Same(sw.sweepArea[i], factors.sweepArea[i] * typical.size)) << "step " << k;
+    if (k <= libSteps) {
+      EXPECT_TRUE(Same(sw.sweepArea[i], lib.sweepArea[i])) << "step " << k;
+    }
     EXPECT_EQ(sw.equilVel[i], EquilibriumVelocity(sw.sweepArea[i], c.sea.period, SelectAreaPrism(1, 0, 0.0, 1.0)));
-    factor = factor + SweepStep;
-    const bool stops = k >= 1 && sw.peakVel[i] < StopVelocitySI && sw.peakVel[i] - sw.peakVel[i - 1] <= 0.0;
-    EXPECT_EQ(stops, k == sw.steps - 1) << "step " << k + 1;
+    EXPECT_EQ(SweepStops(sw.peakVel.data(), k, StopVelocitySI), k == sw.steps) << "step " << k;
   }
   for (const std::size_t i : {std::size_t{1}, std::size_t{15}, static_cast<std::size_t>(sw.steps - 1)}) {
     c.area = sw.sweepArea[i];

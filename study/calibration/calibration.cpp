@@ -13,6 +13,7 @@
 
 #include "study/case/case_error.h"
 #include "study/case/keys.h"
+#include "study/case/model_numbers.h"
 #include "study/case/number_format.h"
 #include "study/runs/run.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int GridIntervals = 128;
 constexpr double TargetTolerance = 1e-10;  // relative, of the target
-constexpr double FeetPerMetre = 1.0 / 0.3048;
+constexpr double FeetPerMetre = 1.0 / MetresPerFoot;
 
 struct FitInfo {
   FitInput input;

@@ -6,16 +6,10 @@
 
 #include "study/case/keys.h"
 #include "study/case/number_format.h"
+#include "study/case/model_numbers.h"
 #include "study/case/relations.h"
 
 namespace zef::study {
-
-namespace {
-
-constexpr double Pi = 3.141592653589793;
-
-
-}  // namespace
 
 double LeastPerimeter(double area) { return std::sqrt(2.0 * Pi * area); }
 

@@ -2,20 +2,33 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "study/case/keys.h"
+#include "study/case/model_numbers.h"
 
 namespace zef::study {
 
 namespace {
 
-constexpr std::array<BuiltInRelation, 4> kRelations = {{
-    {0, 3.039e-5, 7.75e-6, 1.05, "Jarrett 1976, all inlets, Atlantic coast"},
-    {1, 9.311e-4, 5.02e-4, 0.84, "Jarrett 1976, all inlets, Gulf coast"},
-    {2, 2.833e-4, 1.19e-4, 0.91, "Jarrett 1976, all inlets, Pacific coast"},
-    {3, 7.489e-4, 3.76e-4, 0.86, ""},
-}};
+// The relations' origins; their numbers are the model's decimals.
+constexpr const char* kOrigins[] = {
+    "Jarrett 1976, all inlets, Atlantic coast",
+    "Jarrett 1976, all inlets, Gulf coast",
+    "Jarrett 1976, all inlets, Pacific coast",
+    "",
+};
+static_assert(std::size(kOrigins) == BuiltInRelationCount, "one origin per built-in set");
+
+constexpr BuiltInRelation Relation(std::int32_t set) {
+  const PrismRelationDecimals& d = BuiltInRelationDecimals[set];
+  return {set, d.coefSI, d.coefEnglish, d.exponent, kOrigins[set]};
+}
+
+constexpr std::array<BuiltInRelation, 4> kRelations = {
+    {Relation(0), Relation(1), Relation(2), Relation(3)}};
+static_assert(kRelations.size() == BuiltInRelationCount, "every built-in set");
 
 // A coefficient as it is written: up to four significant digits, a small
 // one in exponent form without padding ("3.039e-5", "1e-4", "0.84").

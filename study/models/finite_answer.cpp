@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "study/case/keys.h"
+#include "study/case/model_numbers.h"
 #include "study/case/number_format.h"
 
 namespace zef::study {
@@ -88,7 +89,7 @@ std::string Explain(const CaseInputs& c, Mode mode, const Bad& bad,
   if (sweep != nullptr && bad.figure == std::string("sweepArea"))
     return std::string(KeyName(Key::AreaScale)) + " " + FormatShortest(c.areaScale) +
            " is too large: the trial areas overflow to " + FormatShortest(bad.value) +
-           " from step " + std::to_string(bad.step) + " on (the sweep goes up to 19.9 x " +
+           " from step " + std::to_string(bad.step) + " on (the sweep goes up to " + LastSweepFactorText() + " x " +
            KeyName(Key::AreaScale) + ")";
   std::string where;
   if (bad.step > 0 && sweep != nullptr)

@@ -5,12 +5,12 @@
 #include "model/constants.h"
 #include "model/inlet_case.h"
 #include "model/tide_response.h"
+#include "study/case/model_numbers.h"
 
 namespace zef::study {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
 
 // The library's peak of a velocity series: the first sample, replaced only
 // by a strictly greater one.

@@ -7,11 +7,12 @@
 
 #include <boost/math/tools/roots.hpp>
 
+#include "study/case/model_numbers.h"
+
 namespace zef::study {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
 constexpr double TwoPi = 2.0 * Pi;
 constexpr int Grid = 256;
 

@@ -14,12 +14,10 @@ SweepEnd HowSweepEnded(std::int32_t unitSystem, const SweepResult& r) {
   if (r.steps < 1) return end;
   const std::size_t last = static_cast<std::size_t>(r.steps) - 1;
   end.peak = r.peakVel[last];
-  // The library's stop test, in its order: below the stop velocity
-  // (strictly), at least two steps, and no rise from the step before.
-  const bool stopped = r.steps >= 2 && end.peak < end.stopVelocity &&
-                       end.peak - r.peakVel[last - 1] <= 0.0;
-  end.reason = stopped || r.steps < ZEFCALC_MAX_SWEEP_STEPS ? SweepEndReason::StopVelocity
-                                                            : SweepEndReason::SweepLimit;
+  // The model's own stop rule, applied to the last step.
+  const bool stopped = SweepStops(r.peakVel.data(), r.steps, end.stopVelocity);
+  end.reason = stopped || r.steps < MaxSweepSteps ? SweepEndReason::StopVelocity
+                                                  : SweepEndReason::SweepLimit;
   return end;
 }
 
@@ -27,7 +25,7 @@ std::string SweepEndSentence(const SweepEnd& end, std::int32_t unitSystem) {
   const char* v = VelocityUnit(unitSystem);
   if (end.reason == SweepEndReason::SweepLimit)
     return "ran all " + std::to_string(end.step) +
-           " steps, to the end of the swept range (" + LastSweepFactor + " x " +
+           " steps, to the end of the swept range (" + LastSweepFactorText() + " x " +
            KeyName(Key::AreaScale) + ")";
   return "stopped at step " + std::to_string(end.step) + ": the peak velocity (" +
          FormatForReading(end.peak) + " " + v + ") has fallen below the stop velocity (" +

@@ -1,35 +1,27 @@
 // Why the library's area sweep ended where it did.
 //
 // The sweep (ZefCalc) tries the factors 0.001, 0.101, 0.201, ... of
-// areaScale. After each step it applies the stop rule: once there are two
-// steps, the sweep ends when the step's peak velocity is below the stop
-// velocity of the unit system (0.33 m/s in SI, 1 ft/s in English units) and
-// not above the previous step's, i.e. the peak has fallen below it and
-// stopped rising. Otherwise it goes on until the next factor would pass 20:
-// at most 200 steps, the last at 19.9 x areaScale. The library returns
-// neither the reason nor the count; the study counts the steps (the model
-// interface) and this reads the reason off the curve.
-//
-// The stop velocities are the library's constants, single-precision values
-// widened to double; the study's tests check them against the library's.
+// areaScale and applies the model's stop rule after each step (both in
+// model/sweep_rule.h, read through study/case/model_numbers.h): once there
+// are two steps, it ends when the step's peak velocity is below the stop
+// velocity of the unit system and not above the previous step's, i.e. the
+// peak has fallen below it and stopped rising. Otherwise it goes on to the
+// last factor. The library returns neither the reason nor the count; the
+// study counts the steps (the model interface) and this reads the reason off
+// the curve with the same rule.
 #ifndef ZEFCALC_STUDY_SWEEP_END_H
 #define ZEFCALC_STUDY_SWEEP_END_H
 
 #include <cstdint>
 #include <string>
 
+#include "study/case/model_numbers.h"
 #include "study/models/results.h"
 
 namespace zef::study {
 
-// The stop velocity of a unit system: 0.33000001311302185 m/s for SI (any
-// selector but 0, as the library reads it), 1 ft/s for English.
-constexpr double StopVelocity(std::int32_t unitSystem) {
-  return unitSystem == 0 ? 1.0 : static_cast<double>(0.33f);
-}
-
-// The largest factor of areaScale a sweep reaches, as the tools print it.
-constexpr const char* LastSweepFactor = "19.9";
+// The stop velocity of a unit system (the model's), m/s or ft/s.
+using zef::study::StopVelocity;
 
 enum class SweepEndReason {
   StopVelocity,  // the stop rule ended it at `step`

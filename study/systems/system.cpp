@@ -5,7 +5,8 @@
 #include <limits>
 #include <utility>
 
-#include "model/area_prism.h"
+#include "study/case/keys.h"
+#include "study/case/model_numbers.h"
 
 namespace zef::study {
 
@@ -189,15 +190,11 @@ double SystemModel::ClosedRate(std::size_t inlet) const {
   if (sc.channel.manningN > 0.0)
     flowExp = sc.shape == ChannelShape::Similar ? 1.0 / 3.0 : 2.0 / 3.0;
   // The power of ueq in A: e - 1 with e the inverse exponent of the
-  // relation. The built-in sets' e are 1/1.05, 1/0.84, 1/0.91 and 1/0.86.
-  double e = 1.0 / 1.05;
-  switch (p.relationSet) {
-    case 0: e = 1.0 / 1.05; break;
-    case 1: e = 1.0 / 0.84; break;
-    case 2: e = 1.0 / 0.91; break;
-    case 3: e = 1.0 / 0.86; break;
-    default: e = 1.0 / p.prismExp; break;
-  }
+  // relation, 1/m of the built-in set's exponent or of the custom one.
+  const double m = IsCustomRelation(p.relationSet)
+                       ? p.prismExp
+                       : BuiltInRelationDecimals[p.relationSet].exponent;
+  const double e = 1.0 / m;
   const double d = (e - 1.0) - flowExp;
   if (std::fabs(d) <= 1e-12) return NaN;  // the limit is the system's
   return d < 0.0 ? -1.0 : std::numeric_limits<double>::infinity();

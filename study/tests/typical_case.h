@@ -1,39 +1,46 @@
-// The typical inlets of the examples, as case records for the tests.
+// The typical inlets of the examples, as case records for the tests: the
+// named cases of the library's tests (tests/support/cases.h), with the
+// section's area and the inlet's perimeter.
 #ifndef ZEFCALC_STUDY_TESTS_TYPICAL_CASE_H
 #define ZEFCALC_STUDY_TESTS_TYPICAL_CASE_H
 
 #include "study/case/case_inputs.h"
+#include "tests/support/cases.h"
 
 namespace zef::study::testing {
 
-inline CaseInputs TypicalInlet() {
+// A case record of a named case: its inputs, the area of `section` and the
+// areaScale and perimeter of `inlet`.
+inline CaseInputs FromNamedCases(const zeftest::CaseInputs& section,
+                                 const zeftest::CaseInputs& inlet) {
   CaseInputs c;
-  c.tideAmp = 0.5;
-  c.tideAmp2 = 0.05;
-  c.areaScale = 100;
-  c.area = 300;
-  c.bayArea = 5e6;
-  c.lossEntry = 0.1;
-  c.lossExit = 1.0;
-  c.channelLength = 500;
-  c.manningN = 0.03;
-  c.period = 44712;
-  c.perimeter = 50;
-  c.unitSystem = 1;
-  c.relationSet = 0;
+  c.tideAmp = inlet.tideAmp;
+  c.tideAmp2 = inlet.tideAmp2;
+  c.areaScale = inlet.size;
+  c.area = section.size;
+  c.bayArea = inlet.bayArea;
+  c.lossEntry = inlet.lossEntry;
+  c.lossExit = inlet.lossExit;
+  c.channelLength = inlet.channelLength;
+  c.manningN = inlet.manningN;
+  c.period = inlet.period;
+  c.perimeter = inlet.perimeter;
+  c.unitSystem = inlet.unitSystem;
+  c.relationSet = inlet.relationSet;
   return c;
 }
 
-// The same inlet in feet (examples/typical_english_inlet.toml).
+// Area 300 m^2, areaScale 100 m^2, perimeter 50 m.
+inline CaseInputs TypicalInlet() {
+  return FromNamedCases(zeftest::TypicalSection(), zeftest::TypicalInlet());
+}
+
+// The same inlet in feet (examples/typical_english_inlet.toml): area
+// 300 m^2 as in SI (the section's 3229 ft^2 is not what these tests take),
+// areaScale 1076 ft^2, perimeter 164 ft.
 inline CaseInputs TypicalEnglishInlet() {
-  CaseInputs c = TypicalInlet();
-  c.unitSystem = 0;
-  c.tideAmp = 1.64;
-  c.tideAmp2 = 0.164;
-  c.areaScale = 1076;
-  c.perimeter = 164;
-  c.channelLength = 1640;
-  c.bayArea = 5.38e7;
+  CaseInputs c = FromNamedCases(zeftest::TypicalSection(), zeftest::EnglishInlet());
+  c.area = zeftest::TypicalSection().size;
   return c;
 }
 

@@ -49,11 +49,11 @@ std::string CaseFileHelp(study::Mode mode) {
 
 // How the library's sweep runs and ends (sweep_end.h).
 std::string SweepRuleHelp() {
-  return std::string("The sweep tries the areas 0.001, 0.101, 0.201, ... x areaScale; it "
-                     "stops at the first step (from the second on) whose peak velocity is "
-                     "below the stop velocity (0.33 m/s in SI, 1 ft/s in English units) "
-                     "and not above the one before, else after 200 steps (") +
-         study::LastSweepFactor + " x areaScale). The table says which.\n\n";
+  return "The sweep tries the areas " + study::SweepFactorsText() +
+         ", ... x areaScale; it stops at the first step (from the second on) whose peak "
+         "velocity is below the stop velocity (" + study::StopVelocitiesText() +
+         ") and not above the one before, else after " + study::MaxSweepStepsText() +
+         " steps (" + study::LastSweepFactorText() + " x areaScale). The table says which.\n\n";
 }
 
 // The relation sets and their coefficients, from the study's table.

@@ -10,6 +10,7 @@
 #include <plplot.h>
 
 #include "study/case/keys.h"
+#include "study/case/model_numbers.h"
 #include "tools/zefcalc/output/output_file.h"
 #include "tools/zefcalc/plot/plot.h"
 #include "tools/zefcalc/plot/plot_page.h"
@@ -77,7 +78,7 @@ void Marker(PLFLT x, PLFLT y, study::SystemKind kind, double radius) {
     }
   } else {
     for (int i = 0; i <= 40; ++i) {
-      const double t = 2.0 * M_PI * i / 40;
+      const double t = 2.0 * study::Pi * i / 40;
       px.push_back(x + radius * wx * std::cos(t));
       py.push_back(y + radius * wy * std::sin(t));
     }

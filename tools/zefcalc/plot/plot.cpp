@@ -10,6 +10,7 @@
 #include <plplot.h>
 
 #include "study/case/keys.h"
+#include "study/case/model_numbers.h"
 #include "study/case/number_format.h"
 #include "tools/zefcalc/output/output_file.h"
 #include "tools/zefcalc/plot/plot_page.h"
@@ -51,7 +52,7 @@ void Marker(PLFLT x, PLFLT y, Shape shape, double radius, PLINT colour) {
   } else {
     const int n = 36;
     for (int i = 0; i <= n; ++i) {
-      const double t = 2.0 * M_PI * i / n;
+      const double t = 2.0 * study::Pi * i / n;
       px.push_back(x + radius * wx * std::cos(t));
       py.push_back(y + radius * wy * std::sin(t));
     }

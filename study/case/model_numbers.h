@@ -1,0 +1,53 @@
+// The linear model's named numbers, as the study layer reads them.
+//
+// The study calls the library through its entry points (zefcalc.h), which
+// carry no constants but the array sizes. The numbers below are the model's
+// own rules and constants, which the study prints ("19.9 x areaScale", "0.33
+// m/s", "A = 3.039e-5 P^1.05") and reasons with; a copy of them in the study
+// would drift from the model unseen. So this header is the one place the
+// study includes model/ for numbers: it re-exports them, and everything in
+// study/ and above reads them from here.
+#ifndef ZEFCALC_STUDY_MODEL_NUMBERS_H
+#define ZEFCALC_STUDY_MODEL_NUMBERS_H
+
+#include <cstdint>
+#include <string>
+
+#include "model/constants.h"
+#include "model/sweep_rule.h"
+#include "model/units.h"
+
+namespace zef::study {
+
+// Pi in double and the unit conversions (model/units.h).
+using zef::MetresPerFoot;
+using zef::Pi;
+using zef::SecondsPerDay;
+using zef::SecondsPerHour;
+
+// The sweep's trial areas and stop rule (model/sweep_rule.h).
+using zef::LastSweepFactor;
+using zef::MaxSweepSteps;
+using zef::SweepFactor;
+using zef::SweepStops;
+
+// StopVelocity - the stop velocity of a unit system as the library selects
+// it: 0.33000001311302185 m/s for any selector but 0, 1 ft/s for 0.
+inline double StopVelocity(std::int32_t unitSystem) {
+  return zef::UnitConstants(unitSystem).stopVelocity;
+}
+
+// The built-in area-prism relations in decimal, c and m (model/constants.h).
+using zef::BuiltInRelationCount;
+using zef::BuiltInRelationDecimals;
+using zef::PrismRelationDecimals;
+
+// The sweep's rule in words, from the model's numbers, for messages and help.
+std::string SweepFactorsText();    // "0.001, 0.101, 0.201"
+std::string StopVelocitiesText();  // "0.33 m/s in SI, 1 ft/s in English units"
+std::string MaxSweepStepsText();   // "200"
+std::string LastSweepFactorText(); // "19.9", the last step's factor to 3 digits
+
+}  // namespace zef::study
+
+#endif
