@@ -12,7 +12,7 @@
 #include <boost/math/tools/roots.hpp>
 #include <boost/numeric/odeint.hpp>
 
-#include "model/constants.h"
+#include "study/case/model_numbers.h"
 #include "study/case/number_format.h"
 #include "study/runs/run.h"
 
@@ -267,7 +267,7 @@ EvolutionPlan PlanEvolution(const EvolutionCase& c, const Model& model, Criterio
   plan.equilibria = LawEquilibria(plan.law, plan.sweep);
   plan.years = s.years;
   plan.areaScale = c.inputs.areaScale;
-  plan.closedArea = s.closedArea ? *s.closedArea : SweepStart * c.inputs.areaScale;
+  plan.closedArea = s.closedArea ? *s.closedArea : SweepFactor(1) * c.inputs.areaScale;
   if (s.startArea) {
     plan.startArea = *s.startArea;
   } else {
