@@ -24,6 +24,7 @@
 #include "study/models/finite_answer.h"
 #include "study/case/keys.h"
 #include "study/models/model.h"
+#include "study/models/model_registry.h"
 #include "study/runs/run.h"
 #include "bindings.h"
 #include "study/systems/system.h"
@@ -199,12 +200,11 @@ study::CaseInputs Build(study::Mode mode, const py::dict& values, py::list& warn
   return *inputs;
 }
 
-// The model of a model argument: "linear" or "nonlinear".
+// The model of a model argument, by the registry's names.
 const study::Model& ModelNamed(const std::string& name) {
-  const study::Model* m = study::ModelFromName(name);
-  if (m == nullptr)
-    throw py::value_error("model: unknown model \"" + study::ForMessage(name) + "\" (use " +
-                          study::ModelChoices() + ")");
+  std::string problem;
+  const study::Model* m = study::ModelByName(name, problem);
+  if (m == nullptr) throw py::value_error("model: " + problem);
   return *m;
 }
 
@@ -223,21 +223,19 @@ void RaiseIfRefused(const study::CaseInputs& in, const study::Model& model) {
     throw py::value_error(study::SnakeCaseKeys(refused) + " (pass model=\"nonlinear\")");
 }
 
-// The nonlinear model's figures of a section, in snake_case.
-void NonlinearFigures(py::dict& d, const zef::nl::SectionResult& s) {
-  d["peak_flood_vel"] = s.peakFloodVel;
-  d["peak_ebb_vel"] = s.peakEbbVel;
-  d["tidal_prism"] = s.tidalPrism;
-  d["lag_high_water"] = s.lagHighWater;
-  d["keulegan_k"] = s.keuleganK;
-  d["king_k1"] = s.kingK1;
-  d["king_k2"] = s.kingK2;
-  d["bay_range"] = s.bayRange;
-  d["sea_range"] = s.seaRange;
-  d["mean_bay_level"] = s.meanBayLevel;
-  d["mean_velocity"] = s.meanVelocity;
-  d["river_flow"] = s.riverFlow;
-  d["converged"] = s.info.converged;
+// The further figures of a section that its model gives, in snake_case,
+// each under its one name and, for one release, the name it had before
+// (peak_flood_vel, peak_ebb_vel) with the same value; `converged` where
+// the model iterates.
+void FigureEntries(py::dict& d, const study::SectionFigures& f) {
+  for (study::Figure figure : study::AllFigures()) {
+    const std::optional<double> v = f.Get(figure);
+    if (!v) continue;
+    const study::FigureNames& name = study::FigureName(figure);
+    d[name.python] = *v;
+    if (name.pythonAlias != nullptr) d[name.pythonAlias] = *v;
+  }
+  if (f.converged) d["converged"] = *f.converged;
 }
 
 // A case whose results are not finite is bad input, as in every front end.
@@ -259,7 +257,7 @@ py::dict Section(const py::dict& values, const std::string& modelName) {
   py::dict d;
   d["inputs"] = InputsDict(in, study::Mode::Section);
   d["model"] = study::ModelName(r);
-  if (r.nonlinear) NonlinearFigures(d, *r.nonlinear);
+  FigureEntries(d, r.figures);
   d["hyd_radius"] = r.hydRadius;
   d["amp_ratio"] = r.ampRatio;
   d["equil_vel"] = r.equilVel;
@@ -292,24 +290,25 @@ py::dict Sweep(const py::dict& values, const std::string& modelName,
   d["model"] = study::ModelName(r);
   d["criterion"] = study::CriterionName(r.criterion);
   if (r.hasEbbVel) d["peak_ebb_vel"] = Array(r.ebbVel.data(), k);
-  if (r.nonlinear) {
-    d["converged"] = study::Converged(r);
+  if (r.crossing) {
+    if (r.crossing->figures.converged) d["converged"] = study::Converged(r);
     if (r.crossingFound) {
       // The inlet at the crossing in full, as a section of that area.
+      const study::SectionResult& s = *r.crossing;
       py::dict at;
-      at["hyd_radius"] = r.nonlinear->hydRadius;
-      at["amp_ratio"] = r.nonlinear->ampRatio;
-      at["equil_vel"] = r.nonlinear->equilVel;
-      at["area"] = r.nonlinear->area;
-      at["time_axis"] = Array(r.nonlinear->timeAxis);
-      at["sea_tide"] = Array(r.nonlinear->seaTide);
-      at["bay_tide"] = Array(r.nonlinear->bayTide);
-      at["velocity"] = Array(r.nonlinear->velocity);
+      at["hyd_radius"] = s.hydRadius;
+      at["amp_ratio"] = s.ampRatio;
+      at["equil_vel"] = s.equilVel;
+      at["area"] = s.areaOut;
+      at["time_axis"] = Array(s.timeAxis);
+      at["sea_tide"] = Array(s.seaTide);
+      at["bay_tide"] = Array(s.bayTide);
+      at["velocity"] = Array(s.velocity);
       study::CaseInputs atInputs = in;
       atInputs.area = r.crossArea;
       at["inputs"] = InputsDict(atInputs, study::Mode::Section);
-      at["model"] = "nonlinear";
-      NonlinearFigures(at, *r.nonlinear);
+      at["model"] = s.model;
+      FigureEntries(at, s.figures);
       d["crossing"] = at;
     }
   }

@@ -14,7 +14,7 @@
 
 #include "bindings.h"
 #include "study/calibration/calibration.h"
-#include "study/models/model_choice.h"
+#include "study/models/model_registry.h"
 #include "study/models/quantities.h"
 #include "study/uncertainty/uncertainty.h"
 

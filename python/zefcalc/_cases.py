@@ -89,7 +89,8 @@ def _section_of(d: Dict[str, Any]) -> Section:
         **{k: d[k] for k in ("peak_flood_vel", "peak_ebb_vel", "tidal_prism",
                              "lag_high_water", "keulegan_k", "king_k1", "king_k2",
                              "bay_range", "sea_range", "mean_bay_level",
-                             "mean_velocity", "river_flow", "converged")})
+                             "mean_velocity", "converged")},
+        river_flow=d.get("river_flow", 0.0))
 
 
 _NONLINEAR_ARGS = """

@@ -42,6 +42,7 @@
 
 #include "study/case/case_inputs.h"
 #include "study/models/model.h"
+#include "study/models/model_registry.h"
 #include "study/models/quantities.h"
 
 namespace zef::study {
@@ -111,7 +112,7 @@ struct CalibrationResult {
 // not give).
 CalibrationResult Calibrate(const CaseInputs& inputs,
                             const CalibrationRequest& request,
-                            const Model& model = LinearModel());
+                            const Model& model = DefaultModel());
 
 }  // namespace zef::study
 

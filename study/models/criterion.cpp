@@ -1,5 +1,9 @@
 #include "study/models/criterion.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace zef::study {
 
 const char* CriterionName(Criterion criterion) {
@@ -26,6 +30,13 @@ const char* CriterionLabel(Criterion criterion) {
     case Criterion::Max: return "larger of the flood and ebb peaks";
   }
   return "flood peak";
+}
+
+double CriterionPeak(Criterion criterion, double flood, double ebb) {
+  if (criterion == Criterion::Flood) return flood;
+  if (criterion == Criterion::Ebb) return ebb;
+  return std::isnan(flood) || std::isnan(ebb) ? std::numeric_limits<double>::quiet_NaN()
+                                              : std::max(flood, ebb);
 }
 
 }  // namespace zef::study

@@ -29,6 +29,11 @@ std::optional<Criterion> CriterionFromName(std::string_view name);
 // The accepted names, for messages: "flood, ebb or max".
 const char* CriterionChoices();
 
+// CriterionPeak - the criterion's velocity of one trial area from its flood
+// and ebb peaks (magnitudes): one of them, or the larger (a NaN of either
+// stays NaN).
+double CriterionPeak(Criterion criterion, double flood, double ebb);
+
 // What the criterion's velocity is called in output: "flood peak",
 // "ebb peak", "larger of the flood and ebb peaks".
 const char* CriterionLabel(Criterion criterion);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/crossing_interpolation.h"
+#include "study/models/library.h"
 
 namespace zef::study {
 

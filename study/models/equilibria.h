@@ -26,6 +26,7 @@
 #define ZEFCALC_STUDY_EQUILIBRIA_H
 
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace zef::study {
@@ -41,7 +42,20 @@ struct Equilibrium {
   EquilibriumKind kind;
   std::size_t lower;  // 0-based index of the sample before the crossing;
                       // the crossing lies between lower and lower + 1
+  // The root of the model's own curves between those two trial areas
+  // (refined_equilibria.h); `refined` false, and the two values NaN, until
+  // it is found.
+  bool refined = false;
+  double refinedArea = std::numeric_limits<double>::quiet_NaN();
+  double refinedVelocity = std::numeric_limits<double>::quiet_NaN();
 };
+
+// The equilibrium's area and velocity as a reader is given them: the
+// refined ones where found, else the interpolated ones.
+inline double BestArea(const Equilibrium& e) { return e.refined ? e.refinedArea : e.area; }
+inline double BestVelocity(const Equilibrium& e) {
+  return e.refined ? e.refinedVelocity : e.velocity;
+}
 
 // FindEquilibria - all crossings of V and E over the abscissa X (count
 // samples each, X growing), in order of increasing area. The last entry, if

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
+#include <string_view>
 
 #include "study/case/keys.h"
 #include "study/case/model_numbers.h"
@@ -53,18 +55,17 @@ std::string FrictionlessMessage(bool nonlinear) {
          "; give " + KeyName(Key::ManningN) + " or a loss coefficient a value above 0";
 }
 
-// The nonlinear model's figures of a section, in the order of its record.
-Bad NonlinearNotFinite(const nl::SectionResult& s) {
-  for (const Bad& bad :
-       {NotFinite("peakFloodVel", s.peakFloodVel), NotFinite("peakEbbVel", s.peakEbbVel),
-        NotFinite("tidalPrism", s.tidalPrism), NotFinite("lagHighWater", s.lagHighWater),
-        NotFinite("keuleganK", s.keuleganK), NotFinite("kingK1", s.kingK1),
-        NotFinite("kingK2", s.kingK2), NotFinite("bayRange", s.bayRange),
-        NotFinite("seaRange", s.seaRange), NotFinite("meanBayLevel", s.meanBayLevel),
-        NotFinite("meanVelocity", s.meanVelocity)})
-    if (bad) return bad;
+// The further figures of a section that the model gives.
+Bad FiguresNotFinite(const SectionFigures& f) {
+  for (Figure figure : AllFigures())
+    if (const std::optional<double> v = f.Get(figure))
+      if (const Bad bad = NotFinite(FigureName(figure).json, *v)) return bad;
   return {};
 }
+
+// Whether the result is the library's, whose wording of a frictionless
+// channel names its linearised friction.
+bool Linearised(const char* model) { return std::string_view(model) != "nonlinear"; }
 
 // The real-valued inputs far outside any inlet's (nonzero and below 1e-30 or
 // above 1e30 in either unit system), which double arithmetic may turn into
@@ -110,10 +111,9 @@ std::string SectionNotFinite(const CaseInputs& inputs, const SectionResult& resu
                          FirstNotFinite("seaTide", r.seaTide, n, false),
                          FirstNotFinite("bayTide", r.bayTide, n, false),
                          FirstNotFinite("velocity", r.velocity, n, false)})
-    if (bad) return Explain(inputs, Mode::Section, bad, nullptr, r.nonlinear.has_value());
-  if (r.nonlinear)
-    if (const Bad bad = NonlinearNotFinite(*r.nonlinear))
-      return Explain(inputs, Mode::Section, bad, nullptr, true);
+    if (bad) return Explain(inputs, Mode::Section, bad, nullptr, !Linearised(r.model));
+  if (const Bad bad = FiguresNotFinite(r.figures))
+    return Explain(inputs, Mode::Section, bad, nullptr, !Linearised(r.model));
   return {};
 }
 
@@ -123,7 +123,7 @@ std::string SweepNotFinite(const CaseInputs& inputs, const SweepResult& result) 
   const std::size_t n = r.timeAxis.size();
   // Step by step, the three curves together: the first step whose figures
   // are not all finite.
-  const bool nonlinear = r.nonlinear.has_value();
+  const bool nonlinear = !Linearised(r.model);
   for (std::size_t i = 0; i < k && i < r.sweepArea.size(); ++i) {
     for (const Bad& bad : {NotFinite("sweepArea", r.sweepArea[i]),
                            NotFinite("peakVel", r.peakVel[i]),
@@ -145,7 +145,7 @@ std::string SweepNotFinite(const CaseInputs& inputs, const SweepResult& result) 
                          FirstNotFinite("bayTide", r.bayTide, n, false)})
       if (!bad && b) bad = b;
   }
-  if (!bad && r.crossingFound && nonlinear) bad = NonlinearNotFinite(*r.nonlinear);
+  if (!bad && r.crossingFound && r.crossing) bad = FiguresNotFinite(r.crossing->figures);
   for (const Equilibrium& e : r.equilibria) {
     if (!bad) bad = NotFinite("an equilibrium's area", e.area);
     if (!bad) bad = NotFinite("an equilibrium's velocity", e.velocity);

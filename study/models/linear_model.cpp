@@ -13,18 +13,19 @@
 // days. Its flood peak is the library's peakVel of that step to the bit
 // (FastSeriesPeak returns the same double as the full series' peak), which
 // the tests check: the series is the one the library's curve was read
-// from.
+// from. PeakAt is that same step at any area: the function of area the
+// library's curve samples.
+//
+// This adapter reads the library's record past the entry points (through
+// library.h) because those series are not returned by them.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "model/constants.h"
-#include "model/inlet_case.h"
-#include "model/libm.h"
-#include "model/series.h"
-#include "model/tide_response.h"
-#include "model/time_axis.h"
+#include "study/models/library.h"
+#include "study/models/velocity_peaks.h"
 #include "study/models/linear_quantities.h"
 #include "study/models/model.h"
 #include "zefcalc.h"
@@ -37,10 +38,26 @@ namespace {
 // still holding this value was not written by the sweep.
 constexpr double NotWritten = -1.0;
 
+InletCase InletOf(const CaseInputs& in) {
+  return MakeInletCase({in.tideAmp, in.tideAmp2, in.bayArea, in.lossEntry, in.lossExit,
+                        in.channelLength, in.manningN, in.perimeter, in.period, in.unitSystem,
+                        in.relationSet, in.prismCoef, in.prismExp});
+}
+
+// The velocity series of the sweep's step at `area`, as the library forms
+// it (the sweep's friction constant, the time axis in days).
+void StepVelocity(const InletCase& inlet, double area, const Series& days, Series& velocity) {
+  const TideResponse response = ComputeResponse<Libm>(inlet, area, inlet.units.frictionConst);
+  VelocitySeries<Libm>(MakeSeriesTerms(inlet, area, response), days.data(), velocity.data());
+}
+
 class Linear final : public Model {
  public:
+  const char* Name() const override { return "linear"; }
+
   SectionResult Section(const CaseInputs& in) const override {
     SectionResult r;
+    r.model = Name();
     double tideAmp = in.tideAmp, tideAmp2 = in.tideAmp2, area = in.area;
     double bayArea = in.bayArea, lossEntry = in.lossEntry;
     double lossExit = in.lossExit, channelLength = in.channelLength;
@@ -53,11 +70,29 @@ class Linear final : public Model {
              &relationSet, r.seaTide.data(), r.bayTide.data(),
              r.timeAxis.data(), &perimeter, &r.ampRatio, r.velocity.data(),
              &r.equilVel, &r.areaOut, &prismCoef, &prismExp);
+    // The library's peaks: the largest half-hourly samples each way (no ebb
+    // peak when the flow never ebbs).
+    r.figures.Set(Figure::FloodPeakVel, FloodPeak(r.velocity));
+    if (const std::optional<double> ebb = study::EbbPeak(r.velocity))
+      r.figures.Set(Figure::EbbPeakVel, *ebb);
     return r;
+  }
+
+  PeakPoint PeakAt(const CaseInputs& in, double area, Criterion criterion) const override {
+    const InletCase inlet = InletOf(in);
+    Series days{};
+    FillTimeDays(days.data());
+    Series velocity{};
+    StepVelocity(inlet, area, days, velocity);
+    const double flood = SeriesPeak(velocity.data());
+    const double ebb = EbbPeak(velocity);
+    return {CriterionPeak(criterion, flood, ebb),
+            EquilibriumVelocity<Libm>(area, in.period, inlet.relation)};
   }
 
   SweepResult Sweep(const CaseInputs& in) const override {
     SweepResult r;
+    r.model = Name();
     double tideAmp = in.tideAmp, tideAmp2 = in.tideAmp2;
     double areaScale = in.areaScale, bayArea = in.bayArea;
     double lossEntry = in.lossEntry, lossExit = in.lossExit;
@@ -102,19 +137,12 @@ class Linear final : public Model {
   }
 
   bool AddEbbPeaks(const CaseInputs& in, SweepResult& r) const override {
-    const InletCase inlet = MakeInletCase(
-        {in.tideAmp, in.tideAmp2, in.bayArea, in.lossEntry, in.lossExit, in.channelLength,
-         in.manningN, in.perimeter, in.period, in.unitSystem, in.relationSet, in.prismCoef,
-         in.prismExp});
+    const InletCase inlet = InletOf(in);
     Series days{};
     FillTimeDays(days.data());
     Series velocity{};
     for (std::size_t i = 0; i < static_cast<std::size_t>(r.steps); ++i) {
-      const double area = r.sweepArea[i];
-      const TideResponse response =
-          ComputeResponse<Libm>(inlet, area, inlet.units.frictionConst);
-      VelocitySeries<Libm>(MakeSeriesTerms(inlet, area, response), days.data(),
-                           velocity.data());
+      StepVelocity(inlet, r.sweepArea[i], days, velocity);
       r.ebbVel[i] = EbbPeak(velocity);
     }
     r.hasEbbVel = true;

@@ -2,10 +2,8 @@
 
 #include <cmath>
 
-#include "model/constants.h"
-#include "model/inlet_case.h"
-#include "model/tide_response.h"
 #include "study/case/model_numbers.h"
+#include "study/models/library.h"
 
 namespace zef::study {
 

@@ -7,7 +7,10 @@
 // A model takes a checked case (CheckCase) that it does not refuse
 // (Refusals) and fills the study's result records in the case's units:
 //
-//   Section  every field of SectionResult (`nonlinear` for that model only).
+//   Name     the model's name, as the registry (model_registry.h) knows it
+//            and every result it fills carries.
+//   Section  every field of SectionResult; of its figures those the model
+//            gives, the others left absent.
 //   Sweep    every field of SweepResult except `equilibria` and
 //            `criterion`, which the study derives from the curves
 //            (RunSweep): the curves over the library's trial areas with its
@@ -15,10 +18,17 @@
 //            peak with the equilibrium velocity, evaluated in full. `steps`
 //            counts the entries written; the crossing fields hold
 //            ZEFCALC_NO_CROSSING and crossingFound is false when the curves
-//            do not cross.
+//            do not cross. `crossing` holds the section there in full when
+//            the model evaluates it as a section.
 //   AddEbbPeaks  the ebb peak of every step of a sweep it made, for the
 //            criteria that need it (criterion.h), where Sweep does not
 //            give it already.
+//   PeakAt   the criterion's peak velocity of the model's continuous
+//            answer at one area, with the case's other inputs (its fixed
+//            perimeter among them), and the equilibrium velocity there: the
+//            functions of area whose samples are the sweep's curves, for
+//            refining an equilibrium between two trial areas
+//            (refined_equilibria.h).
 //   Quantities  the measurable figures of the section (quantities.h) that
 //            the model gives, from its own continuous answer; by default
 //            none (calibration then names the model's lack of them).
@@ -30,7 +40,6 @@
 #ifndef ZEFCALC_STUDY_MODEL_H
 #define ZEFCALC_STUDY_MODEL_H
 
-#include <string_view>
 #include <vector>
 
 #include "study/case/case_error.h"
@@ -40,12 +49,20 @@
 
 namespace zef::study {
 
+// The two curves of a stability diagram at one area.
+struct PeakPoint {
+  double peak = 0.0;      // the criterion's peak velocity
+  double equilVel = 0.0;  // the area-prism relation's velocity
+};
+
 class Model {
  public:
   virtual ~Model() = default;
 
+  virtual const char* Name() const = 0;
   virtual SectionResult Section(const CaseInputs& inputs) const = 0;
   virtual SweepResult Sweep(const CaseInputs& inputs) const = 0;
+  virtual PeakPoint PeakAt(const CaseInputs& inputs, double area, Criterion criterion) const = 0;
   virtual SectionQuantities Quantities(const CaseInputs& inputs) const {
     static_cast<void>(inputs);
     return {};
@@ -81,13 +98,6 @@ const Model& LinearModel();
 // it takes every sea tide of the case record and a river flow. One object
 // for the whole program.
 const Model& NonlinearModel();
-
-// The models by name, as the front ends select them: "linear" and
-// "nonlinear"; nullptr for any other name.
-const Model* ModelFromName(std::string_view name);
-
-// The names, for messages: "linear or nonlinear".
-const char* ModelChoices();
 
 }  // namespace zef::study
 

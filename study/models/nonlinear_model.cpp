@@ -47,8 +47,11 @@ nl::InletCase InletCaseOf(const CaseInputs& in, double area) {
   return c;
 }
 
-SectionResult FromSection(nl::SectionResult s) {
+// The nonlinear model's section in the study's record: its figures under
+// their one name each (ampRatio: bay range over sea range).
+SectionResult FromSection(const nl::SectionResult& s) {
   SectionResult r;
+  r.model = NonlinearModel().Name();
   r.hydRadius = s.hydRadius;
   r.ampRatio = s.ampRatio;
   r.equilVel = s.equilVel;
@@ -57,20 +60,43 @@ SectionResult FromSection(nl::SectionResult s) {
   r.seaTide = s.seaTide;
   r.bayTide = s.bayTide;
   r.velocity = s.velocity;
-  r.nonlinear = std::move(s);
+  SectionFigures& f = r.figures;
+  f.Set(Figure::FloodPeakVel, s.peakFloodVel);
+  f.Set(Figure::EbbPeakVel, s.peakEbbVel);
+  f.Set(Figure::TidalPrism, s.tidalPrism);
+  f.Set(Figure::LagHighWater, s.lagHighWater);
+  f.Set(Figure::KeuleganK, s.keuleganK);
+  f.Set(Figure::KingK1, s.kingK1);
+  f.Set(Figure::KingK2, s.kingK2);
+  f.Set(Figure::BayRange, s.bayRange);
+  f.Set(Figure::SeaRange, s.seaRange);
+  f.Set(Figure::MeanBayLevel, s.meanBayLevel);
+  f.Set(Figure::MeanVelocity, s.meanVelocity);
+  if (s.riverFlow != 0.0) f.Set(Figure::RiverFlow, s.riverFlow);
+  f.converged = s.info.converged;
   return r;
 }
 
 class Nonlinear final : public Model {
  public:
+  const char* Name() const override { return "nonlinear"; }
+
   SectionResult Section(const CaseInputs& in) const override {
     return FromSection(nl::EvaluateSection(InletCaseOf(in, in.area)));
+  }
+
+  // The section's continuous peaks at that area, as every sweep step takes
+  // them (RunSweep records peakFloodVel and peakEbbVel).
+  PeakPoint PeakAt(const CaseInputs& in, double area, Criterion criterion) const override {
+    const nl::SectionResult s = nl::EvaluateSection(InletCaseOf(in, area));
+    return {CriterionPeak(criterion, s.peakFloodVel, s.peakEbbVel), s.equilVel};
   }
 
   SweepResult Sweep(const CaseInputs& in) const override {
     const nl::InletCase c = InletCaseOf(in, in.areaScale);
     const nl::SweepResult sw = nl::RunSweep(c, in.areaScale);
     SweepResult r;
+    r.model = Name();
     const std::size_t k = static_cast<std::size_t>(sw.steps);
     r.steps = sw.steps;
     for (std::size_t i = 0; i < k && i < r.sweepArea.size(); ++i) {
@@ -86,7 +112,7 @@ class Nonlinear final : public Model {
     r.crossingFound = !eq.empty();
     nl::InletCase at = c;
     at.area = r.crossingFound ? eq.back().area : r.sweepArea[k - 1];
-    nl::SectionResult s = nl::EvaluateSection(at);
+    const nl::SectionResult s = nl::EvaluateSection(at);
     if (r.crossingFound) {
       r.crossArea = eq.back().area;
       r.crossVel = eq.back().velocity;
@@ -97,7 +123,7 @@ class Nonlinear final : public Model {
     r.hydRadius = s.hydRadius;
     r.timeAxis = s.timeAxis;
     r.velocity = s.velocity;
-    r.nonlinear = std::move(s);
+    r.crossing = FromSection(s);
     return r;
   }
 
@@ -106,12 +132,11 @@ class Nonlinear final : public Model {
   // amplitude ratio), the continuous figures come from its periodic state,
   // and peakVel is the largest half-hourly sample as the library takes it.
   SectionQuantities Quantities(const CaseInputs& in) const override {
-    const SectionResult r = Section(in);
-    const nl::SectionResult& s = *r.nonlinear;
+    const nl::SectionResult s = nl::EvaluateSection(InletCaseOf(in, in.area));
     SectionQuantities q;
     q.Set(Quantity::AmpRatio, s.ampRatio);
     q.Set(Quantity::BayRange, s.bayRange);
-    q.Set(Quantity::PeakVel, FloodPeak(r.velocity));
+    q.Set(Quantity::PeakVel, FloodPeak(s.velocity));
     q.Set(Quantity::PeakFloodVel, s.peakFloodVel);
     q.Set(Quantity::PeakEbbVel, s.peakEbbVel);
     q.Set(Quantity::TidalPrism, s.tidalPrism);
@@ -126,13 +151,5 @@ const Model& NonlinearModel() {
   static const Nonlinear model;
   return model;
 }
-
-const Model* ModelFromName(std::string_view name) {
-  if (name == "linear") return &LinearModel();
-  if (name == "nonlinear") return &NonlinearModel();
-  return nullptr;
-}
-
-const char* ModelChoices() { return "linear or nonlinear"; }
 
 }  // namespace zef::study

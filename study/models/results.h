@@ -5,18 +5,20 @@
 // their squares, velocities in m/s or ft/s, times in hours. The series hold
 // the two days of the time axis, 0, 0.5, ..., 48 h.
 //
-// Every model fills the same fields; the nonlinear model's further figures
-// (peaks of flood and ebb, tidal prism, lag of high water, the
-// dimensionless numbers, convergence) are its own section record, carried
-// whole in `nonlinear`, which is empty for the linear model.
+// Every model fills the same fields, and names its model. The figures that
+// not every model gives (the peaks of flood and ebb, the tidal prism, the
+// lag of high water, the dimensionless numbers, convergence) are one
+// record, SectionFigures, that each model fills where it can and leaves
+// absent where it cannot; each figure has one name (FigureName) in JSON,
+// CSV, tables and Python, with the name it had before as an alias.
 #ifndef ZEFCALC_STUDY_RESULTS_H
 #define ZEFCALC_STUDY_RESULTS_H
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
-#include "nonlinear/inlet.h"
 #include "study/models/criterion.h"
 #include "study/models/equilibria.h"
 #include "zefcalc.h"
@@ -26,7 +28,54 @@ namespace zef::study {
 using Series = std::array<double, ZEFCALC_SERIES_LENGTH>;
 using SweepArray = std::array<double, ZEFCALC_MAX_SWEEP_STEPS>;
 
+// The figures of a section beyond the library's four. Units: velocities in
+// m/s or ft/s (magnitudes), the prism in m^3 or ft^3 (the flood volume of
+// one main period), the lag in degrees of the main constituent, the flow
+// in m^3/s or ft^3/s, levels in m or ft; K, K1, K2 dimensionless.
+enum class Figure : std::size_t {
+  FloodPeakVel,  // largest velocity into the bay
+  EbbPeakVel,    // largest velocity out of it; 0 when it never ebbs
+  TidalPrism,
+  LagHighWater,  // bay's high water after the sea's
+  KeuleganK,
+  KingK1,
+  KingK2,
+  BayRange,      // highest minus lowest level
+  SeaRange,
+  MeanBayLevel,
+  MeanVelocity,
+  RiverFlow,
+};
+inline constexpr std::size_t FigureCount = 12;
+
+// The names of a figure: JSON/CSV (camelCase) and Python (snake_case), and
+// the names the nonlinear model's figures had before (JSON and Python),
+// still written beside the new ones for one release; nullptr where the
+// figure had no other name.
+struct FigureNames {
+  const char* json;
+  const char* python;
+  const char* jsonAlias;
+  const char* pythonAlias;
+};
+const FigureNames& FigureName(Figure figure);
+
+// Every figure, in the order of the enum (the order of JSON and tables).
+const std::array<Figure, FigureCount>& AllFigures();
+
+struct SectionFigures {
+  std::array<std::optional<double>, FigureCount> values{};
+  // Whether the model's iteration met its tolerance; absent for a model
+  // that does not iterate.
+  std::optional<bool> converged;
+
+  void Set(Figure f, double v) { values[static_cast<std::size_t>(f)] = v; }
+  std::optional<double> Get(Figure f) const { return values[static_cast<std::size_t>(f)]; }
+  bool Has(Figure f) const { return values[static_cast<std::size_t>(f)].has_value(); }
+};
+
 struct SectionResult {
+  const char* model = "";  // the name of the model that filled it (model_registry.h)
   double hydRadius = 0.0;
   double ampRatio = 0.0;
   double equilVel = 0.0;
@@ -35,12 +84,11 @@ struct SectionResult {
   Series seaTide{};
   Series bayTide{};
   Series velocity{};
-  // The nonlinear model's section in full; the fields above are its
-  // figures of the same names (ampRatio: bay range over sea range).
-  std::optional<nl::SectionResult> nonlinear;
+  SectionFigures figures;
 };
 
 struct SweepResult {
+  const char* model = "";  // the name of the model that filled it
   int steps = 0;  // entries written to the sweep arrays, 1 ... 200
   SweepArray sweepArea{};
   SweepArray peakVel{};
@@ -61,11 +109,14 @@ struct SweepResult {
   // model has given it (Model::AddEbbPeaks).
   bool hasEbbVel = false;
   SweepArray ebbVel{};
-  // The nonlinear model's: whether every step's periodic state was found to
-  // its tolerance, and the section in full at the crossing (at the last
-  // trial area when there is none).
+  // Whether every step's iteration met its tolerance (true for a model
+  // that does not iterate).
   bool stepsConverged = true;
-  std::optional<nl::SectionResult> nonlinear;
+  // The section at the crossing (at the last trial area when there is
+  // none) in full, from a model that evaluates it as a section of that area
+  // with its figures; absent for the library, whose crossing is the fields
+  // above.
+  std::optional<SectionResult> crossing;
 };
 
 // The few figures of a sweep that a batch row reports.
@@ -86,15 +137,19 @@ SweepSummary Summarize(const SweepResult& result);
 // NaN). Needs ebbVel for Ebb and Max.
 SweepArray CriterionVelocity(const SweepResult& result);
 
-// Converged - false when the nonlinear model did not find a periodic state
-// to its tolerance (in a sweep step, or the section itself); its figures
-// are then less accurate than stated. Always true for the linear model.
+// Converged - false when the model's iteration did not meet its tolerance
+// (in a sweep step, or the section itself); its figures are then less
+// accurate than stated. Always true for a model that does not iterate.
 bool Converged(const SectionResult& result);
 bool Converged(const SweepResult& result);
 
-// The name of the model a result is of: "linear" or "nonlinear".
+// The name of the model a result is of, as the model wrote it.
 const char* ModelName(const SectionResult& result);
 const char* ModelName(const SweepResult& result);
+
+// Whether the result has any figure in a unit beyond the library's
+// (volume, flow, angle), for the units a JSON document lists.
+bool HasFurtherUnits(const SectionFigures& figures);
 
 }  // namespace zef::study
 

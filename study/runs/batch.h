@@ -21,6 +21,7 @@
 #include "study/case/case_parse.h"
 #include "study/runs/case_table.h"
 #include "study/models/model.h"
+#include "study/models/model_registry.h"
 #include "study/runs/parallel.h"
 #include "study/models/results.h"
 #include "study/runs/run.h"
@@ -31,12 +32,12 @@ namespace zef::study {
 // passed CheckCase (Mode::Sweep).
 std::vector<SweepSummary> RunCases(const std::vector<CaseInputs>& cases,
                                    unsigned threads = 0,
-                                   const Model& model = LinearModel());
+                                   const Model& model = DefaultModel());
 
 struct CsvBatchOptions {
   unsigned threads = 0;          // 0 = every core
   std::size_t chunkRows = 4096;  // rows read, computed and written at once
-  const Model* model = nullptr;  // nullptr = LinearModel(); not with a model column
+  const Model* model = nullptr;  // nullptr = DefaultModel(); not with a model column
   Criterion criterion = Criterion::Flood;
   // Values for every row, by key name (either spelling): supply a column the
   // file lacks or override one it has.

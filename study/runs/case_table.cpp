@@ -6,6 +6,7 @@
 
 #include "study/case/case_error.h"
 #include "study/models/finite_answer.h"
+#include "study/models/model_registry.h"
 #include "study/case/number_format.h"
 #include "study/runs/parallel.h"
 #include "study/runs/run.h"
@@ -38,7 +39,8 @@ const Model* ModelOfCell(const InputValue& cell, std::string& what) {
   std::string name = text ? cell.text : std::string();
   while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
   while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.erase(0, 1);
-  if (const Model* m = text ? ModelFromName(name) : nullptr) return m;
+  std::string problem;
+  if (const Model* m = text ? ModelByName(name, problem) : nullptr) return m;
   what = std::string(ModelColumn) + ": unknown model " +
          (text ? "\"" + ForMessage(cell.text) + "\"" : std::string("(not a name)")) +
          " (use " + ModelChoices() + ")";
@@ -185,7 +187,7 @@ RowOutcome RunRow(const TableLayout& L, const RowCells& cells,
     out.status = RowError(JoinErrors(b.Errors()), options);
     return out;
   }
-  const Model* model = options.model ? options.model : &LinearModel();
+  const Model* model = options.model ? options.model : &DefaultModel();
   const std::size_t modelCell = static_cast<std::size_t>(L.modelColumn);
   if (L.modelColumn >= 0 && modelCell < cells.size() && cells[modelCell]) {
     std::string what;

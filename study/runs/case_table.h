@@ -140,7 +140,7 @@ using RowWriter = std::function<void(std::size_t row, const RowOutcome& outcome)
 
 struct RowOptions {
   unsigned threads = 0;              // 0 = every core
-  const Model* model = nullptr;      // nullptr = LinearModel()
+  const Model* model = nullptr;      // nullptr = DefaultModel()
   Criterion criterion = Criterion::Flood;
   bool snakeCaseMessages = false;    // SnakeCaseKeys on every row error
 };

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
+#include <string_view>
 
 #include "study/runs/sweep_end.h"
+#include "study/models/model_registry.h"
 #include "study/models/velocity_peaks.h"
 
 namespace zef::study {
@@ -46,25 +48,42 @@ ordered_json UnitsJson(std::int32_t unitSystem, bool nonlinear) {
   return j;
 }
 
-// The nonlinear model's figures of a section, in the order of its record.
-void NonlinearFigures(ordered_json& j, const nl::SectionResult& s) {
-  j["ampRatio"] = Number(s.ampRatio);
-  j["peakFloodVel"] = Number(s.peakFloodVel);
-  j["peakEbbVel"] = Number(s.peakEbbVel);
-  j["tidalPrism"] = Number(s.tidalPrism);
-  j["lagHighWater"] = Number(s.lagHighWater);
-  j["keuleganK"] = Number(s.keuleganK);
-  j["kingK1"] = Number(s.kingK1);
-  j["kingK2"] = Number(s.kingK2);
-  j["hydRadius"] = Number(s.hydRadius);
-  j["equilVel"] = Number(s.equilVel);
-  j["areaOut"] = Number(s.area);
-  j["bayRange"] = Number(s.bayRange);
-  j["seaRange"] = Number(s.seaRange);
-  j["meanBayLevel"] = Number(s.meanBayLevel);
-  j["meanVelocity"] = Number(s.meanVelocity);
-  if (s.riverFlow != 0.0) j["riverFlow"] = Number(s.riverFlow);
-  j["converged"] = s.info.converged;
+// The figures of a section, every model's under the same names: the
+// library's four, then the flood and ebb peaks (null when the model gives
+// none), then those of the further figures the model gives, and whether
+// its iteration converged where it iterates.
+//
+// Old names, kept for one release: the nonlinear model's section called
+// its peaks peakFloodVel and peakEbbVel. A result with the full record of
+// figures (a prism or a lag among them, as the nonlinear and the harmonic
+// model give) carries those names too, beside floodPeakVel and ebbPeakVel,
+// with the same values.
+void SectionFigureJson(ordered_json& j, const SectionResult& r) {
+  j["hydRadius"] = Number(r.hydRadius);
+  j["ampRatio"] = Number(r.ampRatio);
+  j["equilVel"] = Number(r.equilVel);
+  j["areaOut"] = Number(r.areaOut);
+  const bool aliases = HasFurtherUnits(r.figures);
+  for (Figure f : AllFigures()) {
+    const FigureNames& name = FigureName(f);
+    const std::optional<double> v = r.figures.Get(f);
+    const bool peak = f == Figure::FloodPeakVel || f == Figure::EbbPeakVel;
+    if (!v && !peak) continue;
+    j[name.json] = v ? Number(*v) : nullptr;
+    if (aliases && name.jsonAlias != nullptr) j[name.jsonAlias] = j[name.json];
+  }
+  if (r.figures.converged) j["converged"] = *r.figures.converged;
+}
+
+// Whether a result is the default model's (or names none, as a record
+// filled by hand): its documents never carried the model's name.
+bool DefaultModelOf(const char* model) {
+  return *model == '\0' || std::string_view(model) == DefaultModel().Name();
+}
+
+// The model's name, written for every model but the default one.
+void ModelJson(ordered_json& j, const char* model) {
+  if (!DefaultModelOf(model)) j["model"] = model;
 }
 
 }  // namespace
@@ -101,18 +120,9 @@ ordered_json SectionJson(const CaseInputs& inputs, const SectionResult& result) 
   ordered_json j;
   j["command"] = "section";
   j["inputs"] = InputsJson(c, Mode::Section);
-  j["units"] = UnitsJson(c.unitSystem, r.nonlinear.has_value());
-  if (r.nonlinear) {
-    j["model"] = "nonlinear";
-    NonlinearFigures(j, *r.nonlinear);
-  } else {
-    j["hydRadius"] = Number(r.hydRadius);
-    j["ampRatio"] = Number(r.ampRatio);
-    j["equilVel"] = Number(r.equilVel);
-    j["areaOut"] = Number(r.areaOut);
-    j["floodPeakVel"] = Number(FloodPeak(r.velocity));
-    j["ebbPeakVel"] = EbbPeakJson(r.velocity);
-  }
+  j["units"] = UnitsJson(c.unitSystem, HasFurtherUnits(r.figures));
+  ModelJson(j, r.model);
+  SectionFigureJson(j, r);
   j["timeAxis"] = NumberArray(r.timeAxis, n);
   j["seaTide"] = NumberArray(r.seaTide, n);
   j["bayTide"] = NumberArray(r.bayTide, n);
@@ -126,12 +136,12 @@ ordered_json SweepJson(const CaseInputs& inputs, const SweepResult& result) {
   const std::size_t k = static_cast<std::size_t>(r.steps);
   const std::size_t n = r.timeAxis.size();
   ordered_json j;
-  const bool nonlinear = r.nonlinear.has_value();
+  const bool library = DefaultModelOf(r.model);
   j["command"] = "sweep";
   j["inputs"] = InputsJson(c, Mode::Sweep);
-  j["units"] = UnitsJson(c.unitSystem, nonlinear);
-  if (nonlinear) j["model"] = "nonlinear";
-  if (nonlinear || r.criterion != Criterion::Flood)
+  j["units"] = UnitsJson(c.unitSystem, r.crossing && HasFurtherUnits(r.crossing->figures));
+  ModelJson(j, r.model);
+  if (!library || r.criterion != Criterion::Flood)
     j["criterion"] = CriterionName(r.criterion);
   j["steps"] = r.steps;
   const SweepEnd end = HowSweepEnded(c.unitSystem, r);
@@ -141,8 +151,12 @@ ordered_json SweepJson(const CaseInputs& inputs, const SweepResult& result) {
       {"stopVelocity", end.stopVelocity}};
   j["sweepArea"] = NumberArray(r.sweepArea, k);
   j["peakVel"] = NumberArray(r.peakVel, k);
-  if (r.hasEbbVel && (nonlinear || r.criterion != Criterion::Flood))
-    j["peakEbbVel"] = NumberArray(r.ebbVel, k);
+  // The ebb peak of every step. Its name before, peakEbbVel, is also the
+  // old name of a section's ebb peak; kept beside it for one release.
+  if (r.hasEbbVel) {
+    j["stepEbbPeakVel"] = NumberArray(r.ebbVel, k);
+    j["peakEbbVel"] = j["stepEbbPeakVel"];
+  }
   j["equilVel"] = NumberArray(r.equilVel, k);
   j["crossingFound"] = r.crossingFound;
   j["crossArea"] = r.crossingFound ? Number(r.crossArea) : nullptr;
@@ -155,7 +169,9 @@ ordered_json SweepJson(const CaseInputs& inputs, const SweepResult& result) {
   for (const Equilibrium& e : r.equilibria)
     eq.push_back({{"area", Number(e.area)},
                   {"velocity", Number(e.velocity)},
-                  {"kind", KindName(e.kind)}});
+                  {"kind", KindName(e.kind)},
+                  {"refinedArea", Number(e.refinedArea)},
+                  {"refinedVelocity", Number(e.refinedVelocity)}});
   j["equilibria"] = eq;
   j["timeAxis"] = NumberArray(r.timeAxis, n);
   j["velocity"] = NumberArray(r.velocity, n);
@@ -166,11 +182,12 @@ ordered_json SweepJson(const CaseInputs& inputs, const SweepResult& result) {
     j["seaTide"] = nullptr;
     j["bayTide"] = nullptr;
   }
-  if (nonlinear) {
-    j["converged"] = Converged(r);
+  // The section at the crossing in full, from a model that evaluates it.
+  if (r.crossing) {
+    if (r.crossing->figures.converged) j["converged"] = Converged(r);
     if (r.crossingFound) {
       ordered_json at = ordered_json::object();
-      NonlinearFigures(at, *r.nonlinear);
+      SectionFigureJson(at, *r.crossing);
       j["crossing"] = at;
     } else {
       j["crossing"] = nullptr;

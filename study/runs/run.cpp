@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "study/case/case_error.h"
+#include "study/models/refined_equilibria.h"
 
 namespace zef::study {
 
@@ -28,7 +29,7 @@ void CrossAgain(const CaseInputs& inputs, const Model& model, SweepResult& r) {
   r.velocity = s.velocity;
   r.seaTide = found ? s.seaTide : Series{};
   r.bayTide = found ? s.bayTide : Series{};
-  r.nonlinear = std::move(s.nonlinear);
+  if (r.crossing) r.crossing = std::move(s);
 }
 
 }  // namespace
@@ -47,6 +48,7 @@ SweepResult RunSweep(const CaseInputs& inputs, const Model& model,
   const SweepArray v = CriterionVelocity(r);
   r.equilibria = FindEquilibria(r.sweepArea.data(), v.data(), r.equilVel.data(),
                                 static_cast<std::size_t>(r.steps));
+  RefineEquilibria(inputs, model, criterion, r.sweepArea, r.equilibria);
   if (criterion != Criterion::Flood) CrossAgain(inputs, model, r);
   return r;
 }

@@ -9,13 +9,14 @@
 #include "study/case/case_inputs.h"
 #include "study/models/criterion.h"
 #include "study/models/model.h"
+#include "study/models/model_registry.h"
 #include "study/models/results.h"
 
 namespace zef::study {
 
 // RunSection - the model's section of the case.
 SectionResult RunSection(const CaseInputs& inputs,
-                         const Model& model = LinearModel());
+                         const Model& model = DefaultModel());
 
 // RunSweep - the model's sweep of the case and every equilibrium of its
 // stability diagram (FindEquilibria over the criterion's curve and the
@@ -28,12 +29,12 @@ SectionResult RunSection(const CaseInputs& inputs,
 // velocity series (unless the flood curve has no crossing either: then the
 // model's sweep gave them already).
 SweepResult RunSweep(const CaseInputs& inputs,
-                     const Model& model = LinearModel(),
+                     const Model& model = DefaultModel(),
                      Criterion criterion = Criterion::Flood);
 
 // RunSweepSummary - the figures of the sweep a batch row reports.
 SweepSummary RunSweepSummary(const CaseInputs& inputs,
-                             const Model& model = LinearModel(),
+                             const Model& model = DefaultModel(),
                              Criterion criterion = Criterion::Flood);
 
 // Refusals - the model's refusals of the case (Model::Refusals) joined into

@@ -7,6 +7,7 @@
 
 #include "study/case/keys.h"
 #include "study/case/model_numbers.h"
+#include "study/models/library.h"
 
 namespace zef::study {
 

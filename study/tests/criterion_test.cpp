@@ -9,11 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/constants.h"
-#include "model/inlet_case.h"
-#include "model/series.h"
-#include "model/tide_response.h"
-#include "model/time_axis.h"
+#include "study/models/library.h"
 #include "study/models/equilibria.h"
 #include "study/runs/run.h"
 #include "typical_case.h"

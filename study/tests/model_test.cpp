@@ -26,6 +26,11 @@ using zef::study::testing::TypicalInlet;
 // areaScale rounded, to tell the rows apart.
 class Parabola final : public Model {
  public:
+  const char* Name() const override { return "parabola"; }
+  PeakPoint PeakAt(const CaseInputs& in, double area, Criterion) const override {
+    const double x = area / in.areaScale;
+    return {4.0 - (x - 3.0) * (x - 3.0), 2.0 + 0.001 * x};
+  }
   SectionResult Section(const CaseInputs& in) const override {
     SectionResult r;
     r.areaOut = in.area;
@@ -65,6 +70,14 @@ TEST(Model, RunsGoThroughTheModelGiven) {
   // 0.998 between x = 1.5 and 2, and from 0.996 to -0.2545 between 4 and 4.5.
   EXPECT_NEAR(r.equilibria[0].area, 10.0 * (1.5 + 0.5 * 0.2515 / 1.2495), 1e-12);
   EXPECT_NEAR(r.equilibria[1].area, 10.0 * (4.0 + 0.5 * 0.996 / 1.2505), 1e-12);
+  // Refined on the model's own curves: the roots of x^2 - 5.999 x + 7 = 0.
+  const double disc = std::sqrt(5.999 * 5.999 - 28.0);
+  const double roots[2] = {10.0 * (5.999 - disc) / 2.0, 10.0 * (5.999 + disc) / 2.0};
+  for (std::size_t i = 0; i < 2; ++i) {
+    ASSERT_TRUE(r.equilibria[i].refined);
+    EXPECT_NEAR(r.equilibria[i].refinedArea, roots[i], 1e-10 * roots[i]);
+    EXPECT_NEAR(r.equilibria[i].refinedVelocity, 2.0 + 0.0001 * roots[i], 1e-12);
+  }
 
   // The library's model gives other figures for the same case.
   EXPECT_NE(RunSweepSummary(c).steps, 12);

@@ -18,6 +18,7 @@
 #include "study/runs/batch.h"
 #include "study/runs/case_table.h"
 #include "study/models/model.h"
+#include "study/case/model_numbers.h"
 #include "study/case/number_format.h"
 #include "study/runs/result_json.h"
 #include "study/runs/run.h"
@@ -29,31 +30,23 @@ using namespace zef::study;
 using zef::study::testing::TypicalInlet;
 namespace nl = zef::nl;
 
-// Every figure of the nonlinear model's record, to the bit.
-void ExpectSameFigures(const nl::SectionResult& got, const nl::SectionResult& want) {
-  for (const auto& [name, a, b] : std::vector<std::tuple<const char*, double, double>>{
-           {"area", got.area, want.area},
-           {"ampRatio", got.ampRatio, want.ampRatio},
-           {"bayRange", got.bayRange, want.bayRange},
-           {"seaRange", got.seaRange, want.seaRange},
-           {"peakFloodVel", got.peakFloodVel, want.peakFloodVel},
-           {"peakEbbVel", got.peakEbbVel, want.peakEbbVel},
-           {"tidalPrism", got.tidalPrism, want.tidalPrism},
-           {"lagHighWater", got.lagHighWater, want.lagHighWater},
-           {"keuleganK", got.keuleganK, want.keuleganK},
-           {"kingK1", got.kingK1, want.kingK1},
-           {"kingK2", got.kingK2, want.kingK2},
-           {"hydRadius", got.hydRadius, want.hydRadius},
-           {"equilVel", got.equilVel, want.equilVel},
-           {"riverFlow", got.riverFlow, want.riverFlow},
-           {"meanBayLevel", got.meanBayLevel, want.meanBayLevel},
-           {"meanVelocity", got.meanVelocity, want.meanVelocity}})
-    EXPECT_EQ(a, b) << name;
+
+// The section's figures and series, to the bit.
+void ExpectSameSection(const SectionResult& got, const SectionResult& want) {
+  EXPECT_EQ(got.figures.values, want.figures.values);
+  EXPECT_EQ(got.figures.converged, want.figures.converged);
+  EXPECT_EQ(got.ampRatio, want.ampRatio);
+  EXPECT_EQ(got.hydRadius, want.hydRadius);
+  EXPECT_EQ(got.equilVel, want.equilVel);
   EXPECT_EQ(got.timeAxis, want.timeAxis);
   EXPECT_EQ(got.seaTide, want.seaTide);
   EXPECT_EQ(got.bayTide, want.bayTide);
   EXPECT_EQ(got.velocity, want.velocity);
-  EXPECT_EQ(got.info.converged, want.info.converged);
+}
+
+double FigureOf(const SectionResult& s, Figure f) {
+  EXPECT_TRUE(s.figures.Has(f)) << FigureName(f).json;
+  return s.figures.Get(f).value_or(0.0);
 }
 
 // The adapter carries every input of the case into the model: the figures
@@ -68,8 +61,7 @@ TEST(NonlinearModel, SectionCarriesTheCaseIntoTheModel) {
   CaseInputs c = TypicalInlet();
   c.riverFlow = 20.0;
   const SectionResult s = RunSection(c, NonlinearModel());
-  ASSERT_TRUE(s.nonlinear.has_value());
-  const nl::SectionResult& n = *s.nonlinear;
+  EXPECT_STREQ(s.model, "nonlinear");
   CaseInputs plain = c;
   plain.riverFlow = 0.0;
   const SectionResult lib = RunSection(plain);  // ZefCalib
@@ -82,18 +74,17 @@ TEST(NonlinearModel, SectionCarriesTheCaseIntoTheModel) {
   const double R = c.area / c.perimeter;
   const double f = 8.0 * g * c.manningN * c.manningN / std::cbrt(R);
   const double F = c.lossEntry + c.lossExit + f * c.channelLength / (4.0 * R);
-  const double K = c.period / (2.0 * 3.141592653589793 * c.tideAmp) * (c.area / c.bayArea) *
+  const double K = c.period / (2.0 * Pi * c.tideAmp) * (c.area / c.bayArea) *
                    std::sqrt(2.0 * g * c.tideAmp / F);
-  EXPECT_NEAR(n.keuleganK, K, 1e-7 * K);  // the model takes g in float, 4e-8 high
-  EXPECT_NEAR(c.area * n.meanVelocity, -c.riverFlow, 1e-6 * c.riverFlow);
-  EXPECT_EQ(n.riverFlow, c.riverFlow);
+  EXPECT_NEAR(FigureOf(s, Figure::KeuleganK), K, 1e-7 * K);  // the model takes g in float, 4e-8 high
+  EXPECT_NEAR(c.area * FigureOf(s, Figure::MeanVelocity), -c.riverFlow, 1e-6 * c.riverFlow);
+  EXPECT_EQ(FigureOf(s, Figure::RiverFlow), c.riverFlow);
 
   CaseInputs k = c;
   k.tideAmp = k.tideAmp2 = 0.0;
   k.constituents = {{0.5, 44712, 0.0}, {0.05, 22356, 0.0}};
   const SectionResult two = RunSection(k, NonlinearModel());
-  ASSERT_TRUE(two.nonlinear.has_value());
-  ExpectSameFigures(*two.nonlinear, n);
+  ExpectSameSection(two, s);
 }
 
 // The adapter's sweep: the library's trial areas (ZefCalc's, bit for bit),
@@ -126,12 +117,12 @@ TEST(NonlinearModel, SweepOnTheLibrarysAreasWithItsCrossingInFull) {
     EXPECT_NEAR(w.crossArea, area, 1e-9 * area);
     EXPECT_NEAR(w.crossVel, vel, 1e-9 * vel);
     EXPECT_EQ(w.crossArea, w.equilibria.back().area);
-    ASSERT_TRUE(w.nonlinear.has_value());
-    EXPECT_EQ(w.nonlinear->area, w.crossArea);
-    const double there = flood ? w.nonlinear->peakFloodVel : w.nonlinear->peakEbbVel;
+    ASSERT_TRUE(w.crossing.has_value());
+    EXPECT_EQ(w.crossing->areaOut, w.crossArea);
+    const double there = FigureOf(*w.crossing, flood ? Figure::FloodPeakVel : Figure::EbbPeakVel);
     EXPECT_NEAR(there, w.crossVel, 1e-3 * w.crossVel);
-    EXPECT_EQ(w.ampRatio, w.nonlinear->ampRatio);
-    EXPECT_EQ(w.velocity, w.nonlinear->velocity);
+    EXPECT_EQ(w.ampRatio, w.crossing->ampRatio);
+    EXPECT_EQ(w.velocity, w.crossing->velocity);
   }
   EXPECT_EQ(r.equilibria.size(), 2u);  // unstable, then stable: the crossing
 
@@ -139,8 +130,10 @@ TEST(NonlinearModel, SweepOnTheLibrarysAreasWithItsCrossingInFull) {
   const nlohmann::ordered_json j = SweepJson(c, ebb);
   EXPECT_EQ(j["model"], "nonlinear");
   EXPECT_EQ(j["criterion"], "ebb");
-  EXPECT_EQ(j["peakEbbVel"].size(), static_cast<std::size_t>(ebb.steps));
-  EXPECT_EQ(j["crossing"]["tidalPrism"], ebb.nonlinear->tidalPrism);
+  EXPECT_EQ(j["stepEbbPeakVel"].size(), static_cast<std::size_t>(ebb.steps));
+  EXPECT_EQ(j["peakEbbVel"], j["stepEbbPeakVel"]);  // the old name, for one release
+  EXPECT_EQ(j["crossing"]["tidalPrism"], *ebb.crossing->figures.Get(Figure::TidalPrism));
+  EXPECT_EQ(j["crossing"]["floodPeakVel"], j["crossing"]["peakFloodVel"]);
   EXPECT_EQ(j["converged"], true);
 }
 
@@ -151,10 +144,11 @@ TEST(NonlinearModel, JsonOfASectionNamesItsFigures) {
   const nlohmann::ordered_json section = SectionJson(c, s);
   for (const auto& item : section.items()) keys.push_back(item.key());
   const std::vector<std::string> want = {
-      "command",     "inputs",      "units",        "model",        "ampRatio",
-      "peakFloodVel", "peakEbbVel", "tidalPrism",   "lagHighWater", "keuleganK",
-      "kingK1",      "kingK2",      "hydRadius",    "equilVel",     "areaOut",
-      "bayRange",    "seaRange",    "meanBayLevel", "meanVelocity", "converged",
+      "command",      "inputs",       "units",        "model",        "hydRadius",
+      "ampRatio",     "equilVel",     "areaOut",      "floodPeakVel", "peakFloodVel",
+      "ebbPeakVel",   "peakEbbVel",   "tidalPrism",   "lagHighWater", "keuleganK",
+      "kingK1",       "kingK2",       "bayRange",     "seaRange",     "meanBayLevel",
+      "meanVelocity", "converged",
       "timeAxis",    "seaTide",     "bayTide",      "velocity"};
   EXPECT_EQ(keys, want);
   // A river flow is listed where the case has one, in the inputs and the
@@ -220,8 +214,8 @@ TEST(NonlinearModel, TablesChooseTheModelRowByRow) {
   EXPECT_TRUE(ends(rows[3], ",,,,error: riverFlow: needs the nonlinear model: the linear "
                             "model has no river flow\r"))
       << rows[3];
-  EXPECT_TRUE(ends(rows[4], ",,,,\"error: model: unknown model \"\"quadratic\"\" (use linear or "
-                            "nonlinear)\"\r"))
+  EXPECT_TRUE(ends(rows[4], ",,,,\"error: model: unknown model \"\"quadratic\"\" (use linear, "
+                            "harmonic or nonlinear)\"\r"))
       << rows[4];
 
   CsvBatchOptions chosen;

@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/constants.h"
-#include "model/inlet_case.h"
-#include "model/tide_response.h"
+#include "study/models/library.h"
 #include "study/calibration/calibration.h"
 #include "study/models/linear_quantities.h"
 #include "study/runs/run.h"

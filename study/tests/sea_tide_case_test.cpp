@@ -198,11 +198,12 @@ TEST_F(SeaTideCase, RecordOfTheHarmonicTideAnswersAsIt) {
   const SectionResult b = RunSection(*harm, NonlinearModel());
   for (const auto& [name, x, y] : std::vector<std::tuple<const char*, double, double>>{
            {"ampRatio", a.ampRatio, b.ampRatio},
-           {"peakFloodVel", a.nonlinear->peakFloodVel, b.nonlinear->peakFloodVel},
-           {"peakEbbVel", a.nonlinear->peakEbbVel, b.nonlinear->peakEbbVel},
-           {"tidalPrism", a.nonlinear->tidalPrism, b.nonlinear->tidalPrism}})
+           {"floodPeakVel", *a.figures.Get(Figure::FloodPeakVel),
+            *b.figures.Get(Figure::FloodPeakVel)},
+           {"ebbPeakVel", *a.figures.Get(Figure::EbbPeakVel), *b.figures.Get(Figure::EbbPeakVel)},
+           {"tidalPrism", *a.figures.Get(Figure::TidalPrism), *b.figures.Get(Figure::TidalPrism)}})
     EXPECT_NEAR(x / y, 1.0, 1e-5) << name;
-  EXPECT_NEAR(a.nonlinear->lagHighWater, b.nonlinear->lagHighWater, 1e-3);
+  EXPECT_NEAR(*a.figures.Get(Figure::LagHighWater), *b.figures.Get(Figure::LagHighWater), 1e-3);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/constants.h"
+#include "study/models/library.h"
 #include "study/case/case_parse.h"
 #include "study/case/case_warnings.h"
 #include "study/case/relations.h"

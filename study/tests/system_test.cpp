@@ -15,7 +15,7 @@
 #include <Eigen/Dense>
 #include <unsupported/Eigen/MatrixFunctions>
 
-#include "model/area_prism.h"
+#include "study/models/library.h"
 #include "nonlinear/inlet.h"
 #include "study/models/equilibria.h"
 #include "study/systems/system.h"

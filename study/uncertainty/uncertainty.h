@@ -38,6 +38,7 @@
 #include "study/case/case_inputs.h"
 #include "study/uncertainty/distributions.h"
 #include "study/models/model.h"
+#include "study/models/model_registry.h"
 #include "study/uncertainty/quantile_sketch.h"
 #include "study/uncertainty/sampling.h"
 #include "study/uncertainty/sobol.h"
@@ -123,14 +124,14 @@ struct SampleBlock {
 // ComputeSamples - the block's samples of the study (CheckUncertainty first).
 SampleBlock ComputeSamples(const CaseInputs& inputs, const std::vector<UncertainInput>& uncertain,
                            const UncertaintyOptions& options, std::uint64_t start,
-                           std::size_t count, const Model& model = LinearModel());
+                           std::size_t count, const Model& model = DefaultModel());
 
 // The reduction of the blocks, in index order, into the result.
 class UncertaintyAccumulator {
  public:
   // Checks the request (UncertaintyError) and sweeps the case itself.
   UncertaintyAccumulator(const CaseInputs& inputs, const std::vector<UncertainInput>& uncertain,
-                         const UncertaintyOptions& options, const Model& model = LinearModel());
+                         const UncertaintyOptions& options, const Model& model = DefaultModel());
   // The next block: it must start where the last one ended (UncertaintyError).
   void Add(const SampleBlock& block);
   std::uint64_t done() const { return next_; }
@@ -152,7 +153,7 @@ class UncertaintyAccumulator {
 UncertaintyResult RunUncertainty(const CaseInputs& inputs,
                                  const std::vector<UncertainInput>& uncertain,
                                  const UncertaintyOptions& options,
-                                 const Model& model = LinearModel(),
+                                 const Model& model = DefaultModel(),
                                  const std::function<void(const SampleRecord&)>& record = {});
 
 }  // namespace zef::study

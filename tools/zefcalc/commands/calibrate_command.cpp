@@ -11,7 +11,7 @@
 #include "study/calibration/calibration.h"
 #include "study/case/case_file.h"
 #include "study/case/case_write.h"
-#include "study/models/model_choice.h"
+#include "study/models/model_registry.h"
 #include "study/case/number_format.h"
 #include "study/uncertainty/study_json.h"
 #include "tools/zefcalc/commands/case_loading.h"

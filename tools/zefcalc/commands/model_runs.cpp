@@ -5,6 +5,7 @@
 #include "study/models/finite_answer.h"
 #include "study/case/keys.h"
 #include "study/case/number_format.h"
+#include "study/models/model_registry.h"
 #include "study/runs/run.h"
 #include "tools/zefcalc/commands/case_loading.h"
 #include "tools/zefcalc/output/report.h"
@@ -65,6 +66,19 @@ std::optional<std::vector<Result>> RunModels(const CaseOptions& o,
   return results;
 }
 
+// A --model value: a list of the registry's models (one only where `one`).
+CLI::Validator ModelListCheck(bool one = false) {
+  return CLI::Validator(
+      [one](std::string& value) -> std::string {
+        std::string problem;
+        const std::vector<const study::Model*> models = study::ParseModelList(value, problem);
+        if (models.empty()) return problem;
+        if (one && models.size() > 1) return "one model only (" + study::ModelChoices() + ")";
+        return std::string();
+      },
+      "MODEL");
+}
+
 }  // namespace
 
 void AddModelOption(CLI::App* cmd, std::string& model, bool both) {
@@ -74,13 +88,13 @@ void AddModelOption(CLI::App* cmd, std::string& model, bool both) {
                     "friction and the channel's inertia, solved for the periodic state), "
                     "or both side by side")
         ->type_name("MODEL")
-        ->check(OneOf({"linear", "nonlinear", "both"}));
+        ->check(ModelListCheck());
   } else {
     cmd->add_option("--model", model,
                     "Model of every row: linear (the default) or nonlinear; a column "
                     "'model' chooses it row by row instead")
         ->type_name("MODEL")
-        ->check(OneOf({"linear", "nonlinear"}));
+        ->check(ModelListCheck(true));
   }
 }
 
@@ -104,9 +118,10 @@ std::string NonlinearKeysHelp() {
 }
 
 std::vector<const study::Model*> ModelsOf(const std::string& name) {
-  if (name == "both") return {&study::LinearModel(), &study::NonlinearModel()};
-  if (name == "nonlinear") return {&study::NonlinearModel()};
-  return {&study::LinearModel()};
+  std::string problem;
+  std::vector<const study::Model*> models = study::ParseModelList(name, problem);
+  if (models.empty()) return {&study::DefaultModel()};
+  return models;
 }
 
 study::Criterion CriterionOf(const std::string& name) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "study/case/number_format.h"
+#include "study/models/model_registry.h"
 #include "tools/zefcalc/commands/case_loading.h"
 #include "tools/zefcalc/commands/commands.h"
 #include "tools/zefcalc/commands/model_runs.h"
@@ -36,7 +37,7 @@ int RunSectionCommand(const CaseOptions& o) {
     PlotTides(o.plot, *inputs, result.timeAxis, result.seaTide, TideCurvesOf(*results),
               "Section of area " + study::FormatShortest(inputs->area) + " " +
                   study::AreaUnit(inputs->unitSystem) +
-                  (results->size() == 1 && result.nonlinear ? ", nonlinear model" : "") +
+                  (results->size() == 1 ? study::OfModel(result.model, ", ") : "") +
                   ": tides and inlet velocity");
   } catch (const PlotError& e) {
     Complain(e.what());

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "study/case/csv.h"
-#include "study/models/model_choice.h"
+#include "study/models/model_registry.h"
 #include "study/case/number_format.h"
 #include "study/uncertainty/study_json.h"
 #include "study/uncertainty/uncertainty.h"

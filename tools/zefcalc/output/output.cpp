@@ -127,7 +127,7 @@ void WriteSection(std::ostream& out, Format format, const CaseInputs& inputs,
     out << study::SectionJson(c, r).dump(2) << "\n";
     return;
   }
-  if (format == Format::Table && r.nonlinear) {
+  if (format == Format::Table && study::HasFurtherUnits(r.figures)) {
     WriteSectionTable(out, c, {r});  // output_models.cpp
     return;
   }
@@ -161,7 +161,7 @@ void WriteSweep(std::ostream& out, Format format, const CaseInputs& inputs,
     out << study::SweepJson(c, r).dump(2) << "\n";
     return;
   }
-  if (r.nonlinear || r.criterion != study::Criterion::Flood) {
+  if (r.crossing || r.criterion != study::Criterion::Flood) {
     WriteSweeps(out, format, c, {r});  // output_models.cpp
     return;
   }

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "study/case/number_format.h"
+#include "study/models/model_registry.h"
 #include "study/runs/reading.h"
 #include "study/runs/result_json.h"
 #include "tools/zefcalc/output/output_text.h"
@@ -80,6 +82,11 @@ void Rows(std::ostream& out, const std::vector<std::string>& models,
   }
 }
 
+// Whether a model's ampRatio is the ratio of the ranges (the nonlinear
+// model's) rather than of the main constituent's amplitudes.
+bool IsNonlinear(const SectionResult& r) { return std::string_view(r.model) == "nonlinear"; }
+bool IsNonlinear(const SweepResult& r) { return std::string_view(r.model) == "nonlinear"; }
+
 std::vector<std::string> Names(const std::vector<SectionResult>& results) {
   std::vector<std::string> n;
   for (const SectionResult& r : results) n.emplace_back(study::ModelName(r));
@@ -99,54 +106,42 @@ std::string Joined(const std::vector<std::string>& names) {
 }
 
 // The figures of a section (or of the inlet at a sweep's crossing), each
-// model's own; `first` are those the caller puts before them.
+// model's own; `figures` is null where the model evaluated no section there
+// (the library's crossing), whose peaks are then read off `velocity`.
 struct Figures {
   const study::Series* velocity;
-  const std::optional<nl::SectionResult>* nonlinear;
+  const study::SectionFigures* figures;
 };
 
 void AddSectionRows(std::vector<Row>& rows, const CaseInputs& c,
                     const std::vector<Figures>& models) {
   const std::int32_t u = c.unitSystem;
-  auto add = [&](const std::string& name, const char* unit, const char* note, auto value) {
-    Row r{WithUnit(name, unit), {}, note};
+  using study::Figure;
+  auto add = [&](Figure figure, const char* unit, const char* note) {
+    Row r{WithUnit(study::FigureName(figure).json, unit), {}, note};
     bool any = false;
     for (const Figures& f : models) {
-      r.values.push_back(value(f));
+      Value v = f.figures ? f.figures->Get(figure) : std::nullopt;
+      if (!v && figure == Figure::FloodPeakVel) v = LargestFlood(*f.velocity);
+      if (!v && figure == Figure::EbbPeakVel) v = LargestEbb(*f.velocity);
+      r.values.push_back(v);
       any = any || r.values.back().has_value();
     }
     if (any) rows.push_back(r);
   };
-  auto nl = [](const Figures& f) -> const nl::SectionResult* {
-    return f.nonlinear->has_value() ? &**f.nonlinear : nullptr;
-  };
   const char* vel = study::VelocityUnit(u);
-  add("peakFloodVel", vel, "largest velocity into the bay", [&](const Figures& f) -> Value {
-    return nl(f) ? nl(f)->peakFloodVel : LargestFlood(*f.velocity);
-  });
-  add("peakEbbVel", vel, "largest velocity out of the bay", [&](const Figures& f) -> Value {
-    return nl(f) ? nl(f)->peakEbbVel : LargestEbb(*f.velocity);
-  });
-  auto only = [&](const std::string& name, const char* unit, const char* note,
-                  double nl::SectionResult::*field) {
-    add(name, unit, note, [&](const Figures& f) -> Value {
-      if (!nl(f)) return std::nullopt;
-      return nl(f)->*field;
-    });
-  };
-  using NS = nl::SectionResult;
-  only("tidalPrism", study::VolumeUnit(u), "flood volume per period", &NS::tidalPrism);
-  only("lagHighWater", "deg", "bay high water after the sea's, in degrees of the period",
-       &NS::lagHighWater);
-  only("bayRange", study::LengthUnit(u), "highest minus lowest bay level", &NS::bayRange);
-  only("seaRange", study::LengthUnit(u), "the same of the sea", &NS::seaRange);
-  only("meanBayLevel", study::LengthUnit(u), "mean bay level", &NS::meanBayLevel);
-  only("meanVelocity", vel, "mean inlet velocity", &NS::meanVelocity);
-  only("keuleganK", "", "Keulegan's repletion coefficient", &NS::keuleganK);
-  only("kingK1", "", "King's friction number", &NS::kingK1);
-  only("kingK2", "", "King's inertia number", &NS::kingK2);
-  if (c.riverFlow != 0.0)
-    only("riverFlow", study::FlowUnit(u), "into the bay", &NS::riverFlow);
+  add(Figure::FloodPeakVel, vel, "largest velocity into the bay");
+  add(Figure::EbbPeakVel, vel, "largest velocity out of the bay");
+  add(Figure::TidalPrism, study::VolumeUnit(u), "flood volume per period");
+  add(Figure::LagHighWater, "deg", "bay high water after the sea's, in degrees of the period");
+  add(Figure::BayRange, study::LengthUnit(u), "highest minus lowest bay level");
+  add(Figure::SeaRange, study::LengthUnit(u), "the same of the sea");
+  add(Figure::MeanBayLevel, study::LengthUnit(u), "mean bay level");
+  add(Figure::MeanVelocity, vel, "mean inlet velocity");
+  add(Figure::KeuleganK, "", "Keulegan's repletion coefficient");
+  add(Figure::KingK1, "", "King's friction number");
+  add(Figure::KingK2, "", "King's inertia number");
+  if (c.riverFlow != 0.0) add(Figure::RiverFlow, study::FlowUnit(u), "into the bay");
 }
 
 // "converged" of each nonlinear result: what the figures are worth.
@@ -187,19 +182,19 @@ void SectionRows(std::ostream& out, const CaseInputs& c,
   both("hydRadius", study::LengthUnit(u), "area / perimeter",
        [](const SectionResult& s) -> Value { return s.hydRadius; });
   both("ampRatio", "",
-       results.size() == 1 && results[0].nonlinear ? "bay range / sea range"
-                                                    : "bay/sea amplitude, main period",
+       results.size() == 1 && IsNonlinear(results[0]) ? "bay range / sea range"
+                                                       : "bay/sea amplitude, main period",
        [](const SectionResult& s) -> Value { return s.ampRatio; });
   both("equilVel", study::VelocityUnit(u), "equilibrium velocity of the area-prism relation",
        [](const SectionResult& s) -> Value { return s.equilVel; });
   std::vector<Figures> figures;
-  for (const SectionResult& s : results) figures.push_back({&s.velocity, &s.nonlinear});
+  for (const SectionResult& s : results) figures.push_back({&s.velocity, &s.figures});
   AddSectionRows(rows, c, figures);
   Rows(out, Names(results), rows);
   std::vector<bool> converged, nonlinear;
   for (const SectionResult& s : results) {
     converged.push_back(study::Converged(s));
-    nonlinear.push_back(s.nonlinear.has_value());
+    nonlinear.push_back(s.figures.converged.has_value());
   }
   ConvergedLine(out, converged, nonlinear);
 }
@@ -322,14 +317,15 @@ void CrossingRows(std::ostream& out, const CaseInputs& c,
   add("crossVel", study::VelocityUnit(u), "",
       [](const SweepResult& r) -> Value { return r.crossVel; });
   add("ampRatio", "",
-      results.size() == 1 && results[0].nonlinear ? "bay range / sea range"
-                                                  : "bay/sea amplitude, main period",
+      results.size() == 1 && IsNonlinear(results[0]) ? "bay range / sea range"
+                                                     : "bay/sea amplitude, main period",
       [](const SweepResult& r) -> Value { return r.ampRatio; });
   add("hydRadius", study::LengthUnit(u), "",
       [](const SweepResult& r) -> Value { return r.hydRadius; });
   std::vector<Figures> figures;
   std::vector<Row> extra;
-  for (const SweepResult& r : results) figures.push_back({&r.velocity, &r.nonlinear});
+  for (const SweepResult& r : results)
+    figures.push_back({&r.velocity, r.crossing ? &r.crossing->figures : nullptr});
   AddSectionRows(extra, c, figures);
   for (Row& row : extra) {
     for (std::size_t m = 0; m < results.size(); ++m)
@@ -403,7 +399,7 @@ void SweepTable(std::ostream& out, const CaseInputs& c, const std::vector<SweepR
   TableInputs(out, c, study::Mode::Sweep);
   out << "\nSweep";
   if (results.size() == 1) {
-    out << (results[0].nonlinear ? " of the nonlinear model" : "") << " by the "
+    out << study::OfModel(results[0].model, " of the ") << " by the "
         << study::CriterionLabel(results[0].criterion) << ": " << StepsText(results[0], area)
         << "\n";
   } else {
@@ -418,7 +414,7 @@ void SweepTable(std::ostream& out, const CaseInputs& c, const std::vector<SweepR
   std::vector<bool> converged, nonlinear;
   for (const SweepResult& r : results) {
     converged.push_back(study::Converged(r));
-    nonlinear.push_back(r.nonlinear.has_value());
+    nonlinear.push_back(r.crossing && r.crossing->figures.converged.has_value());
   }
   ConvergedLine(out, converged, nonlinear);
   if (results.size() > 1) ComparisonNotes(out, true);
@@ -486,7 +482,7 @@ void WriteSectionTable(std::ostream& out, const CaseInputs& inputs,
   out << "\nSection of area " << Round(results[0].areaOut) << " "
       << study::AreaUnit(c.unitSystem);
   if (results.size() == 1)
-    out << (results[0].nonlinear ? ", nonlinear model" : "") << "\n";
+    out << study::OfModel(results[0].model, ", ") << "\n";
   else
     out << ": the " << Joined(Names(results)) << " models\n";
   SectionRows(out, c, results);

@@ -12,6 +12,7 @@
 #include "study/case/keys.h"
 #include "study/case/model_numbers.h"
 #include "study/case/number_format.h"
+#include "study/models/model_registry.h"
 #include "tools/zefcalc/output/output_file.h"
 #include "tools/zefcalc/plot/plot_page.h"
 
@@ -226,7 +227,8 @@ void PlotStability(const std::string& path, const study::CaseInputs& inputs,
                study::ModelName(results[m]) + " model (" + std::to_string(results[m].steps) +
                " steps)";
   } else {
-    if (results[0].nonlinear) title = "Stability diagram of the nonlinear model: ";
+    if (const std::string of = study::OfModel(results[0].model, "of the "); !of.empty())
+      title = "Stability diagram " + of + ": ";
     title += std::to_string(results[0].steps) + " sweep steps";
   }
   if (results[0].criterion != study::Criterion::Flood)
@@ -392,8 +394,7 @@ std::string CrossingTitle(const study::CaseInputs& inputs,
     if (results.size() > 1) areas += std::string(" (") + study::ModelName(r) + ")";
     ++done;
   }
-  const std::string model =
-      results.size() == 1 && results[0].nonlinear ? ", nonlinear model" : "";
+  const std::string model = results.size() == 1 ? study::OfModel(results[0].model, ", ") : "";
   if (crossed > 1) return "Tides and inlet velocity at the crossings: " + areas;
   return "At the crossing area " + areas + model + ": tides and inlet velocity";
 }

@@ -1,0 +1,53 @@
+#include "study/models/refined_equilibria.h"
+
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include <boost/math/tools/roots.hpp>
+#include <boost/math/tools/toms748_solve.hpp>
+
+namespace zef::study {
+
+namespace {
+
+// Enough for 2^-34 from a bracket of one sweep step: TOMS 748 needs a few
+// steps for a smooth root, bisection about 40 from 0.1 areaScale.
+constexpr std::uintmax_t MaxIterations = 100;
+
+}  // namespace
+
+void RefineEquilibria(const CaseInputs& inputs, const Model& model, Criterion criterion,
+                      const SweepArray& sweepArea, std::vector<Equilibrium>& equilibria) {
+  const auto g = [&](double area) {
+    const PeakPoint p = model.PeakAt(inputs, area, criterion);
+    return p.peak - p.equilVel;
+  };
+  for (Equilibrium& e : equilibria) {
+    if (e.lower + 1 >= sweepArea.size()) continue;
+    const double lo = sweepArea[e.lower], hi = sweepArea[e.lower + 1];
+    const double glo = g(lo), ghi = g(hi);
+    if (!(std::isfinite(glo) && std::isfinite(ghi))) continue;
+    double area;
+    if (glo == 0.0) {
+      area = lo;
+    } else if (ghi == 0.0) {
+      area = hi;
+    } else if ((glo < 0.0) == (ghi < 0.0)) {
+      continue;
+    } else {
+      std::uintmax_t iterations = MaxIterations;
+      const std::pair<double, double> root = boost::math::tools::toms748_solve(
+          g, lo, hi, glo, ghi, boost::math::tools::eps_tolerance<double>(RefinedAreaBits),
+          iterations);
+      area = 0.5 * (root.first + root.second);
+    }
+    const PeakPoint at = model.PeakAt(inputs, area, criterion);
+    if (!std::isfinite(at.equilVel)) continue;
+    e.refined = true;
+    e.refinedArea = area;
+    e.refinedVelocity = at.equilVel;
+  }
+}
+
+}  // namespace zef::study
