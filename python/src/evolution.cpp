@@ -13,7 +13,7 @@
 #include "study/evolution/evolution_output.h"
 #include "study/evolution/history.h"
 #include "study/evolution/storms.h"
-#include "study/models/model_choice.h"
+#include "study/models/model_registry.h"
 #include "study/runs/run.h"
 
 namespace py = pybind11;

@@ -77,7 +77,7 @@ def evolve(
         events: dicts of ``year`` and either ``volume`` (deposited in the
             channel: the area drops by volume / channel_length) or
             ``to_area``.
-        model: ``"linear"`` (the library's) or ``"nonlinear"``.
+        model: ``"linear"`` (the library's), ``"harmonic"`` or ``"nonlinear"``.
         criterion: ``"flood"``, ``"ebb"`` or ``"max"``.
         threads: threads of the Monte Carlo (default: one per core).
         **inputs: the inlet's inputs as for :func:`sweep` (``area_scale``,

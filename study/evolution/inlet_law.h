@@ -13,8 +13,8 @@
 // equilibrium velocity and silts when slower; dA/dt is in L^2 per year.
 //
 // The law's equilibria are where uhat = ueq: the stability diagram's
-// equilibria (equilibria.h), found here on the continuous curve rather than
-// between the sweep's samples. Near one, A* , the law is linear:
+// equilibria (equilibria.h), as the sweep refines them on the model's
+// continuous curve (refined_equilibria.h) rather than between its samples. Near one, A* , the law is linear:
 //   dA/dt ~ lambda (A - A*),   lambda = (M / L) p d(uhat/ueq)/dA at A*,
 // a stable equilibrium (lambda < 0) recovering from a disturbance with the
 // e-folding time -1/lambda years, an unstable one (lambda > 0) leaving it
@@ -26,7 +26,7 @@
 // Accuracy: the rate is the model's figures put through the formula (for
 // the library's model to its doubles; for the nonlinear model to its
 // tolerance, about 1e-8). The equilibria are roots of uhat - ueq by TOMS
-// 748 to 1e-12 relative; lambda is a sixth-order central difference of
+// 748 to about 1e-10 relative (the sweep's refinement); lambda is a sixth-order central difference of
 // uhat / ueq in ln A (Boost.Math, steps of 0.26 % of the area), good to
 // about 1e-7 relative where the peak is
 // smooth (the peak is the largest of the series' samples, so its slope
@@ -54,10 +54,9 @@ struct AreaVelocities {
   double equil = 0.0;
 };
 
-// VelocitiesAtArea - the model's sweep curve at `area` (the case's
-// perimeter fixed): for the library's model the sweep step's series at
-// that area (the sweep's friction constant), for another model its section
-// at that area (the nonlinear model's continuous peaks).
+// VelocitiesAtArea - the model's sweep curves at `area` (the case's
+// perimeter fixed), Model::PeakAt: for the library's model the sweep
+// step's series at that area (the sweep's friction constant).
 AreaVelocities VelocitiesAtArea(const Model& model, const CaseInputs& inputs, double area,
                                 Criterion criterion);
 

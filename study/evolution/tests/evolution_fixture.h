@@ -52,8 +52,13 @@ class BayFollowsSea final : public Model {
   static double Equil(const CaseInputs& in, double area) {
     return M_PI * std::pow(area / in.prismCoef, 1.0 / in.prismExp) / (area * in.period);
   }
+  const char* Name() const override { return "bay follows sea"; }
+  PeakPoint PeakAt(const CaseInputs& in, double area, Criterion) const override {
+    return {Peak(in, area), Equil(in, area)};
+  }
   SectionResult Section(const CaseInputs& in) const override {
     SectionResult r;
+    r.model = Name();
     for (std::size_t j = 0; j < r.velocity.size(); ++j) {
       r.timeAxis[j] = 0.5 * static_cast<double>(j);
       // Its largest sample is the first, cos 0 = 1: the peak exactly.
@@ -66,6 +71,7 @@ class BayFollowsSea final : public Model {
   }
   SweepResult Sweep(const CaseInputs& in) const override {
     SweepResult r;
+    r.model = Name();
     r.steps = 200;
     for (std::size_t k = 0; k < 200; ++k) {
       const double a = (0.001 + 0.1 * static_cast<double>(k)) * in.areaScale;
