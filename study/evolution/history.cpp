@@ -200,17 +200,15 @@ class Runner {
             stepper.calc_state(tt, xs);
             return Switch(tt, xs);
           };
-          double ts = cut;
+          // (At 0 the phase ends where the step began.)
           const double sa = Switch(a, stepper.previous_state());
-          if (sa > 0.0) {  // (at 0 the phase ends where the step began)
-            std::uintmax_t iterations = 100;
-            const auto r = boost::math::tools::toms748_solve(
-                s, a, cut, sa, Switch(cut, xc), boost::math::tools::eps_tolerance<double>(50),
-                iterations);
-            ts = r.second;
-          } else {
-            ts = a;
-          }
+          std::uintmax_t iterations = 100;
+          const double ts =
+              sa > 0.0 ? boost::math::tools::toms748_solve(
+                             s, a, cut, sa, Switch(cut, xc),
+                             boost::math::tools::eps_tolerance<double>(50), iterations)
+                             .second
+                       : a;
           State xs;
           stepper.calc_state(ts, xs);
           ReportUpTo(ts, false, &stepper, xs);
