@@ -47,6 +47,7 @@ void BM_History50Years(benchmark::State& state) {
   const EvolutionPlan plan = PlanEvolution(Typical(false), LinearModel(), Criterion::Flood);
   std::size_t evaluations = 0;
   for (auto _ : state) {
+    (void)_;  // the loop variable only counts the iterations
     const History h = RunHistory(plan);
     evaluations = h.evaluations;
     benchmark::DoNotOptimize(h.points.back().area);
@@ -58,6 +59,7 @@ BENCHMARK(BM_History50Years)->Unit(benchmark::kMillisecond);
 void BM_PlanAndHistory50Years(benchmark::State& state) {
   const EvolutionCase c = Typical(false);
   for (auto _ : state) {
+    (void)_;  // the loop variable only counts the iterations
     const EvolutionPlan plan = PlanEvolution(c, LinearModel(), Criterion::Flood);
     const History h = RunHistory(plan);
     benchmark::DoNotOptimize(h.points.back().area);
@@ -69,6 +71,7 @@ void BM_StormHistories10000(benchmark::State& state) {
   const EvolutionCase c = Typical(true);
   const EvolutionPlan plan = PlanEvolution(c, LinearModel(), Criterion::Flood);
   for (auto _ : state) {
+    (void)_;  // the loop variable only counts the iterations
     const StormStudy s = RunStorms(plan, c.settings, 0);
     benchmark::DoNotOptimize(s.probabilityClosed.back());
     state.counters["closedBy50"] = s.probabilityClosed.back();
