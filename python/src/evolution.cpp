@@ -32,6 +32,9 @@ study::InputValue ValueOf(const py::handle& v) {
   }
   if (py::isinstance<py::float_>(v)) return study::InputValue::FromReal(v.cast<double>());
   if (py::isinstance<py::str>(v)) return study::InputValue::FromString(v.cast<std::string>());
+  // A NumPy scalar or another number: by its own conversion.
+  if (py::hasattr(v, "__index__")) return study::InputValue::FromInteger(v.attr("__index__")().cast<std::int64_t>());
+  if (py::hasattr(v, "__float__")) return study::InputValue::FromReal(v.attr("__float__")().cast<double>());
   return study::InputValue::FromOther(py::str(py::type::of(v).attr("__name__")).cast<std::string>());
 }
 
