@@ -12,8 +12,8 @@
 //   [[event]]     year, and volume (deposited in the channel) or toArea
 //
 // Keys in either spelling (keys.h: EvolutionKey). Units: the case's unit
-// system; time in years (a Julian year of 365.25 days is only a label: the
-// law's rates are per year of the drift). Every message names the place
+// system; time in years, the year of the drift's volume per year. Every
+// message names the place
 // (the file and line where known), the table and the key:
 //   inlet.toml:14: [evolution]: littoralDrift: must be a positive finite number, got -1
 // No mutable state; safe to call from several threads.
