@@ -11,28 +11,12 @@
 
 #include "study/calibration/calibration.h"
 #include "study/uncertainty/uncertainty.h"
+#include "study/tests/typical_case.h"
 
 namespace {
 
 using namespace zef::study;
-
-CaseInputs TypicalInlet() {
-  CaseInputs c;
-  c.tideAmp = 0.5;
-  c.tideAmp2 = 0.05;
-  c.areaScale = 100;
-  c.area = 300;
-  c.bayArea = 5e6;
-  c.lossEntry = 0.1;
-  c.lossExit = 1.0;
-  c.channelLength = 500;
-  c.manningN = 0.03;
-  c.period = 44712;
-  c.perimeter = 50;
-  c.unitSystem = 1;
-  c.relationSet = 0;
-  return c;
-}
+using zef::study::testing::TypicalInlet;
 
 std::vector<UncertainInput> Inputs() {
   std::vector<UncertainInput> in;

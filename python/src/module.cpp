@@ -238,6 +238,24 @@ void FigureEntries(py::dict& d, const study::SectionFigures& f) {
   if (f.converged) d["converged"] = *f.converged;
 }
 
+// A section's result as a dict in snake_case: its inputs, model, figures
+// and series.
+py::dict SectionDict(const study::CaseInputs& in, const study::SectionResult& r) {
+  py::dict d;
+  d["inputs"] = InputsDict(in, study::Mode::Section);
+  d["model"] = study::ModelName(r);
+  FigureEntries(d, r.figures);
+  d["hyd_radius"] = r.hydRadius;
+  d["amp_ratio"] = r.ampRatio;
+  d["equil_vel"] = r.equilVel;
+  d["area"] = r.areaOut;
+  d["time_axis"] = Array(r.timeAxis);
+  d["sea_tide"] = Array(r.seaTide);
+  d["bay_tide"] = Array(r.bayTide);
+  d["velocity"] = Array(r.velocity);
+  return d;
+}
+
 // A case whose results are not finite is bad input, as in every front end.
 void RaiseIfNotFinite(const std::string& why) {
   if (!why.empty()) throw py::value_error(study::SnakeCaseKeys(why));
@@ -254,18 +272,7 @@ py::dict Section(const py::dict& values, const std::string& modelName) {
     r = study::RunSection(in, model);
   }
   RaiseIfNotFinite(study::SectionNotFinite(in, r));
-  py::dict d;
-  d["inputs"] = InputsDict(in, study::Mode::Section);
-  d["model"] = study::ModelName(r);
-  FigureEntries(d, r.figures);
-  d["hyd_radius"] = r.hydRadius;
-  d["amp_ratio"] = r.ampRatio;
-  d["equil_vel"] = r.equilVel;
-  d["area"] = r.areaOut;
-  d["time_axis"] = Array(r.timeAxis);
-  d["sea_tide"] = Array(r.seaTide);
-  d["bay_tide"] = Array(r.bayTide);
-  d["velocity"] = Array(r.velocity);
+  py::dict d = SectionDict(in, r);
   d["warnings"] = warnings;
   return d;
 }
@@ -294,22 +301,9 @@ py::dict Sweep(const py::dict& values, const std::string& modelName,
     if (r.crossing->figures.converged) d["converged"] = study::Converged(r);
     if (r.crossingFound) {
       // The inlet at the crossing in full, as a section of that area.
-      const study::SectionResult& s = *r.crossing;
-      py::dict at;
-      at["hyd_radius"] = s.hydRadius;
-      at["amp_ratio"] = s.ampRatio;
-      at["equil_vel"] = s.equilVel;
-      at["area"] = s.areaOut;
-      at["time_axis"] = Array(s.timeAxis);
-      at["sea_tide"] = Array(s.seaTide);
-      at["bay_tide"] = Array(s.bayTide);
-      at["velocity"] = Array(s.velocity);
       study::CaseInputs atInputs = in;
       atInputs.area = r.crossArea;
-      at["inputs"] = InputsDict(atInputs, study::Mode::Section);
-      at["model"] = s.model;
-      FigureEntries(at, s.figures);
-      d["crossing"] = at;
+      d["crossing"] = SectionDict(atInputs, *r.crossing);
     }
   }
   d["steps"] = r.steps;

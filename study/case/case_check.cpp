@@ -1,6 +1,7 @@
 #include "study/case/case_check.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "study/case/number_format.h"
@@ -18,41 +19,35 @@ std::vector<CaseError> CheckCase(const CaseInputs& inputs, Mode mode,
   const CaseInputs& c = inputs;
   std::vector<CaseError> errors;
   auto name = [style](Key k) { return std::string(KeyName(k, style)); };
-  auto positive = [&](Key k, double v) {
-    if (!(std::isfinite(v) && v > 0.0))
-      errors.push_back({name(k), "must be a positive finite number, got " +
-                                     FormatShortest(v)});
-  };
-  auto nonNegative = [&](Key k, double v) {
-    if (!(std::isfinite(v) && v >= 0.0))
-      errors.push_back({name(k), "must be a finite number not below 0, got " +
-                                     FormatShortest(v)});
+  auto inRange = [&](Key k, double v) {
+    if (const std::optional<std::string> what = RangeProblem(RangeOf(k), v))
+      errors.push_back({name(k), *what});
   };
   const SeaForcing sea = SeaForcingOf(c);
   if (sea == SeaForcing::Harmonic) {
-    positive(Key::TideAmp, c.tideAmp);
-    nonNegative(Key::TideAmp2, c.tideAmp2);
+    inRange(Key::TideAmp, c.tideAmp);
+    inRange(Key::TideAmp2, c.tideAmp2);
   }
   if (mode == Mode::Section)
-    positive(Key::Area, c.area);
+    inRange(Key::Area, c.area);
   else
-    positive(Key::AreaScale, c.areaScale);
-  positive(Key::BayArea, c.bayArea);
-  nonNegative(Key::LossEntry, c.lossEntry);
-  nonNegative(Key::LossExit, c.lossExit);
-  positive(Key::ChannelLength, c.channelLength);
-  nonNegative(Key::ManningN, c.manningN);
-  positive(Key::Period, c.period);
-  positive(Key::Perimeter, c.perimeter);
+    inRange(Key::AreaScale, c.areaScale);
+  inRange(Key::BayArea, c.bayArea);
+  inRange(Key::LossEntry, c.lossEntry);
+  inRange(Key::LossExit, c.lossExit);
+  inRange(Key::ChannelLength, c.channelLength);
+  inRange(Key::ManningN, c.manningN);
+  inRange(Key::Period, c.period);
+  inRange(Key::Perimeter, c.perimeter);
   if (c.unitSystem != EnglishUnits && c.unitSystem != SIUnits)
     errors.push_back({name(Key::UnitSystem),
                       "unknown unit system " + std::to_string(c.unitSystem) +
                           " " + UnitSystemChoices()});
   if (IsCustomRelation(c.relationSet)) {
-    positive(Key::PrismCoef, c.prismCoef);
-    positive(Key::PrismExp, c.prismExp);
+    inRange(Key::PrismCoef, c.prismCoef);
+    inRange(Key::PrismExp, c.prismExp);
   }
-  nonNegative(Key::RiverFlow, c.riverFlow);
+  inRange(Key::RiverFlow, c.riverFlow);
   // The whole periods of the main constituent that hold the 48 hours of the
   // series (4 of the M2 tide's 44712 s).
   const double seriesPeriods = std::ceil(SeriesHours * 3600.0 / c.period);
@@ -62,15 +57,14 @@ std::vector<CaseError> CheckCase(const CaseInputs& inputs, Mode mode,
     for (std::size_t k = 0; k < c.constituents.size(); ++k) {
       const nl::Constituent& t = c.constituents[k];
       const std::string entry = name(Key::Constituent) + " #" + std::to_string(k + 1);
-      if (!(std::isfinite(t.amplitude) && t.amplitude >= 0.0))
-        errors.push_back({entry, "amplitude: must be a finite number not below 0, got " +
-                                     FormatShortest(t.amplitude)});
-      if (!(std::isfinite(t.period) && t.period > 0.0))
-        errors.push_back({entry, "period: must be a positive finite number, got " +
-                                     FormatShortest(t.period)});
-      if (!std::isfinite(t.phaseDeg))
-        errors.push_back({entry, "phase: must be a finite number of degrees, got " +
-                                     FormatShortest(t.phaseDeg)});
+      const auto field = [&](const char* what, KeyRange range, double v) {
+        if (const std::optional<std::string> problem = RangeProblem(range, v))
+          errors.push_back({entry, std::string(what) + ": " + *problem});
+      };
+      field(SystemKeyName(SystemKey::Amplitude, style), RangeOf(SystemKey::Amplitude),
+            t.amplitude);
+      field(KeyName(Key::Period, style), RangeOf(Key::Period), t.period);
+      field(SystemKeyName(SystemKey::Phase, style), RangeOf(SystemKey::Phase), t.phaseDeg);
       any = any || t.amplitude > 0.0;
     }
     if (!any)
@@ -100,6 +94,22 @@ std::vector<CaseError> CheckCase(const CaseInputs& inputs, Mode mode,
                             " = " + FormatShortest(least) + " s"});
   }
   return errors;
+}
+
+std::optional<std::string> RangeProblem(KeyRange range, double v) {
+  switch (range) {
+    case KeyRange::Positive:
+      if (std::isfinite(v) && v > 0.0) return std::nullopt;
+      return "must be a positive finite number, got " + FormatShortest(v);
+    case KeyRange::NonNegative:
+      if (std::isfinite(v) && v >= 0.0) return std::nullopt;
+      return "must be a finite number not below 0, got " + FormatShortest(v);
+    case KeyRange::Degrees:
+      if (std::isfinite(v)) return std::nullopt;
+      return "must be a finite number of degrees, got " + FormatShortest(v);
+    case KeyRange::Unchecked: break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace zef::study

@@ -7,6 +7,8 @@
 #ifndef ZEFCALC_STUDY_CASE_CHECK_H
 #define ZEFCALC_STUDY_CASE_CHECK_H
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "study/case/case_error.h"
@@ -33,6 +35,12 @@ namespace zef::study {
 // named in `style`.
 std::vector<CaseError> CheckCase(const CaseInputs& inputs, Mode mode,
                                  KeyStyle style = KeyStyle::Camel);
+
+// RangeProblem - what is wrong with v for a key of this range, in the words
+// of every check: "must be a positive finite number, got -1", "must be a
+// finite number not below 0, got nan", "must be a finite number of degrees,
+// got inf"; nullopt when v lies in it (always for Unchecked).
+std::optional<std::string> RangeProblem(KeyRange range, double v);
 
 }  // namespace zef::study
 

@@ -40,7 +40,61 @@ bool IsNameChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
 }
 
+struct SystemKeyInfo {
+  SystemKey key;
+  const char* camel;
+  const char* snake;
+  KeyRange range;
+};
+
+constexpr std::array<SystemKeyInfo, SystemKeyCount> kSystemKeys = {{
+    {SystemKey::Name, "name", "name", KeyRange::Unchecked},
+    {SystemKey::From, "from", "from", KeyRange::Unchecked},
+    {SystemKey::To, "to", "to", KeyRange::Unchecked},
+    {SystemKey::TideFactor, "tideFactor", "tide_factor", KeyRange::Positive},
+    {SystemKey::TidePhase, "tidePhase", "tide_phase", KeyRange::Degrees},
+    {SystemKey::Shape, "shape", "shape", KeyRange::Unchecked},
+    {SystemKey::AreaMin, "areaMin", "area_min", KeyRange::Positive},
+    {SystemKey::AreaMax, "areaMax", "area_max", KeyRange::Positive},
+    {SystemKey::Amplitude, "amplitude", "amplitude", KeyRange::NonNegative},
+    {SystemKey::Phase, "phase", "phase", KeyRange::Degrees},
+}};
+
 }  // namespace
+
+const char* SystemKeyName(SystemKey key, KeyStyle style) {
+  const SystemKeyInfo& info = kSystemKeys[static_cast<std::size_t>(key)];
+  return style == KeyStyle::Camel ? info.camel : info.snake;
+}
+
+KeyRange RangeOf(SystemKey key) { return kSystemKeys[static_cast<std::size_t>(key)].range; }
+
+KeyRange RangeOf(Key key) {
+  switch (key) {
+    case Key::TideAmp:
+    case Key::Area:
+    case Key::AreaScale:
+    case Key::BayArea:
+    case Key::ChannelLength:
+    case Key::Period:
+    case Key::Perimeter:
+    case Key::PrismCoef:
+    case Key::PrismExp: return KeyRange::Positive;
+    case Key::TideAmp2:
+    case Key::LossEntry:
+    case Key::LossExit:
+    case Key::ManningN:
+    case Key::RiverFlow: return KeyRange::NonNegative;
+    // The switches, the tables and the file; the duration is checked
+    // against the period (CheckCase).
+    case Key::UnitSystem:
+    case Key::RelationSet:
+    case Key::Constituent:
+    case Key::Duration:
+    case Key::SeaLevelFile: return KeyRange::Unchecked;
+  }
+  return KeyRange::Unchecked;
+}
 
 const std::array<Key, KeyCount>& AllKeys() {
   static const std::array<Key, KeyCount> keys = [] {

@@ -150,6 +150,40 @@ bool KeyRequired(Key key, Mode mode, std::int32_t relationSet);
 // constituent, duration, seaLevelFile).
 bool IsNonlinearKey(Key key);
 
+// --- The keys of a system of inlets (a system file, system_file.h) that a
+// single case does not have. Its tables take the case keys above too (the
+// sea unitSystem, tideAmp, tideAmp2, period; a basin bayArea, riverFlow; a
+// channel area, perimeter, channelLength, manningN, lossEntry, lossExit,
+// relationSet, prismCoef, prismExp), under the same names and checks.
+enum class SystemKey : int {
+  Name,        // of a basin or a channel
+  From,        // a channel's ends: "sea" or a basin's name
+  To,
+  TideFactor,  // an inlet's sea tide over the common one, > 0 (default 1)
+  TidePhase,   // its lag, degrees of the main constituent (default 0)
+  Shape,       // "fixed" or "similar"
+  AreaMin,     // the search range of an inlet's area
+  AreaMax,
+  Amplitude,   // of a [[sea.constituent]] (its period is Key::Period)
+  Phase,       // likewise, degrees
+};
+constexpr int SystemKeyCount = 10;
+
+// "tideFactor" / "tide_factor".
+const char* SystemKeyName(SystemKey key, KeyStyle style = KeyStyle::Camel);
+
+// --- The range a number key must lie in: one rule, and one wording
+// (RangeProblem, case_check.h), for case files, tables, Python and system
+// files.
+enum class KeyRange {
+  Positive,     // finite and above 0
+  NonNegative,  // finite and not below 0
+  Degrees,      // a finite number of degrees
+  Unchecked,    // not a number of its own range (switches, names, files)
+};
+KeyRange RangeOf(Key key);
+KeyRange RangeOf(SystemKey key);
+
 // --- The unit systems: 0 English (feet), 1 SI (metres); seconds in both.
 constexpr std::int32_t EnglishUnits = 0;
 constexpr std::int32_t SIUnits = 1;

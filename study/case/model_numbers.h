@@ -28,7 +28,9 @@ using zef::SecondsPerHour;
 // The sweep's trial areas and stop rule (model/sweep_rule.h).
 using zef::LastSweepFactor;
 using zef::MaxSweepSteps;
+using zef::NextSweepFactor;
 using zef::SweepFactor;
+using zef::SweepGoesOn;
 using zef::SweepStops;
 
 // StopVelocity - the stop velocity of a unit system as the library selects

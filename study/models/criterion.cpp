@@ -1,8 +1,6 @@
 #include "study/models/criterion.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
+#include "study/models/velocity_peaks.h"
 
 namespace zef::study {
 
@@ -35,8 +33,7 @@ const char* CriterionLabel(Criterion criterion) {
 double CriterionPeak(Criterion criterion, double flood, double ebb) {
   if (criterion == Criterion::Flood) return flood;
   if (criterion == Criterion::Ebb) return ebb;
-  return std::isnan(flood) || std::isnan(ebb) ? std::numeric_limits<double>::quiet_NaN()
-                                              : std::max(flood, ebb);
+  return LargerPeak(flood, ebb);
 }
 
 }  // namespace zef::study

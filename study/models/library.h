@@ -21,7 +21,10 @@
 #include "model/inlet_case.h"
 #include "model/libm.h"
 #include "model/series.h"
+#include "model/sweep_peak.h"
+#include "model/sweep_rule.h"
 #include "model/tide_response.h"
 #include "model/time_axis.h"
+#include "model/units.h"
 
 #endif

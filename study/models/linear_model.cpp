@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "study/models/library.h"
+#include "study/models/refusals.h"
 #include "study/models/velocity_peaks.h"
 #include "study/models/linear_quantities.h"
 #include "study/models/model.h"
@@ -72,8 +73,9 @@ class Linear final : public Model {
              &r.equilVel, &r.areaOut, &prismCoef, &prismExp);
     // The library's peaks: the largest half-hourly samples each way (no ebb
     // peak when the flow never ebbs).
-    r.figures.Set(Figure::FloodPeakVel, FloodPeak(r.velocity));
-    if (const std::optional<double> ebb = study::EbbPeak(r.velocity))
+    if (const std::optional<double> flood = FloodPeak(r.velocity))
+      r.figures.Set(Figure::FloodPeakVel, *flood);
+    if (const std::optional<double> ebb = EbbPeak(r.velocity))
       r.figures.Set(Figure::EbbPeakVel, *ebb);
     return r;
   }
@@ -82,12 +84,18 @@ class Linear final : public Model {
     const InletCase inlet = InletOf(in);
     Series days{};
     FillTimeDays(days.data());
+    const double equil = EquilibriumVelocity<Libm>(area, in.period, inlet.relation);
+    if (criterion == Criterion::Flood) {
+      // The sweep's own fast path: the same double as the full series' peak.
+      const TideResponse response =
+          ComputeResponse<Libm>(inlet, area, inlet.units.frictionConst);
+      return {FastSeriesPeak<Libm>(MakeSeriesTerms(inlet, area, response), days.data()), equil};
+    }
     Series velocity{};
     StepVelocity(inlet, area, days, velocity);
     const double flood = SeriesPeak(velocity.data());
-    const double ebb = EbbPeak(velocity);
-    return {CriterionPeak(criterion, flood, ebb),
-            EquilibriumVelocity<Libm>(area, in.period, inlet.relation)};
+    const double ebb = PeakOrZero(EbbPeak(velocity));
+    return {CriterionPeak(criterion, flood, ebb), equil};
   }
 
   SweepResult Sweep(const CaseInputs& in) const override {
@@ -143,34 +151,14 @@ class Linear final : public Model {
     Series velocity{};
     for (std::size_t i = 0; i < static_cast<std::size_t>(r.steps); ++i) {
       StepVelocity(inlet, r.sweepArea[i], days, velocity);
-      r.ebbVel[i] = EbbPeak(velocity);
+      r.ebbVel[i] = PeakOrZero(EbbPeak(velocity));
     }
     r.hasEbbVel = true;
     return true;
   }
 
   std::vector<CaseError> Refusals(const CaseInputs& in) const override {
-    std::vector<CaseError> out;
-    const std::string harmonicOnly =
-        "needs the nonlinear model: the linear model takes the harmonic tide of " +
-        std::string(KeyName(Key::TideAmp)) + " and " + KeyName(Key::TideAmp2) + " only";
-    if (in.riverFlow != 0.0)
-      out.push_back({KeyName(Key::RiverFlow),
-                     "needs the nonlinear model: the linear model has no river flow"});
-    if (!in.constituents.empty()) out.push_back({KeyName(Key::Constituent), harmonicOnly});
-    if (!in.seaLevelFile.empty()) out.push_back({KeyName(Key::SeaLevelFile), harmonicOnly});
-    return out;
-  }
-
- private:
-  // The largest velocity out of the bay, as a magnitude: the library's
-  // SeriesPeak of the negated series (NaN at the first sample stays), and 0
-  // when the flow never ebbs.
-  static double EbbPeak(const Series& velocity) {
-    double peak = -velocity[0];
-    for (std::size_t j = 1; j < velocity.size(); ++j)
-      if (-velocity[j] > peak) peak = -velocity[j];
-    return peak < 0.0 ? 0.0 : peak;
+    return HarmonicTideRefusals(in, Name());
   }
 };
 

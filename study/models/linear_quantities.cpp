@@ -7,20 +7,6 @@
 
 namespace zef::study {
 
-namespace {
-
-
-// The library's peak of a velocity series: the first sample, replaced only
-// by a strictly greater one.
-double LibraryPeak(const Series& velocity) {
-  double peak = velocity[0];
-  for (double v : velocity)
-    if (v > peak) peak = v;
-  return peak;
-}
-
-}  // namespace
-
 // The one place the study reads the linear model's internals: the inlet
 // case and its response at the section's area, exactly as ZefCalib forms
 // them.
@@ -58,7 +44,8 @@ SectionQuantities LinearQuantities(const CaseInputs& inputs,
   SectionQuantities q;
   q.Set(Quantity::AmpRatio, section.ampRatio);
   q.Set(Quantity::BayRange, bay.highest - bay.lowest);
-  q.Set(Quantity::PeakVel, LibraryPeak(section.velocity));
+  // The library's own peak rule, as its sweep takes it (velocity_peaks.h).
+  q.Set(Quantity::PeakVel, SeriesPeak(section.velocity.data()));
   q.Set(Quantity::PeakFloodVel, vel.highest);
   q.Set(Quantity::PeakEbbVel, -vel.lowest);
   // A u = bayArea d(bay)/dt: the flood volume is the bay area times the

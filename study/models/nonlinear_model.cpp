@@ -109,21 +109,10 @@ class Nonlinear final : public Model {
     r.stepsConverged = sw.allConverged;
     const std::vector<Equilibrium> eq =
         FindEquilibria(r.sweepArea.data(), r.peakVel.data(), r.equilVel.data(), k);
-    r.crossingFound = !eq.empty();
+    const Equilibrium* last = eq.empty() ? nullptr : &eq.back();
     nl::InletCase at = c;
-    at.area = r.crossingFound ? eq.back().area : r.sweepArea[k - 1];
-    const nl::SectionResult s = nl::EvaluateSection(at);
-    if (r.crossingFound) {
-      r.crossArea = eq.back().area;
-      r.crossVel = eq.back().velocity;
-      r.ampRatio = s.ampRatio;
-      r.seaTide = s.seaTide;
-      r.bayTide = s.bayTide;
-    }
-    r.hydRadius = s.hydRadius;
-    r.timeAxis = s.timeAxis;
-    r.velocity = s.velocity;
-    r.crossing = FromSection(s);
+    at.area = last ? last->area : r.sweepArea[k - 1];
+    SetCrossing(r, last, FromSection(nl::EvaluateSection(at)), true);
     return r;
   }
 
@@ -132,16 +121,7 @@ class Nonlinear final : public Model {
   // amplitude ratio), the continuous figures come from its periodic state,
   // and peakVel is the largest half-hourly sample as the library takes it.
   SectionQuantities Quantities(const CaseInputs& in) const override {
-    const nl::SectionResult s = nl::EvaluateSection(InletCaseOf(in, in.area));
-    SectionQuantities q;
-    q.Set(Quantity::AmpRatio, s.ampRatio);
-    q.Set(Quantity::BayRange, s.bayRange);
-    q.Set(Quantity::PeakVel, FloodPeak(s.velocity));
-    q.Set(Quantity::PeakFloodVel, s.peakFloodVel);
-    q.Set(Quantity::PeakEbbVel, s.peakEbbVel);
-    q.Set(Quantity::TidalPrism, s.tidalPrism);
-    q.Set(Quantity::LagHighWater, s.lagHighWater);
-    return q;
+    return FigureQuantities(Section(in));
   }
 };
 

@@ -1,6 +1,10 @@
 #include "study/models/quantities.h"
 
+#include <utility>
+
 #include "study/case/keys.h"
+#include "study/models/results.h"
+#include "study/models/velocity_peaks.h"
 
 namespace zef::study {
 
@@ -52,6 +56,11 @@ const char* QuantityMeaning(Quantity q) {
 std::optional<Quantity> QuantityFromName(std::string_view name) {
   for (const QuantityInfo& info : kQuantities)
     if (name == info.camel || name == info.snake) return info.q;
+  // The continuous peaks are also the figures floodPeakVel and ebbPeakVel
+  // of a section (results.h): a target may name them so.
+  for (const auto& [figure, q] : {std::pair{Figure::FloodPeakVel, Quantity::PeakFloodVel},
+                                  std::pair{Figure::EbbPeakVel, Quantity::PeakEbbVel}})
+    if (name == FigureName(figure).json || name == FigureName(figure).python) return q;
   return std::nullopt;
 }
 
@@ -77,6 +86,21 @@ std::string OfferedQuantities(const SectionQuantities& probe) {
     out += QuantityName(q);
   }
   return out;
+}
+
+SectionQuantities FigureQuantities(const SectionResult& section) {
+  const SectionResult& s = section;
+  SectionQuantities q;
+  q.Set(Quantity::AmpRatio, s.ampRatio);
+  q.Set(Quantity::PeakVel, PeakOrZero(FloodPeak(s.velocity)));
+  for (const auto& [quantity, figure] :
+       {std::pair{Quantity::BayRange, Figure::BayRange},
+        std::pair{Quantity::PeakFloodVel, Figure::FloodPeakVel},
+        std::pair{Quantity::PeakEbbVel, Figure::EbbPeakVel},
+        std::pair{Quantity::TidalPrism, Figure::TidalPrism},
+        std::pair{Quantity::LagHighWater, Figure::LagHighWater}})
+    if (const std::optional<double> v = s.figures.Get(figure)) q.Set(quantity, *v);
+  return q;
 }
 
 }  // namespace zef::study

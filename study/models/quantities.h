@@ -90,6 +90,14 @@ class SectionQuantities {
 // (for messages); `probe` is any result of that model.
 std::string OfferedQuantities(const SectionQuantities& probe);
 
+struct SectionResult;
+
+// FigureQuantities - the quantities of a section whose model gives the
+// continuous figures (bayRange, floodPeakVel, ebbPeakVel, tidalPrism,
+// lagHighWater, results.h): those figures, its ampRatio, and peakVel as
+// the largest half-hourly sample of its velocity series.
+SectionQuantities FigureQuantities(const SectionResult& section);
+
 }  // namespace zef::study
 
 #endif

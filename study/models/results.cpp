@@ -3,8 +3,25 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace zef::study {
+
+void SetCrossing(SweepResult& result, const Equilibrium* last, SectionResult at,
+                 bool keepSection) {
+  SweepResult& r = result;
+  const bool found = last != nullptr;
+  r.crossingFound = found;
+  r.crossArea = found ? last->area : ZEFCALC_NO_CROSSING;
+  r.crossVel = found ? last->velocity : ZEFCALC_NO_CROSSING;
+  r.ampRatio = found ? at.ampRatio : ZEFCALC_NO_CROSSING;
+  r.hydRadius = at.hydRadius;
+  r.timeAxis = at.timeAxis;
+  r.velocity = at.velocity;
+  r.seaTide = found ? at.seaTide : Series{};
+  r.bayTide = found ? at.bayTide : Series{};
+  if (keepSection) r.crossing = std::move(at);
+}
 
 SweepSummary Summarize(const SweepResult& result) {
   const SweepResult& r = result;

@@ -119,6 +119,16 @@ struct SweepResult {
   std::optional<SectionResult> crossing;
 };
 
+// SetCrossing - the crossing of a sweep from the model's section `at`,
+// evaluated at the last equilibrium `last` of the curves (nullptr when
+// they do not cross: `at` is then the section at the last trial area):
+// crossingFound, crossArea, crossVel and ampRatio (ZEFCALC_NO_CROSSING
+// without a crossing), hydRadius, timeAxis and velocity, seaTide and
+// bayTide (zeros without one), and `crossing` = `at` where `keepSection`
+// (a model whose crossing is a section with its figures).
+void SetCrossing(SweepResult& result, const Equilibrium* last, SectionResult at,
+                 bool keepSection);
+
 // The few figures of a sweep that a batch row reports.
 struct SweepSummary {
   int steps = 0;

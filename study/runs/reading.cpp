@@ -11,7 +11,7 @@ std::vector<AreaRange> ReadEquilibria(const std::vector<Equilibrium>& equilibria
                                       bool peakBelow) {
   std::vector<const Equilibrium*> eq;
   for (const Equilibrium& e : equilibria)
-    if (std::isfinite(e.area)) eq.push_back(&e);
+    if (std::isfinite(BestArea(e))) eq.push_back(&e);
   std::vector<AreaRange> out;
   if (!std::isfinite(firstArea) || !std::isfinite(lastArea)) return out;
   if (eq.empty()) {
@@ -32,10 +32,10 @@ std::vector<AreaRange> ReadEquilibria(const std::vector<Equilibrium>& equilibria
       ++i;
     }
     const bool atEnd = i == eq.size();
-    const double to = atEnd ? lastArea : eq[i]->area;
+    const double to = atEnd ? lastArea : BestArea(*eq[i]);
     AreaRange r{from, to, fromIsEnd, atEnd, Fate::Settles, 0.0};
     if (stable != nullptr) {
-      r.settlesAt = stable->area;
+      r.settlesAt = BestArea(*stable);
     } else {
       // Nothing stable in this piece: below the first unstable equilibrium
       // the inlet silts shut, above the last one it scours without end.
@@ -43,7 +43,7 @@ std::vector<AreaRange> ReadEquilibria(const std::vector<Equilibrium>& equilibria
     }
     out.push_back(r);
     if (atEnd) break;
-    from = eq[i]->area;
+    from = BestArea(*eq[i]);
     fromIsEnd = false;
     ++i;
   }

@@ -1,5 +1,6 @@
 #include "study/runs/result_csv.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 
@@ -29,16 +30,53 @@ std::string SectionCsv(const SectionResult& result) {
   return out;
 }
 
-std::string SweepCsv(const SweepResult& result) {
-  const SweepResult& r = result;
-  std::string out = "step,sweepArea,peakVel,equilVel\r\n";
-  const std::size_t k = static_cast<std::size_t>(r.steps);
-  for (std::size_t i = 0; i < k; ++i) {
+namespace {
+
+// The curves of the sweeps, each model's a column of its own; the ebb peak
+// of those that have it when `ebb`.
+std::string Curves(const std::vector<const SweepResult*>& results, bool ebb) {
+  const bool several = results.size() > 1;
+  auto suffix = [&](const SweepResult& r) {
+    return several ? std::string(".") + ModelName(r) : std::string();
+  };
+  std::string out = "step,sweepArea";
+  for (const SweepResult* r : results) out += ",peakVel" + suffix(*r);
+  for (const SweepResult* r : results)
+    if (ebb && r->hasEbbVel) out += ",peakEbbVel" + suffix(*r);
+  out += ",equilVel\r\n";
+  std::size_t steps = 0;
+  for (const SweepResult* r : results) steps = std::max(steps, static_cast<std::size_t>(r->steps));
+  for (std::size_t i = 0; i < steps; ++i) {
+    // Every model sweeps the same trial areas: the area and the equilibrium
+    // velocity from the first that made the step.
+    const SweepResult* reached = nullptr;
+    for (const SweepResult* r : results)
+      if (!reached && i < static_cast<std::size_t>(r->steps)) reached = r;
     out += std::to_string(i + 1);
     out += ',';
-    Row(out, {r.sweepArea[i], r.peakVel[i], r.equilVel[i]});
+    AppendShortest(out, reached->sweepArea[i]);
+    auto cell = [&](const SweepResult& r, const SweepArray& a) {
+      out += ',';
+      if (i < static_cast<std::size_t>(r.steps)) AppendShortest(out, a[i]);
+    };
+    for (const SweepResult* r : results) cell(*r, r->peakVel);
+    for (const SweepResult* r : results)
+      if (ebb && r->hasEbbVel) cell(*r, r->ebbVel);
+    out += ',';
+    AppendShortest(out, reached->equilVel[i]);
+    out += "\r\n";
   }
   return out;
+}
+
+}  // namespace
+
+std::string SweepCsv(const SweepResult& result) { return Curves({&result}, false); }
+
+std::string SweepsCsv(const std::vector<SweepResult>& results) {
+  std::vector<const SweepResult*> all;
+  for (const SweepResult& r : results) all.push_back(&r);
+  return Curves(all, true);
 }
 
 }  // namespace zef::study

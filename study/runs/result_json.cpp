@@ -8,6 +8,7 @@
 #include "study/runs/sweep_end.h"
 #include "study/models/model_registry.h"
 #include "study/models/velocity_peaks.h"
+#include "study/runs/json_number.h"
 
 namespace zef::study {
 
@@ -16,22 +17,17 @@ using nlohmann::ordered_json;
 namespace {
 
 // JSON has no NaN or infinity: they become null.
-ordered_json Number(double v) {
-  if (!std::isfinite(v)) return nullptr;
-  return v;
-}
 
 template <typename Array>
 ordered_json NumberArray(const Array& a, std::size_t count) {
   ordered_json arr = ordered_json::array();
-  for (std::size_t i = 0; i < count; ++i) arr.push_back(Number(a[i]));
+  for (std::size_t i = 0; i < count; ++i) arr.push_back(JsonNumber(a[i]));
   return arr;
 }
 
-// The ebb peak, null when the velocity is never negative.
-ordered_json EbbPeakJson(const Series& velocity) {
-  const std::optional<double> ebb = EbbPeak(velocity);
-  return ebb ? Number(*ebb) : nullptr;
+// A peak of velocity_peaks.h, null when the flow never runs that way.
+ordered_json PeakJson(const std::optional<double>& peak) {
+  return peak ? JsonNumber(*peak) : nullptr;
 }
 
 ordered_json UnitsJson(std::int32_t unitSystem, bool nonlinear) {
@@ -59,17 +55,17 @@ ordered_json UnitsJson(std::int32_t unitSystem, bool nonlinear) {
 // model give) carries those names too, beside floodPeakVel and ebbPeakVel,
 // with the same values.
 void SectionFigureJson(ordered_json& j, const SectionResult& r) {
-  j["hydRadius"] = Number(r.hydRadius);
-  j["ampRatio"] = Number(r.ampRatio);
-  j["equilVel"] = Number(r.equilVel);
-  j["areaOut"] = Number(r.areaOut);
+  j["hydRadius"] = JsonNumber(r.hydRadius);
+  j["ampRatio"] = JsonNumber(r.ampRatio);
+  j["equilVel"] = JsonNumber(r.equilVel);
+  j["areaOut"] = JsonNumber(r.areaOut);
   const bool aliases = HasFurtherUnits(r.figures);
   for (Figure f : AllFigures()) {
     const FigureNames& name = FigureName(f);
     const std::optional<double> v = r.figures.Get(f);
     const bool peak = f == Figure::FloodPeakVel || f == Figure::EbbPeakVel;
     if (!v && !peak) continue;
-    j[name.json] = v ? Number(*v) : nullptr;
+    j[name.json] = v ? JsonNumber(*v) : nullptr;
     if (aliases && name.jsonAlias != nullptr) j[name.jsonAlias] = j[name.json];
   }
   if (r.figures.converged) j["converged"] = *r.figures.converged;
@@ -101,13 +97,13 @@ ordered_json InputsJson(const CaseInputs& inputs, Mode mode) {
       case KeyKind::Tables: {
         ordered_json list = ordered_json::array();
         for (const nl::Constituent& t : c.constituents)
-          list.push_back({{"amplitude", Number(t.amplitude)},
-                          {"period", Number(t.period)},
-                          {"phase", Number(t.phaseDeg)}});
+          list.push_back({{"amplitude", JsonNumber(t.amplitude)},
+                          {"period", JsonNumber(t.period)},
+                          {"phase", JsonNumber(t.phaseDeg)}});
         j[name] = list;
         break;
       }
-      case KeyKind::Real: j[name] = Number(GetValue(c, key)); break;
+      case KeyKind::Real: j[name] = JsonNumber(GetValue(c, key)); break;
     }
   }
   return j;
@@ -151,27 +147,27 @@ ordered_json SweepJson(const CaseInputs& inputs, const SweepResult& result) {
       {"stopVelocity", end.stopVelocity}};
   j["sweepArea"] = NumberArray(r.sweepArea, k);
   j["peakVel"] = NumberArray(r.peakVel, k);
-  // The ebb peak of every step. Its name before, peakEbbVel, is also the
-  // old name of a section's ebb peak; kept beside it for one release.
-  if (r.hasEbbVel) {
-    j["stepEbbPeakVel"] = NumberArray(r.ebbVel, k);
-    j["peakEbbVel"] = j["stepEbbPeakVel"];
-  }
+  // The ebb peak of every step, named as the library names the flood peak
+  // of every step (peakVel); a section's or a crossing's single peaks are
+  // floodPeakVel and ebbPeakVel. The old names of those single peaks
+  // (peakFloodVel, peakEbbVel) appear only inside a section's document or
+  // the crossing object, never beside this array.
+  if (r.hasEbbVel) j["peakEbbVel"] = NumberArray(r.ebbVel, k);
   j["equilVel"] = NumberArray(r.equilVel, k);
   j["crossingFound"] = r.crossingFound;
-  j["crossArea"] = r.crossingFound ? Number(r.crossArea) : nullptr;
-  j["crossVel"] = r.crossingFound ? Number(r.crossVel) : nullptr;
-  j["ampRatio"] = r.crossingFound ? Number(r.ampRatio) : nullptr;
-  j["hydRadius"] = Number(r.hydRadius);
-  j["floodPeakVel"] = r.crossingFound ? Number(FloodPeak(r.velocity)) : nullptr;
-  j["ebbPeakVel"] = r.crossingFound ? EbbPeakJson(r.velocity) : nullptr;
+  j["crossArea"] = r.crossingFound ? JsonNumber(r.crossArea) : nullptr;
+  j["crossVel"] = r.crossingFound ? JsonNumber(r.crossVel) : nullptr;
+  j["ampRatio"] = r.crossingFound ? JsonNumber(r.ampRatio) : nullptr;
+  j["hydRadius"] = JsonNumber(r.hydRadius);
+  j["floodPeakVel"] = r.crossingFound ? PeakJson(FloodPeak(r.velocity)) : nullptr;
+  j["ebbPeakVel"] = r.crossingFound ? PeakJson(EbbPeak(r.velocity)) : nullptr;
   ordered_json eq = ordered_json::array();
   for (const Equilibrium& e : r.equilibria)
-    eq.push_back({{"area", Number(e.area)},
-                  {"velocity", Number(e.velocity)},
+    eq.push_back({{"area", JsonNumber(e.area)},
+                  {"velocity", JsonNumber(e.velocity)},
                   {"kind", KindName(e.kind)},
-                  {"refinedArea", Number(e.refinedArea)},
-                  {"refinedVelocity", Number(e.refinedVelocity)}});
+                  {"refinedArea", JsonNumber(e.refinedArea)},
+                  {"refinedVelocity", JsonNumber(e.refinedVelocity)}});
   j["equilibria"] = eq;
   j["timeAxis"] = NumberArray(r.timeAxis, n);
   j["velocity"] = NumberArray(r.velocity, n);

@@ -19,17 +19,8 @@ void CrossAgain(const CaseInputs& inputs, const Model& model, SweepResult& r) {
   const std::size_t last = static_cast<std::size_t>(r.steps) - 1;
   CaseInputs at = inputs;
   at.area = found ? r.equilibria.back().area : r.sweepArea[last];
-  SectionResult s = model.Section(at);
-  r.crossingFound = found;
-  r.crossArea = found ? r.equilibria.back().area : ZEFCALC_NO_CROSSING;
-  r.crossVel = found ? r.equilibria.back().velocity : ZEFCALC_NO_CROSSING;
-  r.ampRatio = found ? s.ampRatio : ZEFCALC_NO_CROSSING;
-  r.hydRadius = s.hydRadius;
-  r.timeAxis = s.timeAxis;
-  r.velocity = s.velocity;
-  r.seaTide = found ? s.seaTide : Series{};
-  r.bayTide = found ? s.bayTide : Series{};
-  if (r.crossing) r.crossing = std::move(s);
+  SetCrossing(r, found ? &r.equilibria.back() : nullptr, model.Section(at),
+              r.crossing.has_value());
 }
 
 }  // namespace
@@ -38,8 +29,8 @@ SectionResult RunSection(const CaseInputs& inputs, const Model& model) {
   return model.Section(inputs);
 }
 
-SweepResult RunSweep(const CaseInputs& inputs, const Model& model,
-                     Criterion criterion) {
+SweepResult RunSweep(const CaseInputs& inputs, const Model& model, Criterion criterion,
+                     Refine refine) {
   SweepResult r = model.Sweep(inputs);
   r.criterion = criterion;
   if (criterion != Criterion::Flood && !model.AddEbbPeaks(inputs, r))
@@ -48,7 +39,7 @@ SweepResult RunSweep(const CaseInputs& inputs, const Model& model,
   const SweepArray v = CriterionVelocity(r);
   r.equilibria = FindEquilibria(r.sweepArea.data(), v.data(), r.equilVel.data(),
                                 static_cast<std::size_t>(r.steps));
-  RefineEquilibria(inputs, model, criterion, r.sweepArea, r.equilibria);
+  if (refine == Refine::Yes) RefineEquilibria(inputs, model, criterion, r.sweepArea, r.equilibria);
   if (criterion != Criterion::Flood) CrossAgain(inputs, model, r);
   return r;
 }
@@ -56,7 +47,7 @@ SweepResult RunSweep(const CaseInputs& inputs, const Model& model,
 SweepSummary RunSweepSummary(const CaseInputs& inputs, const Model& model,
                              Criterion criterion) {
   if (criterion == Criterion::Flood) return Summarize(model.Sweep(inputs));
-  return Summarize(RunSweep(inputs, model, criterion));
+  return Summarize(RunSweep(inputs, model, criterion, Refine::No));
 }
 
 std::string Refusals(const CaseInputs& inputs, const Model& model) {

@@ -27,10 +27,14 @@ SectionResult RunSection(const CaseInputs& inputs,
 // and the model's section at its area gives the figures and series there;
 // without one, the section at the last trial area gives hydRadius and the
 // velocity series (unless the flood curve has no crossing either: then the
-// model's sweep gave them already).
+// model's sweep gave them already). Each equilibrium is refined on the
+// model's own curves (RefineEquilibria) unless `refine` is Refine::No, for
+// a caller that reads only the crossing (the refinement costs about as
+// much as the sweep itself for the library's model).
+enum class Refine { Yes, No };
 SweepResult RunSweep(const CaseInputs& inputs,
                      const Model& model = DefaultModel(),
-                     Criterion criterion = Criterion::Flood);
+                     Criterion criterion = Criterion::Flood, Refine refine = Refine::Yes);
 
 // RunSweepSummary - the figures of the sweep a batch row reports.
 SweepSummary RunSweepSummary(const CaseInputs& inputs,

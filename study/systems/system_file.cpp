@@ -12,6 +12,7 @@
 
 #include <toml++/toml.h>
 
+#include "study/case/case_check.h"
 #include "study/case/case_error.h"
 #include "study/case/case_file.h"
 #include "study/case/keys.h"
@@ -23,33 +24,46 @@ namespace {
 
 constexpr const char* SeaName = "sea";
 
+// A key of a system table, from the key registry (keys.h): its two
+// spellings and the range its value must lie in.
 struct KeySpec {
   const char* camel;
   const char* snake;
+  KeyRange range;
 };
 
-constexpr KeySpec SeaKeys[] = {{"unitSystem", "unit_system"},
-                               {"tideAmp", "tide_amp"},
-                               {"tideAmp2", "tide_amp2"},
-                               {"period", "period"}};
-constexpr KeySpec ConstituentKeys[] = {
-    {"amplitude", "amplitude"}, {"period", "period"}, {"phase", "phase"}};
-constexpr KeySpec BasinKeys[] = {
-    {"name", "name"}, {"bayArea", "bay_area"}, {"riverFlow", "river_flow"}};
-constexpr KeySpec ChannelKeys[] = {
-    {"name", "name"},           {"from", "from"},
-    {"to", "to"},               {"area", "area"},
-    {"perimeter", "perimeter"}, {"channelLength", "channel_length"},
-    {"manningN", "manning_n"},  {"lossEntry", "loss_entry"},
-    {"lossExit", "loss_exit"},  {"relationSet", "relation_set"},
-    {"prismCoef", "prism_coef"}, {"prismExp", "prism_exp"},
-    {"tideFactor", "tide_factor"}, {"tidePhase", "tide_phase"},
-    {"shape", "shape"},         {"areaMin", "area_min"},
-    {"areaMax", "area_max"}};
+KeySpec Spec(Key k) { return {KeyName(k), KeyName(k, KeyStyle::Snake), RangeOf(k)}; }
+KeySpec Spec(SystemKey k) {
+  return {SystemKeyName(k), SystemKeyName(k, KeyStyle::Snake), RangeOf(k)};
+}
+
+std::vector<KeySpec> SeaKeys() {
+  return {Spec(Key::UnitSystem), Spec(Key::TideAmp), Spec(Key::TideAmp2), Spec(Key::Period)};
+}
+std::vector<KeySpec> ConstituentKeys() {
+  return {Spec(SystemKey::Amplitude), Spec(Key::Period), Spec(SystemKey::Phase)};
+}
+std::vector<KeySpec> BasinKeys() {
+  return {Spec(SystemKey::Name), Spec(Key::BayArea), Spec(Key::RiverFlow)};
+}
 // The keys of a channel that only an inlet takes.
-constexpr const char* InletOnly[] = {"relationSet", "prismCoef", "prismExp",
-                                     "tideFactor",  "tidePhase", "shape",
-                                     "areaMin",     "areaMax"};
+std::vector<KeySpec> InletOnlyKeys() {
+  return {Spec(Key::RelationSet),      Spec(Key::PrismCoef),       Spec(Key::PrismExp),
+          Spec(SystemKey::TideFactor), Spec(SystemKey::TidePhase), Spec(SystemKey::Shape),
+          Spec(SystemKey::AreaMin),    Spec(SystemKey::AreaMax)};
+}
+std::vector<KeySpec> ChannelKeys() {
+  std::vector<KeySpec> k = {Spec(SystemKey::Name),     Spec(SystemKey::From),
+                            Spec(SystemKey::To),       Spec(Key::Area),
+                            Spec(Key::Perimeter),      Spec(Key::ChannelLength),
+                            Spec(Key::ManningN),       Spec(Key::LossEntry),
+                            Spec(Key::LossExit)};
+  for (const KeySpec& inlet : InletOnlyKeys()) k.push_back(inlet);
+  return k;
+}
+
+const char* NameOf(Key k) { return KeyName(k); }
+const char* NameOf(SystemKey k) { return SystemKeyName(k); }
 
 std::string Describe(const InputValue& v) {
   switch (v.kind) {
@@ -68,9 +82,8 @@ std::string Quoted(const std::string& s) { return "\"" + ForMessage(s) + "\""; }
 // problems found, said once the table's label (its name) is known.
 class TableReader {
  public:
-  template <std::size_t N>
-  TableReader(const SystemTable& table, const KeySpec (&keys)[N])
-      : table_(table), keys_(keys, keys + N), given_(N, nullptr) {
+  TableReader(const SystemTable& table, std::vector<KeySpec> keys)
+      : table_(table), keys_(std::move(keys)), given_(keys_.size(), nullptr) {
     for (const SystemField& f : table.fields) {
       const std::size_t k = Find(f.key);
       if (k == keys_.size()) {
@@ -115,28 +128,14 @@ class TableReader {
     return std::nullopt;
   }
 
-  std::optional<double> Positive(std::string_view camel, bool required) {
-    const std::optional<double> v = Real(camel, required);
-    if (v && !(std::isfinite(*v) && *v > 0.0)) {
-      Fail(camel, "must be a positive finite number, got " + FormatShortest(*v));
-      return std::nullopt;
-    }
-    return v;
-  }
-
-  std::optional<double> NonNegative(std::string_view camel, bool required) {
-    const std::optional<double> v = Real(camel, required);
-    if (v && !(std::isfinite(*v) && *v >= 0.0)) {
-      Fail(camel, "must be a finite number not below 0, got " + FormatShortest(*v));
-      return std::nullopt;
-    }
-    return v;
-  }
-
-  std::optional<double> Finite(std::string_view camel, bool required) {
-    const std::optional<double> v = Real(camel, required);
-    if (v && !std::isfinite(*v)) {
-      Fail(camel, "must be a finite number, got " + FormatShortest(*v));
+  // The number of a key, in the key's range (RangeProblem's words).
+  template <typename K>
+  std::optional<double> Number(K key, bool required) {
+    const KeySpec k = Spec(key);
+    const std::optional<double> v = Real(k.camel, required);
+    if (!v) return v;
+    if (const std::optional<std::string> what = RangeProblem(k.range, *v)) {
+      Fail(k.camel, *what);
       return std::nullopt;
     }
     return v;
@@ -235,20 +234,20 @@ std::optional<SystemCase> BuildSystem(const SystemInput& input,
         "[sea]: missing (a system has a [sea] table with unitSystem, tideAmp, tideAmp2 and period)");
   } else {
     const SystemTable& t = *input.sea;
-    TableReader r(t, SeaKeys);
-    if (const auto u = r.Units("unitSystem")) c.unitSystem = *u;
-    if (const auto v = r.Positive("tideAmp", true)) c.sea.tideAmp = *v;
-    if (const auto v = r.NonNegative("tideAmp2", true)) c.sea.tideAmp2 = *v;
-    if (const auto v = r.Positive("period", true)) c.sea.period = *v;
+    TableReader r(t, SeaKeys());
+    if (const auto u = r.Units(NameOf(Key::UnitSystem))) c.unitSystem = *u;
+    if (const auto v = r.Number(Key::TideAmp, true)) c.sea.tideAmp = *v;
+    if (const auto v = r.Number(Key::TideAmp2, true)) c.sea.tideAmp2 = *v;
+    if (const auto v = r.Number(Key::Period, true)) c.sea.period = *v;
     r.Flush(t.kind, errors);
   }
   for (std::size_t i = 0; i < input.constituents.size(); ++i) {
     const SystemTable& t = input.constituents[i];
-    TableReader r(t, ConstituentKeys);
+    TableReader r(t, ConstituentKeys());
     nl::Constituent k;
-    if (const auto v = r.NonNegative("amplitude", true)) k.amplitude = *v;
-    if (const auto v = r.Positive("period", true)) k.period = *v;
-    if (const auto v = r.Finite("phase", false)) k.phaseDeg = *v;
+    if (const auto v = r.Number(SystemKey::Amplitude, true)) k.amplitude = *v;
+    if (const auto v = r.Number(Key::Period, true)) k.period = *v;
+    if (const auto v = r.Number(SystemKey::Phase, false)) k.phaseDeg = *v;
     r.Flush(Label(t, i, std::nullopt), errors);
     c.sea.constituents.push_back(k);
   }
@@ -257,22 +256,22 @@ std::optional<SystemCase> BuildSystem(const SystemInput& input,
   if (input.basins.empty()) errors.push_back("[[basin]]: none given (a system has at least one basin)");
   for (std::size_t i = 0; i < input.basins.size(); ++i) {
     const SystemTable& t = input.basins[i];
-    TableReader r(t, BasinKeys);
+    TableReader r(t, BasinKeys());
     SystemBasin b;
-    const std::optional<std::string> name = r.Text("name", true);
+    const std::optional<std::string> name = r.Text(NameOf(SystemKey::Name), true);
     if (name) {
       b.name = *name;
       if (name->empty()) {
-        r.Fail("name", "must not be empty");
+        r.Fail(NameOf(SystemKey::Name), "must not be empty");
       } else if (*name == SeaName) {
-        r.Fail("name", "\"sea\" is the sea itself; call the basin otherwise");
+        r.Fail(NameOf(SystemKey::Name), "\"sea\" is the sea itself; call the basin otherwise");
       } else {
         for (const SystemBasin& o : c.basins)
-          if (o.name == *name) r.Fail("name", "another basin has this name");
+          if (o.name == *name) r.Fail(NameOf(SystemKey::Name), "another basin has this name");
       }
     }
-    if (const auto v = r.Positive("bayArea", true)) b.basin.surfaceArea = *v;
-    if (const auto v = r.NonNegative("riverFlow", false)) b.basin.riverFlow = *v;
+    if (const auto v = r.Number(Key::BayArea, true)) b.basin.surfaceArea = *v;
+    if (const auto v = r.Number(Key::RiverFlow, false)) b.basin.riverFlow = *v;
     r.Flush(Label(t, i, name), errors);
     c.basins.push_back(std::move(b));
   }
@@ -290,66 +289,66 @@ std::optional<SystemCase> BuildSystem(const SystemInput& input,
   };
   for (std::size_t i = 0; i < input.channels.size(); ++i) {
     const SystemTable& t = input.channels[i];
-    TableReader r(t, ChannelKeys);
+    TableReader r(t, ChannelKeys());
     SystemChannel sc;
     nl::Channel& ch = sc.channel;
-    const std::optional<std::string> name = r.Text("name", true);
+    const std::optional<std::string> name = r.Text(NameOf(SystemKey::Name), true);
     if (name) {
       sc.name = *name;
-      if (name->empty()) r.Fail("name", "must not be empty");
+      if (name->empty()) r.Fail(NameOf(SystemKey::Name), "must not be empty");
       for (const SystemChannel& o : c.channels)
-        if (!name->empty() && o.name == *name) r.Fail("name", "another channel has this name");
+        if (!name->empty() && o.name == *name) r.Fail(NameOf(SystemKey::Name), "another channel has this name");
     }
-    const std::optional<int> from = endOf(r, "from");
-    const std::optional<int> to = endOf(r, "to");
+    const std::optional<int> from = endOf(r, NameOf(SystemKey::From));
+    const std::optional<int> to = endOf(r, NameOf(SystemKey::To));
     if (from && to) {
       if (*to == nl::Sea && *from == nl::Sea) {
-        r.Fail("to", "a channel joins the sea to a basin or two basins, not the sea to itself");
+        r.Fail(NameOf(SystemKey::To), "a channel joins the sea to a basin or two basins, not the sea to itself");
       } else if (*to == nl::Sea) {
-        r.Fail("to", "an inlet runs from the sea: write from = \"sea\", to = " +
+        r.Fail(NameOf(SystemKey::To), "an inlet runs from the sea: write from = \"sea\", to = " +
                          Quoted(c.basins[static_cast<std::size_t>(*from)].name));
       } else if (*from == *to) {
-        r.Fail("to", "the channel would join the basin to itself");
+        r.Fail(NameOf(SystemKey::To), "the channel would join the basin to itself");
       } else {
         ch.from = *from;
         ch.to = *to;
       }
     }
-    if (const auto v = r.Positive("area", true)) ch.area = *v;
-    if (const auto v = r.Positive("perimeter", true)) ch.perimeter = *v;
-    if (const auto v = r.Positive("channelLength", true)) ch.length = *v;
-    if (const auto v = r.NonNegative("manningN", true)) ch.manningN = *v;
-    if (const auto v = r.NonNegative("lossEntry", true)) ch.lossEntry = *v;
-    if (const auto v = r.NonNegative("lossExit", true)) ch.lossExit = *v;
+    if (const auto v = r.Number(Key::Area, true)) ch.area = *v;
+    if (const auto v = r.Number(Key::Perimeter, true)) ch.perimeter = *v;
+    if (const auto v = r.Number(Key::ChannelLength, true)) ch.length = *v;
+    if (const auto v = r.Number(Key::ManningN, true)) ch.manningN = *v;
+    if (const auto v = r.Number(Key::LossEntry, true)) ch.lossEntry = *v;
+    if (const auto v = r.Number(Key::LossExit, true)) ch.lossExit = *v;
     const bool inlet = from && *from == nl::Sea;
     if (from && !inlet) {
-      for (const char* key : InletOnly)
-        if (r.Has(key)) r.Fail(key, "only an inlet (from = \"sea\") takes this key");
+      for (const KeySpec& key : InletOnlyKeys())
+        if (r.Has(key.camel)) r.Fail(key.camel, "only an inlet (from = \"sea\") takes this key");
     } else if (inlet) {
       nl::PrismChoice p;
-      if (const auto v = r.Int32("relationSet", true)) {
+      if (const auto v = r.Int32(NameOf(Key::RelationSet), true)) {
         p.relationSet = *v;
         if (IsCustomRelation(*v)) {
           const std::string why = " (required when relationSet is outside " + BuiltInRelations() +
                                   ", here " + std::to_string(*v) + ")";
-          if (!r.Has("prismCoef")) r.Fail("prismCoef", "missing" + why);
-          if (!r.Has("prismExp")) r.Fail("prismExp", "missing" + why);
+          if (!r.Has(NameOf(Key::PrismCoef))) r.Fail(NameOf(Key::PrismCoef), "missing" + why);
+          if (!r.Has(NameOf(Key::PrismExp))) r.Fail(NameOf(Key::PrismExp), "missing" + why);
         }
       }
-      if (const auto v = r.Positive("prismCoef", false)) p.prismCoef = *v;
-      if (const auto v = r.Positive("prismExp", false)) p.prismExp = *v;
+      if (const auto v = r.Number(Key::PrismCoef, false)) p.prismCoef = *v;
+      if (const auto v = r.Number(Key::PrismExp, false)) p.prismExp = *v;
       ch.prism = p;
-      if (const auto v = r.Positive("tideFactor", false)) ch.seaFactor = *v;
-      if (const auto v = r.Finite("tidePhase", false)) ch.seaLagDeg = *v;
-      if (const auto s = r.Text("shape", false)) {
+      if (const auto v = r.Number(SystemKey::TideFactor, false)) ch.seaFactor = *v;
+      if (const auto v = r.Number(SystemKey::TidePhase, false)) ch.seaLagDeg = *v;
+      if (const auto s = r.Text(NameOf(SystemKey::Shape), false)) {
         if (const auto shape = ShapeFromName(*s))
           sc.shape = *shape;
         else
-          r.Fail("shape", "must be \"fixed\" (the perimeter as given) or \"similar\" "
+          r.Fail(NameOf(SystemKey::Shape), "must be \"fixed\" (the perimeter as given) or \"similar\" "
                           "(the channel's shape kept), got " + Quoted(*s));
       }
-      const std::optional<double> lo = r.Positive("areaMin", false);
-      const std::optional<double> hi = r.Positive("areaMax", false);
+      const std::optional<double> lo = r.Number(SystemKey::AreaMin, false);
+      const std::optional<double> hi = r.Number(SystemKey::AreaMax, false);
       if (lo) sc.areaMin = *lo;
       if (hi) sc.areaMax = *hi;
       if ((lo || hi) && ch.area > 0.0 && !(ScanMin(sc) < ScanMax(sc)))

@@ -3,19 +3,11 @@
 #include <cmath>
 
 #include "study/case/keys.h"
+#include "study/runs/json_number.h"
 
 namespace zef::study {
 
 using nlohmann::ordered_json;
-
-namespace {
-
-ordered_json Number(double v) {
-  if (!std::isfinite(v)) return nullptr;
-  return v;
-}
-
-}  // namespace
 
 ordered_json SystemJson(const SystemModel& model, const SystemModel::Evaluation& given,
                         const SystemEquilibria& equilibria) {
@@ -35,33 +27,33 @@ ordered_json SystemJson(const SystemModel& model, const SystemModel::Evaluation&
     const nl::ChannelResult& r = given.result.channels[static_cast<std::size_t>(given.channelOf[i])];
     ordered_json o;
     o["kind"] = sc.IsInlet() ? "inlet" : "connection";
-    o["area"] = Number(sc.channel.area);
-    o["peakFloodVel"] = Number(r.peakFloodVel);
-    o["peakEbbVel"] = Number(r.peakEbbVel);
-    o["tidalPrism"] = Number(r.tidalPrism);
-    o["equilVel"] = sc.IsInlet() ? Number(r.equilVel) : ordered_json(nullptr);
-    o["rate"] = sc.IsInlet() ? Number(given.rate[inlet++]) : ordered_json(nullptr);
+    o["area"] = JsonNumber(sc.channel.area);
+    o["peakFloodVel"] = JsonNumber(r.peakFloodVel);
+    o["peakEbbVel"] = JsonNumber(r.peakEbbVel);
+    o["tidalPrism"] = JsonNumber(r.tidalPrism);
+    o["equilVel"] = sc.IsInlet() ? JsonNumber(r.equilVel) : ordered_json(nullptr);
+    o["rate"] = sc.IsInlet() ? JsonNumber(given.rate[inlet++]) : ordered_json(nullptr);
     channels[sc.name] = o;
   }
   j["channels"] = channels;
   ordered_json basins = ordered_json::object();
   for (std::size_t k = 0; k < c.basins.size(); ++k) {
     const nl::BasinResult& b = given.result.basins[static_cast<std::size_t>(given.basinOf[k])];
-    basins[c.basins[k].name] = ordered_json{{"ampRatio", Number(b.ampRatio)}, {"range", Number(b.range)}};
+    basins[c.basins[k].name] = ordered_json{{"ampRatio", JsonNumber(b.ampRatio)}, {"range", JsonNumber(b.range)}};
   }
   j["basins"] = basins;
   ordered_json list = ordered_json::array();
   for (const SystemEquilibrium& e : equilibria.equilibria) {
     ordered_json areas = ordered_json::object();
     for (std::size_t k = 0; k < model.InletCount(); ++k)
-      areas[c.channels[model.Inlets()[k]].name] = Number(e.areas[k]);
+      areas[c.channels[model.Inlets()[k]].name] = JsonNumber(e.areas[k]);
     ordered_json values = ordered_json::array();
     for (const std::complex<double>& l : e.eigenvalues)
-      values.push_back(ordered_json{{"re", Number(l.real())}, {"im", Number(l.imag())}});
+      values.push_back(ordered_json{{"re", JsonNumber(l.real())}, {"im", JsonNumber(l.imag())}});
     list.push_back(ordered_json{{"areas", areas},
                                 {"kind", SystemKindName(e.kind)},
                                 {"eigenvalues", values},
-                                {"residual", Number(e.residual)}});
+                                {"residual", JsonNumber(e.residual)}});
   }
   j["equilibria"] = list;
   j["search"] = ordered_json{{"evaluations", equilibria.evaluations},

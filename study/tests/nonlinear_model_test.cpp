@@ -130,8 +130,7 @@ TEST(NonlinearModel, SweepOnTheLibrarysAreasWithItsCrossingInFull) {
   const nlohmann::ordered_json j = SweepJson(c, ebb);
   EXPECT_EQ(j["model"], "nonlinear");
   EXPECT_EQ(j["criterion"], "ebb");
-  EXPECT_EQ(j["stepEbbPeakVel"].size(), static_cast<std::size_t>(ebb.steps));
-  EXPECT_EQ(j["peakEbbVel"], j["stepEbbPeakVel"]);  // the old name, for one release
+  EXPECT_EQ(j["peakEbbVel"].size(), static_cast<std::size_t>(ebb.steps));
   EXPECT_EQ(j["crossing"]["tidalPrism"], *ebb.crossing->figures.Get(Figure::TidalPrism));
   EXPECT_EQ(j["crossing"]["floodPeakVel"], j["crossing"]["peakFloodVel"]);
   EXPECT_EQ(j["converged"], true);

@@ -2,6 +2,8 @@
 // against closed forms and a brute-force second method, and the linear
 // model's continuous answer against the library's own series.
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -186,6 +188,20 @@ TEST(FrictionScale, ScalesTheWholeLoss) {
     EXPECT_NEAR(rs.lossTotal, s * r1.lossTotal, 1e-14 * s * r1.lossTotal) << s;
     EXPECT_EQ(rs.beta, r1.beta) << s;
   }
+}
+
+
+TEST(Quantities, NamedByTheirOwnNamesAndByTheFigures) {
+  for (const auto& [name, q] : std::vector<std::pair<const char*, Quantity>>{
+           {"peakFloodVel", Quantity::PeakFloodVel},
+           {"peak_flood_vel", Quantity::PeakFloodVel},
+           {"floodPeakVel", Quantity::PeakFloodVel},
+           {"flood_peak_vel", Quantity::PeakFloodVel},
+           {"ebbPeakVel", Quantity::PeakEbbVel},
+           {"ebb_peak_vel", Quantity::PeakEbbVel},
+           {"lagHighWater", Quantity::LagHighWater}})
+    EXPECT_EQ(QuantityFromName(name), q) << name;
+  EXPECT_EQ(QuantityFromName("floodPeak"), std::nullopt);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // What the tools print beside the library's figures: the relation sets, why
 // a sweep ended, the flood and ebb peaks, and the warnings about inputs.
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -83,18 +86,57 @@ TEST(VelocityPeaks, FloodAndEbbOfAPureCosine) {
   const SectionResult r = RunSection(c);
   const double omega = 6.2831854820251465 / c.period;
   const double amplitude = c.tideAmp * r.ampRatio * omega * c.bayArea / c.area;
-  const double flood = FloodPeak(r.velocity);
+  const std::optional<double> flood = FloodPeak(r.velocity);
   const std::optional<double> ebb = EbbPeak(r.velocity);
+  ASSERT_TRUE(flood.has_value());
   ASSERT_TRUE(ebb.has_value());
-  for (double peak : {flood, *ebb}) {
+  for (double peak : {*flood, *ebb}) {
     EXPECT_LE(peak, amplitude * (1 + 1e-12));
     EXPECT_GE(peak, amplitude * std::cos(3.141592653589793 / 24.84));
   }
-  Series positive{};
-  positive.fill(0.5);
-  positive[3] = 0.7;
-  EXPECT_EQ(FloodPeak(positive), 0.7);
-  EXPECT_FALSE(EbbPeak(positive).has_value());
+  // The flood peak is the library's own (SeriesPeak) to the bit.
+  EXPECT_EQ(*flood, zef::SeriesPeak(r.velocity.data()));
+}
+
+// The one policy for NaN and for a flow that never turns, by series: NaN
+// anywhere makes both peaks NaN; a flow that never runs one way has no peak
+// that way (0 by PeakOrZero); the larger of a NaN is NaN.
+TEST(VelocityPeaks, NaNAndOneWayFlow) {
+  const double nan = std::nan("");
+  struct Row {
+    const char* what;
+    std::vector<std::pair<std::size_t, double>> samples;  // over a series of 0.5
+    double fill;
+    std::optional<double> flood, ebb;  // NaN written as nan
+  };
+  for (const Row& row : std::vector<Row>{
+           {"floods only", {{3, 0.7}}, 0.5, 0.7, std::nullopt},
+           {"ebbs only", {{5, -0.9}}, -0.5, std::nullopt, 0.9},
+           {"both ways", {{0, -0.2}, {40, 1.25}, {60, -1.5}}, 0.0, 1.25, 1.5},
+           {"still water", {}, 0.0, std::nullopt, std::nullopt},
+           {"NaN first", {{0, nan}, {40, 1.0}, {60, -1.0}}, 0.0, nan, nan},
+           {"NaN later", {{40, 1.0}, {60, -1.0}, {96, nan}}, 0.0, nan, nan}}) {
+    SCOPED_TRACE(row.what);
+    Series v{};
+    v.fill(row.fill);
+    for (const auto& [i, x] : row.samples) v[i] = x;
+    const auto same = [](const std::optional<double>& got, const std::optional<double>& want) {
+      ASSERT_EQ(got.has_value(), want.has_value());
+      if (want && std::isnan(*want)) {
+        EXPECT_TRUE(std::isnan(*got));
+      } else if (want) {
+        EXPECT_EQ(*got, *want);
+      }
+    };
+    same(FloodPeak(v), row.flood);
+    same(EbbPeak(v), row.ebb);
+    if (!row.flood) {
+      EXPECT_EQ(PeakOrZero(FloodPeak(v)), 0.0);
+    }
+  }
+  EXPECT_TRUE(std::isnan(LargerPeak(nan, 1.0)));
+  EXPECT_TRUE(std::isnan(LargerPeak(1.0, nan)));
+  EXPECT_EQ(LargerPeak(0.5, 0.75), 0.75);
 }
 
 // A half-circle of radius 10 has the area 50 pi and the wetted perimeter

@@ -17,11 +17,13 @@
 
 #include "study/models/library.h"
 #include "nonlinear/inlet.h"
+#include "study/case/case_check.h"
 #include "study/models/equilibria.h"
 #include "study/systems/system.h"
 #include "study/systems/system_equilibria.h"
 #include "study/systems/system_field.h"
 #include "study/systems/system_file.h"
+#include "typical_case.h"
 
 namespace {
 
@@ -478,7 +480,21 @@ loss_exit = 0
       {replace("[[basin]]\nname = \"west\"", "[[bay]]\nname = \"west\""), "bay: unknown table"},
       {replace("period = 44712", "period = \"long\""), "[sea]: period: not a number: the string \"long\""},
       {"[sea\n", "bay.toml:1:5: not valid TOML"},
+      // The key registry's ranges and words, as for a case file.
+      {replace("tidePhase = 10", "tidePhase = inf"),
+       "[[channel]] \"west inlet\": tidePhase: must be a finite number of degrees, got inf"},
+      {replace("amplitude = 0.1", "amplitude = -0.1"),
+       "[[sea.constituent]] 1: amplitude: must be a finite number not below 0, got -0.1"},
+      {replace("riverFlow = 20", "river_flow = -20"),
+       "river_flow: must be a finite number not below 0, got -20"},
   };
+  // A case file's check says the same of the same value.
+  CaseInputs single = zef::study::testing::TypicalInlet();
+  single.manningN = -0.03;
+  const std::vector<CaseError> caseErrors = CheckCase(single, Mode::Section);
+  ASSERT_EQ(caseErrors.size(), 1u);
+  EXPECT_EQ(caseErrors[0].key + ": " + caseErrors[0].what,
+            "manningN: must be a finite number not below 0, got -0.03");
   for (const Row& row : rows) {
     std::vector<std::string> errs;
     EXPECT_FALSE(ReadSystemText(row.text, "bay.toml", errs)) << row.message;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "study/case/keys.h"
+#include "study/runs/json_number.h"
 
 namespace zef::study {
 
@@ -10,18 +11,13 @@ using nlohmann::ordered_json;
 
 namespace {
 
-ordered_json Number(double v) {
-  if (!std::isfinite(v)) return nullptr;
-  return v;
-}
-
 ordered_json Pair(const std::array<double, 2>& v) {
-  return ordered_json::array({Number(v[0]), Number(v[1])});
+  return ordered_json::array({JsonNumber(v[0]), JsonNumber(v[1])});
 }
 
 ordered_json Quantiles(const QuantileSet& q) {
   ordered_json j = ordered_json::object();
-  for (std::size_t k = 0; k < q.values.size(); ++k) j[QuantileKey(k)] = Number(q.values[k]);
+  for (std::size_t k = 0; k < q.values.size(); ++k) j[QuantileKey(k)] = JsonNumber(q.values[k]);
   return j;
 }
 
@@ -34,7 +30,7 @@ ordered_json SectionInputs(const CaseInputs& c) {
     else if (key == Key::RelationSet)
       j[KeyName(key)] = c.relationSet;
     else
-      j[KeyName(key)] = Number(GetValue(c, key));
+      j[KeyName(key)] = JsonNumber(GetValue(c, key));
   }
   return j;
 }
@@ -54,14 +50,14 @@ ordered_json CalibrationJson(const CalibrationRequest& request, const Calibratio
   ordered_json fitted = ordered_json::object(), achieved = ordered_json::object(),
                targets = ordered_json::object(), residual = ordered_json::object();
   for (std::size_t i = 0; i < request.fit.size(); ++i)
-    fitted[FitInputName(request.fit[i])] = Number(r.values[i]);
+    fitted[FitInputName(request.fit[i])] = JsonNumber(r.values[i]);
   for (std::size_t k = 0; k < request.targets.size(); ++k) {
     const Target& t = request.targets[k];
     const char* name = QuantityName(t.quantity);
-    achieved[name] = Number(r.achieved[k]);
-    targets[name] = {{"value", Number(t.value)},
-                     {"uncertainty", t.uncertainty ? Number(*t.uncertainty) : nullptr}};
-    residual[name] = Number(r.residuals[k]);
+    achieved[name] = JsonNumber(r.achieved[k]);
+    targets[name] = {{"value", JsonNumber(t.value)},
+                     {"uncertainty", t.uncertainty ? JsonNumber(*t.uncertainty) : nullptr}};
+    residual[name] = JsonNumber(r.residuals[k]);
   }
   j["fitted"] = fitted;
   j["achieved"] = achieved;
@@ -73,7 +69,7 @@ ordered_json CalibrationJson(const CalibrationRequest& request, const Calibratio
   if (r.standardErrors) {
     ordered_json se = ordered_json::object();
     for (std::size_t i = 0; i < request.fit.size(); ++i)
-      se[FitInputName(request.fit[i])] = Number((*r.standardErrors)[i]);
+      se[FitInputName(request.fit[i])] = JsonNumber((*r.standardErrors)[i]);
     j["standardErrors"] = se;
   }
   j["notes"] = r.notes;
@@ -85,14 +81,14 @@ ordered_json RelationFitJson(const RelationFit& f) {
   ordered_json j;
   j["command"] = "fit-relation";
   j["points"] = f.points;
-  j["prismCoef"] = Number(f.prismCoef);
-  j["prismExp"] = Number(f.prismExp);
+  j["prismCoef"] = JsonNumber(f.prismCoef);
+  j["prismExp"] = JsonNumber(f.prismExp);
   j["interval"] = {{"confidence", f.confidence},
                    {"prismCoef", Pair(f.coefInterval)},
                    {"prismExp", Pair(f.expInterval)}};
-  j["standardErrors"] = {{"lnPrismCoef", Number(f.seLogCoef)}, {"prismExp", Number(f.seExp)}};
-  j["r2"] = Number(f.r2);
-  j["residualSd"] = Number(f.residualSd);
+  j["standardErrors"] = {{"lnPrismCoef", JsonNumber(f.seLogCoef)}, {"prismExp", JsonNumber(f.seExp)}};
+  j["r2"] = JsonNumber(f.r2);
+  j["residualSd"] = JsonNumber(f.residualSd);
   j["relationSet"] = FittedRelationSet;
   return j;
 }
@@ -114,19 +110,19 @@ ordered_json UncertaintyJson(const CaseInputs& inputs,
   for (const UncertainInput& u : uncertain) dists[u.Name()] = u.distribution.Text();
   j["distributions"] = dists;
   j["refused"] = r.refused;
-  j["probabilityStable"] = Number(r.probabilityStable);
+  j["probabilityStable"] = JsonNumber(r.probabilityStable);
   j["stableArea"] = Quantiles(r.stableArea);
   j["stableVelocity"] = Quantiles(r.stableVelocity);
   j["deterministic"] = {{"stable", r.deterministicStable},
-                        {"area", r.deterministicStable ? Number(r.deterministicArea) : nullptr},
+                        {"area", r.deterministicStable ? JsonNumber(r.deterministicArea) : nullptr},
                         {"velocity",
-                         r.deterministicStable ? Number(r.deterministicVelocity) : nullptr}};
+                         r.deterministicStable ? JsonNumber(r.deterministicVelocity) : nullptr}};
   if (o.sobol) {
     ordered_json s = ordered_json::object();
     for (std::size_t i = 0; i < uncertain.size() && i < r.sobol.size(); ++i) {
       const SobolIndex& x = r.sobol[i];
-      s[uncertain[i].Name()] = {{"first", Number(x.first)},
-                                {"total", Number(x.total)},
+      s[uncertain[i].Name()] = {{"first", JsonNumber(x.first)},
+                                {"total", JsonNumber(x.total)},
                                 {"firstInterval", Pair(x.firstInterval)},
                                 {"totalInterval", Pair(x.totalInterval)}};
     }

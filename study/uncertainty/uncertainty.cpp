@@ -43,7 +43,7 @@ Outcome Evaluate(const CaseInputs& base, const std::vector<UncertainInput>& unce
     if (!uncertain[i].key && !(std::isfinite(x[i]) && x[i] > 0.0)) return out;
   if (!CheckCase(c, Mode::Sweep).empty()) return out;
   out.valid = true;
-  const SweepResult r = RunSweep(c, model);
+  const SweepResult r = RunSweep(c, model, Criterion::Flood, Refine::No);
   // The library's crossing is the last equilibrium; stable when the peak
   // velocity falls through the equilibrium velocity there.
   if (r.crossingFound && !r.equilibria.empty() &&
@@ -171,7 +171,7 @@ UncertaintyAccumulator::UncertaintyAccumulator(const CaseInputs& inputs,
   if (const std::string refused = Refusals(base, model); !refused.empty())
     throw UncertaintyError(refused);
   result_.samples = o.samples;
-  const SweepResult r = RunSweep(base, model);
+  const SweepResult r = RunSweep(base, model, Criterion::Flood, Refine::No);
   if (r.crossingFound && !r.equilibria.empty() &&
       r.equilibria.back().kind == EquilibriumKind::Stable) {
     result_.deterministicStable = true;

@@ -238,7 +238,26 @@ class BadInput(TempDir):
                 (["sweep", case, "--format", "xml"],
                  '--format: expected table, json or csv, got "xml"'),
                 (["sweep", case, "--set"], "--set: a value is missing (--set KEY=VALUE)"),
-                (["batch", ok, "--threads"], "--threads: a value is missing (--threads N)")]:
+                (["batch", ok, "--threads"], "--threads: a value is missing (--threads N)"),
+                # The other subcommands the same way.
+                (["uncertainty"], "uncertainty: no case file given (zefcalc uncertainty "
+                                  "CASE.toml)"),
+                (["system"], "system: no system file given (zefcalc system SYSTEM.toml)"),
+                (["fit-relation"], "fit-relation: no inlet table given (zefcalc fit-relation "
+                                   "INLETS.csv)"),
+                (["calibrate", case, "--fit", "manningN"],
+                 "calibrate: --target is required (zefcalc calibrate --help lists the options)"),
+                (["system", case, "--format"], "--format: a value is missing (--format FORMAT)"),
+                (["system", case, "--grid", "2"], '--grid: expected an integer from 5 to 400, '
+                                                  'got "2"'),
+                (["uncertainty", case, "--sampling", "x"], '--sampling: expected lhs or mc, '
+                                                           'got "x"'),
+                (["uncertainty", case, "--threads", "0"],
+                 '--threads: expected an integer from 1 to 1024, got "0"'),
+                (["fit-relation", ok, "--confidence", "2"],
+                 '--confidence: expected a number from 0.5 to 0.9999, got "2"'),
+                (["calibrate", case, "--format", "csv"],
+                 '--format: expected table or json, got "csv"')]:
             with self.subTest(args=args):
                 self.assertEqual(self.expect_bad(args), "zefcalc: " + line + "\n")
 
@@ -315,15 +334,15 @@ class Batch(TempDir):
         self.assertNotEqual(rows[3]["crossArea"], rows[0]["crossArea"])
         self.assertEqual(rows[5], rows[0] | {"name": "last"})
 
-    def test_output_may_replace_the_input(self):
+    def test_output_may_not_replace_the_input(self):
         keys = SWEEP_KEYS
         text = ",".join(keys) + "\n" + ",".join(TYPICAL[k] for k in keys) + "\n"
         path = self.write("inplace.csv", text * 1)
         r = run("batch", path, "-o", path)
-        self.assertEqual(r.returncode, 0, r.stderr)
-        with open(path, newline="") as f:
-            rows = list(csv.DictReader(f))
-        self.assertEqual([row["status"] for row in rows], ["ok"])
+        self.assertEqual(r.returncode, 2, r.stderr)
+        self.assertIn("an output may not replace a file the run reads", r.stderr)
+        with open(path) as f:
+            self.assertEqual(f.read(), text)
 
     def test_threads_and_chunks_do_not_change_the_output(self):
         header = ",".join(SWEEP_KEYS)
@@ -481,15 +500,18 @@ class Equilibria(unittest.TestCase):
         r = run("sweep", example("typical_si_inlet.toml"))
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertIn("Sweep: 87 steps", r.stdout)
-        self.assertRegex(r.stdout, r"58\.35\d*\s+1\.16\d*\s+unstable")
-        self.assertRegex(r.stdout, r"269\.96\d*\s+1\.079\d*\s+stable  \(the library's crossing\)")
+        # The table gives the equilibria refined on the model's curve (the
+        # JSON's refinedArea), not the chord between two trial areas.
+        self.assertRegex(r.stdout, r"58\.22\d*\s+1\.16\d*\s+unstable")
+        self.assertRegex(r.stdout,
+                         r"269\.96\d*\s+1\.079\d*\s+stable  \(the library's crossing, refined\)")
 
     def test_reading_follows_every_equilibrium(self):
         r = run("sweep", example("four_equilibria.toml"))
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertIn("Reading: an inlet smaller than 10.64 m^2 (unstable) tends to "
-                      "close; one between 10.64 and 26.54 m^2 settles at 20.81 m^2 "
-                      "(stable); one larger than 26.54 m^2 settles at 38.29 m^2 "
+        self.assertIn("Reading: an inlet smaller than 10.63 m^2 (unstable) tends to "
+                      "close; one between 10.63 and 26.54 m^2 settles at 20.81 m^2 "
+                      "(stable); one larger than 26.54 m^2 settles at 38.3 m^2 "
                       "(stable).", r.stdout)
         r = run("sweep", example("last_crossing_unstable.toml"))
         self.assertIn("one larger than 27.2 m^2 grows beyond the swept range", r.stdout)

@@ -90,7 +90,7 @@ class Evolve(unittest.TestCase):
             g.write(f.read())
         r = run("evolve", case, "-o", case)
         self.assertEqual(r.returncode, 2)
-        self.assertIn("is the case file", r.stderr)
+        self.assertIn("are the same file", r.stderr)
         with open(example("evolving_inlet.toml")) as f, open(case) as g:
             self.assertEqual(f.read(), g.read())
         r = run("evolve", case, "--set", "littoralDrift=-5")

@@ -171,6 +171,38 @@ class Models(TempDir):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(json.loads(r.stdout)["inputs"]["seaLevelFile"], "data/tide.csv")
 
+    def test_model_lists(self):
+        case = example("typical_si_inlet.toml")
+        # both is linear,nonlinear: the same bytes; a list keeps its order.
+        for command, path in [("section", example("typical_si_section.toml")),
+                              ("sweep", case)]:
+            for fmt in ("table", "json", "csv"):
+                both = run(command, path, "--model", "both", "--format", fmt)
+                self.assertEqual(both.returncode, 0, both.stderr)
+                listed = run(command, path, "--model", "linear,nonlinear", "--format", fmt)
+                self.assertEqual(listed.stdout, both.stdout, (command, fmt))
+        swapped = self.json_of("sweep", case, "--model", "nonlinear, linear")
+        self.assertEqual(list(swapped), ["nonlinear", "linear"])
+        # What a list may not be, and the commands that run one model.
+        one = ["--fit", "manningN", "--target", "ampRatio=0.9"]
+        dist = ["--dist", "manningN=uniform:0.02,0.04", "-n", "2"]
+        for args, message in [
+                (["sweep", case, "--model", "linear,"], "no model named"),
+                (["sweep", case, "--model", "linear,both"], 'model "linear" listed twice'),
+                (["sweep", case, "--model", "quadratic"], 'unknown model "quadratic" (use '),
+                (["batch", case, "--model", "both"],
+                 'batch runs one model at a time, got "both" (run it once for each)'),
+                (["calibrate", example("typical_si_section.toml"), *one,
+                  "--model", "linear,nonlinear"],
+                 'calibrate runs one model at a time, got "linear,nonlinear"'),
+                (["uncertainty", case, *dist, "--model", "both"],
+                 'uncertainty runs one model at a time, got "both"')]:
+            with self.subTest(args=args):
+                r = run(*args)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertIn("zefcalc: --model: " + message, r.stderr)
+                self.assertEqual(r.stdout, "")
+
     def test_plots_of_both_models(self):
         path = os.path.join(self.dir, "both.png")
         r = run("sweep", example("typical_si_inlet.toml"), "--model", "both", "--plot", path)

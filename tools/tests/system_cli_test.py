@@ -109,7 +109,7 @@ class System(unittest.TestCase):
         for args, message in [
             (("--pair", "west inlet,north"), "--pair: no inlet is called \"north\""),
             (("--pair", "west inlet,west inlet"), "two different inlets"),
-            (("--plot", "flow.jpg"), "plot files must end in .png or .svg"),
+            (("--plot", "flow.jpg"), "the file name must end in .png or .svg"),
             (("--criterion", "spring"), "criterion"),
         ]:
             r = run("system", example("split_bay_system.toml"), *args)

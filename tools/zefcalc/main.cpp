@@ -1,19 +1,20 @@
 // zefcalc - inlet stability studies from the command line.
 //
-//   zefcalc section CASE.toml   one cross-section (ZefCalib)
-//   zefcalc sweep CASE.toml     the area sweep and its equilibria (ZefCalc)
-//   zefcalc batch CASES.csv     many sweeps, one a row, in parallel
-//   zefcalc --version
-//   zefcalc calibrate CASE.toml   inputs fitted to measured quantities
+//   zefcalc section CASE.toml        one cross-section (ZefCalib)
+//   zefcalc sweep CASE.toml          the area sweep and its equilibria (ZefCalc)
+//   zefcalc batch CASES.csv          many sweeps, one a row, in parallel
+//   zefcalc calibrate CASE.toml      inputs fitted to measured quantities
 //   zefcalc fit-relation INLETS.csv  the area-prism relation of a survey
 //   zefcalc uncertainty CASE.toml    how sure the stability verdict is
-//   zefcalc system SYSTEM.toml  several inlets: equilibria, flow diagram
-//   zefcalc evolve CASE.toml    the inlet's area through time
+//   zefcalc system SYSTEM.toml       several inlets: equilibria, flow diagram
+//   zefcalc evolve CASE.toml         the inlet's area through time
+//   zefcalc --version
 //
 // Exit codes: 0 success, 2 bad input (of any kind, also on the command
-// line, and inputs that pass their checks but leave the model without a
-// finite answer), 1 any other failure (a file that cannot be written, a
-// plot error).
+// line, inputs that pass their checks but leave the model without a finite
+// answer, and an output that would replace an input of the run or another
+// output: output/output_policy.h), 1 any other failure (a file that cannot
+// be written, a plot error).
 //
 // The tool holds the command line, its output formats and its plots; the
 // cases, their checks, the runs and the batch are the study layer's.

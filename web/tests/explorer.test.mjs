@@ -145,7 +145,7 @@ describe('the explorer page', () => {
     // What becomes of an inlet starting at an area: the diagram read at it.
     const fates = [
       ['269.97', 'An inlet of 270 m² is at the stable equilibrium (270 m²): disturbed either way, it returns to it.'],
-      ['58.4', 'An inlet of 58.4 m² is at the unstable equilibrium (58.35 m²): a little smaller, it closes; a little larger, it grows to the stable 270 m².'],
+      ['58.23', 'An inlet of 58.23 m² is at the unstable equilibrium (58.23 m²): a little smaller, it closes; a little larger, it grows to the stable 270 m².'],
       ['40', 'An inlet starting at 40 m² runs slower than its equilibrium velocity: it silts up and closes.'],
       ['150', 'An inlet starting at 150 m² runs faster than its equilibrium velocity: it scours and grows to the stable 270 m².'],
       ['500', 'An inlet starting at 500 m² runs slower than its equilibrium velocity: it silts and shrinks back to the stable 270 m².'],
@@ -171,7 +171,7 @@ describe('the explorer page', () => {
     const cases = [
       ['four', 'four_equilibria.toml', [
         ['24', 'An inlet starting at 24 m² runs slower than its equilibrium velocity: it silts and shrinks back to the stable 20.81 m².'],
-        ['26.54', 'An inlet of 26.54 m² is at the unstable equilibrium (26.54 m²): a little smaller, it shrinks back to the stable 20.81 m²; a little larger, it grows to the stable 38.29 m².'],
+        ['26.54', 'An inlet of 26.54 m² is at the unstable equilibrium (26.54 m²): a little smaller, it shrinks back to the stable 20.81 m²; a little larger, it grows to the stable 38.3 m².'],
         ['5', 'An inlet starting at 5 m² runs slower than its equilibrium velocity: it silts up and closes.'],
       ]],
       ['unstable', 'last_crossing_unstable.toml', [

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <string>
 
-#include <boost/math/constants/constants.hpp>
-
+#include "study/case/model_numbers.h"
 #include "study/models/equilibria.h"
 #include "study/models/harmonic/harmonic_response.h"
 #include "study/models/library.h"
+#include "study/models/refusals.h"
 #include "study/models/velocity_peaks.h"
 
 namespace zef::study {
@@ -37,7 +36,7 @@ SectionResult SectionAt(const CaseInputs& c, double area, const char* name) {
   // phase of each sample from its time in seconds.
   for (std::size_t j = 0; j < r.timeAxis.size(); ++j) {
     const double hours = static_cast<double>(j) * 0.5;
-    const double x = h.omega * (hours * 3600.0);
+    const double x = h.omega * (hours * SecondsPerHour);
     r.timeAxis[j] = hours;
     r.seaTide[j] = h.sea.Value(x);
     r.bayTide[j] = h.bay.Value(x);
@@ -51,7 +50,7 @@ SectionResult SectionAt(const CaseInputs& c, double area, const char* name) {
   // A u = bayArea d(bay)/dt: the flood volume is the bay area times the
   // bay's rises over the period.
   f.Set(Figure::TidalPrism, c.bayArea * bay.totalRise);
-  double lag = (bay.highPhase - sea.highPhase) * boost::math::constants::radian<double>();
+  double lag = (bay.highPhase - sea.highPhase) * (180.0 / Pi);
   if (lag > 180.0) lag -= 360.0;
   if (lag <= -180.0) lag += 360.0;
   f.Set(Figure::LagHighWater, lag);
@@ -74,17 +73,15 @@ class Harmonic final : public Model {
     return {CriterionPeak(criterion, p.flood, p.ebb), h.equilVel};
   }
 
-  // The library's trial areas and stop rule (model/sweep.h: factor
-  // SweepStart, + SweepStep in double while not above SweepLimit, at most
-  // MaxSweepSteps; stop after a step whose flood peak is below the stop
-  // velocity and not above the previous one), on the continuous peaks.
+  // The library's trial areas and stop rule (model/sweep_rule.h, through
+  // study/case/model_numbers.h), on the continuous peaks.
   SweepResult Sweep(const CaseInputs& in) const override {
     SweepResult r;
     r.model = Name();
-    const double stop = UnitConstants(in.unitSystem).stopVelocity;
+    const double stop = StopVelocity(in.unitSystem);
     double factor = SweepStart;
     std::size_t k = 0;
-    while (!(factor > SweepLimit) && k < static_cast<std::size_t>(MaxSweepSteps)) {
+    while (SweepGoesOn(factor, static_cast<int>(k))) {
       const double area = factor * in.areaScale;
       const HarmonicResponse h = HarmonicResponseAt(in, area);
       const Peaks p = PeaksOf(Figures(h.velocity));
@@ -92,55 +89,25 @@ class Harmonic final : public Model {
       r.peakVel[k] = p.flood;
       r.ebbVel[k] = p.ebb;
       r.equilVel[k] = h.equilVel;
-      factor = factor + SweepStep;
+      factor = NextSweepFactor(factor);
       ++k;
-      if (p.flood < stop && k >= 2 && r.peakVel[k - 1] - r.peakVel[k - 2] <= 0.0) break;
+      if (SweepStops(r.peakVel.data(), static_cast<int>(k), stop)) break;
     }
     r.steps = static_cast<int>(k);
     r.hasEbbVel = true;
     const std::vector<Equilibrium> eq =
         FindEquilibria(r.sweepArea.data(), r.peakVel.data(), r.equilVel.data(), k);
-    r.crossingFound = !eq.empty();
-    SectionResult s = SectionAt(in, r.crossingFound ? eq.back().area : r.sweepArea[k - 1],
-                                Name());
-    if (r.crossingFound) {
-      r.crossArea = eq.back().area;
-      r.crossVel = eq.back().velocity;
-      r.ampRatio = s.ampRatio;
-      r.seaTide = s.seaTide;
-      r.bayTide = s.bayTide;
-    }
-    r.hydRadius = s.hydRadius;
-    r.timeAxis = s.timeAxis;
-    r.velocity = s.velocity;
-    r.crossing = std::move(s);
+    const Equilibrium* last = eq.empty() ? nullptr : &eq.back();
+    SetCrossing(r, last, SectionAt(in, last ? last->area : r.sweepArea[k - 1], Name()), true);
     return r;
   }
 
   SectionQuantities Quantities(const CaseInputs& in) const override {
-    const SectionResult s = Section(in);
-    SectionQuantities q;
-    q.Set(Quantity::AmpRatio, s.ampRatio);
-    q.Set(Quantity::BayRange, *s.figures.Get(Figure::BayRange));
-    q.Set(Quantity::PeakVel, FloodPeak(s.velocity));
-    q.Set(Quantity::PeakFloodVel, *s.figures.Get(Figure::FloodPeakVel));
-    q.Set(Quantity::PeakEbbVel, *s.figures.Get(Figure::EbbPeakVel));
-    q.Set(Quantity::TidalPrism, *s.figures.Get(Figure::TidalPrism));
-    q.Set(Quantity::LagHighWater, *s.figures.Get(Figure::LagHighWater));
-    return q;
+    return FigureQuantities(Section(in));
   }
 
   std::vector<CaseError> Refusals(const CaseInputs& in) const override {
-    std::vector<CaseError> out;
-    const std::string harmonicOnly =
-        "needs the nonlinear model: the harmonic model takes the harmonic tide of " +
-        std::string(KeyName(Key::TideAmp)) + " and " + KeyName(Key::TideAmp2) + " only";
-    if (in.riverFlow != 0.0)
-      out.push_back({KeyName(Key::RiverFlow),
-                     "needs the nonlinear model: the harmonic model has no river flow"});
-    if (!in.constituents.empty()) out.push_back({KeyName(Key::Constituent), harmonicOnly});
-    if (!in.seaLevelFile.empty()) out.push_back({KeyName(Key::SeaLevelFile), harmonicOnly});
-    return out;
+    return HarmonicTideRefusals(in, Name());
   }
 };
 

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include <boost/math/constants/constants.hpp>
-
 #include "study/models/library.h"
 
 namespace zef::study {
@@ -42,7 +40,7 @@ HarmonicResponse HarmonicResponseAt(const CaseInputs& inputs, double area) {
   h.lag2 = std::atan2((theta * 8.0) * r, d2 * 5.0);
   h.equilVel = EquilibriumVelocity<Libm>(area, c.period, inlet.relation);
 
-  const double halfPi = boost::math::constants::half_pi<double>();
+  const double halfPi = 0.5 * Pi;
   const double F = (h.omega * Ab) / area;
   h.sea = {a0, 0.0, a1, 0.0};
   h.bay = {a0 * r, h.lag1, a0 * r2, h.lag2};

@@ -1,10 +1,6 @@
 // zefcalc batch: a CSV file of cases through the study layer's streaming
 // batch, with a progress bar on a terminal and a summary at the end.
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -16,54 +12,19 @@
 #include "study/runs/case_table.h"
 #include "study/case/number_format.h"
 #include "tools/zefcalc/commands/commands.h"
-#include "tools/zefcalc/commands/model_runs.h"
+#include "tools/zefcalc/commands/model_option.h"
+#include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/output/output_file.h"
+#include "tools/zefcalc/output/progress.h"
+#include "tools/zefcalc/output/output_policy.h"
 #include "tools/zefcalc/output/report.h"
 
 namespace zef::cli {
 
-namespace {
-
-// A progress line on a terminal: rows done and, for a regular file, the
-// share of it read.
-class Progress {
- public:
-  Progress(bool enabled, std::uint64_t totalBytes)
-      : enabled_(enabled), total_(totalBytes) {}
-  void Update(std::uint64_t rows, std::uint64_t bytes) {
-    if (!enabled_) return;
-    if (total_ > 0) {
-      const double share = std::min(1.0, static_cast<double>(bytes) /
-                                             static_cast<double>(total_));
-      const int width = 30;
-      const int filled = static_cast<int>(share * width);
-      std::fprintf(stderr, "\r[%s%s] %3d%%  %llu rows",
-                   std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                   std::string(static_cast<std::size_t>(width - filled), '.').c_str(),
-                   static_cast<int>(share * 100.0),
-                   static_cast<unsigned long long>(rows));
-    } else {
-      std::fprintf(stderr, "\r%llu rows", static_cast<unsigned long long>(rows));
-    }
-    std::fflush(stderr);
-    shown_ = true;
-  }
-  void Finish() {
-    if (shown_) std::fprintf(stderr, "\n");
-    shown_ = false;
-  }
-
- private:
-  bool enabled_;
-  std::uint64_t total_;
-  bool shown_ = false;
-};
-
-}  // namespace
-
 int RunBatchCommand(const BatchOptions& o) {
   study::CsvBatchOptions options;
   if (!ParseOverrides(o.sets, options.overrides)) return ExitBadInput;
+  if (!OutputsAllowed({{"the batch file", o.input}}, {{"-o", o.output}})) return ExitBadInput;
   options.threads = o.threads;
   options.chunkRows = o.chunk;
   // Without --model a column "model" may choose it row by row.
@@ -88,9 +49,12 @@ int RunBatchCommand(const BatchOptions& o) {
     file->clear();
     in = file.get();
   }
-  Progress progress(isatty(STDERR_FILENO) == 1, totalBytes);
+  // Rows done and, for a regular file, the share of it read.
+  Progress progress;
   options.progress = [&](std::uint64_t rows, std::uint64_t bytes) {
-    progress.Update(rows, bytes);
+    progress.Show(totalBytes > 0 ? static_cast<double>(bytes) / static_cast<double>(totalBytes)
+                                 : -1.0,
+                  std::to_string(rows) + " rows");
   };
 
   study::CsvBatchStats stats;

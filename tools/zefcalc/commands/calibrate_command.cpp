@@ -11,11 +11,13 @@
 #include "study/calibration/calibration.h"
 #include "study/case/case_file.h"
 #include "study/case/case_write.h"
-#include "study/models/model_registry.h"
 #include "study/case/number_format.h"
 #include "study/uncertainty/study_json.h"
 #include "tools/zefcalc/commands/case_loading.h"
+#include "tools/zefcalc/commands/model_option.h"
+#include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/output/output_file.h"
+#include "tools/zefcalc/output/output_policy.h"
 #include "tools/zefcalc/output/report.h"
 #include "tools/zefcalc/commands/study_commands.h"
 
@@ -86,6 +88,7 @@ CLI::App* AddCalibrateCommand(CLI::App& app, CalibrateOptions& o) {
       "of reach.");
   cmd->add_option("CASE", o.casePath,
                   "Case file (TOML) of the section: the keys of `zefcalc section`")
+      ->type_name("CASE.toml")
       ->required();
   cmd->add_option("--fit", o.fit,
                   "Input to fit (repeatable): " + study::FitInputChoices())
@@ -101,11 +104,10 @@ CLI::App* AddCalibrateCommand(CLI::App& app, CalibrateOptions& o) {
   cmd->add_option("--set", o.sets, "Override a key of the case file (repeatable)")
       ->type_name("KEY=VALUE")
       ->allow_extra_args(false);
-  cmd->add_option("--model", o.model,
-                  std::string("Model of the inlet: ") + study::ModelNames() + " (default: linear)")
-      ->type_name("MODEL");
-  cmd->add_option("--format", o.format, "Report format (default: table)")
-      ->check(CLI::IsMember({"table", "json"}));
+  AddModelOption(cmd, o.model, ModelUse::One);
+  cmd->add_option("--format", o.format, "Report format: table (the default) or json")
+      ->type_name("FORMAT")
+      ->check(OneOf({"table", "json"}));
   cmd->add_option("-o,--output", o.output,
                   "Write the calibrated case to FILE (TOML), for every other subcommand")
       ->type_name("FILE");
@@ -114,11 +116,8 @@ CLI::App* AddCalibrateCommand(CLI::App& app, CalibrateOptions& o) {
 
 int RunCalibrateCommand(const CalibrateOptions& o) {
   std::string problem;
-  const study::Model* model = study::ModelByName(o.model, problem);
-  if (!model) {
-    Complain("--model " + o.model + ": " + problem);
-    return ExitBadInput;
-  }
+  const ModelChoice chosen = FirstModelOf(o.model);  // checked on the command line
+  const study::Model* model = chosen.model;
   study::CalibrationRequest request;
   bool ok = true;
   for (const std::string& f : o.fit) {
@@ -149,6 +148,8 @@ int RunCalibrateCommand(const CalibrateOptions& o) {
   const std::optional<study::CaseInputs> inputs =
       LoadOrComplain(caseOptions, study::Mode::Section, rc);
   if (!inputs) return rc;
+  if (!OutputsAllowed(CaseFiles(o.casePath, o.sets, *inputs), {{"-o", o.output}}))
+    return ExitBadInput;
   // A file that serves a sweep too keeps its areaScale in the written case.
   std::vector<study::KeyOverride> overrides;
   ParseOverrides(o.sets, overrides);
@@ -168,14 +169,14 @@ int RunCalibrateCommand(const CalibrateOptions& o) {
 
   rc = WithOutput("", [&](std::ostream& out) {
     if (o.format == "json")
-      out << study::CalibrationJson(request, result, o.model).dump(2) << "\n";
+      out << study::CalibrationJson(request, result, chosen.name).dump(2) << "\n";
     else
-      WriteTable(out, o.casePath, o.model, *inputs, request, result);
+      WriteTable(out, o.casePath, chosen.name, *inputs, request, result);
     return true;
   });
   if (rc != ExitOk || o.output.empty()) return rc;
 
-  std::string heading = "Calibrated by zefcalc calibrate (" + o.model + " model) from " +
+  std::string heading = "Calibrated by zefcalc calibrate (" + chosen.name + " model) from " +
                         o.casePath + ":";
   for (std::size_t i = 0; i < request.fit.size(); ++i)
     heading += std::string("\n  ") + study::FitInputName(request.fit[i]) + " = " +

@@ -2,11 +2,12 @@
 
 #include <iostream>
 #include <string>
-#include <utility>
+#include <filesystem>
 #include <vector>
 
 #include "study/case/case_file.h"
-#include "tools/zefcalc/output/output_file.h"
+#include "study/case/sea_level_file.h"
+#include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/plot/plot.h"
 #include "tools/zefcalc/output/report.h"
 
@@ -23,27 +24,9 @@ std::optional<study::CaseInputs> LoadOrComplain(const CaseOptions& o,
     rc = ExitBadInput;
     return std::nullopt;
   }
-  if (!o.plot.empty() && !IsPlotPath(o.plot)) {
-    Complain("--plot " + o.plot + ": the file name must end in .png or .svg");
+  if (!PlotOptionOk(o.plot)) {
     rc = ExitBadInput;
     return std::nullopt;
-  }
-  if (!o.plot.empty()) {
-    // Two outputs on one file would leave only the last one written.
-    std::vector<std::pair<std::string, std::string>> outputs = {{"--plot", o.plot}};
-    if (mode == study::Mode::Sweep)
-      outputs.emplace_back("the tide plot", TidePlotPath(o.plot));
-    if (!o.output.empty() && o.output != "-") outputs.emplace_back("-o", o.output);
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-      for (std::size_t j = i + 1; j < outputs.size(); ++j) {
-        if (SameOutput(outputs[i].second, outputs[j].second)) {
-          Complain(outputs[j].first + " " + outputs[j].second + " and " + outputs[i].first +
-                   " " + outputs[i].second + " are the same file; give each output its own");
-          rc = ExitBadInput;
-          return std::nullopt;
-        }
-      }
-    }
   }
   std::vector<std::string> errors;
   std::vector<std::string> warnings;
@@ -55,6 +38,24 @@ std::optional<study::CaseInputs> LoadOrComplain(const CaseOptions& o,
   for (const std::string& w : warnings) Warn(w);
   if (!inputs) rc = ExitBadInput;
   return inputs;
+}
+
+std::vector<RunFile> CaseFiles(const std::string& casePath,
+                               const std::vector<std::string>& sets,
+                               const study::CaseInputs& inputs) {
+  std::vector<RunFile> files = {{"the case file", casePath}};
+  if (inputs.seaLevelFile.empty()) return files;
+  // Found as the case reader finds it: beside the case file, or from the
+  // working directory when a --set names it.
+  bool overridden = false;
+  for (const std::string& s : sets)
+    if (const auto o = SplitOverride(s))
+      overridden = overridden || study::KeyFromName(o->key) == study::Key::SeaLevelFile;
+  const std::string baseDir = overridden || casePath == "-"
+                                  ? std::string()
+                                  : std::filesystem::path(casePath).parent_path().string();
+  files.push_back({"the sea-level file", study::ResolveCasePath(inputs.seaLevelFile, baseDir)});
+  return files;
 }
 
 }  // namespace zef::cli

@@ -22,8 +22,11 @@
 #include "study/models/criterion.h"
 #include "study/models/model_registry.h"
 #include "study/runs/run.h"
-#include "tools/zefcalc/commands/options.h"
+#include "tools/zefcalc/commands/case_loading.h"
+#include "tools/zefcalc/commands/commands.h"
+#include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/output/output_file.h"
+#include "tools/zefcalc/output/output_policy.h"
 #include "tools/zefcalc/output/report.h"
 #include "tools/zefcalc/plot/evolution_plots.h"
 #include "tools/zefcalc/plot/plot.h"
@@ -141,26 +144,6 @@ int Run(const EvolveOptions& o) {
     Complain("--plot " + o.plot + ": the file name must end in .png or .svg");
     return ExitBadInput;
   }
-  // No output may replace the case file nor another output. (Whether the
-  // storm plots are drawn is known only once the case is read: every one
-  // is checked.)
-  std::vector<std::pair<std::string, std::string>> outputs;
-  if (!o.output.empty() && o.output != "-") outputs.emplace_back("-o", o.output);
-  if (!o.plot.empty())
-    for (const auto& f : PlotFiles(o.plot, true)) outputs.push_back(f);
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    if (o.casePath != "-" && SameOutput(outputs[i].second, o.casePath)) {
-      Complain(outputs[i].first + " " + outputs[i].second +
-               " is the case file; give the output a file of its own");
-      return ExitBadInput;
-    }
-    for (std::size_t j = 0; j < i; ++j)
-      if (SameOutput(outputs[i].second, outputs[j].second)) {
-        Complain(outputs[i].first + " " + outputs[i].second + " and " + outputs[j].first + " " +
-                 outputs[j].second + " are the same file; give each output its own");
-        return ExitBadInput;
-      }
-  }
   std::vector<std::string> errors, warnings;
   std::optional<study::EvolutionCase> c;
   if (o.casePath == "-") {
@@ -176,6 +159,12 @@ int Run(const EvolveOptions& o) {
   for (const std::string& e : errors) Complain(e);
   for (const std::string& w : warnings) Warn(w);
   if (!c) return ExitBadInput;
+  // Whether the storm plots are drawn depends on the case: all three names
+  // are kept from the files the run reads and from each other.
+  std::vector<RunFile> outputs = {{"-o", o.output}};
+  if (!o.plot.empty())
+    for (const auto& f : PlotFiles(o.plot, true)) outputs.push_back({f.first, f.second});
+  if (!OutputsAllowed(CaseFiles(o.casePath, o.sets, c->inputs), outputs)) return ExitBadInput;
   const std::string refused = study::Refusals(c->inputs, *model);
   if (!refused.empty()) {
     Complain((o.casePath == "-" ? "standard input" : o.casePath) + ": " + refused);

@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "study/case/case_file.h"
+#include "tools/zefcalc/commands/case_loading.h"
 #include "study/case/case_write.h"
 #include "study/case/keys.h"
 #include "study/case/number_format.h"
 #include "study/calibration/relation_fit.h"
 #include "study/uncertainty/study_json.h"
+#include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/output/output_file.h"
+#include "tools/zefcalc/output/output_policy.h"
 #include "tools/zefcalc/plot/plot.h"
 #include "tools/zefcalc/output/report.h"
 #include "tools/zefcalc/commands/study_commands.h"
@@ -70,15 +73,18 @@ CLI::App* AddFitRelationCommand(CLI::App& app, FitRelationOptions& o) {
   cmd->add_option("INLETS", o.input,
                   "CSV file with columns area and prism, one inlet a row (other columns, "
                   "such as a name, are passed over)")
+      ->type_name("INLETS.csv")
       ->required();
   cmd->add_option("--units", o.units,
                   "Unit system of the table: SI (m^2, m^3; default) or English (ft^2, ft^3)")
       ->type_name("SYSTEM");
   cmd->add_option("--confidence", o.confidence, "Confidence of the intervals (default: 0.95)")
-      ->check(CLI::Range(0.5, 0.9999));
+      ->type_name("P")
+      ->check(NumberFrom(0.5, 0.9999));
   cmd->add_option("--format", o.format,
-                  "Output format: table (default), json, or toml (the case-file keys)")
-      ->check(CLI::IsMember({"table", "json", "toml"}));
+                  "Output format: table (the default), json, or toml (the case-file keys)")
+      ->type_name("FORMAT")
+      ->check(OneOf({"table", "json", "toml"}));
   cmd->add_option("--case", o.casePath,
                   "With --format toml: write this case file with the fitted relation in "
                   "place of its own")
@@ -104,14 +110,26 @@ int RunFitRelationCommand(const FitRelationOptions& o) {
     Complain("--case " + o.casePath + ": goes with --format toml");
     return ExitBadInput;
   }
-  if (!o.plot.empty() && !IsPlotPath(o.plot)) {
-    Complain("--plot " + o.plot + ": the file name must end in .png or .svg");
-    return ExitBadInput;
+  if (!PlotOptionOk(o.plot)) return ExitBadInput;
+
+  // With --case: the case file read in whichever form it is (section or
+  // sweep, or both), to be written back with the relation replaced.
+  std::optional<study::CaseInputs> section, sweep;
+  std::vector<RunFile> inputs = {{"the inlet table", o.input}};
+  if (!o.casePath.empty()) {
+    std::vector<std::string> sectionErrors, sweepErrors;
+    section = study::LoadCase(o.casePath, study::Mode::Section, {}, sectionErrors);
+    sweep = study::LoadCase(o.casePath, study::Mode::Sweep, {}, sweepErrors);
+    if (!section && !sweep) {
+      for (const std::string& e :
+           sweepErrors.size() < sectionErrors.size() ? sweepErrors : sectionErrors)
+        Complain(e);
+      return ExitBadInput;
+    }
+    for (const RunFile& f : CaseFiles(o.casePath, {}, section ? *section : *sweep))
+      inputs.push_back(f);
   }
-  if (!o.plot.empty() && !o.output.empty() && SameOutput(o.plot, o.output)) {
-    Complain("--plot " + o.plot + " and -o " + o.output + " are the same file");
-    return ExitBadInput;
-  }
+  if (!OutputsAllowed(inputs, {{"-o", o.output}, {"--plot", o.plot}})) return ExitBadInput;
 
   std::vector<study::InletPoint> points;
   study::RelationFit fit;
@@ -129,21 +147,8 @@ int RunFitRelationCommand(const FitRelationOptions& o) {
     return ExitBadInput;
   }
 
-  // With --case: the case file read in whichever form it is (section or
-  // sweep, or both), written back with the relation replaced.
   std::string caseText;
-  if (!o.casePath.empty()) {
-    std::vector<std::string> sectionErrors, sweepErrors;
-    const std::optional<study::CaseInputs> section =
-        study::LoadCase(o.casePath, study::Mode::Section, {}, sectionErrors);
-    const std::optional<study::CaseInputs> sweep =
-        study::LoadCase(o.casePath, study::Mode::Sweep, {}, sweepErrors);
-    if (!section && !sweep) {
-      for (const std::string& e :
-           sweepErrors.size() < sectionErrors.size() ? sweepErrors : sectionErrors)
-        Complain(e);
-      return ExitBadInput;
-    }
+  if (section || sweep) {
     study::CaseInputs c = section ? *section : *sweep;
     if (section && sweep) c.areaScale = sweep->areaScale;
     c.relationSet = study::FittedRelationSet;

@@ -1,8 +1,8 @@
-// Which model a command runs, and the runs themselves: the --model and
-// --criterion options, the models' refusals of a case, and what a model's
-// solve reports besides its figures (a case it cannot solve after all, a
-// result that is not finite, a periodic state not found to the tolerance),
-// each said on standard error.
+// The runs of the models a section or sweep command names (model_option.h):
+// the models' refusals of a case, and what a model's solve reports besides
+// its figures (a case it cannot solve after all, a result that is not
+// finite, a periodic state not found to the tolerance), each said on
+// standard error.
 #ifndef ZEFCALC_TOOLS_ZEFCALC_MODEL_RUNS_H
 #define ZEFCALC_TOOLS_ZEFCALC_MODEL_RUNS_H
 
@@ -10,31 +10,12 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
 #include "study/case/case_inputs.h"
-#include "study/models/criterion.h"
 #include "study/models/model.h"
 #include "study/models/results.h"
-#include "tools/zefcalc/commands/options.h"
+#include "tools/zefcalc/commands/commands.h"
 
 namespace zef::cli {
-
-// --model linear|nonlinear (and both where `both`), --criterion
-// flood|ebb|max.
-void AddModelOption(CLI::App* cmd, std::string& model, bool both);
-void AddCriterionOption(CLI::App* cmd, std::string& criterion);
-
-// The nonlinear model's keys for a subcommand's help: "; with --model
-// nonlinear also riverFlow, ...".
-std::string NonlinearKeysHelp();
-
-// The models of a --model value, in output order: linear, nonlinear, or
-// both (linear first).
-std::vector<const study::Model*> ModelsOf(const std::string& name);
-
-// The criterion of a --criterion value (already one of the three).
-study::Criterion CriterionOf(const std::string& name);
 
 // RunSections / RunSweeps - each model's section or sweep of the case, in
 // the order of ModelsOf(o.model). nullopt with `rc` ExitBadInput after

@@ -1,38 +1,22 @@
 #include "tools/zefcalc/commands/options.h"
 
 #include <cctype>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "study/case/case_error.h"
 #include "study/case/keys.h"
 #include "study/case/relations.h"
 #include "study/runs/sweep_end.h"
-#include "tools/zefcalc/commands/model_runs.h"
+#include "tools/zefcalc/commands/model_option.h"
+#include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/output/report.h"
 #include "zefcalc_version.h"
 
 namespace zef::cli {
 
 namespace {
-
-std::string TrimBlanks(const std::string& s) {
-  const std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return {};
-  const std::size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
-
-std::string Quoted(const std::string& s) { return "\"" + study::ForMessage(s) + "\""; }
-
-// "a", "a or b", "a, b or c" (or "and").
-std::string Listed(const std::vector<std::string>& items, const char* last = " or ") {
-  std::string s;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) s += i + 1 == items.size() ? last : ", ";
-    s += items[i];
-  }
-  return s;
-}
 
 // "Case file (TOML) with tideAmp, tideAmp2, area, ..." from the key registry.
 std::string CaseFileHelp(study::Mode mode) {
@@ -86,6 +70,27 @@ const std::vector<std::string>& SubcommandNames() {
   return names;
 }
 
+// The input file each subcommand takes, as its messages name it.
+struct InputFile {
+  const char* noun;   // "case file"
+  const char* usage;  // "CASE.toml, or - for standard input"
+  const char* takes;  // "one case file"
+};
+
+InputFile InputOf(const std::string& command) {
+  if (command == "section" || command == "sweep")
+    return {"case file", "CASE.toml, or - for standard input", "one case file"};
+  if (command == "batch")
+    return {"batch file", "CASES.csv, or - for standard input", "one CSV file"};
+  if (command == "calibrate" || command == "uncertainty")
+    return {"case file", "CASE.toml", "one case file"};
+  if (command == "fit-relation") return {"inlet table", "INLETS.csv", "one CSV file"};
+  if (command == "system") return {"system file", "SYSTEM.toml", "one system file"};
+  if (command == "evolve")
+    return {"case file", "CASE.toml, or - for standard input", "one case file"};
+  return {"input file", "FILE", "one input file"};
+}
+
 bool LooksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
 // What CLI11 leaves to the tool: arguments it did not take, no subcommand.
@@ -111,8 +116,8 @@ std::string Leftovers(const CommandLine& cl) {
     if (LooksLikeOption(extra.front()))
       return name + ": unknown option " + study::ForMessage(extra.front()) + " (zefcalc " +
              name + " --help lists the options)";
-    const std::string takes = cmd == cl.batchCmd ? "one CSV file" : "one case file";
-    return name + ": unexpected argument " + Quoted(extra.front()) + " (it takes " + takes +
+    return name + ": unexpected argument " + Quoted(extra.front()) + " (it takes " +
+           InputOf(name).takes +
            (extra.front().find('=') != std::string::npos ? "; each KEY=VALUE needs its --set"
                                                          : "") +
            ")";
@@ -121,11 +126,10 @@ std::string Leftovers(const CommandLine& cl) {
 }
 
 // A subcommand run without its input file.
-std::string NoInputFile(const CommandLine& cl, const CLI::App* cmd) {
-  const std::string name = cmd->get_name();
-  if (cmd == cl.batchCmd)
-    return name + ": no batch file given (zefcalc batch CASES.csv, or - for standard input)";
-  return name + ": no case file given (zefcalc " + name + " CASE.toml, or - for standard input)";
+std::string NoInputFile(const CLI::App* cmd) {
+  const std::string& name = cmd->get_name();
+  const InputFile in = InputOf(name);
+  return name + ": no " + in.noun + " given (zefcalc " + name + " " + in.usage + ")";
 }
 
 // CLI11's own refusals in the tool's words. The checks of values are the
@@ -133,16 +137,20 @@ std::string NoInputFile(const CommandLine& cl, const CLI::App* cmd) {
 // its input file and an option at the end of the line without its value.
 std::string Reworded(const CommandLine& cl, const CLI::ParseError& e) {
   std::string what = e.what();
-  if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
-    // The one required argument of each subcommand: its input file.
-    for (const CLI::App* cmd : {cl.sectionCmd, cl.sweepCmd, cl.batchCmd, cl.evolve.app})
-      if (cmd->parsed()) return NoInputFile(cl, cmd);
-    if (cl.system.app->parsed())
-      return "system: no system file given (zefcalc system SYSTEM.toml)";
+  const std::vector<CLI::App*> given = cl.app.get_subcommands();
+  if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr && !what.empty() &&
+      what[0] != '-') {
+    // The required argument of each subcommand that is no option: its
+    // input file.
+    for (const CLI::App* cmd : given)
+      if (cmd->parsed()) return NoInputFile(cmd);
   }
+  if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr && !given.empty())
+    return given.front()->get_name() + ": " + what + " (zefcalc " +
+           given.front()->get_name() + " --help lists the options)";
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
     const std::string option = what.substr(0, what.find(':'));
-    for (const CLI::App* cmd : {cl.sectionCmd, cl.sweepCmd, cl.batchCmd}) {
+    for (const CLI::App* cmd : given) {
       const CLI::Option* opt = cmd->get_option_no_throw(option);
       if (opt != nullptr && cmd->parsed())
         return option + ": a value is missing (" + option + " " + opt->get_type_name() + ")";
@@ -154,39 +162,13 @@ std::string Reworded(const CommandLine& cl, const CLI::ParseError& e) {
 
 }  // namespace
 
-CLI::Validator OneOf(std::initializer_list<const char*> choices) {
-  const std::vector<std::string> c(choices.begin(), choices.end());
-  const std::string listed = Listed(c);
-  return CLI::Validator(
-      [c, listed](std::string& value) -> std::string {
-        for (const std::string& x : c)
-          if (value == x) return {};
-        return "expected " + listed + ", got " + Quoted(value);
-      },
-      "");
-}
-
-CLI::Validator IntegerFrom(std::uint64_t lowest, std::uint64_t highest) {
-  return CLI::Validator(
-      [lowest, highest](std::string& value) -> std::string {
-        // Decimal digits only: no sign, no blanks, no exponent.
-        bool ok = !value.empty() && value.size() <= 19 &&
-                  value.find_first_not_of("0123456789") == std::string::npos;
-        if (ok) {
-          const std::uint64_t n = std::stoull(value);
-          ok = n >= lowest && n <= highest;
-        }
-        if (ok) return {};
-        return "expected an integer from " + std::to_string(lowest) + " to " +
-               std::to_string(highest) + ", got " + Quoted(value);
-      },
-      "");
-}
-
 CommandLine::CommandLine()
     : app("zefcalc - stability of a tidal inlet: evaluate a cross-section, sweep the inlet "
-          "area for the stability diagram and its equilibria, or run many cases from a CSV "
-          "file.\nExit codes: 0 success, 2 bad input, 1 other failure.",
+          "area for the stability diagram and its equilibria, run many cases from a CSV "
+          "file, calibrate a case to measurements, fit the area-prism relation of a survey, "
+          "weigh the verdict's uncertainty, or study a system of several inlets.\n"
+          "Exit codes: 0 success, 2 bad input (also an output that would replace an input "
+          "of the run or another output), 1 other failure.",
           "zefcalc") {
   app.set_version_flag("--version", std::string("zefcalc ") + ZEFCALC_VERSION_STRING,
                        "Print the version and exit");
@@ -199,7 +181,7 @@ CommandLine::CommandLine()
                    "Plot the sea tide, bay tide and inlet velocity over 48 hours into FILE "
                    "(.png or .svg)")
       ->type_name("FILE");
-  AddModelOption(sectionCmd, section.model, true);
+  AddModelOption(sectionCmd, section.model, ModelUse::SideBySide);
   AddRelationHelp(sectionCmd);
 
   sweepCmd = app.add_subcommand(
@@ -212,7 +194,7 @@ CommandLine::CommandLine()
                    "Plot the stability diagram into FILE (.png or .svg); the tides at the "
                    "crossing go to FILE-tide.png/.svg")
       ->type_name("FILE");
-  AddModelOption(sweepCmd, sweep.model, true);
+  AddModelOption(sweepCmd, sweep.model, ModelUse::SideBySide);
   AddCriterionOption(sweepCmd, sweep.criterion);
   AddRelationHelp(sweepCmd, SweepRuleHelp());
 
@@ -237,7 +219,7 @@ CommandLine::CommandLine()
       ->check(IntegerFrom(1, std::uint64_t{1} << 20));
   AddSetOption(batchCmd, batch.sets,
                "A value for every row: supplies a missing column or overrides one (repeatable)");
-  AddModelOption(batchCmd, batch.model, false);
+  AddModelOption(batchCmd, batch.model, ModelUse::EveryRow);
   AddCriterionOption(batchCmd, batch.criterion);
   batchCmd->allow_extras();
   AddRelationHelp(batchCmd);
@@ -266,36 +248,6 @@ std::optional<int> ParseCommandLine(CommandLine& cl, int argc, char** argv) {
   if (left.empty()) return std::nullopt;
   Complain(left);
   return ExitBadInput;
-}
-
-std::optional<study::KeyOverride> SplitOverride(const std::string& text) {
-  const std::size_t eq = text.find('=');
-  if (eq == std::string::npos) return std::nullopt;
-  study::KeyOverride o{TrimBlanks(text.substr(0, eq)),
-                       TrimBlanks(text.substr(eq + 1))};
-  if (o.key.empty()) return std::nullopt;
-  return o;
-}
-
-bool ParseOverrides(const std::vector<std::string>& sets,
-                    std::vector<study::KeyOverride>& out) {
-  bool ok = true;
-  for (const std::string& s : sets) {
-    const std::optional<study::KeyOverride> o = SplitOverride(s);
-    if (!o) {
-      Complain("--set " + study::ForMessage(s) + ": expected KEY=VALUE");
-      ok = false;
-    } else {
-      out.push_back(*o);
-    }
-  }
-  return ok;
-}
-
-Format FormatOf(const std::string& name) {
-  if (name == "json") return Format::Json;
-  if (name == "csv") return Format::Csv;
-  return Format::Table;
 }
 
 }  // namespace zef::cli

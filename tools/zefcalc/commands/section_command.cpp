@@ -9,8 +9,11 @@
 #include "tools/zefcalc/commands/case_loading.h"
 #include "tools/zefcalc/commands/commands.h"
 #include "tools/zefcalc/commands/model_runs.h"
+#include "tools/zefcalc/commands/option_values.h"
+#include "tools/zefcalc/output/output.h"
 #include "tools/zefcalc/output/output_models.h"
 #include "tools/zefcalc/output/output_file.h"
+#include "tools/zefcalc/output/output_policy.h"
 #include "tools/zefcalc/plot/plot.h"
 #include "tools/zefcalc/output/report.h"
 
@@ -21,6 +24,9 @@ int RunSectionCommand(const CaseOptions& o) {
   const std::optional<study::CaseInputs> inputs =
       LoadOrComplain(o, study::Mode::Section, rc);
   if (!inputs) return rc;
+  if (!OutputsAllowed(CaseFiles(o.casePath, o.sets, *inputs),
+                      {{"-o", o.output}, {"--plot", o.plot}}))
+    return ExitBadInput;
   // One result per model of --model (the linear model's alone by default).
   const std::optional<std::vector<study::SectionResult>> results = RunSections(o, *inputs, rc);
   if (!results) return rc;

@@ -19,7 +19,9 @@
 #include "study/systems/system_json.h"
 #include "tools/zefcalc/commands/commands.h"
 #include "tools/zefcalc/plot/flow_plot.h"
+#include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/output/output_file.h"
+#include "tools/zefcalc/output/output_policy.h"
 #include "tools/zefcalc/plot/plot.h"
 #include "tools/zefcalc/output/report.h"
 
@@ -152,10 +154,9 @@ std::optional<std::size_t> InletNamed(const study::SystemModel& m, const std::st
 }
 
 int Run(const SystemOptions& o) {
-  if (!o.plot.empty() && !IsPlotPath(o.plot)) {
-    Complain("--plot " + o.plot + ": plot files must end in .png or .svg");
+  if (!PlotOptionOk(o.plot)) return ExitBadInput;
+  if (!OutputsAllowed({{"the system file", o.path}}, {{"-o", o.output}, {"--plot", o.plot}}))
     return ExitBadInput;
-  }
   std::vector<std::string> errors;
   const std::optional<study::SystemCase> c = study::LoadSystem(o.path, errors);
   for (const std::string& e : errors) Complain(e);
@@ -251,15 +252,18 @@ Subcommand AddSystemCommand(CLI::App& app) {
                   "[[channel]] tables with name, from, to, area, perimeter, "
                   "channelLength, manningN, lossEntry, lossExit and, for an inlet "
                   "(from = \"sea\"), relationSet, tideFactor, tidePhase, shape")
+      ->type_name("SYSTEM.toml")
       ->required();
-  cmd->add_option("--format", o->format, "Output format (default: table)")
-      ->check(CLI::IsMember({"table", "json"}));
+  cmd->add_option("--format", o->format, "Output format: table (the default) or json")
+      ->type_name("FORMAT")
+      ->check(OneOf({"table", "json"}));
   cmd->add_option("-o,--output", o->output, "Write the output to FILE instead of standard output")
       ->type_name("FILE");
   cmd->add_option("--criterion", o->criterion,
                   "The peak velocity compared with the equilibrium velocity: flood "
                   "(default), ebb, or max (the larger)")
-      ->check(CLI::IsMember({"flood", "ebb", "max"}));
+      ->type_name("CRITERION")
+      ->check(OneOf({"flood", "ebb", "max"}));
   cmd->add_option("--plot", o->plot,
                   "Plot the flow diagram of two inlets into FILE (.png or .svg)")
       ->type_name("FILE");
@@ -269,13 +273,16 @@ Subcommand AddSystemCommand(CLI::App& app) {
       ->delimiter(',')
       ->type_name("A,B");
   cmd->add_option("--grid", o->grid, "Points per axis of the flow diagram (default: 40)")
-      ->check(CLI::Range(std::size_t{5}, std::size_t{400}));
+      ->type_name("N")
+      ->check(IntegerFrom(5, 400));
   cmd->add_option("--points", o->points,
                   "Points per inlet of the equilibrium search's scan (default: 48 for "
                   "one open inlet, 24 for two, fewer for more)")
-      ->check(CLI::Range(std::size_t{4}, std::size_t{400}));
-  cmd->add_option("--threads", o->threads, "Worker threads (default: every core)")
-      ->check(CLI::Range(1u, 1024u));
+      ->type_name("N")
+      ->check(IntegerFrom(4, 400));
+  cmd->add_option("--threads", o->threads, "Worker threads, 1 to 1024 (default: every core)")
+      ->type_name("N")
+      ->check(IntegerFrom(1, 1024));
   return {cmd, [o] { return Run(*o); }};
 }
 

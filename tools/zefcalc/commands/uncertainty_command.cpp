@@ -3,24 +3,25 @@
 // stable equilibrium, the quantiles of the stable area and velocity, Sobol
 // indices on request, every sample to CSV on request, with a progress bar
 // on a terminal and plots of the result.
-#include <unistd.h>
-
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "study/case/csv.h"
-#include "study/models/model_registry.h"
 #include "study/case/number_format.h"
 #include "study/uncertainty/study_json.h"
 #include "study/uncertainty/uncertainty.h"
 #include "tools/zefcalc/commands/case_loading.h"
+#include "tools/zefcalc/commands/model_option.h"
+#include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/output/output_file.h"
+#include "tools/zefcalc/output/progress.h"
+#include "tools/zefcalc/output/output_policy.h"
 #include "tools/zefcalc/plot/plot.h"
 #include "tools/zefcalc/output/report.h"
 #include "tools/zefcalc/commands/study_commands.h"
@@ -43,33 +44,6 @@ std::string Pad(const std::string& s, std::size_t width) {
 std::string PadLeft(const std::string& s, std::size_t width) {
   return s.size() >= width ? " " + s : std::string(width - s.size(), ' ') + s;
 }
-
-// Samples done out of all, on a terminal.
-class Progress {
- public:
-  Progress(bool enabled, std::uint64_t total) : enabled_(enabled), total_(total) {}
-  void Update(std::uint64_t done) {
-    if (!enabled_ || total_ == 0) return;
-    const double share = static_cast<double>(done) / static_cast<double>(total_);
-    const int width = 30, filled = static_cast<int>(share * width);
-    std::fprintf(stderr, "\r[%s%s] %3d%%  %llu of %llu samples",
-                 std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                 std::string(static_cast<std::size_t>(width - filled), '.').c_str(),
-                 static_cast<int>(share * 100.0), static_cast<unsigned long long>(done),
-                 static_cast<unsigned long long>(total_));
-    std::fflush(stderr);
-    shown_ = true;
-  }
-  void Finish() {
-    if (shown_) std::fprintf(stderr, "\n");
-    shown_ = false;
-  }
-
- private:
-  bool enabled_;
-  std::uint64_t total_;
-  bool shown_ = false;
-};
 
 void WriteTable(std::ostream& out, const std::string& origin, const std::string& model,
                 const study::CaseInputs& c, const std::vector<study::UncertainInput>& in,
@@ -123,6 +97,7 @@ CLI::App* AddUncertaintyCommand(CLI::App& app, UncertaintyCommandOptions& o) {
       "sample swept; the probability of a stable equilibrium, the quantiles of the stable "
       "area and its velocity, and Sobol indices of the stable area");
   cmd->add_option("CASE", o.casePath, "Case file (TOML) of the sweep: the keys of `zefcalc sweep`")
+      ->type_name("CASE.toml")
       ->required();
   cmd->add_option("--dist", o.dists,
                   std::string("An uncertain input (repeatable), INPUT=DISTRIBUTION with INPUT a "
@@ -133,33 +108,41 @@ CLI::App* AddUncertaintyCommand(CLI::App& app, UncertaintyCommandOptions& o) {
       ->required()
       ->allow_extra_args(false);
   cmd->add_option("-n,--samples", o.samples, "Number of samples (default: 10000)")
-      ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1} << 40));
-  cmd->add_option("--seed", o.seed, "Seed of the samples (default: 1)");
-  cmd->add_option("--sampling", o.sampling, "lhs (Latin hypercube, default) or mc")
-      ->check(CLI::IsMember({"lhs", "mc"}));
+      ->type_name("N")
+      ->check(IntegerFrom(1, std::uint64_t{1} << 40));
+  cmd->add_option("--seed", o.seed, "Seed of the samples (default: 1)")
+      ->type_name("SEED")
+      ->check(IntegerFrom(0, UINT64_MAX));
+  cmd->add_option("--sampling", o.sampling,
+                  "Sampling: lhs (Latin hypercube, the default) or mc (Monte Carlo)")
+      ->type_name("KIND")
+      ->check(OneOf({"lhs", "mc"}));
   cmd->add_flag("--sobol", o.sobol,
                 "Also the Sobol indices of the stable area (Saltelli sampling: "
                 "(inputs + 2) sweeps a sample)");
   cmd->add_option("--bootstrap", o.bootstrap,
                   "Bootstrap replicates of the Sobol intervals (default: 200)")
-      ->check(CLI::Range(10u, 100000u));
-  cmd->add_option("--threads", o.threads, "Worker threads (default: every core)")
-      ->check(CLI::Range(1u, 1024u));
-  cmd->add_option("--chunk", o.chunk, "Samples computed at a time (default: 4096)")
-      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
+      ->type_name("N")
+      ->check(IntegerFrom(10, 100000));
+  cmd->add_option("--threads", o.threads, "Worker threads, 1 to 1024 (default: every core)")
+      ->type_name("N")
+      ->check(IntegerFrom(1, 1024));
+  cmd->add_option("--chunk", o.chunk, "Samples computed at a time, 1 to 1048576 (default: 4096)")
+      ->type_name("SAMPLES")
+      ->check(IntegerFrom(1, std::uint64_t{1} << 20));
   cmd->add_option("--set", o.sets, "Override a key of the case file (repeatable)")
       ->type_name("KEY=VALUE")
       ->allow_extra_args(false);
-  cmd->add_option("--model", o.model,
-                  std::string("Model of the inlet: ") + study::ModelNames() + " (default: linear)")
-      ->type_name("MODEL");
-  cmd->add_option("--format", o.format, "Output format (default: table)")
-      ->check(CLI::IsMember({"table", "json"}));
+  AddModelOption(cmd, o.model, ModelUse::One);
+  cmd->add_option("--format", o.format, "Output format: table (the default) or json")
+      ->type_name("FORMAT")
+      ->check(OneOf({"table", "json"}));
   cmd->add_option("-o,--output", o.output, "Write the output to FILE instead of standard output")
       ->type_name("FILE");
   cmd->add_option("--samples-out", o.samplesOut,
                   "Write every sample to FILE (CSV): its inputs, whether they are in range, "
-                  "whether it is stable, its stable area and velocity")
+                  "whether it is stable, its stable area and velocity; - for standard output "
+                  "(the report then needs -o FILE)")
       ->type_name("FILE.csv");
   cmd->add_option("--plot", o.plot,
                   "Plot the histogram of the stable area into FILE (.png or .svg); with "
@@ -170,11 +153,8 @@ CLI::App* AddUncertaintyCommand(CLI::App& app, UncertaintyCommandOptions& o) {
 
 int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
   std::string problem;
-  const study::Model* model = study::ModelByName(o.model, problem);
-  if (!model) {
-    Complain("--model " + o.model + ": " + problem);
-    return ExitBadInput;
-  }
+  const ModelChoice chosen = FirstModelOf(o.model);  // checked on the command line
+  const study::Model* model = chosen.model;
   std::vector<study::UncertainInput> uncertain;
   bool ok = true;
   for (const std::string& d : o.dists) {
@@ -191,26 +171,7 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
     Complain("--sobol needs at least 2 samples");
     return ExitBadInput;
   }
-  // No two outputs on one file.
-  std::vector<std::pair<std::string, std::string>> outputs;
-  if (!o.output.empty() && o.output != "-") outputs.emplace_back("-o", o.output);
-  if (!o.samplesOut.empty()) outputs.emplace_back("--samples-out", o.samplesOut);
-  if (!o.plot.empty()) {
-    if (!IsPlotPath(o.plot)) {
-      Complain("--plot " + o.plot + ": the file name must end in .png or .svg");
-      return ExitBadInput;
-    }
-    outputs.emplace_back("--plot", o.plot);
-    if (o.sobol) outputs.emplace_back("the Sobol plot", SuffixedPlotPath(o.plot, "-sobol"));
-  }
-  for (std::size_t i = 0; i < outputs.size(); ++i)
-    for (std::size_t j = i + 1; j < outputs.size(); ++j)
-      if (SameOutput(outputs[i].second, outputs[j].second)) {
-        Complain(outputs[j].first + " " + outputs[j].second + " and " + outputs[i].first + " " +
-                 outputs[i].second + " are the same file; give each output its own");
-        return ExitBadInput;
-      }
-
+  if (!PlotOptionOk(o.plot)) return ExitBadInput;
   CaseOptions caseOptions;
   caseOptions.casePath = o.casePath;
   caseOptions.sets = o.sets;
@@ -218,6 +179,14 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
   const std::optional<study::CaseInputs> inputs =
       LoadOrComplain(caseOptions, study::Mode::Sweep, rc);
   if (!inputs) return rc;
+  if (!OutputsAllowed(
+          CaseFiles(o.casePath, o.sets, *inputs),
+          {{o.output.empty() ? "the report" : "-o", o.output.empty() ? "-" : o.output},
+           {"--samples-out", o.samplesOut},
+           {"--plot", o.plot},
+           {"the Sobol plot", o.sobol && !o.plot.empty() ? SuffixedPlotPath(o.plot, "-sobol")
+                                                          : ""}}))
+    return ExitBadInput;
 
   study::UncertaintyOptions options;
   options.samples = o.samples;
@@ -228,8 +197,11 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
   options.bootstrap = o.bootstrap;
   options.threads = o.threads;
   options.chunk = o.chunk;
-  Progress progress(isatty(STDERR_FILENO) == 1, o.samples);
-  options.progress = [&](std::uint64_t done) { progress.Update(done); };
+  Progress progress;
+  options.progress = [&](std::uint64_t done) {
+    progress.Show(static_cast<double>(done) / static_cast<double>(o.samples),
+                  std::to_string(done) + " of " + std::to_string(o.samples) + " samples");
+  };
 
   // Every sample to CSV, streamed as the chunks complete.
   std::unique_ptr<OutputFile> samples;
@@ -237,7 +209,8 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
   study::UncertaintyResult result;
   try {
     if (!o.samplesOut.empty()) {
-      samples = std::make_unique<OutputFile>(o.samplesOut);
+      // "-" for standard output, as for -o.
+      samples = std::make_unique<OutputFile>(o.samplesOut == "-" ? "/dev/stdout" : o.samplesOut);
       std::string header = "index";
       for (const study::UncertainInput& u : uncertain) {
         header += ',';
@@ -272,13 +245,15 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
     Complain(e.what());
     return ExitFailure;
   }
-  if (samples) std::cerr << "zefcalc: wrote " << result.samples << " samples to " << o.samplesOut << "\n";
+  if (samples)
+    std::cerr << "zefcalc: wrote " << result.samples << " samples to "
+              << (o.samplesOut == "-" ? "standard output" : o.samplesOut) << "\n";
 
   rc = WithOutput(o.output, [&](std::ostream& out) {
     if (o.format == "json")
-      out << study::UncertaintyJson(*inputs, uncertain, options, result, o.model).dump(2) << "\n";
+      out << study::UncertaintyJson(*inputs, uncertain, options, result, chosen.name).dump(2) << "\n";
     else
-      WriteTable(out, o.casePath, o.model, *inputs, uncertain, options, result);
+      WriteTable(out, o.casePath, chosen.name, *inputs, uncertain, options, result);
     return true;
   });
   if (rc != ExitOk || o.plot.empty()) return rc;

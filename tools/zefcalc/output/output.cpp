@@ -21,75 +21,20 @@ namespace zef::cli {
 
 using study::AreaUnit;
 using study::CaseInputs;
-using study::Key;
 using study::LengthUnit;
 using study::VelocityUnit;
+using namespace text;
 
-// The pieces of the text formats, shared with output_models.cpp.
-namespace text {
-
-// A number for reading shows no sign on a zero: -0, and a small negative
-// number rounded to zeros, read as 0 (JSON and CSV keep the sign bit).
-std::string Unsigned0(std::string s) {
-  if (!s.empty() && s[0] == '-' && s.find_first_not_of("0.", 1) == std::string::npos)
-    s.erase(0, 1);
-  return s;
-}
-
-// A number rounded for reading.
-std::string Round(double v, int digits) {
-  if (std::isnan(v)) return "nan";
-  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-  return Unsigned0(buf);
-}
-
-std::string Fixed(double v, int decimals) {
-  if (!std::isfinite(v)) return Round(v);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  return Unsigned0(buf);
-}
-
-std::string PadLeft(const std::string& s, std::size_t width) {
-  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
-}
-std::string PadRight(const std::string& s, std::size_t width) {
-  return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
-}
-
-std::string WithUnit(const std::string& name, const char* unit) {
-  return *unit ? name + " [" + unit + "]" : name;
-}
-
-void TableInputs(std::ostream& out, const CaseInputs& c, study::Mode mode) {
-  out << "Inputs (" << study::UnitSystemName(c.unitSystem) << " units)\n";
-  for (Key key : study::AllKeys()) {
-    if (!study::KeyListed(c, key, mode)) continue;
-    std::string value;
-    if (study::KindOf(key) == study::KeyKind::Path || study::KindOf(key) == study::KeyKind::Tables)
-      value = SeaInputText(c, key);
-    else if (key == Key::UnitSystem)
-      value = std::to_string(c.unitSystem) + " (" +
-              study::UnitSystemName(c.unitSystem) + ")";
-    else if (key == Key::RelationSet)
-      value = std::to_string(c.relationSet) + " (" +
-              study::RelationName(c.relationSet, c.unitSystem, c.prismCoef, c.prismExp) +
-              ")";
-    else
-      value = Unsigned0(study::FormatShortest(study::GetValue(c, key)));
-    const char* unit = study::KeyUnit(key, c.unitSystem);
-    out << "  " << PadRight(study::KeyName(key), 15) << value
-        << (*unit ? std::string(" ") + unit : std::string()) << "\n";
-  }
-}
+namespace {
 
 // The flood and ebb peaks of a velocity series, one line each.
 void Peaks(std::ostream& out, const char* indent, std::size_t width, std::int32_t u,
            const study::Series& velocity, const char* floodIs) {
-  out << indent << PadRight("floodPeak", width) << Round(study::FloodPeak(velocity)) << " "
-      << VelocityUnit(u) << "  (" << floodIs << ")\n";
+  const std::optional<double> flood = study::FloodPeak(velocity);
+  out << indent << PadRight("floodPeak", width)
+      << (flood ? Round(*flood) + " " + VelocityUnit(u) + "  (" + floodIs + ")"
+                : std::string("none  (the velocity is never positive)"))
+      << "\n";
   const std::optional<double> ebb = study::EbbPeak(velocity);
   out << indent << PadRight("ebbPeak", width)
       << (ebb ? Round(*ebb) + " " + VelocityUnit(u) +
@@ -98,26 +43,7 @@ void Peaks(std::ostream& out, const char* indent, std::size_t width, std::int32_
       << "\n";
 }
 
-void SeriesTable(std::ostream& out, std::int32_t units,
-                 const study::Series& time, const study::Series& sea,
-                 const study::Series& bay, const study::Series& vel) {
-  const std::string h[] = {"time [h]",
-                           WithUnit("seaTide", LengthUnit(units)),
-                           WithUnit("bayTide", LengthUnit(units)),
-                           WithUnit("velocity", VelocityUnit(units))};
-  out << "  " << PadLeft(h[0], 9);
-  for (int i = 1; i < 4; ++i) out << "  " << PadLeft(h[i], 16);
-  out << "\n";
-  for (std::size_t j = 0; j < time.size(); ++j) {
-    out << "  " << PadLeft(Fixed(time[j], 1), 9) << "  "
-        << PadLeft(Fixed(sea[j], 6), 16) << "  " << PadLeft(Fixed(bay[j], 6), 16)
-        << "  " << PadLeft(Fixed(vel[j], 6), 16) << "\n";
-  }
-}
-
-}  // namespace text
-
-using namespace text;
+}  // namespace
 
 void WriteSection(std::ostream& out, Format format, const CaseInputs& inputs,
                   const study::SectionResult& result) {
@@ -194,21 +120,8 @@ void WriteSweep(std::ostream& out, Format format, const CaseInputs& inputs,
            "do not cross\n";
   }
   out << "\nEquilibria (where peak velocity = equilibrium velocity)\n";
-  if (r.equilibria.empty()) {
-    out << "  none\n";
-  } else {
-    const std::string ha = WithUnit("area", AreaUnit(u));
-    const std::string hv = WithUnit("velocity", VelocityUnit(u));
-    out << "  " << PadLeft(ha, 14) << "  " << PadLeft(hv, 15) << "  kind\n";
-    for (std::size_t i = 0; i < r.equilibria.size(); ++i) {
-      const study::Equilibrium& e = r.equilibria[i];
-      out << "  " << PadLeft(Round(e.area), 14) << "  "
-          << PadLeft(Round(e.velocity), 15) << "  " << study::KindName(e.kind);
-      if (i + 1 == r.equilibria.size() && r.crossingFound)
-        out << "  (the library's crossing)";
-      out << "\n";
-    }
-  }
+  EquilibriumLines(out, u, r.equilibria,
+                   r.crossingFound ? "the library's crossing, refined" : "");
   // Where an inlet opened at each area goes.
   const std::string reading = study::ReadingSentence(study::ReadSweep(r), AreaUnit(u));
   if (!reading.empty()) out << "\nReading: " << reading << ".\n";

@@ -13,10 +13,9 @@
 
 #include "study/case/case_inputs.h"
 #include "study/models/results.h"
+#include "tools/zefcalc/output/format.h"
 
 namespace zef::cli {
-
-enum class Format { Table, Json, Csv };
 
 void WriteSection(std::ostream& out, Format format,
                   const study::CaseInputs& inputs,

@@ -360,33 +360,6 @@ void WriteWholeFile(const std::string& path, std::string_view bytes) {
   file.Commit();
 }
 
-namespace {
-
-std::string Canonical(const std::string& p) {
-  if (char* full = realpath(p.c_str(), nullptr)) {
-    std::string s(full);
-    std::free(full);
-    return s;
-  }
-  const std::string dir = DirName(p);
-  if (char* full = realpath(dir.c_str(), nullptr)) {
-    std::string s(full);
-    std::free(full);
-    return (s == "/" ? s : s + "/") + BaseName(p);
-  }
-  return p;
-}
-
-}  // namespace
-
-bool SameOutput(const std::string& a, const std::string& b) {
-  struct stat sa {};
-  struct stat sb {};
-  if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0)
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  return Canonical(a) == Canonical(b);
-}
-
 int WithOutput(const std::string& path,
                const std::function<bool(std::ostream&)>& write) {
   if (path.empty() || path == "-") {

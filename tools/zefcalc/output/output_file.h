@@ -77,17 +77,13 @@ class OutputFile {
 // WriteWholeFile - an OutputFile holding `bytes`, committed.
 void WriteWholeFile(const std::string& path, std::string_view bytes);
 
-// SameOutput - whether two output paths name the same file: the same inode
-// where both exist, else the same absolute path once the directory part and
-// symlinks are resolved. Used to refuse -o and --plot on one file.
-bool SameOutput(const std::string& a, const std::string& b);
-
 // WithOutput - runs `write` on the output stream: the file at `path` (an
 // OutputFile), or standard output for "" and "-". The file is committed only
 // when `write` returns true and everything was written, so a failed run never
-// leaves a half file nor destroys an earlier one (and the output may safely
-// name the input). Returns ExitOk, or ExitFailure after saying why, naming
-// the file and the system's reason.
+// leaves a half file nor destroys an earlier one. Whether the path may be
+// written at all (not an input of the run, not another output) is the
+// command's check beforehand (output_policy.h). Returns ExitOk, or
+// ExitFailure after saying why, naming the file and the system's reason.
 int WithOutput(const std::string& path,
                const std::function<bool(std::ostream&)>& write);
 

@@ -12,14 +12,15 @@
 
 #include "study/case/number_format.h"
 #include "study/models/model_registry.h"
+#include "study/models/velocity_peaks.h"
 #include "study/runs/reading.h"
+#include "study/runs/result_csv.h"
 #include "study/runs/result_json.h"
 #include "tools/zefcalc/output/output_text.h"
 
 namespace zef::cli {
 
 using study::CaseInputs;
-using study::Key;
 using study::SectionResult;
 using study::SweepResult;
 using namespace text;
@@ -30,16 +31,8 @@ using Value = std::optional<double>;
 
 // The largest flood and ebb samples of a series (magnitudes; 0 when the flow
 // never runs that way): the linear model's peaks, as its table shows them.
-double LargestFlood(const study::Series& v) {
-  double peak = 0.0;
-  for (double x : v) peak = std::isnan(x) || x > peak ? x : peak;
-  return peak;
-}
-double LargestEbb(const study::Series& v) {
-  double peak = 0.0;
-  for (double x : v) peak = std::isnan(x) || -x > peak ? -x : peak;
-  return peak;
-}
+double LargestFlood(const study::Series& v) { return study::PeakOrZero(study::FloodPeak(v)); }
+double LargestEbb(const study::Series& v) { return study::PeakOrZero(study::EbbPeak(v)); }
 
 // The difference of `b` from `a` in per cent of `a`, or "" where it has no
 // meaning (a missing value, a zero or non-finite reference).
@@ -63,21 +56,23 @@ struct Row {
 constexpr std::size_t NameWidth = 24;
 constexpr std::size_t ValueWidth = 16;
 
-// The rows under a head of the models' names; with two models the
-// difference in per cent of the first.
+// The rows under a head of the models' names (with several); with two
+// models the difference in per cent of the first.
 void Rows(std::ostream& out, const std::vector<std::string>& models,
           const std::vector<Row>& rows) {
+  const bool several = models.size() > 1;
   const bool compare = models.size() == 2;
-  if (compare) {
+  if (several) {
     out << "  " << PadRight("", NameWidth);
     for (const std::string& m : models) out << PadLeft(m, ValueWidth);
-    out << PadLeft("difference", ValueWidth) << "\n";
+    if (compare) out << PadLeft("difference", ValueWidth);
+    out << "\n";
   }
   for (const Row& r : rows) {
     out << "  " << PadRight(r.name, NameWidth);
     for (const Value& v : r.values) out << PadLeft(Shown(v), ValueWidth);
     if (compare) out << PadLeft(Difference(r.values[0], r.values[1]), ValueWidth);
-    if (!compare && !r.note.empty()) out << "  (" << r.note << ")";
+    if (!several && !r.note.empty()) out << "  (" << r.note << ")";
     out << "\n";
   }
 }
@@ -254,26 +249,17 @@ void EquilibriaRows(std::ostream& out, const CaseInputs& c,
       const study::Equilibrium& a = results[0].equilibria[i];
       const study::Equilibrium& b = results[1].equilibria[i];
       const std::string kind = std::to_string(i + 1) + " " + study::KindName(a.kind);
-      rows.push_back({kind + ": " + ha, {a.area, b.area}, ""});
-      rows.push_back({std::string(kind.size() + 2, ' ') + hv, {a.velocity, b.velocity}, ""});
+      rows.push_back({kind + ": " + ha, {study::BestArea(a), study::BestArea(b)}, ""});
+      rows.push_back({std::string(kind.size() + 2, ' ') + hv,
+                      {study::BestVelocity(a), study::BestVelocity(b)},
+                      ""});
     }
     Rows(out, Names(results), rows);
     return;
   }
   for (const SweepResult& r : results) {
     if (results.size() > 1) out << "  " << study::ModelName(r) << " model:\n";
-    if (r.equilibria.empty()) {
-      out << "  none\n";
-      continue;
-    }
-    out << "  " << PadLeft(ha, 14) << "  " << PadLeft(hv, 15) << "  kind\n";
-    for (std::size_t i = 0; i < r.equilibria.size(); ++i) {
-      const study::Equilibrium& e = r.equilibria[i];
-      out << "  " << PadLeft(Round(e.area), 14) << "  " << PadLeft(Round(e.velocity), 15)
-          << "  " << study::KindName(e.kind);
-      if (i + 1 == r.equilibria.size()) out << "  (the crossing)";
-      out << "\n";
-    }
+    EquilibriumLines(out, u, r.equilibria, "the crossing");
   }
 }
 
@@ -344,7 +330,7 @@ void CurveRows(std::ostream& out, const CaseInputs& c, const std::vector<SweepRe
   const std::vector<std::string> names = Names(results);
   const char* vel = study::VelocityUnit(u);
   std::vector<std::string> heads = {"step", WithUnit("sweepArea", study::AreaUnit(u))};
-  auto suffix = [&](std::size_t m) { return compare ? " " + names[m] : std::string(); };
+  auto suffix = [&](std::size_t m) { return results.size() > 1 ? " " + names[m] : std::string(); };
   for (std::size_t m = 0; m < results.size(); ++m)
     heads.push_back(WithUnit("peakVel", vel) + suffix(m));
   if (compare) heads.emplace_back("difference");
@@ -421,59 +407,7 @@ void SweepTable(std::ostream& out, const CaseInputs& c, const std::vector<SweepR
   CurveRows(out, c, results);
 }
 
-// The CSV of the curves: a column per model for each curve.
-void SweepCsv(std::ostream& out, const std::vector<SweepResult>& results) {
-  const bool compare = results.size() > 1;
-  const std::vector<std::string> names = Names(results);
-  std::string head = "step,sweepArea";
-  for (std::size_t m = 0; m < results.size(); ++m)
-    head += ",peakVel" + (compare ? "." + names[m] : std::string());
-  for (std::size_t m = 0; m < results.size(); ++m)
-    if (results[m].hasEbbVel) head += ",peakEbbVel" + (compare ? "." + names[m] : std::string());
-  out << head << ",equilVel\r\n";
-  std::size_t steps = 0;
-  for (const SweepResult& r : results) steps = std::max(steps, static_cast<std::size_t>(r.steps));
-  for (std::size_t i = 0; i < steps; ++i) {
-    const SweepResult* reached = nullptr;
-    for (const SweepResult& r : results)
-      if (!reached && i < static_cast<std::size_t>(r.steps)) reached = &r;
-    std::string line = std::to_string(i + 1) + ",";
-    study::AppendShortest(line, reached->sweepArea[i]);
-    auto cell = [&](const SweepResult& r, const study::SweepArray& a) {
-      line += ',';
-      if (i < static_cast<std::size_t>(r.steps)) study::AppendShortest(line, a[i]);
-    };
-    for (const SweepResult& r : results) cell(r, r.peakVel);
-    for (const SweepResult& r : results)
-      if (r.hasEbbVel) cell(r, r.ebbVel);
-    line += ',';
-    study::AppendShortest(line, reached->equilVel[i]);
-    out << line << "\r\n";
-  }
-}
-
 }  // namespace
-
-std::string SeaInputText(const CaseInputs& inputs, Key key) {
-  const CaseInputs& c = inputs;
-  const std::int32_t u = c.unitSystem;
-  if (key == Key::SeaLevelFile) {
-    const std::size_t n = c.seaLevel.time.size();
-    std::string s = c.seaLevelFile;
-    if (n >= 2)
-      s += " (" + std::to_string(n) + " samples over " +
-           Round((c.seaLevel.time.back() - c.seaLevel.time.front()) / 3600.0, 4) + " h)";
-    return s;
-  }
-  std::string s;
-  for (std::size_t k = 0; k < c.constituents.size(); ++k) {
-    const nl::Constituent& t = c.constituents[k];
-    if (k > 0) s += "\n" + std::string(17, ' ');
-    s += Round(t.amplitude) + " " + study::LengthUnit(u) + ", period " + Round(t.period) +
-         " s, phase " + Round(t.phaseDeg) + " deg";
-  }
-  return s;
-}
 
 void WriteSectionTable(std::ostream& out, const CaseInputs& inputs,
                        const std::vector<SectionResult>& results) {
@@ -540,7 +474,7 @@ void WriteSweeps(std::ostream& out, Format format, const CaseInputs& inputs,
     return;
   }
   if (format == Format::Csv) {
-    SweepCsv(out, results);
+    out << study::SweepsCsv(results);
     return;
   }
   SweepTable(out, c, results);

@@ -22,14 +22,9 @@
 #include "study/case/case_inputs.h"
 #include "study/case/keys.h"
 #include "study/models/results.h"
-#include "tools/zefcalc/output/output.h"
+#include "tools/zefcalc/output/format.h"
 
 namespace zef::cli {
-
-// The value of a sea-tide input that is not a number, as the inputs table
-// shows it: the sea-level file's name and its samples, or the constituents
-// one a line.
-std::string SeaInputText(const study::CaseInputs& inputs, study::Key key);
 
 // The table of one or more models' sections of the case.
 void WriteSectionTable(std::ostream& out, const study::CaseInputs& inputs,

@@ -1,13 +1,14 @@
-// The pieces of the text output formats (output.cpp), shared by the writers
-// of output.cpp and output_models.cpp.
+// The pieces of the text output formats, shared by the writers of output.cpp
+// (the library's section and sweep) and output_models.cpp (other models,
+// criteria, several models side by side).
 #ifndef ZEFCALC_TOOLS_ZEFCALC_OUTPUT_TEXT_H
 #define ZEFCALC_TOOLS_ZEFCALC_OUTPUT_TEXT_H
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "study/case/case_inputs.h"
 #include "study/case/keys.h"
@@ -23,10 +24,18 @@ std::string PadLeft(const std::string& s, std::size_t width);
 std::string PadRight(const std::string& s, std::size_t width);
 // "name [unit]", or the name alone for a unit of "".
 std::string WithUnit(const std::string& name, const char* unit);
+// The value of a sea-tide input that is not a number, as the inputs table
+// shows it: the sea-level file's name and its samples, or the constituents
+// one a line.
+std::string SeaInputText(const study::CaseInputs& inputs, study::Key key);
 // The inputs the case lists (study::KeyListed), one a line, with units.
 void TableInputs(std::ostream& out, const study::CaseInputs& c, study::Mode mode);
-// One CSV line of numbers that read back to the same doubles.
-void CsvLine(std::ostream& out, std::initializer_list<double> values);
+// The equilibria of a sweep, one a line (area, velocity, kind) under their
+// heads, `lastNote` in parentheses after the last one ("" for none); "none"
+// when there are none.
+void EquilibriumLines(std::ostream& out, std::int32_t units,
+                      const std::vector<study::Equilibrium>& equilibria,
+                      const std::string& lastNote);
 // The four series, one row a sample.
 void SeriesTable(std::ostream& out, std::int32_t units, const study::Series& time,
                  const study::Series& sea, const study::Series& bay,

@@ -139,7 +139,8 @@ std::string TidePlotPath(const std::string& path) {
 namespace {
 
 // How one model's results are drawn: its colour, and the words that tell
-// it apart when there are two.
+// it apart when there are several (the third one's style from the fourth
+// on).
 struct ModelStyle {
   PLINT curve;    // the peak-velocity curve and its markers
   PLINT bay;      // the bay tide
@@ -150,7 +151,8 @@ struct ModelStyle {
 
 ModelStyle StyleOf(std::size_t index) {
   if (index == 0) return {Blue, Green, Red, 1, 2};
-  return {Purple, Teal, Purple, 3, 4};
+  if (index == 1) return {Purple, Teal, Purple, 3, 4};
+  return {Teal, LightOrange, Black, 5, 6};  // orange is the equilibrium velocity's
 }
 
 // "flood", or the criterion's curve name for the legend.
@@ -221,7 +223,16 @@ void PlotStability(const std::string& path, const study::CaseInputs& inputs,
   const std::string area = Units(study::AreaUnit(c.unitSystem));
   const std::string vel = Units(study::VelocityUnit(c.unitSystem));
   std::string title = "Stability diagram: ";
-  if (several) {
+  if (results.size() > 2) {
+    // Three names and their steps would not fit on the line as two do.
+    std::string names, steps;
+    for (std::size_t m = 0; m < results.size(); ++m) {
+      const char* sep = m == 0 ? "" : m + 1 == results.size() ? " and " : ", ";
+      names += sep + std::string(study::ModelName(results[m]));
+      steps += (m == 0 ? "" : ", ") + std::to_string(results[m].steps);
+    }
+    title += names + " models (" + steps + " steps)";
+  } else if (several) {
     for (std::size_t m = 0; m < results.size(); ++m)
       title += std::string(m == 0 ? "" : m + 1 == results.size() ? " and " : ", ") +
                study::ModelName(results[m]) + " model (" + std::to_string(results[m].steps) +
@@ -395,6 +406,19 @@ std::string CrossingTitle(const study::CaseInputs& inputs,
     ++done;
   }
   const std::string model = results.size() == 1 ? study::OfModel(results[0].model, ", ") : "";
+  if (crossed > 2) {
+    // Three areas and their models would not fit on the line as two do.
+    std::string values, names;
+    done = 0;
+    for (const study::SweepResult& r : results) {
+      if (!r.crossingFound) continue;
+      values += (done == 0 ? "" : done + 1 == crossed ? " and " : ", ") + Round(r.crossArea, 4);
+      names += (done == 0 ? "" : ", ") + std::string(study::ModelName(r));
+      ++done;
+    }
+    return "At the crossings: " + values + " " + study::AreaUnit(inputs.unitSystem) + " (" +
+           names + ")";
+  }
   if (crossed > 1) return "Tides and inlet velocity at the crossings: " + areas;
   return "At the crossing area " + areas + model + ": tides and inlet velocity";
 }

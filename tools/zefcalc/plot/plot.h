@@ -5,19 +5,14 @@
 #ifndef ZEFCALC_TOOLS_ZEFCALC_PLOT_H
 #define ZEFCALC_TOOLS_ZEFCALC_PLOT_H
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "study/case/case_inputs.h"
 #include "study/models/results.h"
+#include "tools/zefcalc/plot/plot_error.h"
 
 namespace zef::cli {
-
-class PlotError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Whether `path` ends in .png or .svg (any case).
 bool IsPlotPath(const std::string& path);

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "tools/zefcalc/output/output_file.h"
-#include "tools/zefcalc/plot/plot.h"
 
 namespace zef::cli::plotting {
 
@@ -92,11 +91,13 @@ void End(const std::string& path, Page& page) {
 
 // PLplot text with a superscript 2 for the squared unit.
 std::string Units(const char* unit) {
+  // Every one: a title may name several areas.
   std::string s(unit);
-  const std::size_t p = s.find("^2");
-  if (p != std::string::npos) s.replace(p, 2, "#u2#d");
-  const std::size_t q = s.find("^3");
-  if (q != std::string::npos) s.replace(q, 2, "#u3#d");
+  for (const char* power : {"^2", "^3"}) {
+    const std::string raised = std::string("#u") + power[1] + "#d";
+    for (std::size_t p = s.find(power); p != std::string::npos; p = s.find(power, p))
+      s.replace(p, 2, raised);
+  }
   return s;
 }
 

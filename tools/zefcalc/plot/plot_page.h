@@ -14,7 +14,7 @@
 
 #include <plplot.h>
 
-#include "tools/zefcalc/plot/plot.h"
+#include "tools/zefcalc/plot/plot_error.h"
 
 namespace zef::cli::plotting {
 
@@ -100,7 +100,7 @@ void Begin(const std::string& path, Page& page);
 // End - ends the PLplot stream and writes the page to the file as a whole.
 void End(const std::string& path, Page& page);
 
-// PLplot text with a superscript for a squared or cubed unit.
+// PLplot text with a superscript for every squared or cubed unit in it.
 std::string Units(const char* unit);
 
 // A number to `digits` significant digits.

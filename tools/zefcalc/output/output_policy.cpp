@@ -1,0 +1,98 @@
+#include "tools/zefcalc/output/output_policy.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "tools/zefcalc/output/report.h"
+
+namespace zef::cli {
+
+namespace {
+
+bool Given(const RunFile& f) { return !f.path.empty() && f.path != "-"; }
+bool ToStandardOutput(const RunFile& f) { return f.path == "-"; }
+
+std::string DirName(const std::string& p) {
+  const std::size_t slash = p.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return p.substr(0, slash);
+}
+
+std::string BaseName(const std::string& p) {
+  const std::size_t slash = p.find_last_of('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+std::string Resolved(const char* p) {
+  char* full = realpath(p, nullptr);
+  if (full == nullptr) return {};
+  std::string s(full);
+  std::free(full);
+  return s;
+}
+
+// The absolute path of `p` with its symlinks resolved, or of its directory
+// with the last part as given (a file not made yet).
+std::string Canonical(const std::string& p) {
+  if (std::string s = Resolved(p.c_str()); !s.empty()) return s;
+  if (std::string s = Resolved(DirName(p).c_str()); !s.empty())
+    return (s == "/" ? s : s + "/") + BaseName(p);
+  return p;
+}
+
+// An existing output that is written through rather than replaced.
+bool WrittenThrough(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+std::string Clash(const RunFile& output, const RunFile& other, bool otherIsInput) {
+  return output.role + " " + output.path + " and " + other.role + " " + other.path +
+         " are the same file; " +
+         (otherIsInput ? "an output may not replace a file the run reads (write it to "
+                         "another file)"
+                       : "give each output its own");
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  struct stat sb {};
+  if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return Canonical(a) == Canonical(b);
+}
+
+std::string OutputsProblem(const std::vector<RunFile>& inputs,
+                           const std::vector<RunFile>& outputs) {
+  for (std::size_t j = 0; j < outputs.size(); ++j) {
+    const RunFile& out = outputs[j];
+    if (ToStandardOutput(out)) {
+      for (std::size_t i = 0; i < j; ++i)
+        if (ToStandardOutput(outputs[i]))
+          return out.role + " - and " + outputs[i].role +
+                 (outputs[i].role.rfind('-', 0) == 0 ? " -" : "") +
+                 " both go to standard output; give one of them a file";
+      continue;
+    }
+    if (!Given(out) || WrittenThrough(out.path)) continue;
+    for (const RunFile& in : inputs)
+      if (Given(in) && SameFile(out.path, in.path)) return Clash(out, in, true);
+    for (std::size_t i = 0; i < j; ++i)
+      if (Given(outputs[i]) && SameFile(out.path, outputs[i].path))
+        return Clash(out, outputs[i], false);
+  }
+  return {};
+}
+
+bool OutputsAllowed(const std::vector<RunFile>& inputs, const std::vector<RunFile>& outputs) {
+  const std::string problem = OutputsProblem(inputs, outputs);
+  if (problem.empty()) return true;
+  Complain(problem);
+  return false;
+}
+
+}  // namespace zef::cli
