@@ -10,6 +10,7 @@ library during the build (docs/_ext).
 
 import re
 import sys
+import warnings
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -25,6 +26,10 @@ copyright = "2026, The ZefCalc developers"
 _m = re.search(r"\bproject\s*\(\s*ZefCalc\b[^)]*?\bVERSION\s+([0-9.]+)",
                (ROOT / "CMakeLists.txt").read_text(encoding="utf-8"), re.S)
 release = version = _m.group(1)
+# The example inlets keep the fixed perimeter of the library's sweep, which
+# cannot hold their largest trial areas: every sweep of them warns so
+# (about the method and its limits). Said once there, not at every figure.
+warnings.filterwarnings("ignore", message="perimeter: ", category=zefcalc.InputWarning)
 if zefcalc.__version__ != release:
     raise RuntimeError(f"the zefcalc module found is version {zefcalc.__version__} "
                        f"({zefcalc.__file__}), the sources are {release}: rebuild it")
@@ -41,7 +46,17 @@ exclude_patterns = ["_build"]
 templates_path = []
 primary_domain = "py"
 default_role = "code"
-nitpicky = False
+# Every reference must resolve (sphinx -n in CI); the types of other
+# projects are named without a link (the manual is built offline).
+nitpicky = True
+nitpick_ignore = [
+    ("py:class", "numpy.ndarray"),
+    ("py:class", "pandas.DataFrame"),
+    ("py:class", "pandas.Series"),
+    ("py:class", "xarray.Dataset"),
+    ("py:class", "os.PathLike"),
+    ("c:identifier", "int32_t"),
+]
 
 # autodoc and the Google-style docstrings of the package.
 autodoc_member_order = "bysource"

@@ -1,10 +1,13 @@
 #include "nonlinear/inlet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
+#include "model/area_prism.h"
 #include "model/constants.h"
 #include "model/sweep_rule.h"
+#include "nonlinear/sea_tide.h"
 
 namespace zef::nl {
 
@@ -61,34 +64,231 @@ SectionResult EvaluateSection(const InletCase& c, const SolverOptions& opt,
   return SectionFromNetwork(c, SolveNetwork(InletNetwork(c), opt, start));
 }
 
-SweepResult RunSweep(const InletCase& c, double areaScale,
-                     const SolverOptions& opt) {
+namespace {
+
+// The predicted periodic state at log area `at` from the converged states
+// of the steps just before (up to four, consecutive): the Lagrange
+// polynomial through them, cubic with four.
+std::vector<double> Predict(const std::vector<double>& logArea,
+                            const std::vector<std::vector<double>>& states,
+                            double at) {
+  const std::size_t k = states.size();
+  std::vector<double> x(states.back().size(), 0.0);
+  for (std::size_t i = 0; i < k; ++i) {
+    double w = 1.0;
+    for (std::size_t j = 0; j < k; ++j) {
+      if (j != i) w *= (at - logArea[j]) / (logArea[i] - logArea[j]);
+    }
+    for (std::size_t c = 0; c < x.size(); ++c) x[c] += w * states[i][c];
+  }
+  return x;
+}
+
+// A sweep step: the section's peaks and ranges from the extrema alone.
+SectionResult StepAt(const InletCase& c, const SolverOptions& opt,
+                     const std::vector<double>* start) {
+  return SectionFromNetwork(c, SolveNetworkPeaks(InletNetwork(c), opt, start));
+}
+
+// What one step gives.
+struct StepRecord {
+  double area = 0.0;
+  double head = 0.0;
+  bool carries = true;
+  double peak = 0.0;
+  double ebb = 0.0;
+  double equil = 0.0;
+  double ampRatio = 0.0;
+  bool converged = false;
+  int periods = 0;
+  long long rhs = 0;
+};
+
+// The steps of a sweep in order of area, each from the prediction of the
+// converged steps just before it (up to four, consecutive), else from the
+// linearised answer.
+class StepSolver {
+ public:
+  StepSolver(const InletCase& c, const SolverOptions& opt)
+      : case_(c), opt_(opt), near_(opt),
+        relation_(SelectAreaPrism(c.unitSystem, c.prism.relationSet,
+                                  c.prism.prismCoef, c.prism.prismExp)),
+        levelLimit_(2.0 * SeaLevel(c.sea).LevelScale()) {
+    near_.looseTol = 0.0;  // from a prediction the start is near: no loose periods
+  }
+
+  StepRecord Solve(double area) {
+    InletCase trial = case_;
+    trial.area = area;
+    StepRecord r;
+    r.area = area;
+    r.head = RiverHead(trial);
+    if (r.head > levelLimit_) {
+      history_.clear();
+      historyLog_.clear();
+      r.carries = false;
+      r.ebb = trial.riverFlow / area;
+      r.equil = EquilibriumVelocity(area, case_.sea.period, relation_);
+      return r;
+    }
+    std::vector<double> start;
+    if (!history_.empty()) start = Predict(historyLog_, history_, std::log(area));
+    SectionResult s = StepAt(trial, start.empty() ? opt_ : near_, start.empty() ? nullptr : &start);
+    if (!s.info.converged && !start.empty()) {
+      // Not from this prediction: from the linearised answer.
+      const SolveInfo first = s.info;
+      s = StepAt(trial, opt_, nullptr);
+      s.info.periods += first.periods;
+      s.info.rhsEvaluations += first.rhsEvaluations;
+    }
+    if (s.info.converged) {
+      if (history_.size() == 4) {
+        history_.erase(history_.begin());
+        historyLog_.erase(historyLog_.begin());
+      }
+      history_.push_back(s.state);
+      historyLog_.push_back(std::log(area));
+    } else {
+      history_.clear();
+      historyLog_.clear();
+    }
+    r.peak = s.peakFloodVel;
+    r.ebb = s.peakEbbVel;
+    r.equil = s.equilVel;
+    r.ampRatio = s.ampRatio;
+    r.converged = s.info.converged;
+    r.periods = s.info.periods;
+    r.rhs = s.info.rhsEvaluations;
+    return r;
+  }
+
+ private:
+  InletCase case_;
+  SolverOptions opt_;
+  SolverOptions near_;
+  AreaPrism relation_;
+  double levelLimit_;
+  std::vector<std::vector<double>> history_;
+  std::vector<double> historyLog_;
+};
+
+// The steps gathered in order, and the stop rule: on the steps that carry
+// the river, on the larger of the two peaks with a river (only once it has
+// risen), on the flood peak without one (the library's rule).
+class SweepGatherer {
+ public:
+  explicit SweepGatherer(const InletCase& c)
+      : stop_(UnitConstants(c.unitSystem).stopVelocity),
+        river_(c.riverFlow > 0.0),
+        risen_(!river_) {}
+
+  // Adds the step; true when the sweep ends after it.
+  bool Add(const StepRecord& r) {
+    SweepResult& o = out_;
+    o.steps += 1;
+    o.sweepArea.push_back(r.area);
+    o.riverHead.push_back(r.head);
+    o.peakVel.push_back(r.peak);
+    o.ebbVel.push_back(r.ebb);
+    o.equilVel.push_back(r.equil);
+    o.ampRatio.push_back(r.ampRatio);
+    o.converged.push_back(r.converged);
+    o.carriesRiver.push_back(r.carries);
+    o.stepEvaluations.push_back(r.rhs);
+    if (!r.carries) return false;
+    o.allConverged = o.allConverged && r.converged;
+    o.periods += r.periods;
+    o.rhsEvaluations += r.rhs;
+    governing_.push_back(river_ ? std::max(r.peak, r.ebb) : r.peak);
+    const std::size_t g = governing_.size();
+    if (g >= 2 && governing_[g - 1] > governing_[g - 2]) risen_ = true;
+    return risen_ && SweepStops(governing_.data(), static_cast<int>(g), stop_);
+  }
+
+  SweepResult Take() { return std::move(out_); }
+
+ private:
+  double stop_;
+  bool river_;
+  bool risen_;
+  std::vector<double> governing_;
+  SweepResult out_;
+};
+
+void CheckSweep(const InletCase& c, double areaScale) {
   if (!(std::isfinite(areaScale) && areaScale > 0.0)) {
     throw std::invalid_argument("sweep: areaScale must be positive");
   }
-  const double stop = UnitConstants(c.unitSystem).stopVelocity;
-  SweepResult out;
   InletCase trial = c;
-  std::vector<double> state;
-  double factor = SweepStart;
-  while (SweepGoesOn(factor, out.steps)) {
-    trial.area = factor * areaScale;
-    const SectionResult s = EvaluateSection(trial, opt, state.empty() ? nullptr : &state);
-    state = s.state;
-    out.sweepArea.push_back(trial.area);
-    out.peakVel.push_back(s.peakFloodVel);
-    out.ebbVel.push_back(s.peakEbbVel);
-    out.equilVel.push_back(s.equilVel);
-    out.ampRatio.push_back(s.ampRatio);
-    out.allConverged = out.allConverged && s.info.converged;
-    out.periods += s.info.periods;
-    out.rhsEvaluations += s.info.rhsEvaluations;
-    factor = NextSweepFactor(factor);
-    out.steps += 1;
-    // The library's stop rule, on the flood peaks so far.
-    if (SweepStops(out.peakVel.data(), out.steps, stop)) break;
+  trial.area = areaScale;  // the case's own area is not used
+  CheckNetwork(InletNetwork(trial));
+}
+
+}  // namespace
+
+double RiverHead(const InletCase& c) {
+  if (!(c.riverFlow > 0.0)) return 0.0;
+  const UnitValues units = UnitConstants(c.unitSystem);
+  Channel ch;
+  ch.area = c.area;
+  ch.perimeter = c.perimeter;
+  ch.length = c.channelLength;
+  ch.manningN = c.manningN;
+  ch.lossEntry = c.lossEntry;
+  ch.lossExit = c.lossExit;
+  const ChannelConstants k = FormChannelConstants(ch, units.g, units.frictionConst);
+  const double u = c.riverFlow / c.area;
+  return k.lossTotal * u * u / (2.0 * units.g);
+}
+
+bool CarriesRiver(const InletCase& c) {
+  return !(RiverHead(c) > 2.0 * SeaLevel(c.sea).LevelScale());
+}
+
+SweepResult RunSweep(const InletCase& c, double areaScale,
+                     const SolverOptions& opt) {
+  CheckSweep(c, areaScale);
+  StepSolver solver(c, opt);
+  SweepGatherer gather(c);
+  int steps = 0;
+  for (double factor = SweepStart; SweepGoesOn(factor, steps); factor = NextSweepFactor(factor)) {
+    ++steps;
+    if (gather.Add(solver.Solve(factor * areaScale))) break;
   }
-  return out;
+  return gather.Take();
+}
+
+SweepResult RunSweepInChunks(const InletCase& c, double areaScale,
+                             const ParallelFor& parallel, std::size_t chunksAtOnce,
+                             const SolverOptions& opt) {
+  CheckSweep(c, areaScale);
+  std::vector<double> areas;
+  for (double factor = SweepStart; SweepGoesOn(factor, static_cast<int>(areas.size()));
+       factor = NextSweepFactor(factor))
+    areas.push_back(factor * areaScale);
+  const std::size_t chunks = (areas.size() + SweepChunk - 1) / SweepChunk;
+  const std::size_t wave = std::max<std::size_t>(1, chunksAtOnce);
+  std::vector<StepRecord> records(areas.size());
+  SweepGatherer gather(c);
+  for (std::size_t first = 0; first < chunks; first += wave) {
+    const std::size_t count = std::min(wave, chunks - first);
+    const auto body = [&](std::size_t j) {
+      const std::size_t chunk = first + j;
+      StepSolver solver(c, opt);
+      const std::size_t end = std::min(areas.size(), (chunk + 1) * SweepChunk);
+      for (std::size_t i = chunk * SweepChunk; i < end; ++i) records[i] = solver.Solve(areas[i]);
+    };
+    if (count == 1) {
+      body(0);
+    } else {
+      parallel(count, body);
+    }
+    const std::size_t end = std::min(areas.size(), (first + count) * SweepChunk);
+    for (std::size_t i = first * SweepChunk; i < end; ++i) {
+      if (gather.Add(records[i])) return gather.Take();
+    }
+  }
+  return gather.Take();
 }
 
 }  // namespace zef::nl

@@ -9,7 +9,9 @@
 #ifndef ZEFCALC_NONLINEAR_INLET_H
 #define ZEFCALC_NONLINEAR_INLET_H
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "nonlinear/network.h"
@@ -70,12 +72,43 @@ SectionResult SectionFromNetwork(const InletCase& c, const NetworkResult& r);
 SectionResult EvaluateSection(const InletCase& c, const SolverOptions& opt = {},
                               const std::vector<double>* start = nullptr);
 
+// RiverHead - the head [m or ft] by which the bay must stand above the sea
+// to pass the river through the channel in steady flow, F (Q / A)^2 / (2 g)
+// (0 without a river).
+double RiverHead(const InletCase& c);
+
+// CarriesRiver - whether the inlet can carry the river as a tidal inlet: its
+// RiverHead is not above twice the sea's level scale (SeaLevel::LevelScale:
+// the sum of the amplitudes, an upper bound of half the sea's range; for a
+// record its largest |level|). Above that the river alone would hold the bay
+// above every high water of the sea: the flow never floods, the bay stands
+// metres to kilometres above the sea (0.1 m^2 of the typical inlet with 1
+// m^3/s: 1.8e5 m), far outside the model's lumped, fixed-section bay, and its
+// periodic state is stiff beyond any use. RiverHead falls as the area grows
+// (F and 1/A^2 both fall), so the areas that cannot carry the river are all
+// those below one area.
+bool CarriesRiver(const InletCase& c);
+
 // The sweep over the library's trial areas (factor SweepStart, + SweepStep,
 // ..., while the factor is not above SweepLimit, at most MaxSweepSteps, area
 // = factor * areaScale) with the library's stop rule on the flood peak: the
 // sweep ends after a step whose peak is below the unit system's stop velocity
-// and not above the previous step's. Each step starts from the previous
-// step's periodic state.
+// and not above the previous step's.
+//
+// With a river: a step whose area cannot carry it (CarriesRiver) is not
+// solved; its figures are the steady river's (no flood, the ebb Q / A, the
+// amplitude ratio 0), marked with carriesRiver false and converged false. The
+// stop rule reads only the steps that carry the river, the larger of the
+// flood and the ebb peak (the governing one: with a large river the ebb,
+// whose crossing may lie far beyond the flood peak's fall), and only once
+// that has risen from one such step to the next (the first steps that carry
+// the river hardly flood, and 0 then 0 is no fall of a peak).
+//
+// Each step starts from the periodic state of the nearest converged step
+// before it, else from the linearised answer; a step that does not converge
+// from a neighbour is solved again from the linearised answer. Every
+// converged step is therefore the periodic state of a fresh section at its
+// area, to the solver's tolerance (tests/sweep_test.cpp).
 struct SweepResult {
   int steps = 0;
   std::vector<double> sweepArea;
@@ -83,15 +116,42 @@ struct SweepResult {
   std::vector<double> ebbVel;    // ebb peak (magnitude)
   std::vector<double> equilVel;
   std::vector<double> ampRatio;
-  bool allConverged = true;
+  std::vector<bool> converged;     // per step: periodic state to the tolerance
+  std::vector<bool> carriesRiver;  // per step: CarriesRiver
+  std::vector<double> riverHead;   // per step: RiverHead
+  bool allConverged = true;        // every step that carries the river
   int periods = 0;               // main periods integrated in all
   long long rhsEvaluations = 0;
+  std::vector<long long> stepEvaluations;  // per step (0 when not solved)
 };
 
 // RunSweep - throws std::invalid_argument for a non-positive areaScale and
 // for bad input of the case (its area is not used).
 SweepResult RunSweep(const InletCase& c, double areaScale,
                      const SolverOptions& opt = {});
+
+// ParallelFor - the caller's way to run body(0) .. body(count - 1), each
+// once, on any threads in any order, returning when all have (the study's
+// thread pool, or anything else: this library starts no threads).
+using ParallelFor =
+    std::function<void(std::size_t count, const std::function<void(std::size_t)>& body)>;
+
+// The steps of a chunked sweep: each chunk of this many trial areas starts
+// from the linearised answer at its first area and continues by prediction
+// within itself, independent of every other chunk.
+constexpr std::size_t SweepChunk = 16;
+
+// RunSweepInChunks - RunSweep's steps, stop rule and marks, with the trial
+// areas in chunks of SweepChunk solved chunksAtOnce at a time through
+// `parallel`, and gathered in order until the stop rule ends the sweep.
+// Every chunk is solved alike whatever the number of chunks at once or of
+// threads, so the result is the same to the bit for any of them; it differs
+// from RunSweep's (which continues across the whole sweep) within the
+// solver's tolerance. Chunks after the stop are solved in vain: at most
+// chunksAtOnce - 1 of them, and the rest of the last one.
+SweepResult RunSweepInChunks(const InletCase& c, double areaScale,
+                             const ParallelFor& parallel, std::size_t chunksAtOnce,
+                             const SolverOptions& opt = {});
 
 }  // namespace zef::nl
 

@@ -101,8 +101,10 @@ double Mod2Pi(double x) {
 
 }  // namespace
 
-NetworkResult SolveNetwork(const Network& net, const SolverOptions& opt,
-                           const std::vector<double>* start) {
+namespace {
+
+NetworkResult Solve(const Network& net, const SolverOptions& opt,
+                    const std::vector<double>* start, bool peaksOnly) {
   CheckNetwork(net);
   const NetworkSystem sys(net);
   const LinearGuess lin(sys);
@@ -183,8 +185,9 @@ NetworkResult SolveNetwork(const Network& net, const SolverOptions& opt,
   Observation ob;
   ob.from = from;
   ob.to = to;
+  ob.extremaOnly = peaksOnly;
   std::vector<std::size_t> slot(want.size(), want.size());
-  for (std::size_t s = 0; s < order.size(); ++s) {
+  for (std::size_t s = 0; s < order.size() && !peaksOnly; ++s) {
     const double tau = want[order[s]];
     if (tau < from || tau > to) continue;
     slot[order[s]] = ob.sampleTau.size();
@@ -217,6 +220,10 @@ NetworkResult SolveNetwork(const Network& net, const SolverOptions& opt,
   // cppcheck-suppress duplicateExpression
   res.info.rhsEvaluations = sys.Evaluations() - before;
 
+  if (peaksOnly) {
+    o.integral.assign(n, 0.0);
+    o.floodIntegral.assign(m, 0.0);
+  }
   const auto sampleOf = [&](std::size_t wantIndex) -> const std::vector<double>* {
     const std::size_t s = slot[wantIndex];
     return s < o.samples.size() ? &o.samples[s] : nullptr;
@@ -323,6 +330,19 @@ NetworkResult SolveNetwork(const Network& net, const SolverOptions& opt,
     }
   }
   return res;
+}
+
+}  // namespace
+
+NetworkResult SolveNetwork(const Network& net, const SolverOptions& opt,
+                           const std::vector<double>* start) {
+  return Solve(net, opt, start, false);
+}
+
+NetworkResult SolveNetworkPeaks(const Network& net, const SolverOptions& opt,
+                                const std::vector<double>* start) {
+  CheckNetwork(net);
+  return Solve(net, opt, start, SeaLevel(net.sea).Periodic());
 }
 
 }  // namespace zef::nl

@@ -107,6 +107,16 @@ struct NetworkResult {
 NetworkResult SolveNetwork(const Network& net, const SolverOptions& opt = {},
                            const std::vector<double>* start = nullptr);
 
+// SolveNetworkPeaks - what a sweep reads, from the extrema and the window's
+// ends alone (Observation::extremaOnly; for a periodic tide the acceptance
+// of SolverOptions::firstOrderAccept): per channel the peaks, hydRadius,
+// frictionFactor, lossTotal, equilVel and the dimensionless numbers; per
+// basin range, ampRatio and lagHighWater; seaRange, state and info. The
+// integrals (tidalPrism, the means) are 0 and the series NaN. Forcing that
+// does not repeat is SolveNetwork's.
+NetworkResult SolveNetworkPeaks(const Network& net, const SolverOptions& opt = {},
+                                const std::vector<double>* start = nullptr);
+
 }  // namespace zef::nl
 
 #endif

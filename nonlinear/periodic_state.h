@@ -22,7 +22,11 @@
 //    maxRelaxations times.
 // Accepted when a correction is no larger than periodicTol; the observation
 // is that of the trajectory from the accepted state, which lies within the
-// correction of the periodic one.
+// correction of the periodic one. A sweep's steps (Observation::extremaOnly
+// with SolverOptions::firstOrderAccept) instead carry Phi in every
+// full-tolerance period and accept the first whose correction d is at most
+// firstOrderAccept, the observed extrema and ends moved to first order by
+// that period's Phi d.
 #ifndef ZEFCALC_NONLINEAR_PERIODIC_STATE_H
 #define ZEFCALC_NONLINEAR_PERIODIC_STATE_H
 
@@ -43,6 +47,8 @@ struct PeriodicState {
   Observed observed;          // over [0, 2pi] from the accepted state
 };
 
+// With observe.extremaOnly and opt.firstOrderAccept > 0, the first-order
+// acceptance of SolverOptions::firstOrderAccept instead of periodicTol.
 PeriodicState FindPeriodicState(const NetworkSystem& sys,
                                 std::vector<double> guess, Integrator method,
                                 const SolverOptions& opt,

@@ -29,6 +29,8 @@
 
 #include <boost/math/interpolators/cubic_hermite.hpp>
 
+#include "model/constants.h"
+
 namespace zef::nl {
 
 // One further harmonic constituent: amplitude [m or ft], period [s], phase
@@ -55,7 +57,7 @@ struct SeaTide {
   SeaRecord record;         // when not empty, replaces the harmonic tide
   // Span reported for a harmonic tide that does not repeat after one main
   // period (constituents of unrelated periods), after the spin-up [s].
-  double duration = 15.0 * 86400.0;
+  double duration = 15.0 * SecondsPerDay;
   int spinUpPeriods = 1;    // main periods integrated before reporting
                             // (forcing that does not repeat)
 };

@@ -31,6 +31,14 @@ struct SolverOptions {
   // stiffness 9500, it takes half the Rosenbrock stepper's time; a channel of
   // a centimetre, stiffness about 1e7, needs the implicit one).
   double stiffSwitch = 2e4;
+  // A sweep's steps (RunSweep; sections ignore it): every full-tolerance
+  // period carries the variational equations, and the first whose Newton
+  // correction d is at most this is accepted, the state moved by d and the
+  // observed extrema and ends corrected to first order by that period's
+  // Phi (an extremum's shift in time changes its value only to second
+  // order), so that what is left is of order |d|^2 = 1e-10. 0: the full
+  // scheme (periodicTol) for sweeps too.
+  double firstOrderAccept = 1e-5;
 };
 
 }  // namespace zef::nl

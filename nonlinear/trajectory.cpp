@@ -106,9 +106,14 @@ struct AutonomousJacobian {
 // components of the dense output at tau.
 class Observer {
  public:
-  Observer(const NetworkSystem& sys, const Observation& ob)
-      : sys_(sys), ob_(ob), n_(sys.Size()), m_(sys.Channels()) {
+  Observer(const NetworkSystem& sys, const Observation& ob, std::size_t stateSize)
+      : sys_(sys), ob_(ob), n_(sys.Size()), m_(sys.Channels()),
+        phi_(ob.extremaOnly && stateSize >= n_ + n_ * n_) {
     out_.extrema.assign(n_, {});
+    if (phi_) {
+      out_.extremumPhi.assign(n_, {});
+      full_.resize(n_ + n_ * n_);
+    }
     out_.integral.assign(n_, 0.0);
     out_.floodIntegral.assign(m_, 0.0);
     out_.samples.assign(ob.sampleTau.size(), std::vector<double>(n_, 0.0));
@@ -131,7 +136,7 @@ class Observer {
       out_.first = xPrev_;
       out_.last = xPrev_;
       started_ = true;
-      TakeSamples(lo, interp);
+      if (!ob_.extremaOnly) TakeSamples(lo, interp);
     }
     if (!(hi > lo)) return;
     interp(hi, xHi_);
@@ -158,6 +163,17 @@ class Observer {
       }
       extremumTau_[c] = tau;
       out_.extrema[c].push_back({tau, value, isMax});
+      if (phi_) {
+        interp(tau, full_);
+        const auto row = full_.begin() + static_cast<std::ptrdiff_t>(n_ + c * n_);
+        out_.extremumPhi[c].emplace_back(row, row + static_cast<std::ptrdiff_t>(n_));
+      }
+    }
+    if (ob_.extremaOnly) {
+      std::swap(xPrev_, xHi_);
+      std::swap(dPrev_, dHi_);
+      out_.last = xPrev_;
+      return;
     }
 
     // Integrals over the step.
@@ -257,6 +273,8 @@ class Observer {
   const Observation& ob_;
   std::size_t n_;
   std::size_t m_;
+  bool phi_;
+  std::vector<double> full_;
   Observed out_;
   bool started_ = false;
   std::size_t next_ = 0;
@@ -270,15 +288,15 @@ RunResult Drive(Stepper stepper, System system, const NetworkSystem& sys,
                 const State& x0, double tau0, double tau1,
                 const IntegrationSettings& set, const Observation* observe) {
   RunResult run;
-  const std::size_t n = sys.Size();
   State buffer = x0;
   stepper.initialize(buffer, tau0, std::min(set.firstStep, tau1 - tau0));
   std::optional<Observer> obs;
-  if (observe != nullptr) obs.emplace(sys, *observe);
+  if (observe != nullptr) obs.emplace(sys, *observe, x0.size());
   State dense = x0;
+  // The first out.size() components (n, or n + n^2 with Phi).
   const auto interp = [&](double t, std::vector<double>& out) {
     stepper.calc_state(t, dense);
-    for (std::size_t c = 0; c < n; ++c) out[c] = dense[c];
+    for (std::size_t c = 0; c < out.size(); ++c) out[c] = dense[c];
   };
   const double close = 4.0 * std::numeric_limits<double>::epsilon() *
                        std::max(std::fabs(tau1), 1.0);

@@ -47,6 +47,10 @@ struct Observation {
   double from = 0.0;               // window, tau
   double to = 0.0;
   std::vector<double> sampleTau;   // increasing, inside the window
+  // Extrema and the window's ends only: no integrals, no samples (what a
+  // sweep reads). When the run carries the variational equations, each
+  // extremum's row of Phi is kept as well (Observed::extremumPhi).
+  bool extremaOnly = false;
 };
 
 struct Extremum {
@@ -62,6 +66,9 @@ struct Observed {
   std::vector<std::vector<double>> samples;    // per sample: the state (n)
   std::vector<double> first;                   // state at `from`
   std::vector<double> last;                    // state at `to`
+  // extremaOnly with Phi: per component, per extremum, its row of Phi (n),
+  // the value's first-order change per change of the start.
+  std::vector<std::vector<std::vector<double>>> extremumPhi;
 };
 
 struct RunResult {

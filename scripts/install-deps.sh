@@ -29,7 +29,7 @@ native=(
   libboost-dev libboost-math-dev libeigen3-dev
   libplplot-dev plplot-driver-cairo
   pybind11-dev python3-dev python3-pybind11 python3-numpy python3-pandas
-  python3-pytest python3-distributed python3-matplotlib
+  python3-pytest python3-distributed python3-matplotlib python3-xarray
   python3-venv python3-setuptools python3-wheel python3-build
   python3-sphinx furo libjs-mathjax
   python3-nbformat python3-nbclient python3-ipykernel python3-ipywidgets

@@ -89,8 +89,10 @@ def amplitude_ratio():
     fig.set_size_inches(7.5, 4.0)
     ax = fig.add_subplot()
     theta = np.logspace(-2, 2.5, 300)
-    for beta, color in ((0.0, "tab:blue"), (0.5, "tab:orange"), (0.9, "tab:green"),
-                        (1.5, "tab:red")):
+    # r depends on beta through (1 - beta)^2 only: beta and 2 - beta draw
+    # the same curve, so only values below 1 are drawn.
+    for beta, color in ((0.0, "tab:blue"), (0.5, "tab:orange"), (0.8, "tab:green"),
+                        (0.95, "tab:red")):
         D = (1 - beta) ** 2
         r = np.sqrt((np.sqrt(D * D + theta ** 2) - D) / (theta ** 2 / 2))
         ax.plot(theta, r, color=color, label=f"β = {beta:g}")

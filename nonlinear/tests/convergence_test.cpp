@@ -60,5 +60,47 @@ TEST(NonlinearConvergence, EveryFigureToOneInAHundredMillion) {
   }
 }
 
+// The sweep's steps (extrema only, each period accepted to first order at a
+// correction of 1e-5, predicted starts) against sweeps with every tolerance
+// at 1e-12: every step's peaks and amplitude ratio to a relative 1e-8, the
+// same steps, every step converged (the reference accepts at a correction
+// of 1e-7, whose square is far below its 1e-12, to keep the test to
+// seconds). One test per case, so that they run side by side.
+void ExpectSweepConverged(const InletCase& c, double areaScale) {
+  SolverOptions tight;
+  tight.absTol = tight.relTol = 1e-12;
+  tight.periodicTol = 1e-12;
+  tight.firstOrderAccept = 1e-7;
+  const SweepResult a = RunSweep(c, areaScale);
+  const SweepResult b = RunSweep(c, areaScale, tight);
+  ASSERT_EQ(a.steps, b.steps);
+  ASSERT_TRUE(a.allConverged && b.allConverged);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(a.steps); ++i) {
+    EXPECT_TRUE(a.converged[i]) << i;
+    EXPECT_LT(RelDiff(a.peakVel[i], b.peakVel[i]), 1e-8) << i;
+    EXPECT_LT(RelDiff(a.ebbVel[i], b.ebbVel[i]), 1e-8) << i;
+    EXPECT_LT(RelDiff(a.ampRatio[i], b.ampRatio[i]), 1e-8) << i;
+  }
+}
+
+TEST(NonlinearConvergence, SweepOfTheTypicalSIInlet) {
+  ExpectSweepConverged(TypicalSI(100.0), 100.0);
+}
+
+TEST(NonlinearConvergence, SweepOfTheTypicalEnglishInlet) {
+  ExpectSweepConverged(TypicalEnglish(1076.0), 1076.0);
+}
+
+// A short smooth channel into a large bay: the case where a looser
+// tolerance fails.
+TEST(NonlinearConvergence, SweepOfAWeaklyDampedInlet) {
+  InletCase weak = TypicalSI(100.0);
+  weak.channelLength = 100.0;
+  weak.manningN = 0.02;
+  weak.bayArea = 2e7;
+  weak.perimeter = 200.0;
+  ExpectSweepConverged(weak, 100.0);
+}
+
 }  // namespace
 }  // namespace zef::nl::test

@@ -1,7 +1,8 @@
 // What the parts of the compiled core share: a case from a dict of inputs
 // (ValueError naming every problem, in snake_case) and a case as such a
 // dict (module.cpp), and the bindings of the calibration and uncertainty
-// studies (studies.cpp).
+// studies (studies.cpp), of the relation sets, the relation fit and the
+// case files (case_tools.cpp).
 #ifndef ZEFCALC_PYTHON_SRC_BINDINGS_H
 #define ZEFCALC_PYTHON_SRC_BINDINGS_H
 
@@ -14,5 +15,6 @@ zef::study::CaseInputs BuildCase(zef::study::Mode mode, const pybind11::dict& va
 pybind11::dict CaseDict(const zef::study::CaseInputs& inputs, zef::study::Mode mode);
 void BindStudies(pybind11::module_& m);
 void BindEvolution(pybind11::module_& m);  // evolution.cpp
+void BindCaseTools(pybind11::module_& m);
 
 #endif

@@ -721,4 +721,5 @@ PYBIND11_MODULE(_zefcalc, m) {
         "Unit symbols of lengths, areas and velocities in a unit system.");
   BindStudies(m);
   BindEvolution(m);
+  BindCaseTools(m);
 }

@@ -102,6 +102,13 @@ py::dict Calibrate(const py::dict& values, const std::vector<std::string>& fit,
                    const std::vector<std::tuple<std::string, double, std::optional<double>>>& targets,
                    const std::string& modelName) {
   const study::Model& model = ModelOf(modelName);
+  // The study layer refuses an empty request too; here the message names
+  // the Python argument.
+  if (fit.empty())
+    throw py::value_error("fit: name at least one input to fit (" +
+                          PythonSpelling(study::FitInputChoices()) + ")");
+  if (targets.empty())
+    throw py::value_error("targets: give at least one measured quantity and its value");
   study::CalibrationRequest request;
   for (const std::string& f : fit) {
     const std::optional<study::FitInput> input = study::FitInputFromName(f);

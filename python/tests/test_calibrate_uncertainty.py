@@ -70,7 +70,7 @@ def test_zero_width_gives_the_deterministic_answer():
     u = zefcalc.uncertainty(distributions={"manning_n": "uniform:0.03,0.03"}, samples=40, **INLET)
     s = zefcalc.sweep(**INLET)
     assert u.probability_stable == 1.0
-    assert set(u.stable_area.values()) == {s.cross_area}
+    assert set(u.stable_area) == {s.cross_area}
     assert u.deterministic_area == s.cross_area
     assert len(u.samples) == 40 and u.samples.stable.all()
     assert (u.samples.stable_area == s.cross_area).all()
@@ -88,9 +88,9 @@ def test_same_bits_locally_in_any_chunks_and_on_a_cluster():
     for other in (small, remote):
         pd.testing.assert_frame_equal(other.samples, local.samples)
         pd.testing.assert_frame_equal(other.sobol, local.sobol)
-        assert other.stable_area == local.stable_area
+        assert other.stable_area.equals(local.stable_area)
         assert other.probability_stable == local.probability_stable
-    assert list(local.samples.columns) == ["index", "manning_n", "loss_exit", "valid", "stable",
+    assert list(local.samples.columns) == ["manning_n", "loss_exit", "valid", "stable",
                                            "stable_area", "stable_velocity"]
     assert list(local.sobol.index) == ["manning_n", "loss_exit"]
     # The summary is the samples' own.

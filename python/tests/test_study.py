@@ -125,7 +125,7 @@ def test_numpy_scalars_zero_d_arrays_and_pd_na_are_numbers_or_missing():
                         ("unit_system", np.array("SI")), ("period", np.uint32(44712))]:
         assert zefcalc.sweep(**dict(INLET, **{name: value})) == one, name
     assert zefcalc.sweep(**dict(INLET, prism_coef=pd.NA, prism_exp=pd.NA)) == one
-    with pytest.raises(ValueError, match="^manning_n: not a number: a value of type bool"):
+    with pytest.raises(TypeError, match="^manning_n: must be a number, not numpy.bool"):
         zefcalc.sweep(**dict(INLET, manning_n=np.array(True)))
     frame = pd.DataFrame({k: [v] * 3 for k, v in INLET.items()})
     frame["manning_n"] = pd.array([0.03, pd.NA, 0.02], dtype="Float64")

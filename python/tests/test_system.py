@@ -41,12 +41,13 @@ def test_dict_and_file_give_the_same_system():
     assert a.inlets == ("west inlet", "east inlet")
     assert a.equilibria.equals(b.equilibria)
     assert a.channels.equals(b.channels)
-    assert list(a.equilibria.columns) == ["west inlet", "east inlet", "kind", "eigenvalues", "residual"]
+    assert list(a.equilibria.columns) == ["west inlet", "east inlet", "kind", "eigenvalue_1",
+                                          "eigenvalue_2", "residual"]
     both = a.equilibria[(a.equilibria["west inlet"] > 0) & (a.equilibria["east inlet"] > 0)]
     assert "stable" in set(both["kind"])
     last = a.equilibria.iloc[-1]
     assert (last["west inlet"], last["east inlet"], last["kind"]) == (0.0, 0.0, "stable")
-    assert last["eigenvalues"] == (-1 + 0j, -1 + 0j)
+    assert (last["eigenvalue_1"], last["eigenvalue_2"]) == (-1 + 0j, -1 + 0j)
     assert math.isnan(a.channels.loc["shoal", "equil_vel"])
     assert list(a.basins.index) == ["west", "east"]
     assert len(a.jacobians) == len(a.equilibria)

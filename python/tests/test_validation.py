@@ -27,9 +27,7 @@ BAD = [
     (dict(bay_area=10**400), "bay_area", "got inf"),
     (dict(relation_set=7), "prism_coef", "missing"),
     (dict(relation_set=7, prism_coef=1e-4, prism_exp=0.0), "prism_exp", "positive"),
-    (dict(channel_length="500 m"), "channel_length", "not a number"),
-    (dict(manning_n=True), "manning_n", "not a number"),
-    (dict(manning_n=None), "manning_n", "not a number"),
+    (dict(manning_n=None), "manning_n", "missing"),
     (dict(manning_n=np.array([0.02, 0.03])), "manning_n", "one number"),
 ]
 

@@ -12,6 +12,11 @@ The inlet model of the ZefCalc library, from Python:
   stability diagram, and the inlet evaluated at the crossing area.
 - :func:`study` sweeps many cases at once, on all cores or on a Dask cluster,
   and returns a pandas DataFrame with one row per case.
+- :func:`read_case` reads the TOML case files of the zefcalc tool.
+- :func:`fit_relation` fits the area-prism relation of a coast to a survey
+  of its inlets.
+- :func:`grid` sweeps every combination of some inputs' values into an
+  xarray Dataset.
 - :func:`calibrate` fits inputs of a section (roughness, losses, channel
   length, a factor on the whole loss) to measured quantities.
 - :func:`uncertainty` samples uncertain inputs of a sweep and gives the
@@ -58,11 +63,14 @@ Example::
 from . import _build
 from ._loading import _zefcalc
 from ._results import Equilibrium, NonlinearSection, NonlinearSweep, Section, Sweep
-from ._cases import SECTION_INPUTS, SWEEP_INPUTS, InputWarning, section, sweep, units
+from ._cases import (DEFAULTS, RELATION_SETS, SECTION_INPUTS, SWEEP_INPUTS, InputWarning,
+                     read_case, section, sweep, units)
 from ._study import STUDY_OUTPUTS, study
-from ._calibrate import FIT_INPUTS, QUANTITIES, Calibration, calibrate, quantities
+from ._calibrate import (FIT_INPUTS, QUANTITIES, Calibration, RelationFit, calibrate,
+                         fit_relation, quantities)
 from ._uncertainty import Uncertainty, uncertainty
 from ._system import FlowField, System, system
+from ._grid import grid
 from ._evolve import Evolution, evolve
 
 __all__ = [
@@ -74,6 +82,12 @@ __all__ = [
     "uncertainty",
     "Calibration",
     "Uncertainty",
+    "fit_relation",
+    "RelationFit",
+    "read_case",
+    "grid",
+    "RELATION_SETS",
+    "DEFAULTS",
     "FIT_INPUTS",
     "QUANTITIES",
     "system",
@@ -97,6 +111,14 @@ __all__ = [
 
 __version__: str = _build.VERSION
 
+#: The built-in relation sets by name, for ``relation_set``, ``"atlantic"``,
+#: ``"gulf"`` and ``"pacific"`` (Jarrett's fits of 1976, sets 0, 1, 2).
+RELATION_SETS = RELATION_SETS
+#: The defaults of inputs that have one, ``period`` 44712 s (the M2
+#: tide), ``loss_exit`` 1 (the jet loses its whole velocity head) and
+#: ``unit_system`` ``"SI"``.
+DEFAULTS = DEFAULTS
+
 #: Samples of every time series (two days in half-hour steps).
 SERIES_LENGTH: int = _zefcalc.SERIES_LENGTH
 #: Greatest number of steps of an area sweep.
@@ -104,6 +126,7 @@ MAX_SWEEP_STEPS: int = _zefcalc.MAX_SWEEP_STEPS
 
 # Shown, documented and pickled as members of the package itself.
 for _public in (Equilibrium, Section, Sweep, NonlinearSection, NonlinearSweep, section,
-                sweep, study, units, FlowField, System, system, Evolution, evolve):
+                sweep, study, units, FlowField, System, system, read_case, fit_relation,
+                RelationFit, grid, Evolution, evolve):
     _public.__module__ = __name__
 del _public

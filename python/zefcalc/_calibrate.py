@@ -5,10 +5,14 @@ calibration (the same as ``zefcalc calibrate``)."""
 from dataclasses import dataclass
 from typing import Any, Dict, Mapping, Optional, Sequence, Tuple, Union
 
-from ._cases import _case_values
-from ._loading import _zefcalc
+import math
 
-__all__ = ["calibrate", "quantities", "Calibration", "FIT_INPUTS", "QUANTITIES"]
+from ._cases import (_case_values, _inputs_with_record, _is_number, _sea_level, _type_name,
+                     _with_defaults)
+from ._loading import _zefcalc, np
+
+__all__ = ["calibrate", "quantities", "Calibration", "FIT_INPUTS", "QUANTITIES",
+           "fit_relation", "RelationFit"]
 
 #: Inputs :func:`calibrate` can fit.
 FIT_INPUTS: Tuple[str, ...] = ("manning_n", "loss_entry", "loss_exit", "channel_length",
@@ -52,15 +56,32 @@ class Calibration:
     inputs: Dict[str, Any]
 
 
+def _measured(name: str, what: str, v: Any) -> float:
+    """A measured number: TypeError for another type, ValueError for NaN or
+    an infinity."""
+    if not _is_number(v):
+        shown = f" ({v!r})" if isinstance(v, str) else ""
+        raise TypeError(f"targets: {name}: the {what} must be a number, not "
+                        f"{_type_name(v)}{shown}")
+    x = float(v)
+    if not math.isfinite(x):
+        raise ValueError(f"targets: {name}: the {what} must be a finite number, got {x!r}")
+    return x
+
+
 def _targets(targets: Mapping[str, Measurement]) -> list:
+    if not isinstance(targets, Mapping):
+        raise TypeError("targets: a mapping of quantity to value or (value, uncertainty), "
+                        f"not {_type_name(targets)}")
     out = []
     for name, m in targets.items():
         if isinstance(m, (tuple, list)):
             if len(m) != 2:
                 raise ValueError(f"targets: {name}: give a value or (value, uncertainty)")
-            value, sd = float(m[0]), float(m[1])
+            value = _measured(name, "value", m[0])
+            sd: Optional[float] = _measured(name, "uncertainty", m[1])
         else:
-            value, sd = float(m), None
+            value, sd = _measured(name, "value", m), None
         out.append((name, value, sd))
     return out
 
@@ -93,7 +114,8 @@ def calibrate(
             ``lag_high_water`` [degrees of the main period].
         model: ``"linear"`` (the library's model, the default) or
             ``"nonlinear"``.
-        **inputs: the section case, as :func:`zefcalc.section` takes it.
+        **inputs: the section case, as :func:`zefcalc.section` takes it
+            (with its defaults).
 
     Returns:
         Calibration: the fitted inputs, the quantities reached, residuals,
@@ -101,11 +123,19 @@ def calibrate(
         calibrated case in ``inputs``.
 
     Raises:
-        ValueError: an input out of range, or a target no value of the
-            input reaches (with the range that is reachable).
+        ValueError: an input out of range, a target that is not finite, or
+            a target no value of the input reaches (with the range that is
+            reachable); ``fit`` or ``targets`` empty.
+        TypeError: a target or an input of the wrong type (a number as
+            text, say).
     """
     names = [fit] if isinstance(fit, str) else list(fit)
-    d = _zefcalc.calibrate(_case_values(inputs), names, _targets(targets), model)
+    if not all(isinstance(n, str) for n in names):
+        raise TypeError(f"fit: an input's name or a list of names, not {fit!r}")
+    values = _with_defaults(inputs)
+    with _sea_level(values) as record:
+        d = _zefcalc.calibrate(_case_values(values), names, _targets(targets), model)
+    d["inputs"] = _inputs_with_record(dict(d["inputs"]), record, inputs.get("sea_level"))
     return Calibration(
         fitted=dict(d["fitted"]), achieved=dict(d["achieved"]), residual=dict(d["residual"]),
         standard_errors=dict(d["standard_errors"]) if d["standard_errors"] is not None else None,
@@ -120,6 +150,93 @@ def quantities(*, model: str = "linear", **inputs: Any) -> Dict[str, float]:
     ``lag_high_water``, in the units of the case.
 
     >>> q = quantities(**section_inputs)   # doctest: +SKIP
-    >>> q["lag_high_water"]                # degrees of the main period
+    >>> q["lag_high_water"]                # doctest: +SKIP
     """
-    return dict(_zefcalc.quantities(_case_values(inputs), model))
+    values = _with_defaults(inputs)
+    with _sea_level(values):
+        return dict(_zefcalc.quantities(_case_values(values), model))
+
+
+@dataclass(frozen=True)
+class RelationFit:
+    """The result of :func:`fit_relation`: O'Brien's relation A = c P^m
+    fitted to inlets by ordinary least squares in ln A on ln P.
+
+    Attributes:
+        prism_coef: c (A in m^2 and P in m^3, or ft^2 and ft^3).
+        prism_exp: m.
+        coef_interval: the two-sided interval of c at ``confidence``
+            (exp of that of ln c, from Student's t with ``points`` - 2
+            degrees of freedom).
+        exp_interval: that of m.
+        se_log_coef: the standard error of ln c.
+        se_exp: that of m.
+        r2: R^2 of the log-log fit.
+        residual_sd: standard deviation of ln A about the line.
+        points: the number of inlets.
+        confidence: the confidence of the intervals.
+    """
+
+    prism_coef: float
+    prism_exp: float
+    coef_interval: Tuple[float, float]
+    exp_interval: Tuple[float, float]
+    se_log_coef: float
+    se_exp: float
+    r2: float
+    residual_sd: float
+    points: int
+    confidence: float
+
+    @property
+    def relation(self) -> Tuple[float, float]:
+        """(c, m), as ``relation_set`` of :func:`zefcalc.sweep` takes it."""
+        return (self.prism_coef, self.prism_exp)
+
+
+def fit_relation(inlets: Any = None, *, area: Any = None, prism: Any = None,
+                 confidence: float = 0.95) -> RelationFit:
+    """Fit the area-prism relation A = c P^m of a coast to a survey of its
+    inlets (the same fit as ``zefcalc fit-relation``).
+
+    Args:
+        inlets: a DataFrame (or mapping) with columns ``area`` and ``prism``,
+            one inlet a row (other columns are passed over); or give
+            ``area`` and ``prism`` instead.
+        area: equilibrium cross-sectional areas [m^2 or ft^2], > 0.
+        prism: their tidal prisms [m^3 or ft^3], > 0.
+        confidence: confidence of the intervals, above 0 and below 1.
+
+    Returns:
+        RelationFit: c and m with their intervals; ``fit.relation`` is the
+        custom relation for :func:`zefcalc.sweep`.
+
+    Raises:
+        ValueError: fewer than 3 inlets, an area or prism that is not
+            positive and finite, every inlet of one prism, a confidence
+            outside (0, 1).
+        TypeError: neither ``inlets`` nor ``area`` and ``prism``, or both.
+
+    >>> fit = fit_relation(area=[100.0, 1000.0, 10000.0], prism=[1e6, 1e7, 1e8])
+    >>> round(fit.prism_exp, 12), fit.points
+    (1.0, 3)
+    """
+    if (inlets is None) == (area is None and prism is None):
+        raise TypeError("fit_relation: give inlets (columns area and prism), or area and prism")
+    if inlets is not None:
+        try:
+            area, prism = inlets["area"], inlets["prism"]
+        except (KeyError, TypeError, IndexError):
+            raise ValueError("inlets: columns area and prism are needed") from None
+    elif area is None or prism is None:
+        raise TypeError("fit_relation: give both area and prism")
+    a = np.asarray(area, dtype=np.float64).ravel()
+    p = np.asarray(prism, dtype=np.float64).ravel()
+    if isinstance(confidence, (bool, np.bool_)) or not _is_number(confidence):
+        raise TypeError(f"confidence: a number above 0 and below 1, not {confidence!r}")
+    d = _zefcalc.fit_relation(a.tolist(), p.tolist(), float(confidence))
+    return RelationFit(
+        prism_coef=d["prism_coef"], prism_exp=d["prism_exp"],
+        coef_interval=tuple(d["coef_interval"]), exp_interval=tuple(d["exp_interval"]),
+        se_log_coef=d["se_log_coef"], se_exp=d["se_exp"], r2=d["r2"],
+        residual_sd=d["residual_sd"], points=d["points"], confidence=d["confidence"])

@@ -3,15 +3,22 @@ nonlinear model), :func:`sweep` (ZefCalc, or the nonlinear model) and the
 unit symbols of a unit system. Inputs are checked by the study layer, as
 the zefcalc tool checks them."""
 
+import contextlib
+import numbers
 import os
+import tempfile
 import warnings
-from typing import Any, Dict, Mapping, Optional, Sequence, Tuple, Union
+from typing import TYPE_CHECKING, Any, Dict, Iterator, Mapping, Optional, Sequence, Tuple, Union
 
 from ._loading import _zefcalc, np
+
+if TYPE_CHECKING:  # pragma: no cover
+    import pandas
 from ._results import (Equilibrium, NonlinearSection, NonlinearSweep, Section, Sweep,
                        _frozen_array)
 
-__all__ = ["section", "sweep", "units", "InputWarning", "SECTION_INPUTS", "SWEEP_INPUTS"]
+__all__ = ["section", "sweep", "units", "InputWarning", "SECTION_INPUTS", "SWEEP_INPUTS",
+           "RELATION_SETS", "DEFAULTS", "read_case"]
 
 
 class InputWarning(UserWarning):
@@ -30,6 +37,9 @@ def _warn(messages: Any) -> None:
         warnings.warn(message, InputWarning, stacklevel=3)
 
 UnitSystem = Union[int, str]
+#: A relation set: 0 to 3 (or another integer for the custom relation), a
+#: built-in set's name, or (c, m) of a custom A = c P^m.
+RelationSet = Union[int, str, Tuple[float, float]]
 #: A constituent: a mapping of amplitude, period and phase, or a sequence
 #: (amplitude, period[, phase]).
 Constituent = Union[Mapping[str, float], Sequence[float]]
@@ -46,25 +56,161 @@ SWEEP_INPUTS: Tuple[str, ...] = tuple(k[0] for k in _KEYS if k[3])
 # Needed by a custom relation, the nonlinear model or the harmonic tide
 # only: None stands for not given.
 _OPTIONAL = tuple(k[0] for k in _KEYS if k[3] and not k[4]) + ("tide_amp", "tide_amp2")
+_ALL_INPUTS = frozenset(k[0] for k in _KEYS)
+_SNAKE = {k[1]: k[0] for k in _KEYS}
+
+
+# Inputs that take something other than a number: a unit system's name, a
+# file, a list of constituents, a relation set's name or (c, m).
+_NOT_NUMBERS = ("unit_system", "sea_level_file", "constituents", "relation_set")
+
+
+def _type_name(v: Any) -> str:
+    t = type(v)
+    return t.__name__ if t.__module__ == "builtins" else f"{t.__module__}.{t.__qualname__}"
+
+
+def _is_number(v: Any) -> bool:
+    """A real number of Python or NumPy (a 0-d array too), not a bool."""
+    if isinstance(v, np.ndarray) and v.ndim == 0:
+        v = v[()]
+    if isinstance(v, (bool, np.bool_)):
+        return False
+    return isinstance(v, (numbers.Real, np.integer, np.floating))
+
+
+def _check_type(name: str, v: Any) -> None:
+    """TypeError for a value of the wrong type: a number given as text, a
+    bool, a list. Values of the right type are checked by the study layer,
+    which names the range."""
+    if name in _NOT_NUMBERS or name not in _ALL_INPUTS:
+        return  # checked (or refused as unknown) by the study layer
+    if isinstance(v, np.ndarray) and v.ndim == 0:
+        v = v[()]
+    if isinstance(v, np.ndarray):
+        raise ValueError(
+            f"{name}: one number expected, got an array of shape {v.shape} "
+            "(zefcalc.study runs many cases)")
+    if not _is_number(v):
+        shown = f" ({v!r})" if isinstance(v, str) else ""
+        raise TypeError(f"{name}: must be a number, not {_type_name(v)}{shown}")
+
+
+#: The built-in relation sets by name, as the study layer names them.
+RELATION_SETS: Dict[str, int] = {name: n for n, name, *_ in _zefcalc.relation_sets() if name}
+_CUSTOM_RELATION_SET = 4  # any set outside 0..3 is the custom relation
+
+
+def _relation_set(v: Any, values: Dict[str, Any], out: Dict[str, Any]) -> Any:
+    """A relation set as the study layer takes it: an integer as given, a
+    built-in set by name, (c, m) as the custom relation."""
+    if isinstance(v, (bool, np.bool_)):
+        raise TypeError(f"relation_set: an integer, a name or (c, m), not {v!r}")
+    if isinstance(v, str):
+        if v.lower() not in RELATION_SETS:
+            names = ", ".join(f'"{n}"' for n in RELATION_SETS)
+            raise ValueError(f"relation_set: unknown relation \"{v}\" (use {names}, "
+                             "an integer 0 to 3, or (c, m) for A = c P^m)")
+        return RELATION_SETS[v.lower()]
+    if isinstance(v, (tuple, list)):
+        if len(v) != 2 or not all(_is_number(x) for x in v):
+            raise TypeError(f"relation_set: (c, m) of A = c P^m expected, got {v!r}")
+        if values.get("prism_coef") is not None or values.get("prism_exp") is not None:
+            raise ValueError("relation_set: (c, m) gives prism_coef and prism_exp; "
+                             "do not give them as well")
+        out["prism_coef"], out["prism_exp"] = float(v[0]), float(v[1])
+        return _CUSTOM_RELATION_SET
+    return v
+
+
+#: Defaults of inputs that have a usual value: the M2 tide's period [s],
+#: the exit loss of a jet that loses its whole velocity head, SI units.
+DEFAULTS: Dict[str, Any] = {"period": 44712.0, "loss_exit": 1.0, "unit_system": "SI"}
+
+
+def _with_defaults(inputs: Dict[str, Any]) -> Dict[str, Any]:
+    """The inputs with the defaults of those not given (either spelling)."""
+    given = {_SNAKE.get(k, k) for k in inputs}
+    return {**{k: v for k, v in DEFAULTS.items() if k not in given}, **inputs}
+
+
+def _record_of(series: Any) -> Tuple[np.ndarray, np.ndarray]:
+    """Times [s] and levels of a measured sea level given as a pandas Series
+    (index: a TimedeltaIndex, a DatetimeIndex or seconds)."""
+    import pandas as pd
+    if not isinstance(series, pd.Series):
+        raise TypeError("sea_level: a pandas Series of levels indexed by time, not "
+                        f"{_type_name(series)}")
+    index = series.index
+    if isinstance(index, pd.TimedeltaIndex):
+        t = index.total_seconds().to_numpy(dtype=np.float64)
+    elif isinstance(index, pd.DatetimeIndex):
+        t = (index - index[0]).total_seconds().to_numpy(dtype=np.float64)
+    elif index.dtype.kind in "iuf":
+        t = index.to_numpy(dtype=np.float64)
+    else:
+        raise TypeError("sea_level: the index must be times: a TimedeltaIndex, a "
+                        f"DatetimeIndex or seconds, not {index.dtype}")
+    if series.dtype.kind not in "iuf":
+        raise TypeError(f"sea_level: the levels must be numbers, not {series.dtype}")
+    return t, series.to_numpy(dtype=np.float64)
+
+
+@contextlib.contextmanager
+def _sea_level(values: Dict[str, Any]) -> Iterator[Optional[str]]:
+    """A ``sea_level`` Series as the study layer reads a measured record:
+    written to a private temporary CSV file for the call (the same checks as
+    a file's, the messages naming ``sea_level``), removed afterwards."""
+    series = values.pop("sea_level", None)
+    if series is None:
+        yield None
+        return
+    if values.get("sea_level_file") is not None:
+        raise ValueError("sea_level: give it or sea_level_file, not both")
+    t, h = _record_of(series)
+    fd, path = tempfile.mkstemp(prefix="zefcalc-sea-level-", suffix=".csv")
+    try:
+        with os.fdopen(fd, "w") as f:
+            f.write("time,level\n")
+            f.writelines(f"{a!r},{b!r}\n" for a, b in zip(t.tolist(), h.tolist()))
+        values["sea_level_file"] = path
+        try:
+            yield path
+        except ValueError as e:
+            said = str(e).replace(f'"{path}"', "the Series").replace(path, "the Series")
+            raise ValueError(said.replace("sea_level_file", "sea_level")) from None
+    finally:
+        os.unlink(path)
+
+
+def _inputs_with_record(inputs: Dict[str, Any], path: Optional[str], series: Any) -> Dict[str, Any]:
+    """The inputs of a result, with the Series in place of its temporary file."""
+    if path is None:
+        return inputs
+    inputs = {k: v for k, v in inputs.items() if k != "sea_level_file"}
+    inputs["sea_level"] = series
+    return inputs
 
 
 def _case_values(values: Dict[str, Any]) -> Dict[str, Any]:
     """The keyword arguments of one case as the compiled core takes them."""
     out = {}
     for name, v in values.items():
-        if v is None and name in _OPTIONAL:
-            continue  # not given
+        if v is None or type(v).__name__ == "NAType":
+            continue  # not given (pd.NA too): a required input is then missing
+        given, name = name, _SNAKE.get(name, name)  # either spelling is checked alike
+        _check_type(name, v)
+        if name == "unit_system" and isinstance(v, (bool, np.bool_)):
+            raise TypeError(f"unit_system: 0 or \"English\", 1 or \"SI\", not {v!r}")
+        if name == "relation_set":
+            v = _relation_set(v, values, out)
         if name == "constituents":
             if isinstance(v, np.ndarray):
                 v = v.tolist()  # rows of (amplitude, period[, phase])
         elif name == "sea_level_file":
             if isinstance(v, os.PathLike):
                 v = os.fspath(v)
-        elif isinstance(v, np.ndarray) and v.ndim > 0:
-            raise ValueError(
-                f"{name}: one number expected, got an array of shape {v.shape} "
-                "(zefcalc.study runs many cases)")
-        out[name] = v
+        out[given] = v  # as given: the study layer refuses an input given twice
     return out
 
 
@@ -111,6 +257,10 @@ _NONLINEAR_ARGS = """
             sample a row (an optional first row of names, ``#`` comments),
             read from the working directory when relative; it must span
             two periods at least (one to start from rest).
+        sea_level: the measured record as a pandas Series instead of a file
+            (nonlinear model only): levels [m or ft] indexed by time (a
+            ``TimedeltaIndex``, a ``DatetimeIndex`` or seconds), checked as
+            a file's samples; the result's ``inputs`` hold the Series.
         model: ``"linear"`` (the library's, the default) or ``"nonlinear"``
             (quadratic friction and the channel's inertia)."""
 
@@ -122,19 +272,20 @@ def section(
     area: float,
     bay_area: float,
     loss_entry: float,
-    loss_exit: float,
+    loss_exit: float = 1.0,
     channel_length: float,
     manning_n: float,
-    period: float,
+    period: float = 44712.0,
     perimeter: float,
-    unit_system: UnitSystem,
-    relation_set: int,
+    unit_system: UnitSystem = "SI",
+    relation_set: RelationSet,
     prism_coef: Optional[float] = None,
     prism_exp: Optional[float] = None,
     river_flow: Optional[float] = None,
     constituents: Optional[Sequence[Constituent]] = None,
     duration: Optional[float] = None,
     sea_level_file: "Optional[Union[str, os.PathLike]]" = None,
+    sea_level: "Optional[pandas.Series]" = None,
     model: str = "linear",
 ) -> Section:
     """Evaluate one inlet cross-section (the library's ZefCalib, or the
@@ -150,16 +301,18 @@ def section(
         area: inlet cross-sectional area [m^2 or ft^2], > 0.
         bay_area: bay surface area [m^2 or ft^2], > 0.
         loss_entry: entrance loss coefficient [-], >= 0.
-        loss_exit: exit loss coefficient [-], >= 0.
+        loss_exit: exit loss coefficient [-], >= 0 (default 1).
         channel_length: inlet channel length [m or ft], > 0.
         manning_n: Manning roughness coefficient (s/m^(1/3) in SI), >= 0.
-        period: tidal period of the main constituent [s], > 0 (e.g. 44712
-            for the M2 tide).
+        period: tidal period of the main constituent [s], > 0 (default
+            44712, the M2 tide).
         perimeter: wetted perimeter of the cross-section [m or ft], > 0.
-        unit_system: 1 or "SI" (metres), 0 or "English" (feet).
+        unit_system: 1 or "SI" (metres, the default), 0 or "English" (feet).
         relation_set: area-prism relation A = c P^m: 0, 1, 2 or 3 for a
-            built-in relation, any other integer for the custom one given by
-            ``prism_coef`` and ``prism_exp``.
+            built-in relation, or its name (``"atlantic"``, ``"gulf"``,
+            ``"pacific"`` for sets 0, 1, 2, Jarrett's fits of 1976), any
+            other integer for the custom one given by ``prism_coef`` and
+            ``prism_exp``, or ``(c, m)`` for that custom one at once.
         prism_coef: coefficient c of a custom relation, > 0; required only
             when ``relation_set`` is outside 0..3.
         prism_exp: exponent m of a custom relation, > 0; likewise.{nonlinear_args}
@@ -183,15 +336,20 @@ def section(
             answer (``manning_n``, ``loss_entry`` and ``loss_exit`` all 0),
             saying which inputs do; when the linear model is given an input
             only the nonlinear one takes; for an unknown ``model``.
+        TypeError: an input of the wrong type: a number given as text or
+            as a bool, a list for one number.
     """
-    d = _zefcalc.section(_case_values(dict(
+    values = dict(
         tide_amp=tide_amp, tide_amp2=tide_amp2, area=area, bay_area=bay_area,
         loss_entry=loss_entry, loss_exit=loss_exit,
         channel_length=channel_length, manning_n=manning_n, period=period,
         perimeter=perimeter, unit_system=unit_system,
         relation_set=relation_set, prism_coef=prism_coef,
         prism_exp=prism_exp, river_flow=river_flow, constituents=constituents,
-        duration=duration, sea_level_file=sea_level_file)), str(model))
+        duration=duration, sea_level_file=sea_level_file, sea_level=sea_level)
+    with _sea_level(values) as record:
+        d = _zefcalc.section(_case_values(values), str(model))
+    d["inputs"] = _inputs_with_record(d["inputs"], record, sea_level)
     _warn(d["warnings"])
     return _section_of(d)
 
@@ -203,19 +361,20 @@ def sweep(
     area_scale: float,
     bay_area: float,
     loss_entry: float,
-    loss_exit: float,
+    loss_exit: float = 1.0,
     channel_length: float,
     manning_n: float,
-    period: float,
+    period: float = 44712.0,
     perimeter: float,
-    unit_system: UnitSystem,
-    relation_set: int,
+    unit_system: UnitSystem = "SI",
+    relation_set: RelationSet,
     prism_coef: Optional[float] = None,
     prism_exp: Optional[float] = None,
     river_flow: Optional[float] = None,
     constituents: Optional[Sequence[Constituent]] = None,
     duration: Optional[float] = None,
     sea_level_file: "Optional[Union[str, os.PathLike]]" = None,
+    sea_level: "Optional[pandas.Series]" = None,
     model: str = "linear",
     criterion: str = "flood",
 ) -> Sweep:
@@ -240,17 +399,19 @@ def sweep(
             the sweep runs up to about 20 x area_scale.
         bay_area: bay surface area [m^2 or ft^2], > 0.
         loss_entry: entrance loss coefficient [-], >= 0.
-        loss_exit: exit loss coefficient [-], >= 0.
+        loss_exit: exit loss coefficient [-], >= 0 (default 1).
         channel_length: inlet channel length [m or ft], > 0.
         manning_n: Manning roughness coefficient (s/m^(1/3) in SI), >= 0.
-        period: tidal period of the main constituent [s], > 0 (e.g. 44712
-            for the M2 tide).
+        period: tidal period of the main constituent [s], > 0 (default
+            44712, the M2 tide).
         perimeter: wetted perimeter [m or ft], > 0; the hydraulic radius of
             a trial area is area / perimeter.
-        unit_system: 1 or "SI" (metres), 0 or "English" (feet).
+        unit_system: 1 or "SI" (metres, the default), 0 or "English" (feet).
         relation_set: area-prism relation A = c P^m: 0, 1, 2 or 3 for a
-            built-in relation, any other integer for the custom one given by
-            ``prism_coef`` and ``prism_exp``.
+            built-in relation, or its name (``"atlantic"``, ``"gulf"``,
+            ``"pacific"`` for sets 0, 1, 2, Jarrett's fits of 1976), any
+            other integer for the custom one given by ``prism_coef`` and
+            ``prism_exp``, or ``(c, m)`` for that custom one at once.
         prism_coef: coefficient c of a custom relation, > 0; required only
             when ``relation_set`` is outside 0..3.
         prism_exp: exponent m of a custom relation, > 0; likewise.{nonlinear_args}
@@ -282,15 +443,20 @@ def sweep(
             ``area_scale`` whose trial areas overflow), saying which inputs
             do; when the linear model is given an input only the nonlinear
             one takes; for an unknown ``model`` or ``criterion``.
+        TypeError: an input of the wrong type: a number given as text or
+            as a bool, a list for one number.
     """
-    d = _zefcalc.sweep(_case_values(dict(
+    values = dict(
         tide_amp=tide_amp, tide_amp2=tide_amp2, area_scale=area_scale,
         bay_area=bay_area, loss_entry=loss_entry, loss_exit=loss_exit,
         channel_length=channel_length, manning_n=manning_n, period=period,
         perimeter=perimeter, unit_system=unit_system,
         relation_set=relation_set, prism_coef=prism_coef,
         prism_exp=prism_exp, river_flow=river_flow, constituents=constituents,
-        duration=duration, sea_level_file=sea_level_file)), str(model), str(criterion))
+        duration=duration, sea_level_file=sea_level_file, sea_level=sea_level)
+    with _sea_level(values) as record:
+        d = _zefcalc.sweep(_case_values(values), str(model), str(criterion))
+    d["inputs"] = _inputs_with_record(d["inputs"], record, sea_level)
     _warn(d["warnings"])
     crossed = d["crossed"]
     extra: Dict[str, Any] = {}
@@ -335,3 +501,41 @@ def units(unit_system: UnitSystem) -> Dict[str, str]:
     {'length': 'm', 'area': 'm^2', 'velocity': 'm/s'}
     """
     return dict(_zefcalc.units(unit_system))
+
+
+def read_case(path: "Union[str, os.PathLike]", mode: str = "sweep") -> Dict[str, Any]:
+    """The inputs a TOML case file gives (the files the zefcalc tool reads),
+    as keyword arguments of :func:`sweep` or :func:`section`.
+
+    Either spelling of the keys is read (``manningN`` or ``manning_n``); a
+    file may give both ``area`` and ``areaScale`` so that it serves a
+    section and a sweep, and ``mode`` chooses which is read. A relative
+    ``seaLevelFile`` is taken from the case file's directory.
+
+    Args:
+        path: the case file.
+        mode: ``"sweep"`` (the default) or ``"section"``.
+
+    Returns:
+        dict: the checked inputs in snake_case, for ``sweep(**case)`` or
+        ``section(**case)``.
+
+    Warns:
+        InputWarning: what the tool warns of for the case (an ignored
+            ``prismCoef``, a short perimeter).
+
+    Raises:
+        ValueError: the file cannot be read, is not valid TOML, or its inputs
+            are refused; each message names the file, the line and the key.
+
+    >>> case = read_case("examples/typical_si_inlet.toml")
+    >>> case["manning_n"], case["unit_system"]
+    (0.03, 1)
+    >>> round(sweep(**case).cross_area, 3)
+    269.967
+    """
+    if not isinstance(mode, str):
+        raise TypeError(f"mode: \"section\" or \"sweep\", not {mode!r}")
+    d, said = _zefcalc.read_case(os.fspath(path), mode)
+    _warn(said)
+    return dict(d)

@@ -19,6 +19,15 @@ def _frozen_array(a: Any) -> np.ndarray:
     return arr
 
 
+def _series_frame(time_axis: np.ndarray, **columns: Optional[np.ndarray]) -> Any:
+    """Time series as a DataFrame with a TimedeltaIndex (``time_axis`` is in
+    hours); series that are None are left out."""
+    import pandas as pd
+    index = pd.to_timedelta(np.asarray(time_axis), unit="h")
+    index.name = "time"
+    return pd.DataFrame({k: v for k, v in columns.items() if v is not None}, index=index)
+
+
 class _Result:
     """Equality and a short repr for result classes holding arrays."""
 
@@ -131,8 +140,15 @@ class Section(_Result):
 
     @property
     def model(self) -> str:
-        """The model of the result: ``"linear"`` (the library's)."""
+        """Which model gave the result, ``"linear"`` (the library's)."""
         return "linear"
+
+    def to_frame(self) -> "Any":
+        """The sea tide, bay tide and velocity over two days as a pandas
+        DataFrame indexed by time (a ``TimedeltaIndex``, 0 to 48 hours in
+        half hours)."""
+        return _series_frame(self.time_axis, sea_tide=self.sea_tide, bay_tide=self.bay_tide,
+                             velocity=self.velocity)
 
 
 @dataclass(frozen=True, eq=False, repr=False)
@@ -183,7 +199,7 @@ class NonlinearSection(Section):
 
     @property
     def model(self) -> str:
-        """The model of the result: ``"nonlinear"``."""
+        """Which model gave the result, ``"nonlinear"``."""
         return "nonlinear"
 
 
@@ -253,9 +269,35 @@ class Sweep(_Result):
         """True when the two curves cross (``cross_area`` is not None)."""
         return self.cross_area is not None
 
+    def to_frame(self) -> "Any":
+        """The swept curves as a pandas DataFrame indexed by the trial area
+        (``area``): ``peak_vel``, ``equil_vel`` and, where the sweep has it,
+        ``peak_ebb_vel``.
+
+        >>> import warnings; warnings.simplefilter("ignore", InputWarning)
+        >>> r = sweep(**read_case("examples/typical_si_inlet.toml"))
+        >>> curves = r.to_frame()
+        >>> curves.index.name, list(curves.columns)
+        ('area', ['peak_vel', 'equil_vel'])
+        >>> round(float(curves.peak_vel.idxmax()), 1)     # the area of the largest peak
+        150.1
+        """
+        import pandas as pd
+        columns = {"peak_vel": self.peak_vel, "equil_vel": self.equil_vel}
+        if self.peak_ebb_vel is not None:
+            columns["peak_ebb_vel"] = self.peak_ebb_vel
+        return pd.DataFrame(columns, index=pd.Index(self.sweep_area, name="area"))
+
+    def series(self) -> "Any":
+        """The series at the crossing area (the velocity at the last trial
+        area without a crossing) as a DataFrame indexed by time, as
+        :meth:`Section.to_frame`."""
+        return _series_frame(self.time_axis, sea_tide=self.sea_tide, bay_tide=self.bay_tide,
+                             velocity=self.velocity)
+
     @property
     def model(self) -> str:
-        """The model of the result: ``"linear"`` (the library's)."""
+        """Which model gave the result, ``"linear"`` (the library's)."""
         return "linear"
 
 
@@ -278,5 +320,5 @@ class NonlinearSweep(Sweep):
 
     @property
     def model(self) -> str:
-        """The model of the result: ``"nonlinear"``."""
+        """Which model gave the result, ``"nonlinear"``."""
         return "nonlinear"

@@ -2,12 +2,13 @@
 cases on all cores, or over a Dask cluster, through the study layer's table
 checks, row loop and thread pool."""
 
+import difflib
 import functools
 import math
 import warnings
 from typing import TYPE_CHECKING, Any, Dict, List, Mapping, Optional, Tuple, Union
 
-from ._cases import InputWarning
+from ._cases import SWEEP_INPUTS, InputWarning
 from ._loading import _zefcalc, np
 
 if TYPE_CHECKING:  # pragma: no cover
@@ -52,12 +53,43 @@ def _column(values: Any) -> np.ndarray:
     return arr
 
 
+def _squeezed(name: str) -> str:
+    return name.lower().replace("_", "").replace("-", "").replace(" ", "")
+
+
+# The names a column that is passed through must not be a slip of.
+_KNOWN_COLUMNS = {_squeezed(n): n for n in SWEEP_INPUTS + (_zefcalc.MODEL_COLUMN,)}
+
+
+def _refuse_misspelled(name: Any) -> None:
+    """ValueError for a column that is passed through but looks like an
+    input misspelt (``riverflow``, ``Manning_N``, ``bay_aera``): its values
+    would be left out of every sweep without a word."""
+    if not isinstance(name, str):
+        return
+    squeezed = _squeezed(name)
+    match = _KNOWN_COLUMNS.get(squeezed)
+    if match is None:
+        close = difflib.get_close_matches(squeezed, list(_KNOWN_COLUMNS), n=1, cutoff=0.85)
+        # A column that only adds to an input's name ("period_hours") is
+        # taken to be a column of its own.
+        if close and not squeezed.startswith(close[0]):
+            match = _KNOWN_COLUMNS[close[0]]
+    if match is not None:
+        raise ValueError(f"cases: column {name!r} is not an input: did you mean {match!r}? "
+                         "(rename it; a column meant to pass through unchanged needs a "
+                         "name unlike the inputs')")
+
+
 def _study_columns(frame: "pandas.DataFrame") -> Tuple[Dict[str, np.ndarray], list]:
     """The input columns of a study frame, once the study layer has accepted
     the columns as a whole, and the names of the result columns of an
     earlier study among them (recomputed). The model column is sent with the
     inputs; other columns are not."""
     roles = _zefcalc.check_columns(list(frame.columns))
+    for name, role in zip(frame.columns, roles):
+        if role == "pass":
+            _refuse_misspelled(name)
     inputs = {name: _column(frame[name].to_numpy())
               for name, role in zip(frame.columns, roles) if role in ("input", "model")}
     results = [name for name, role in zip(frame.columns, roles) if role == "result"]
@@ -140,7 +172,8 @@ def study(
     Raises:
         ValueError: the cases as a whole are unusable: a repeated input
             column, a section input (``area``), a required column missing,
-            columns of different lengths.
+            columns of different lengths, a column that looks like an input
+            misspelt (``riverflow``: the message suggests ``river_flow``).
         TypeError: ``cases`` is neither a DataFrame nor a mapping, or
             ``client`` is not a ``dask.distributed.Client``.
     """

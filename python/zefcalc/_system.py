@@ -20,11 +20,13 @@ class FlowField:
 
     Attributes:
         inlets: the names of the two inlets (the first along ``area1``).
-        area1, area2: the grid's areas of either inlet, log-spaced over its
+        area1: the grid's areas of the first inlet, log-spaced over its
             search range [m^2 or ft^2].
-        rate1, rate2: the inlets' rates r = (uhat - ueq) / ueq at
+        area2: those of the second.
+        rate1: the first inlet's rate r = (uhat - ueq) / ueq at
             ``(area1[i], area2[j])``, indexed ``[j, i]`` (as
             ``numpy.meshgrid(area1, area2)``) [1/tau]; dA/dt = A r.
+        rate2: the second inlet's.
         others: every inlet's area, NaN for the two of the plane.
         paths: ``(kind, area1, area2)`` for each path of the evolution:
             ``"separatrix"`` (the border between areas that end in
@@ -58,9 +60,9 @@ class System:
         basins: one row per basin (index: name): ``amp_ratio``, ``range``.
         equilibria: one row per equilibrium: each inlet's area (a column per
             inlet, named as the inlet; 0 when closed), ``kind``
-            (``"stable"``, ``"unstable"`` or ``"saddle"``), ``eigenvalues``
-            (a tuple of complex, per tau, in order of real part) and
-            ``residual`` (the largest |r| of the open inlets).
+            (``"stable"``, ``"unstable"`` or ``"saddle"``), ``eigenvalue_1``
+            ... ``eigenvalue_n`` (complex, per tau, in order of real part) and
+            ``residual`` (the largest ``|r|`` of the open inlets).
         jacobians: per equilibrium the evolution's Jacobian dA_i/dt over
             A_j [1/tau] (a closed inlet's row holds its rate on the
             diagonal; an open inlet's entries for a closed one are NaN).
@@ -151,10 +153,12 @@ def system(
     for e in d["equilibria"]:
         row = {name: float(a) for name, a in zip(inlets, e["areas"])}
         row["kind"] = e["kind"]
-        row["eigenvalues"] = tuple(complex(v) for v in e["eigenvalues"])
+        for k, v in enumerate(e["eigenvalues"], start=1):
+            row[f"eigenvalue_{k}"] = complex(v)
         row["residual"] = e["residual"]
         rows.append(row)
-    equilibria = pd.DataFrame(rows, columns=[*inlets, "kind", "eigenvalues", "residual"])
+    eigen = [f"eigenvalue_{k}" for k in range(1, len(inlets) + 1)]
+    equilibria = pd.DataFrame(rows, columns=[*inlets, "kind", *eigen, "residual"])
     jacobians = tuple(_frozen_array(e["jacobian"]) for e in d["equilibria"])
 
     flow = None

@@ -7,7 +7,7 @@ import math
 from dataclasses import dataclass
 from typing import TYPE_CHECKING, Any, Dict, Mapping, Optional, Sequence, Tuple, Union
 
-from ._cases import _case_values
+from ._cases import _case_values, _is_number, _type_name, _with_defaults
 from ._loading import _zefcalc, np
 
 if TYPE_CHECKING:  # pragma: no cover
@@ -29,15 +29,18 @@ class Uncertainty:
     velocity falls through the equilibrium velocity there.
 
     Attributes:
-        samples: one row per sample, in sample order: ``index``, the sampled
-            inputs, ``valid`` (inputs in their allowed range), ``stable``,
+        samples: one row per sample, indexed by the sample's number
+            (``sample``, 0, 1, ...): the sampled inputs, ``valid`` (inputs in their allowed range), ``stable``,
             ``stable_area`` and ``stable_velocity`` (NaN without a stable
             area).
         probability_stable: share of the valid samples with a stable area.
-        stable_area, stable_velocity: the 5, 25, 50, 75 and 95 % quantiles
-            (``q05`` ... ``q95``) over the stable samples.
-        deterministic_area, deterministic_velocity: the case itself, every
-            input at its own value (None when it has no stable area).
+        stable_area: the 5, 25, 50, 75 and 95 % quantiles of the stable
+            area over the stable samples, a Series indexed ``q05`` ...
+            ``q95``.
+        stable_velocity: the same of the velocity at the stable area.
+        deterministic_area: the stable area of the case itself, every input
+            at its own value (None when it has no stable area).
+        deterministic_velocity: the velocity there.
         sobol: with ``sobol=True``, per input (the index) the first-order
             and total indices of the stable area and their bootstrap
             intervals (``first``, ``total``, ``first_low``, ``first_high``,
@@ -48,8 +51,8 @@ class Uncertainty:
 
     samples: "pandas.DataFrame"
     probability_stable: float
-    stable_area: Dict[str, float]
-    stable_velocity: Dict[str, float]
+    stable_area: "pandas.Series"
+    stable_velocity: "pandas.Series"
     deterministic_area: Optional[float]
     deterministic_velocity: Optional[float]
     sobol: Optional["pandas.DataFrame"]
@@ -57,13 +60,22 @@ class Uncertainty:
     refused: int
 
 
+_DISTRIBUTION_FORMS = ('"kind:p1,p2,..." (such as "lognormal:0.03,0.25") or a sequence '
+                       '(kind, p1, p2, ...) (such as ("lognormal", 0.03, 0.25))')
+
+
 def _distribution_text(name: str, spec: DistributionSpec) -> str:
+    """A distribution as the study layer reads it, "kind:p1,p2"."""
     if isinstance(spec, str):
         return spec
-    parts = list(spec)
-    if not parts or not isinstance(parts[0], str):
-        raise ValueError(f"distributions: {name}: give \"kind:p1,p2\" or (kind, p1, p2, ...)")
-    return parts[0] + ":" + ",".join(repr(float(p)) for p in parts[1:])
+    if not isinstance(spec, (tuple, list)) or not spec or not isinstance(spec[0], str):
+        raise TypeError(f"distributions: {name}: give {_DISTRIBUTION_FORMS}, "
+                        f"not {_type_name(spec)}")
+    for p in spec[1:]:
+        if not _is_number(p):
+            raise TypeError(f"distributions: {name}: the parameters of {spec[0]} must be "
+                            f"numbers, not {_type_name(p)} ({p!r})")
+    return spec[0] + ":" + ",".join(repr(float(p)) for p in spec[1:])
 
 
 def _block(values, dists, options, start, count, threads=0):
@@ -110,13 +122,17 @@ def uncertainty(
         threads: threads to use without a client (default: one per core).
         chunk_size: samples per Dask task (default: about four tasks per
             worker thread) or per block without a client (16384).
-        **inputs: the sweep case, as :func:`zefcalc.sweep` takes it.
+        **inputs: the sweep case, as :func:`zefcalc.sweep` takes it (with
+            its defaults).
 
     Returns:
         Uncertainty: the summary and the ``samples`` DataFrame.
 
     Raises:
-        ValueError: an input or distribution that is not valid.
+        ValueError: an input or distribution that is not valid (the message
+            names it), ``confidence`` not above 0 and below 1.
+        TypeError: a distribution that is neither text nor a sequence (kind,
+            parameters...), a parameter or an input of the wrong type.
     """
     import pandas as pd
 
@@ -128,10 +144,12 @@ def uncertainty(
     for name, v in (("threads", threads), ("chunk_size", chunk_size)):
         if v is not None and (isinstance(v, bool) or not isinstance(v, int) or v < 1):
             raise ValueError(f"{name}: must be a positive integer, got {v!r}")
+    if isinstance(confidence, (bool, np.bool_)) or not _is_number(confidence):
+        raise TypeError(f"confidence: a number above 0 and below 1, not {confidence!r}")
     if not isinstance(distributions, Mapping) or not distributions:
         raise ValueError("distributions: give at least one input and its distribution")
     dists = [(str(k), _distribution_text(str(k), v)) for k, v in distributions.items()]
-    values = _case_values(inputs)
+    values = _case_values(_with_defaults(inputs))
     options = dict(samples=samples, seed=seed, sampling=sampling, sobol=bool(sobol),
                    bootstrap=bootstrap, confidence=float(confidence), model=model)
     study = _zefcalc.UncertaintyStudy(values, dists, options)
@@ -159,7 +177,7 @@ def uncertainty(
     r = study.result()
     names = list(r["names"])
 
-    frame = pd.DataFrame({"index": np.arange(samples, dtype=np.int64)})
+    frame = pd.DataFrame(index=pd.RangeIndex(samples, name="sample"))
     values_all = np.concatenate([p["values"] for p in parts]) if parts else np.zeros((0, len(names)))
     for i, name in enumerate(names):
         frame[name] = values_all[:, i]
@@ -178,7 +196,9 @@ def uncertainty(
     stable_case = r["deterministic_stable"]
     return Uncertainty(
         samples=frame, probability_stable=r["probability_stable"],
-        stable_area=dict(r["stable_area"]), stable_velocity=dict(r["stable_velocity"]),
+        stable_area=pd.Series(dict(r["stable_area"]), name="stable_area", dtype=np.float64),
+        stable_velocity=pd.Series(dict(r["stable_velocity"]), name="stable_velocity",
+                                  dtype=np.float64),
         deterministic_area=r["deterministic_area"] if stable_case else None,
         deterministic_velocity=r["deterministic_velocity"] if stable_case else None,
         sobol=sobol_frame, sobol_rows=r["sobol_rows"], refused=r["refused"])

@@ -8,7 +8,8 @@
 #  - installs from the source tree the documented way (pip install
 #    --no-build-isolation .) into a second environment;
 #  - checks that the source distribution holds every file git tracks;
-#  - runs examples/stability.ipynb headless with that package;
+#  - runs the notebooks examples/stability.ipynb and examples/tutorial.ipynb
+#    headless with that package;
 #  - builds the manual (docs/) with warnings as errors: its figures and
 #    accuracy tables are computed from the installed package.
 # The manual is left in build/docs/html.
@@ -39,19 +40,27 @@ wheels=("$work"/dist/zefcalc-"$version"-*.whl)
 venv=$work/venv/bin/python
 "$venv" -m pip install -q "${wheels[0]}"
 mkdir "$work/elsewhere"
-(cd "$work/elsewhere" && "$venv" - "$version" "$work/venv" <<'EOF'
+(cd "$work/elsewhere" && "$venv" - "$version" "$work/venv" "$src" <<'EOF'
 import sys
 from importlib import metadata
 from pathlib import Path
 
+path_before = list(sys.path)
 import zefcalc
 
-version, venv = sys.argv[1], Path(sys.argv[2])
+assert sys.path == path_before, "importing zefcalc changed sys.path"
+version, venv, src = sys.argv[1], Path(sys.argv[2]), sys.argv[3]
 where = Path(zefcalc.__file__).resolve()
 assert venv.resolve() in where.parents, f"zefcalc imported from {where}, not the environment"
 assert zefcalc.__version__ == version, zefcalc.__version__
 assert (where.parent / "py.typed").is_file(), "py.typed missing"
 assert not list(where.parent.glob("*.in")), "a build template was installed"
+# No path of the machine that built the wheel (its interpreter, its
+# package directories, the source tree).
+for f in where.parent.rglob("*.py"):
+    text = f.read_text()
+    for machine in (src, "/usr/bin/python", "/usr/lib/python3", "dist-packages"):
+        assert machine not in text, f"{f.name} names {machine}"
 
 meta = metadata.metadata("zefcalc")
 assert meta["Version"] == version, meta["Version"]
@@ -96,11 +105,11 @@ fi
 
 # --- The notebook, headless, with the installed package.
 PYDEVD_DISABLE_FILE_VALIDATION=1 MPLBACKEND=Agg \
-  "$venv" scripts/run-notebook.py examples/stability.ipynb 2> >(grep -v -E 'Debugger warning|frozen modules|Xfrozen_modules|PYDEVD_DISABLE|Widget Javascript not detected' >&2)
+  "$venv" scripts/run-notebook.py examples/stability.ipynb examples/tutorial.ipynb 2> >(grep -v -E 'Debugger warning|frozen modules|Xfrozen_modules|PYDEVD_DISABLE|Widget Javascript not detected' >&2)
 
 # --- The manual, warnings as errors.
 rm -rf build/docs/html build/docs/doctrees
-MPLBACKEND=Agg "$venv" -m sphinx -W --keep-going -q -b html -d build/docs/doctrees docs build/docs/html
+MPLBACKEND=Agg "$venv" -m sphinx -W -n --keep-going -q -b html -d build/docs/doctrees docs build/docs/html
 [ -f build/docs/html/_static/mathjax/MathJax.js ] || fail "the manual carries no MathJax"
 for page in index theory/accuracy theory/stability reference/python reference/c-api; do
   [ -f "build/docs/html/$page.html" ] || fail "the manual has no $page.html"

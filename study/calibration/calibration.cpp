@@ -135,9 +135,9 @@ std::optional<std::vector<double>> StandardErrors(const Eigen::MatrixXd& J) {
 }
 
 void CheckRequest(const CalibrationRequest& r, const SectionQuantities& probe) {
-  if (r.fit.empty()) throw CalibrationError("nothing to fit: give --fit INPUT");
+  if (r.fit.empty()) throw CalibrationError("nothing to fit: no input to fit is named");
   if (r.targets.empty())
-    throw CalibrationError("no measurement to fit to: give --target QUANTITY=VALUE");
+    throw CalibrationError("no measurement to fit to: no measured quantity is given");
   for (std::size_t i = 0; i < r.fit.size(); ++i)
     for (std::size_t j = 0; j < i; ++j)
       if (r.fit[i] == r.fit[j])

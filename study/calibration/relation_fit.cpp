@@ -43,7 +43,7 @@ double RelationFit::Band(double prism, bool prediction) const {
 
 RelationFit FitRelation(const std::vector<InletPoint>& inlets, double confidence) {
   if (!(confidence > 0.0 && confidence < 1.0))
-    throw RelationFitError("the confidence must be between 0 and 1, got " +
+    throw RelationFitError("confidence: must be above 0 and below 1, got " +
                            FormatShortest(confidence));
   if (inlets.size() < 3)
     throw RelationFitError("at least 3 inlets are needed for a fit with intervals, got " +

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "study/case/model_numbers.h"
 #include "study/case/number_format.h"
 
 namespace zef::study {
@@ -50,7 +51,7 @@ std::vector<CaseError> CheckCase(const CaseInputs& inputs, Mode mode,
   inRange(Key::RiverFlow, c.riverFlow);
   // The whole periods of the main constituent that hold the 48 hours of the
   // series (4 of the M2 tide's 44712 s).
-  const double seriesPeriods = std::ceil(SeriesHours * 3600.0 / c.period);
+  const double seriesPeriods = std::ceil(SeriesHours * SecondsPerHour / c.period);
   const bool periodOk = std::isfinite(c.period) && c.period > 0.0;
   if (sea == SeaForcing::Constituents) {
     bool any = false;

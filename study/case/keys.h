@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "study/case/model_numbers.h"
+
 namespace zef::study {
 
 // Which entry point a case is for. The section takes "area", the sweep
@@ -69,7 +71,7 @@ constexpr const char* ConstituentFields[] = {"amplitude", "period", "phase"};
 
 // The default of duration: 15 days [s], a spring-neap cycle of the main
 // semidiurnal constituents.
-constexpr double DefaultDuration = 15.0 * 86400.0;
+constexpr double DefaultDuration = 15.0 * SecondsPerDay;
 
 // All keys in printing order.
 const std::array<Key, KeyCount>& AllKeys();

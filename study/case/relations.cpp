@@ -12,18 +12,21 @@ namespace zef::study {
 
 namespace {
 
-// The relations' origins; their numbers are the model's decimals.
+// The relations' origins and short names; their numbers are the model's
+// decimals.
 constexpr const char* kOrigins[] = {
     "Jarrett 1976, all inlets, Atlantic coast",
     "Jarrett 1976, all inlets, Gulf coast",
     "Jarrett 1976, all inlets, Pacific coast",
     "",
 };
+constexpr const char* kNames[] = {"atlantic", "gulf", "pacific", ""};
 static_assert(std::size(kOrigins) == BuiltInRelationCount, "one origin per built-in set");
+static_assert(std::size(kNames) == BuiltInRelationCount, "one name per built-in set");
 
 constexpr BuiltInRelation Relation(std::int32_t set) {
   const PrismRelationDecimals& d = BuiltInRelationDecimals[set];
-  return {set, d.coefSI, d.coefEnglish, d.exponent, kOrigins[set]};
+  return {set, d.coefSI, d.coefEnglish, d.exponent, kOrigins[set], kNames[set]};
 }
 
 constexpr std::array<BuiltInRelation, 4> kRelations = {

@@ -27,6 +27,7 @@ struct BuiltInRelation {
   double coefEnglish;   // c, A in ft^2 and P in ft^3
   double exponent;      // m
   const char* origin;   // where the fit comes from; "" when not recorded
+  const char* name;     // a front end's short name of the set ("atlantic"); "" for none
 };
 
 // Sets 0..3, in order.

@@ -43,4 +43,14 @@ std::vector<Equilibrium> FindEquilibria(const double* X, const double* V,
   return found;
 }
 
+std::vector<Equilibrium> FindEquilibriaFrom(const double* X, const double* V,
+                                            const double* E, std::size_t count,
+                                            std::size_t first) {
+  if (first >= count) return {};
+  std::vector<Equilibrium> eq =
+      FindEquilibria(X + first, V + first, E + first, count - first);
+  for (Equilibrium& e : eq) e.lower += first;
+  return eq;
+}
+
 }  // namespace zef::study

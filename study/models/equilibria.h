@@ -63,6 +63,13 @@ inline double BestVelocity(const Equilibrium& e) {
 std::vector<Equilibrium> FindEquilibria(const double* X, const double* V,
                                         const double* E, std::size_t count);
 
+// FindEquilibriaFrom - FindEquilibria over the samples first .. count - 1
+// only (the earlier ones left out: areas that cannot carry a river), with
+// `lower` still counted from sample 0.
+std::vector<Equilibrium> FindEquilibriaFrom(const double* X, const double* V,
+                                            const double* E, std::size_t count,
+                                            std::size_t first);
+
 }  // namespace zef::study
 
 #endif

@@ -107,8 +107,15 @@ class Nonlinear final : public Model {
     }
     r.hasEbbVel = true;
     r.stepsConverged = sw.allConverged;
+    r.stepConverged = sw.converged;
+    r.carriesRiver = sw.carriesRiver;
+    r.riverHead = sw.riverHead;
+    while (static_cast<std::size_t>(r.firstCarryingStep) < k &&
+           !sw.carriesRiver[static_cast<std::size_t>(r.firstCarryingStep)])
+      ++r.firstCarryingStep;
     const std::vector<Equilibrium> eq =
-        FindEquilibria(r.sweepArea.data(), r.peakVel.data(), r.equilVel.data(), k);
+        FindEquilibriaFrom(r.sweepArea.data(), r.peakVel.data(), r.equilVel.data(), k,
+                           static_cast<std::size_t>(r.firstCarryingStep));
     const Equilibrium* last = eq.empty() ? nullptr : &eq.back();
     nl::InletCase at = c;
     at.area = last ? last->area : r.sweepArea[k - 1];

@@ -15,6 +15,12 @@ namespace {
 // steps for a smooth root, bisection about 40 from 0.1 areaScale.
 constexpr std::uintmax_t MaxIterations = 100;
 
+// The largest |peak - equilVel| / equilVel at a root found: far above what
+// a continuous curve leaves over a bracket of 2^-34 of the area (about
+// 1e-10 of the velocity, and the nonlinear model's own tolerance of about
+// 1e-8), far below a jump of the curve (of the order of the velocity).
+constexpr double JumpTolerance = 1e-6;
+
 }  // namespace
 
 void RefineEquilibria(const CaseInputs& inputs, const Model& model, Criterion criterion,
@@ -42,8 +48,14 @@ void RefineEquilibria(const CaseInputs& inputs, const Model& model, Criterion cr
           iterations);
       area = 0.5 * (root.first + root.second);
     }
+    // A curve that jumps across the equilibrium velocity (the library's
+    // peak does where 1 - 4 beta or 1 - beta changes sign and its
+    // principal arctangent turns a lag by 180 degrees) closes the bracket
+    // on the jump with the two curves still apart there: no equilibrium.
     const PeakPoint at = model.PeakAt(inputs, area, criterion);
-    if (!std::isfinite(at.equilVel)) continue;
+    if (!std::isfinite(at.equilVel) ||
+        !(std::fabs(at.peak - at.equilVel) <= JumpTolerance * std::fabs(at.equilVel)))
+      continue;
     e.refined = true;
     e.refinedArea = area;
     e.refinedVelocity = at.equilVel;

@@ -18,8 +18,12 @@
 // fall back to bisection).
 //
 // Where g does not change sign over the bracket after all (a model whose
-// fresh section differs from the sweep's step beyond the crossing, or a NaN),
-// the equilibrium keeps only its interpolated values (refined false).
+// fresh section differs from the sweep's step beyond the crossing, or a
+// NaN), or where it changes sign by a jump, not through zero (|g| above
+// 1e-6 of the velocity where the bracket closes: the library's peak curve
+// jumps where 4 beta or beta passes 1, its principal arctangent turning a
+// lag by 180 degrees), the equilibrium keeps only its interpolated values
+// (refined false): the curves do not meet there.
 //
 // Reference: G. E. Alefeld, F. A. Potra and Y. Shi, Algorithm 748: enclosing
 // zeros of continuous functions, ACM TOMS 21 (1995) 327-344.

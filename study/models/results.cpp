@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <utility>
 
 namespace zef::study {
 
-void SetCrossing(SweepResult& result, const Equilibrium* last, SectionResult at,
+void SetCrossing(SweepResult& result, const Equilibrium* last, const SectionResult& at,
                  bool keepSection) {
   SweepResult& r = result;
   const bool found = last != nullptr;
@@ -20,7 +19,7 @@ void SetCrossing(SweepResult& result, const Equilibrium* last, SectionResult at,
   r.velocity = at.velocity;
   r.seaTide = found ? at.seaTide : Series{};
   r.bayTide = found ? at.bayTide : Series{};
-  if (keepSection) r.crossing = std::move(at);
+  if (keepSection) r.crossing = at;
 }
 
 SweepSummary Summarize(const SweepResult& result) {

@@ -117,6 +117,16 @@ struct SweepResult {
   // with its figures; absent for the library, whose crossing is the fields
   // above.
   std::optional<SectionResult> crossing;
+  // The nonlinear model's, per step (empty for other models): whether the
+  // step's periodic state was found to its tolerance, whether the inlet at
+  // that area can carry the river (nl::CarriesRiver), and the head by which
+  // the bay would stand above the sea to pass it (nl::RiverHead).
+  std::vector<bool> stepConverged;
+  std::vector<bool> carriesRiver;
+  std::vector<double> riverHead;
+  // The steps before this one (0-based) cannot carry the river; the
+  // equilibria and the reading are those of the steps from here on.
+  int firstCarryingStep = 0;
 };
 
 // SetCrossing - the crossing of a sweep from the model's section `at`,
@@ -126,7 +136,7 @@ struct SweepResult {
 // without a crossing), hydRadius, timeAxis and velocity, seaTide and
 // bayTide (zeros without one), and `crossing` = `at` where `keepSection`
 // (a model whose crossing is a section with its figures).
-void SetCrossing(SweepResult& result, const Equilibrium* last, SectionResult at,
+void SetCrossing(SweepResult& result, const Equilibrium* last, const SectionResult& at,
                  bool keepSection);
 
 // The few figures of a sweep that a batch row reports.

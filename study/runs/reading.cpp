@@ -1,7 +1,9 @@
 #include "study/runs/reading.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "study/case/keys.h"
 #include "study/case/number_format.h"
 
 namespace zef::study {
@@ -81,10 +83,25 @@ std::string ReadingSentence(const std::vector<AreaRange>& ranges,
 
 std::vector<AreaRange> ReadSweep(const SweepResult& result) {
   const SweepResult& r = result;
-  if (r.steps < 1) return {};
+  if (r.steps <= r.firstCarryingStep) return {};
   const std::size_t last = static_cast<std::size_t>(r.steps) - 1;
-  return ReadEquilibria(r.equilibria, r.sweepArea[0], r.sweepArea[last],
-                        r.peakVel[0] < r.equilVel[0]);
+  const std::size_t first = static_cast<std::size_t>(r.firstCarryingStep);
+  return ReadEquilibria(r.equilibria, r.sweepArea[first], r.sweepArea[last],
+                        r.peakVel[first] < r.equilVel[first]);
+}
+
+std::string RiverSentence(const SweepResult& result, std::int32_t unitSystem) {
+  const SweepResult& r = result;
+  const int blocked = std::min(r.firstCarryingStep, r.steps);
+  if (blocked <= 0 || r.riverHead.size() < static_cast<std::size_t>(blocked)) return {};
+  const std::size_t b = static_cast<std::size_t>(blocked) - 1;
+  const std::string a = std::string(" ") + AreaUnit(unitSystem);
+  std::string s = blocked < r.steps
+                      ? "below " + FormatForReading(r.sweepArea[b + 1]) + a
+                      : "at every swept area (up to " + FormatForReading(r.sweepArea[b]) + a + ")";
+  return s + " the inlet cannot carry the river: at " + FormatForReading(r.sweepArea[b]) + a +
+         " the bay would stand " + FormatForReading(r.riverHead[b]) + " " +
+         LengthUnit(unitSystem) + " above the sea to pass it, more than the sea's range";
 }
 
 const AreaRange* RangeHolding(const std::vector<AreaRange>& ranges, double area) {

@@ -16,6 +16,7 @@
 #ifndef ZEFCALC_STUDY_READING_H
 #define ZEFCALC_STUDY_READING_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,13 @@ std::vector<AreaRange> ReadEquilibria(const std::vector<Equilibrium>& equilibria
 // swept, the curves' order at the first step deciding a diagram without a
 // crossing. No range for a sweep without a step.
 std::vector<AreaRange> ReadSweep(const SweepResult& result);
+
+// RiverSentence - for a sweep whose first steps cannot carry the river
+// (SweepResult::firstCarryingStep > 0), e.g. "below 150.1 m^2 the inlet
+// cannot carry the river: at 140.1 m^2 the bay would stand 1.23 m above the
+// sea to pass it, more than the sea's range"; those areas are left out of
+// the equilibria and the reading. Empty otherwise.
+std::string RiverSentence(const SweepResult& result, std::int32_t unitSystem);
 
 // RangeHolding - the range that holds `area` (the lower one where two meet,
 // at an unstable equilibrium); nullptr outside the ranges or for NaN.

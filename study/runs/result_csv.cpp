@@ -43,7 +43,13 @@ std::string Curves(const std::vector<const SweepResult*>& results, bool ebb) {
   for (const SweepResult* r : results) out += ",peakVel" + suffix(*r);
   for (const SweepResult* r : results)
     if (ebb && r->hasEbbVel) out += ",peakEbbVel" + suffix(*r);
-  out += ",equilVel\r\n";
+  out += ",equilVel";
+  // The marks per step (1 or 0) of a model that marks its steps (the
+  // nonlinear one): the periodic state found to the tolerance, and the area
+  // able to carry the river.
+  for (const SweepResult* r : results)
+    if (!r->stepConverged.empty()) out += ",converged" + suffix(*r) + ",carriesRiver" + suffix(*r);
+  out += "\r\n";
   std::size_t steps = 0;
   for (const SweepResult* r : results) steps = std::max(steps, static_cast<std::size_t>(r->steps));
   for (std::size_t i = 0; i < steps; ++i) {
@@ -64,6 +70,15 @@ std::string Curves(const std::vector<const SweepResult*>& results, bool ebb) {
       if (ebb && r->hasEbbVel) cell(*r, r->ebbVel);
     out += ',';
     AppendShortest(out, reached->equilVel[i]);
+    auto mark = [&](const SweepResult& r, const std::vector<bool>& f) {
+      out += ',';
+      if (i < static_cast<std::size_t>(r.steps)) out += i < f.size() && !f[i] ? '0' : '1';
+    };
+    for (const SweepResult* r : results)
+      if (!r->stepConverged.empty()) {
+        mark(*r, r->stepConverged);
+        mark(*r, r->carriesRiver);
+      }
     out += "\r\n";
   }
   return out;

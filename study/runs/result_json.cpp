@@ -178,6 +178,22 @@ ordered_json SweepJson(const CaseInputs& inputs, const SweepResult& result) {
     j["seaTide"] = nullptr;
     j["bayTide"] = nullptr;
   }
+  // Per step, for a model that marks its steps (the nonlinear one): the
+  // periodic state found to the tolerance, whether the area can carry the
+  // river, and the head the bay would need to pass it.
+  if (!r.stepConverged.empty()) {
+    const auto flags = [k](const std::vector<bool>& f) {
+      ordered_json a = ordered_json::array();
+      for (std::size_t i = 0; i < k; ++i) a.push_back(i < f.size() ? static_cast<bool>(f[i]) : true);
+      return a;
+    };
+    j["stepConverged"] = flags(r.stepConverged);
+    j["carriesRiver"] = flags(r.carriesRiver);
+    ordered_json head = ordered_json::array();
+    for (std::size_t i = 0; i < k; ++i)
+      head.push_back(i < r.riverHead.size() ? JsonNumber(r.riverHead[i]) : JsonNumber(0.0));
+    j["riverHead"] = head;
+  }
   // The section at the crossing in full, from a model that evaluates it.
   if (r.crossing) {
     if (r.crossing->figures.converged) j["converged"] = Converged(r);

@@ -37,8 +37,9 @@ SweepResult RunSweep(const CaseInputs& inputs, const Model& model, Criterion cri
     throw std::invalid_argument(std::string("criterion ") + CriterionName(criterion) +
                                 ": the model gives no ebb peaks");
   const SweepArray v = CriterionVelocity(r);
-  r.equilibria = FindEquilibria(r.sweepArea.data(), v.data(), r.equilVel.data(),
-                                static_cast<std::size_t>(r.steps));
+  r.equilibria = FindEquilibriaFrom(r.sweepArea.data(), v.data(), r.equilVel.data(),
+                                    static_cast<std::size_t>(r.steps),
+                                    static_cast<std::size_t>(r.firstCarryingStep));
   if (refine == Refine::Yes) RefineEquilibria(inputs, model, criterion, r.sweepArea, r.equilibria);
   if (criterion != Criterion::Flood) CrossAgain(inputs, model, r);
   return r;

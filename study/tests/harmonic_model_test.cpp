@@ -254,6 +254,37 @@ TEST(RefinedEquilibria, TheSameForAnySweepStep) {
   }
 }
 
+TEST(RefinedEquilibria, NotWhereTheLibrarysCurveJumps) {
+  // examples/last_crossing_unstable.toml: the library's peak curve crosses
+  // the equilibrium velocity three times, once by a jump where 4 beta
+  // passes 1 (its principal arctangent turns the second constituent's lag
+  // by 180 degrees). The two true crossings are refined to peak = equilVel;
+  // the jump is no equilibrium and keeps its interpolated values only.
+  CaseInputs c = TypicalInlet();
+  c.tideAmp = 0.2;
+  c.tideAmp2 = 1.0;
+  c.areaScale = 5.0;
+  c.perimeter = 20.0;
+  c.channelLength = 3000.0;
+  c.bayArea = 1e6;
+  const SweepResult r = RunSweep(c, LinearModel());
+  ASSERT_EQ(r.equilibria.size(), 3u);
+  for (const Equilibrium& e : r.equilibria) {
+    const double lo = r.sweepArea[e.lower], hi = r.sweepArea[e.lower + 1];
+    const bool jumps = (4.0 * HarmonicResponseAt(c, lo).beta > 1.0) !=
+                       (4.0 * HarmonicResponseAt(c, hi).beta > 1.0);
+    EXPECT_EQ(e.refined, !jumps) << e.area;
+    if (!e.refined) {
+      EXPECT_TRUE(std::isnan(e.refinedArea));
+      EXPECT_EQ(BestArea(e), e.area);
+      continue;
+    }
+    const PeakPoint p = LinearModel().PeakAt(c, e.refinedArea, Criterion::Flood);
+    EXPECT_NEAR(p.peak, p.equilVel, 1e-9 * p.equilVel) << e.area;
+  }
+  EXPECT_FALSE(r.equilibria[1].refined);
+}
+
 TEST(ModelRegistry, NamesAndLists) {
   std::string problem;
   EXPECT_EQ(ModelByName("harmonic", problem), &HarmonicModel());

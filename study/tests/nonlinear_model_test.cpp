@@ -20,6 +20,7 @@
 #include "study/models/model.h"
 #include "study/case/model_numbers.h"
 #include "study/case/number_format.h"
+#include "study/runs/reading.h"
 #include "study/runs/result_json.h"
 #include "study/runs/run.h"
 #include "typical_case.h"
@@ -134,6 +135,47 @@ TEST(NonlinearModel, SweepOnTheLibrarysAreasWithItsCrossingInFull) {
   EXPECT_EQ(j["crossing"]["tidalPrism"], *ebb.crossing->figures.Get(Figure::TidalPrism));
   EXPECT_EQ(j["crossing"]["floodPeakVel"], j["crossing"]["peakFloodVel"]);
   EXPECT_EQ(j["converged"], true);
+}
+
+// A river too large for the first trial areas: those steps are marked, left
+// out of the equilibria and the reading, and named in one sentence; every
+// equilibrium lies among the steps that carry the river and its peak there
+// is the section's (checked by a section at the stable one).
+TEST(NonlinearModel, SweepWithARiverLeavesOutTheAreasThatCannotCarryIt) {
+  CaseInputs c = TypicalInlet();
+  c.riverFlow = 50.0;
+  const SweepResult r = RunSweep(c, NonlinearModel());
+  ASSERT_GT(r.steps, 20);
+  ASSERT_EQ(r.firstCarryingStep, 4);  // 0.1 .. 30.1 m^2: heads of 2.6 m and more
+  EXPECT_TRUE(Converged(r));
+  ASSERT_EQ(r.equilibria.size(), 2u);
+  for (const Equilibrium& e : r.equilibria) EXPECT_GE(e.lower, 4u);
+  const Equilibrium& stable = r.equilibria.back();
+  EXPECT_EQ(stable.kind, EquilibriumKind::Stable);
+  CaseInputs at = c;
+  at.area = BestArea(stable);
+  const SectionResult s = RunSection(at, NonlinearModel());
+  EXPECT_NEAR(*s.figures.Get(Figure::FloodPeakVel), s.equilVel, 1e-8 * s.equilVel);
+  EXPECT_EQ(RiverSentence(r, c.unitSystem),
+            "below 40.1 m^2 the inlet cannot carry the river: at 30.1 m^2 the bay would "
+            "stand 2.598 m above the sea to pass it, more than the sea's range");
+  const std::vector<AreaRange> ranges = ReadSweep(r);
+  ASSERT_FALSE(ranges.empty());
+  EXPECT_EQ(ranges.front().from, r.sweepArea[4]);
+
+  const nlohmann::ordered_json j = SweepJson(c, r);
+  ASSERT_EQ(j["carriesRiver"].size(), static_cast<std::size_t>(r.steps));
+  ASSERT_EQ(j["stepConverged"].size(), static_cast<std::size_t>(r.steps));
+  EXPECT_EQ(j["carriesRiver"][3], false);
+  EXPECT_EQ(j["carriesRiver"][4], true);
+  EXPECT_EQ(j["stepConverged"][3], false);
+  EXPECT_EQ(j["stepConverged"][4], true);
+  EXPECT_EQ(j["riverHead"][3], r.riverHead[3]);
+
+  // Without a river nothing is left out.
+  const SweepResult dry = RunSweep(TypicalInlet(), NonlinearModel());
+  EXPECT_EQ(dry.firstCarryingStep, 0);
+  EXPECT_TRUE(RiverSentence(dry, 1).empty());
 }
 
 TEST(NonlinearModel, JsonOfASectionNamesItsFigures) {

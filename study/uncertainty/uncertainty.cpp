@@ -7,6 +7,7 @@
 #include "study/calibration/calibration.h"
 #include "study/case/case_check.h"
 #include "study/case/case_error.h"
+#include "study/case/number_format.h"
 #include "study/runs/parallel.h"
 #include "study/runs/run.h"
 
@@ -58,7 +59,7 @@ Outcome Evaluate(const CaseInputs& base, const std::vector<UncertainInput>& unce
 void CheckInputs(const CaseInputs& base, const std::vector<UncertainInput>& uncertain,
                  const UncertaintyOptions& o) {
   if (uncertain.empty())
-    throw UncertaintyError("no uncertain input: give at least one --dist INPUT=DISTRIBUTION");
+    throw UncertaintyError("no uncertain input: give at least one input and its distribution");
   for (std::size_t i = 0; i < uncertain.size(); ++i)
     for (std::size_t j = 0; j < i; ++j)
       if (uncertain[i].Name() == uncertain[j].Name())
@@ -71,7 +72,8 @@ void CheckInputs(const CaseInputs& base, const std::vector<UncertainInput>& unce
   if (o.sobol && o.samples < 2)
     throw UncertaintyError("Sobol indices need at least 2 samples");
   if (!(o.confidence > 0.0 && o.confidence < 1.0))
-    throw UncertaintyError("the confidence must be between 0 and 1");
+    throw UncertaintyError("confidence: must be above 0 and below 1, got " +
+                           FormatShortest(o.confidence));
 }
 
 }  // namespace

@@ -237,6 +237,8 @@ class BadInput(TempDir):
                  '--chunk: expected an integer from 1 to 1048576, got "1e3"'),
                 (["sweep", case, "--format", "xml"],
                  '--format: expected table, json or csv, got "xml"'),
+                (["fit-relation", ok, "--confidence", "1.0"],
+                 '--confidence: expected a number from 0.5 to 0.9999, got "1.0"'),
                 (["sweep", case, "--set"], "--set: a value is missing (--set KEY=VALUE)"),
                 (["batch", ok, "--threads"], "--threads: a value is missing (--threads N)"),
                 # The other subcommands the same way.

@@ -115,7 +115,9 @@ class Models(TempDir):
                                                    "--format", "csv").stdout)))
         self.assertEqual(list(rows[0]), ["step", "sweepArea", "peakVel.linear",
                                          "peakVel.nonlinear", "peakEbbVel.nonlinear",
-                                         "equilVel"])
+                                         "equilVel", "converged.nonlinear",
+                                         "carriesRiver.nonlinear"])
+        self.assertEqual({r["carriesRiver.nonlinear"] for r in rows}, {"1"})
         self.assertEqual(len(rows), nl["steps"])
         self.assertEqual(rows[-1]["peakVel.linear"], "")  # past the linear sweep's end
 

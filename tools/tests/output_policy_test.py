@@ -59,6 +59,8 @@ CASES = [
     ("uncertainty -o onto the case", ["uncertainty", "case.toml", *UNCERTAIN, "-o", "case.toml"]),
     ("uncertainty -o and --samples-out",
      ["uncertainty", "case.toml", *UNCERTAIN, "-o", "s.csv", "--samples-out", "s.csv"]),
+    ("uncertainty new outputs spelled apart",
+     ["uncertainty", "case.toml", *UNCERTAIN, "-o", "data/../s.csv", "--samples-out", "./s.csv"]),
     ("uncertainty -o onto the Sobol plot",
      ["uncertainty", "case.toml", *UNCERTAIN, "--sobol", "--plot", "u.png", "-o", "u-sobol.png"]),
     ("uncertainty --samples-out - beside the report",

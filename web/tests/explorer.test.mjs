@@ -160,7 +160,7 @@ describe('the explorer page', () => {
     await typeInto(page, 'area', '1000');
     assert.equal(await page.textContent('#fate'),
       'An inlet starting at 1000 m² runs faster than its equilibrium velocity: it scours and grows beyond the swept range (up to 1990 m²).');
-    assert.match(await page.textContent('#reading'), /one larger than 56\.67 m² grows beyond the swept range \(up to 1990 m²\)\.$/);
+    assert.match(await page.textContent('#reading'), /one larger than 56\.54 m² grows beyond the swept range \(up to 1990 m²\)\.$/);
     await context.close();
   });
 

@@ -3,6 +3,7 @@
 // keys that section and sweep read, and plotted on request.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <optional>

@@ -9,8 +9,10 @@ namespace zef::cli {
 namespace {
 
 std::string Help(ModelUse use) {
-  const std::string names = study::ModelNames() + " (default: " +
-                            study::DefaultModel().Name() + ", the library's)";
+  const std::string names =
+      study::ModelNames() + " (default: " + study::DefaultModel().Name() +
+      ", the library's; harmonic: the library's linearisation made consistent; nonlinear: "
+      "quadratic friction and the channel's inertia, solved for the periodic state)";
   switch (use) {
     case ModelUse::SideBySide:
       return "Model of the inlet: " + names +

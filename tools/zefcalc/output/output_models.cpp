@@ -268,11 +268,19 @@ void ReadingLines(std::ostream& out, const CaseInputs& c,
   bool first = true;
   for (const SweepResult& r : results) {
     const std::size_t k = static_cast<std::size_t>(r.steps);
-    if (k == 0) continue;
+    const std::size_t f = static_cast<std::size_t>(r.firstCarryingStep);
+    const std::string river = study::RiverSentence(r, c.unitSystem);
+    if (!river.empty()) {
+      out << (first ? "\n" : "") << "River"
+          << (results.size() > 1 ? std::string(" (") + study::ModelName(r) + ")" : "") << ": "
+          << river << ".\n";
+      first = false;
+    }
+    if (k <= f) continue;
     const study::SweepArray v = study::CriterionVelocity(r);
     const std::string reading = study::ReadingSentence(
-        study::ReadEquilibria(r.equilibria, r.sweepArea[0], r.sweepArea[k - 1],
-                              v[0] < r.equilVel[0]),
+        study::ReadEquilibria(r.equilibria, r.sweepArea[f], r.sweepArea[k - 1],
+                              v[f] < r.equilVel[f]),
         study::AreaUnit(c.unitSystem));
     if (reading.empty()) continue;
     out << (first ? "\n" : "") << "Reading"

@@ -2,7 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "tools/zefcalc/output/report.h"
 
@@ -13,33 +14,12 @@ namespace {
 bool Given(const RunFile& f) { return !f.path.empty() && f.path != "-"; }
 bool ToStandardOutput(const RunFile& f) { return f.path == "-"; }
 
-std::string DirName(const std::string& p) {
-  const std::size_t slash = p.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return p.substr(0, slash);
-}
-
-std::string BaseName(const std::string& p) {
-  const std::size_t slash = p.find_last_of('/');
-  return slash == std::string::npos ? p : p.substr(slash + 1);
-}
-
-std::string Resolved(const char* p) {
-  char* full = realpath(p, nullptr);
-  if (full == nullptr) return {};
-  std::string s(full);
-  std::free(full);
-  return s;
-}
-
-// The absolute path of `p` with its symlinks resolved, or of its directory
-// with the last part as given (a file not made yet).
+// The absolute path of `p`, its existing part with symlinks resolved and
+// the rest (a file not made yet) as given, "." and ".." taken out.
 std::string Canonical(const std::string& p) {
-  if (std::string s = Resolved(p.c_str()); !s.empty()) return s;
-  if (std::string s = Resolved(DirName(p).c_str()); !s.empty())
-    return (s == "/" ? s : s + "/") + BaseName(p);
-  return p;
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::weakly_canonical(p, ec);
+  return ec ? p : full.string();
 }
 
 // An existing output that is written through rather than replaced.

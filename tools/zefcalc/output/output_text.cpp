@@ -5,6 +5,7 @@
 #include <string>
 
 #include "study/case/keys.h"
+#include "study/case/model_numbers.h"
 #include "study/case/number_format.h"
 #include "study/case/relations.h"
 
@@ -23,7 +24,7 @@ std::string SeaInputText(const CaseInputs& inputs, Key key) {
     std::string s = c.seaLevelFile;
     if (n >= 2)
       s += " (" + std::to_string(n) + " samples over " +
-           Round((c.seaLevel.time.back() - c.seaLevel.time.front()) / 3600.0, 4) + " h)";
+           Round((c.seaLevel.time.back() - c.seaLevel.time.front()) / study::SecondsPerHour, 4) + " h)";
     return s;
   }
   std::string s;

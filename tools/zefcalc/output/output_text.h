@@ -30,8 +30,8 @@ std::string WithUnit(const std::string& name, const char* unit);
 std::string SeaInputText(const study::CaseInputs& inputs, study::Key key);
 // The inputs the case lists (study::KeyListed), one a line, with units.
 void TableInputs(std::ostream& out, const study::CaseInputs& c, study::Mode mode);
-// The equilibria of a sweep, one a line (area, velocity, kind) under their
-// heads, `lastNote` in parentheses after the last one ("" for none); "none"
+// The equilibria of a sweep, one a line (area, velocity, kind: refined on
+// the model where they were, study/models/equilibria.h) under their heads, `lastNote` in parentheses after the last one ("" for none); "none"
 // when there are none.
 void EquilibriumLines(std::ostream& out, std::int32_t units,
                       const std::vector<study::Equilibrium>& equilibria,

@@ -1,0 +1,89 @@
+// Bindings of the case tools that are neither a model run nor a study: the
+// built-in relation sets by name (study/case/relations.h), the fit of an
+// area-prism relation to a survey of inlets (study/calibration/relation_fit.h)
+// and the reading of a TOML case file (study/case/case_file.h).
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bindings.h"
+#include "study/calibration/relation_fit.h"
+#include "study/case/keys.h"
+#include "study/case/case_file.h"
+#include "study/case/relations.h"
+
+namespace py = pybind11;
+
+namespace {
+
+namespace study = zef::study;
+
+// (set, name, c SI, c English, m, origin) of each built-in set.
+py::list RelationSets() {
+  py::list out;
+  for (const study::BuiltInRelation& r : study::BuiltInRelationSets())
+    out.append(py::make_tuple(r.set, r.name, r.coefSI, r.coefEnglish, r.exponent, r.origin));
+  return out;
+}
+
+py::dict FitRelation(const std::vector<double>& area, const std::vector<double>& prism,
+                     double confidence) {
+  if (area.size() != prism.size())
+    throw py::value_error("area and prism: " + std::to_string(area.size()) + " and " +
+                          std::to_string(prism.size()) + " values; give one of each per inlet");
+  std::vector<study::InletPoint> inlets;
+  for (std::size_t i = 0; i < area.size(); ++i) inlets.push_back({area[i], prism[i]});
+  study::RelationFit f;
+  try {
+    f = study::FitRelation(inlets, confidence);
+  } catch (const study::RelationFitError& e) {
+    throw py::value_error(e.what());
+  }
+  py::dict d;
+  d["points"] = f.points;
+  d["confidence"] = f.confidence;
+  d["prism_coef"] = f.prismCoef;
+  d["prism_exp"] = f.prismExp;
+  d["coef_interval"] = py::make_tuple(f.coefInterval[0], f.coefInterval[1]);
+  d["exp_interval"] = py::make_tuple(f.expInterval[0], f.expInterval[1]);
+  d["se_log_coef"] = f.seLogCoef;
+  d["se_exp"] = f.seExp;
+  d["r2"] = f.r2;
+  d["residual_sd"] = f.residualSd;
+  d["t"] = f.t;
+  d["mean_log_prism"] = f.meanLogPrism;
+  d["sxx"] = f.sxx;
+  return d;
+}
+
+// The case a TOML file gives for a section or a sweep, as keyword arguments;
+// and the file's warnings; ValueError with every message (file and line)
+// otherwise.
+py::tuple ReadCase(const std::string& path, const std::string& mode) {
+  if (mode != "section" && mode != "sweep")
+    throw py::value_error("mode: \"section\" or \"sweep\", not \"" + mode + "\"");
+  const study::Mode m = mode == "section" ? study::Mode::Section : study::Mode::Sweep;
+  std::vector<std::string> errors, warnings;
+  const std::optional<study::CaseInputs> in = study::LoadCase(path, m, {}, errors, &warnings);
+  if (!in) {
+    std::string text;
+    for (const std::string& e : errors) text += (text.empty() ? "" : "\n") + e;
+    throw py::value_error(study::SnakeCaseKeys(text));
+  }
+  py::list said;
+  for (const std::string& w : warnings) said.append(study::SnakeCaseKeys(w));
+  return py::make_tuple(CaseDict(*in, m), said);
+}
+
+}  // namespace
+
+void BindCaseTools(py::module_& m) {
+  m.def("relation_sets", &RelationSets, "The built-in area-prism relation sets.");
+  m.def("fit_relation", &FitRelation, py::arg("area"), py::arg("prism"),
+        py::arg("confidence") = 0.95, "A = c P^m fitted to inlets by least squares in log-log.");
+  m.def("read_case", &ReadCase, py::arg("path"), py::arg("mode") = "sweep",
+        "The inputs a TOML case file gives for a section or a sweep.");
+}
