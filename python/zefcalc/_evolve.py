@@ -41,8 +41,11 @@ class Evolution:
         monte_carlo: with storms, one row per reported year:
             ``probability_closed``, ``q05`` ... ``q95`` of the area,
             ``expected_dredged``; None without.
-        start_area, closed_area: as used (the defaults resolved).
-        model, criterion: the model and the peak velocity of the law.
+        start_area: the area at year 0 (the default resolved).
+        closed_area: the area below which the inlet is closed (the default
+            resolved).
+        model: the model of the law.
+        criterion: the peak velocity of the law.
         raw: the study's JSON, as ``zefcalc evolve --format json`` writes it.
     """
 
