@@ -511,6 +511,8 @@ class Equilibria(unittest.TestCase):
     def test_reading_follows_every_equilibrium(self):
         r = run("sweep", example("four_equilibria.toml"))
         self.assertEqual(r.returncode, 0, r.stderr)
+        # The reading takes the refined equilibria (10.63 and 38.3 m^2 where
+        # the interpolation between steps gives 10.64 and 38.29).
         self.assertIn("Reading: an inlet smaller than 10.63 m^2 (unstable) tends to "
                       "close; one between 10.63 and 26.54 m^2 settles at 20.81 m^2 "
                       "(stable); one larger than 26.54 m^2 settles at 38.3 m^2 "
