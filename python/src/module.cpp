@@ -728,5 +728,6 @@ PYBIND11_MODULE(_zefcalc, m) {
   m.def("units", &Units, py::arg("unit_system"),
         "Unit symbols of lengths, areas and velocities in a unit system.");
   BindStudies(m);
+  BindEvolution(m);
   BindCaseTools(m);
 }

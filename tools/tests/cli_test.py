@@ -213,10 +213,10 @@ class BadInput(TempDir):
         ok = self.write("ok.csv", ",".join(SWEEP_KEYS) + "\n")
         for args, line in [
                 ([], "no subcommand given: use section, sweep, batch, calibrate, fit-relation, "
-                      "uncertainty or system (zefcalc --help says "
+                      "uncertainty, system or evolve (zefcalc --help says "
                      "what each does)"),
                 (["sweeep", case], 'unknown subcommand "sweeep" (the subcommands are section, '
-                                   "sweep, batch, calibrate, fit-relation, uncertainty and system)"),
+                                   "sweep, batch, calibrate, fit-relation, uncertainty, system and evolve)"),
                 (["--verbose"], "unknown option --verbose (zefcalc --help lists the options)"),
                 (["sweep"], "sweep: no case file given (zefcalc sweep CASE.toml, or - for "
                             "standard input)"),
