@@ -407,7 +407,9 @@ describe('every model and systems of inlets, against the native tool', () => {
   // math library's last bits move the areas by about 3e-11 and the
   // eigenvalues by up to 3e-8 relative, and the residuals are noise below
   // the tolerance. So: the same equilibria, kinds and keys; the figures at
-  // the given areas and the equilibrium areas to 1e-9; eigenvalues to 1e-6;
+  // the given areas to 1e-8, the accuracy they are converged to (the
+  // integrals move by up to 1.1e-9 between the two builds), the
+  // equilibrium areas to 1e-9; eigenvalues to 1e-6;
   // residuals, both below 1e-8, to 1e-8 apart;
   // the search's counts are the solver's path and may differ.
   test('a system file loads as a system, its equilibria the tool\'s', async () => {
@@ -421,7 +423,7 @@ describe('every model and systems of inlets, against the native tool', () => {
       const { search: b, ...theirsRest } = theirs;
       assert.deepEqual(Object.keys(a), Object.keys(b));
       assert.deepEqual(compare(mineRest, theirsRest, 1e-6, 1e-8).problems, [], file);
-      assert.deepEqual(compare(mine.channels, theirs.channels, 1e-9).problems, [], file);
+      assert.deepEqual(compare(mine.channels, theirs.channels, 1e-8).problems, [], file);
       assert.deepEqual(compare(mine.equilibria.map((e) => e.areas), theirs.equilibria.map((e) => e.areas), 1e-9).problems, [], file);
       if (file !== 'two_inlet_bay_system.toml') continue;  // (the page's panel once: its search takes seconds)
       await loadFile(page, file, readFileSync(path));
