@@ -194,7 +194,7 @@ int Run(const EvolveOptions& o) {
     return true;
   });
   if (rc != ExitOk || o.plot.empty()) return rc;
-  try {
+  return WritePlots([&] {
     const auto files = PlotFiles(o.plot, storms.has_value());
     PlotAreaHistory(files[0].second, *c, *plan, *history);
     if (storms) {
@@ -202,14 +202,7 @@ int Run(const EvolveOptions& o) {
       PlotClosureProbability(files[2].second, *c, *storms);
     }
     for (const auto& f : files) std::cerr << "zefcalc: wrote " << f.second << "\n";
-  } catch (const PlotError& e) {
-    Complain(e.what());
-    return ExitFailure;
-  } catch (const OutputFileError& e) {
-    Complain(e.what());
-    return ExitFailure;
-  }
-  return ExitOk;
+  });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #define ZEFCALC_TOOLS_ZEFCALC_OPTION_VALUES_H
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -42,6 +43,12 @@ bool ParseOverrides(const std::vector<std::string>& sets,
 // PlotOptionOk - whether a --plot FILE (when given) ends in .png or .svg;
 // false after saying so.
 bool PlotOptionOk(const std::string& plot);
+
+// WritePlots - runs `draw`, which draws a command's --plot files and says
+// each one it wrote. ExitOk, or ExitFailure after saying why when a plot
+// cannot be drawn (PlotError) or its file cannot be written
+// (OutputFileError); what `draw` wrote before the failure stays said.
+int WritePlots(const std::function<void()>& draw);
 
 // The --format value (already one of table, json, csv).
 Format FormatOf(const std::string& name);

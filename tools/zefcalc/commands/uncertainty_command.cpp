@@ -266,7 +266,7 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
     return true;
   });
   if (rc != ExitOk || o.plot.empty()) return rc;
-  try {
+  return WritePlots([&] {
     PlotStableAreaHistogram(o.plot, *inputs, result);
     std::cerr << "zefcalc: wrote " << o.plot << "\n";
     if (o.sobol) {
@@ -276,14 +276,7 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
       PlotSobolIndices(sobolPath, names, result, options.confidence);
       std::cerr << "zefcalc: wrote " << sobolPath << "\n";
     }
-  } catch (const PlotError& e) {
-    Complain(e.what());
-    return ExitFailure;
-  } catch (const OutputFileError& e) {
-    Complain(e.what());
-    return ExitFailure;
-  }
-  return ExitOk;
+  });
 }
 
 }  // namespace zef::cli
