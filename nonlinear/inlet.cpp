@@ -36,6 +36,7 @@ SectionResult SectionFromNetwork(const InletCase& c, const NetworkResult& r) {
   const BasinResult& b = r.basins.at(0);
   s.area = c.area;
   s.ampRatio = b.ampRatio;
+  s.mainAmpRatio = b.mainAmpRatio;
   s.bayRange = b.range;
   s.seaRange = r.seaRange;
   s.peakFloodVel = ch.peakFloodVel;

@@ -38,6 +38,7 @@ struct InletCase {
 struct SectionResult {
   double area = 0.0;
   double ampRatio = 0.0;       // bay range / sea range
+  double mainAmpRatio = 0.0;   // main constituent's amplitude, bay / sea
   double bayRange = 0.0;       // highest minus lowest bay level, per main period
   double seaRange = 0.0;
   double peakFloodVel = 0.0;   // magnitudes

@@ -178,6 +178,12 @@ NetworkResult Solve(const Network& net, const SolverOptions& opt,
   for (std::size_t k = 0; k <= windows; ++k) {
     want.push_back(std::min(from + TwoPiExact * static_cast<double>(k), to));
   }
+  // Then the Fourier analysis's equal steps over the window (dense output:
+  // samples do not change the integration's steps).
+  const std::size_t fourierFirst = want.size();
+  const std::size_t fourierCount = FourierSamplesPerPeriod * windows;
+  for (std::size_t j = 0; j < fourierCount; ++j)
+    want.push_back(from + span * static_cast<double>(j) / static_cast<double>(fourierCount));
   std::vector<std::size_t> order(want.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(),
@@ -256,6 +262,23 @@ NetworkResult Solve(const Network& net, const SolverOptions& opt,
   res.windowStart = (sea.IsRecord() ? net.sea.record.time.front() : 0.0) + from / w;
   res.windowLength = span / w;
 
+  // The main constituent's Fourier coefficient of a level over the window,
+  // as a magnitude: |sum level_j exp(-i tau_j)| * 2 / N.
+  const auto mainAmplitude = [&](const auto& levelAt) {
+    double c = 0.0, s = 0.0;
+    std::size_t used = 0;
+    for (std::size_t j = 0; j < fourierCount; ++j) {
+      const double tau = want[fourierFirst + j];
+      const double level = levelAt(fourierFirst + j, tau);
+      if (!std::isfinite(level)) continue;
+      c += level * std::cos(tau);
+      s += level * std::sin(tau);
+      ++used;
+    }
+    return used == fourierCount ? 2.0 * std::hypot(c, s) / static_cast<double>(used) : NaN;
+  };
+  const double seaMain = mainAmplitude([&](std::size_t, double tau) { return sea.Level(tau); });
+
   // Basins.
   res.basins.resize(nb);
   for (std::size_t k = 0; k < nb; ++k) {
@@ -283,6 +306,12 @@ NetworkResult Solve(const Network& net, const SolverOptions& opt,
     }
     b.range = H * rangeSum / static_cast<double>(windows);
     b.ampRatio = rangeSum / seaRangeSum * H;
+    b.mainAmpRatio = H *
+                     mainAmplitude([&](std::size_t wantIndex, double) {
+                       const std::vector<double>* x = sampleOf(wantIndex);
+                       return x != nullptr ? (*x)[c] : NaN;
+                     }) /
+                     seaMain;
     b.lagHighWater = lags > 0 ? (lagSum / lags) * (180.0 / Pi) : NaN;
     b.meanLevel = H * o.integral[c] / span;
   }

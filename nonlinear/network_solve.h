@@ -21,7 +21,13 @@
 //  - meanVelocity, meanLevel: means over the window;
 //  - a basin's range: per main period of the window the highest minus the
 //    lowest level, averaged; ampRatio: that over the same of the common sea
-//    tide (factor 1, lag 0); lagHighWater: from each main period's highest
+//    tide (factor 1, lag 0); mainAmpRatio: the amplitude of the basin
+//    level's main constituent over the sea's, each the first Fourier
+//    coefficient over the window (whole main periods) by the trapezoid rule
+//    on FourierSamplesPerPeriod equal steps of the dense output, exact for a
+//    periodic tide up to the aliasing of the 255th and 257th harmonics and
+//    the dense output's error (the solver's tolerance), for a record a
+//    projection that other frequencies leak into; lagHighWater: from each main period's highest
 //    sea level to the basin's highest level within half a main period of
 //    it, in degrees of the main constituent (-180 .. 180, negative when the
 //    basin's high water comes first), averaged;
@@ -66,8 +72,12 @@ struct ChannelResult {
   Series velocity{};
 };
 
+// Samples per main period of the Fourier analysis of mainAmpRatio.
+constexpr std::size_t FourierSamplesPerPeriod = 256;
+
 struct BasinResult {
-  double ampRatio = 0.0;
+  double ampRatio = 0.0;      // range over the sea's range
+  double mainAmpRatio = 0.0;  // main constituent's amplitude over the sea's
   double lagHighWater = 0.0;  // degrees
   double range = 0.0;
   double meanLevel = 0.0;

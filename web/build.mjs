@@ -40,6 +40,20 @@ await build({
   logLevel: 'warning',
   outfile: join(out, 'explorer.js'),
 });
+// The worker of the slower models' runs (src/worker.js): the glue and the
+// module's bytes again, so that it too fetches nothing but itself.
+await build({
+  entryPoints: [join(here, 'src', 'worker.js')],
+  bundle: true,
+  format: 'iife',
+  minify: true,
+  target: ['chrome100', 'firefox100', 'safari15'],
+  alias: { 'zefcalc-core': core, 'zefcalc-core-wasm': wasm },
+  loader: { '.wasm': 'binary' },
+  legalComments: 'eof',
+  logLevel: 'warning',
+  outfile: join(out, 'explorer-worker.js'),
+});
 await build({
   entryPoints: [join(here, 'src', 'explorer.css')],
   bundle: true,

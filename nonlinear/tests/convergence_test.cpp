@@ -92,14 +92,15 @@ TEST(NonlinearConvergence, SweepOfTheTypicalEnglishInlet) {
 }
 
 // A short smooth channel into a large bay: the case where a looser
-// tolerance fails.
+// tolerance fails. Swept at areaScale 400 (129 steps, to the stop rule at
+// 51,000 m^2; the benchmark's 200 steps at 100 take too long for a test).
 TEST(NonlinearConvergence, SweepOfAWeaklyDampedInlet) {
   InletCase weak = TypicalSI(100.0);
   weak.channelLength = 100.0;
   weak.manningN = 0.02;
   weak.bayArea = 2e7;
   weak.perimeter = 200.0;
-  ExpectSweepConverged(weak, 100.0);
+  ExpectSweepConverged(weak, 400.0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 zef::study::CaseInputs BuildCase(zef::study::Mode mode, const pybind11::dict& values);
 pybind11::dict CaseDict(const zef::study::CaseInputs& inputs, zef::study::Mode mode);
 void BindStudies(pybind11::module_& m);
+void BindEvolution(pybind11::module_& m);  // evolution.cpp
 void BindCaseTools(pybind11::module_& m);
 
 #endif

@@ -21,6 +21,7 @@
 #include "study/case/case_parse.h"
 #include "study/runs/case_table.h"
 #include "study/case/case_warnings.h"
+#include "study/models/convention_warnings.h"
 #include "study/models/finite_answer.h"
 #include "study/case/keys.h"
 #include "study/models/model.h"
@@ -272,6 +273,10 @@ py::dict Section(const py::dict& values, const std::string& modelName) {
     r = study::RunSection(in, model);
   }
   RaiseIfNotFinite(study::SectionNotFinite(in, r));
+  for (const std::string& w : study::ConventionWarnings(
+           in, model, {study::ConventionUse::Section, study::Criterion::Flood, {}},
+           study::ModelSpelling::Python))
+    warnings.append(study::SnakeCaseKeys(w));
   py::dict d = SectionDict(in, r);
   d["warnings"] = warnings;
   return d;
@@ -291,6 +296,9 @@ py::dict Sweep(const py::dict& values, const std::string& modelName,
   }
   RaiseIfNotFinite(study::SweepNotFinite(in, r));
   if (const auto w = study::SweepPerimeter(in, r)) warnings.append(study::SnakeCaseKeys(w->Text()));
+  for (const std::string& w : study::ConventionWarnings(
+           in, model, {study::ConventionUse::Sweep, criterion, {}}, study::ModelSpelling::Python))
+    warnings.append(study::SnakeCaseKeys(w));
   const auto k = static_cast<std::size_t>(r.steps);
   py::dict d;
   d["inputs"] = InputsDict(in, study::Mode::Sweep);
@@ -720,5 +728,6 @@ PYBIND11_MODULE(_zefcalc, m) {
   m.def("units", &Units, py::arg("unit_system"),
         "Unit symbols of lengths, areas and velocities in a unit system.");
   BindStudies(m);
+  BindEvolution(m);
   BindCaseTools(m);
 }

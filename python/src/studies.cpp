@@ -14,6 +14,7 @@
 
 #include "bindings.h"
 #include "study/calibration/calibration.h"
+#include "study/models/convention_warnings.h"
 #include "study/models/model_registry.h"
 #include "study/models/quantities.h"
 #include "study/uncertainty/uncertainty.h"
@@ -23,6 +24,17 @@ namespace py = pybind11;
 namespace {
 
 namespace study = zef::study;
+
+// The library's conventions that decide this use of the model, in Python's
+// spelling.
+py::list ConventionWarningList(const study::CaseInputs& in, const study::Model& model,
+                               const study::ConventionQuery& use) {
+  py::list out;
+  for (const std::string& w :
+       study::ConventionWarnings(in, model, use, study::ModelSpelling::Python))
+    out.append(study::SnakeCaseKeys(w));
+  return out;
+}
 
 // "lagHighWater" -> "lag_high_water".
 std::string Snake(const std::string& camel) {
@@ -130,6 +142,9 @@ py::dict Calibrate(const py::dict& values, const std::vector<std::string>& fit,
     request.targets.push_back({*q, value, sd});
   }
   const study::CaseInputs in = BuildCase(study::Mode::Section, values);
+  study::ConventionQuery use{study::ConventionUse::Calibration, study::Criterion::Flood, {}};
+  for (const study::Target& t : request.targets) use.targets.push_back(t.quantity);
+  py::list conventions = ConventionWarningList(in, model, use);
   study::CalibrationResult r;
   try {
     py::gil_scoped_release unlocked;
@@ -163,6 +178,10 @@ py::dict Calibrate(const py::dict& values, const std::vector<std::string>& fit,
   py::list notes;
   for (const std::string& n : r.notes) notes.append(PythonSpelling(n));
   d["notes"] = notes;
+  py::list misfits;
+  for (const std::string& m : r.misfits) misfits.append(PythonSpelling(m));
+  d["misfits"] = misfits;
+  d["warnings"] = conventions;
   d["inputs"] = CaseDict(r.fitted, study::Mode::Section);
   return d;
 }
@@ -178,6 +197,8 @@ py::dict Quantities(const py::dict& values, const std::string& modelName) {
   py::dict d;
   for (study::Quantity each : study::AllQuantities())
     if (q.Offers(each)) d[py::str(Snake(study::QuantityName(each)))] = q.Get(each);
+  d["warnings"] = ConventionWarningList(
+      in, model, {study::ConventionUse::Quantities, study::Criterion::Flood, {}});
   return d;
 }
 
@@ -225,6 +246,8 @@ py::dict BlockDict(const study::SampleBlock& b) {
   d["values"] = values;
   d["valid"] = Flags(b.valid);
   d["stable"] = Flags(b.stable);
+  d["last_stable"] = Flags(b.lastStable);
+  d["converged"] = Flags(b.converged);
   d["area"] = Doubles(b.area);
   d["velocity"] = Doubles(b.velocity);
   d["f_a"] = Doubles(b.fA);
@@ -241,6 +264,8 @@ study::SampleBlock BlockOf(const py::dict& d) {
   b.values = ToDoubles(d["values"]);
   b.valid = ToFlags(d["valid"]);
   b.stable = ToFlags(d["stable"]);
+  b.lastStable = ToFlags(d["last_stable"]);
+  b.converged = ToFlags(d["converged"]);
   b.area = ToDoubles(d["area"]);
   b.velocity = ToDoubles(d["velocity"]);
   b.fA = ToDoubles(d["f_a"]);
@@ -295,6 +320,8 @@ class UncertaintyStudy {
     d["refused"] = r.refused;
     d["stable_samples"] = r.stableSamples;
     d["probability_stable"] = r.probabilityStable;
+    d["probability_last_crossing_stable"] = r.probabilityLastCrossingStable;
+    d["unconverged"] = r.unconverged;
     d["stable_area"] = quantiles(r.stableArea);
     d["stable_velocity"] = quantiles(r.stableVelocity);
     d["deterministic_stable"] = r.deterministicStable;

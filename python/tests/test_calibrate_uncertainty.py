@@ -91,7 +91,8 @@ def test_same_bits_locally_in_any_chunks_and_on_a_cluster():
         assert other.stable_area.equals(local.stable_area)
         assert other.probability_stable == local.probability_stable
     assert list(local.samples.columns) == ["manning_n", "loss_exit", "valid", "stable",
-                                           "stable_area", "stable_velocity"]
+                                           "stable_area", "stable_velocity",
+                                           "last_crossing_stable", "converged"]
     assert list(local.sobol.index) == ["manning_n", "loss_exit"]
     # The summary is the samples' own.
     stable = local.samples[local.samples.stable]
@@ -110,3 +111,21 @@ def test_uncertainty_refusals():
         zefcalc.uncertainty(distributions=DISTS, samples=0, **INLET)
     with pytest.raises(ValueError, match="sampling"):
         zefcalc.uncertainty(distributions=DISTS, samples=4, sampling="sobol", **INLET)
+
+
+def test_a_fit_that_misses_a_target_raises_unless_allowed():
+    targets = {"amp_ratio": (0.5, 0.01), "lag_high_water": (10.0, 1.0)}
+    with pytest.raises(ValueError, match="least-squares fit misses amp_ratio: achieved"):
+        zefcalc.calibrate(fit="manning_n", targets=targets, **SECTION)
+    c = zefcalc.calibrate(fit="manning_n", targets=targets, allow_misfit=True, **SECTION)
+    assert any(n.startswith("misses lag_high_water: achieved") for n in c.notes)
+
+
+def test_the_library_convention_is_warned_of_where_it_decides():
+    with pytest.warns(zefcalc.InputWarning, match="overtide .* model=\"harmonic\""):
+        zefcalc.quantities(**SECTION)
+    import warnings
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        zefcalc.quantities(model="harmonic", **SECTION)
+        zefcalc.calibrate(fit="manning_n", targets={"amp_ratio": 0.9}, **SECTION)

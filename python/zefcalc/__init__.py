@@ -25,6 +25,10 @@ The inlet model of the ZefCalc library, from Python:
 - :func:`system` takes a system of several inlets and basins (the nonlinear
   model): every equilibrium of the inlets' areas with its stability, and the
   flow field of two inlets.
+- :func:`evolve` follows the inlet's area through time under the littoral
+  drift (van de Kreeke's law), with events, dredging, trends and random
+  storms: the history, the time scales of its equilibria, and with storms
+  the probability of closure and the quantiles of the area by year.
 
 Each of them takes ``model="nonlinear"`` for the nonlinear inlet model
 beside the library's linearised one: quadratic friction and the channel's
@@ -67,6 +71,7 @@ from ._calibrate import (FIT_INPUTS, QUANTITIES, Calibration, RelationFit, calib
 from ._uncertainty import Uncertainty, uncertainty
 from ._system import FlowField, System, system
 from ._grid import grid
+from ._evolve import Evolution, evolve
 
 __all__ = [
     "section",
@@ -86,6 +91,8 @@ __all__ = [
     "FIT_INPUTS",
     "QUANTITIES",
     "system",
+    "evolve",
+    "Evolution",
     "units",
     "Section",
     "Sweep",
@@ -120,6 +127,6 @@ MAX_SWEEP_STEPS: int = _zefcalc.MAX_SWEEP_STEPS
 # Shown, documented and pickled as members of the package itself.
 for _public in (Equilibrium, Section, Sweep, NonlinearSection, NonlinearSweep, section,
                 sweep, study, units, FlowField, System, system, read_case, fit_relation,
-                RelationFit, grid):
+                RelationFit, grid, Evolution, evolve):
     _public.__module__ = __name__
 del _public

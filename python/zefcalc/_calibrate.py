@@ -8,7 +8,7 @@ from typing import Any, Dict, Mapping, Optional, Sequence, Tuple, Union
 import math
 
 from ._cases import (_case_values, _inputs_with_record, _is_number, _sea_level, _type_name,
-                     _with_defaults)
+                     _warn, _with_defaults)
 from ._loading import _zefcalc, np
 
 __all__ = ["calibrate", "quantities", "Calibration", "FIT_INPUTS", "QUANTITIES",
@@ -91,6 +91,7 @@ def calibrate(
     fit: Union[str, Sequence[str]],
     targets: Mapping[str, Measurement],
     model: str = "linear",
+    allow_misfit: bool = False,
     **inputs: Any,
 ) -> Calibration:
     """Fit inputs of a section case to measurements.
@@ -114,6 +115,9 @@ def calibrate(
             ``lag_high_water`` [degrees of the main period].
         model: ``"linear"`` (the library's model, the default) or
             ``"nonlinear"``.
+        allow_misfit: return a least-squares fit that misses a target by
+            more than its uncertainty (1e-6 relative without one) instead
+            of raising ValueError; the misses are then in ``notes``.
         **inputs: the section case, as :func:`zefcalc.section` takes it
             (with its defaults).
 
@@ -125,7 +129,8 @@ def calibrate(
     Raises:
         ValueError: an input out of range, a target that is not finite, or
             a target no value of the input reaches (with the range that is
-            reachable); ``fit`` or ``targets`` empty.
+            reachable); ``fit`` or ``targets`` empty; a fit that misses a
+            target (unless ``allow_misfit``).
         TypeError: a target or an input of the wrong type (a number as
             text, say).
     """
@@ -136,6 +141,13 @@ def calibrate(
     with _sea_level(values) as record:
         d = _zefcalc.calibrate(_case_values(values), names, _targets(targets), model)
     d["inputs"] = _inputs_with_record(dict(d["inputs"]), record, inputs.get("sea_level"))
+    _warn(d["warnings"])
+    misfits = list(d["misfits"])
+    if misfits and not allow_misfit:
+        raise ValueError("no values of the fitted inputs meet every target; the "
+                         "least-squares fit misses " + "; ".join(misfits) +
+                         " (allow_misfit=True returns this fit)")
+    d["notes"] = list(d["notes"]) + ["misses " + m for m in misfits]
     return Calibration(
         fitted=dict(d["fitted"]), achieved=dict(d["achieved"]), residual=dict(d["residual"]),
         standard_errors=dict(d["standard_errors"]) if d["standard_errors"] is not None else None,
@@ -154,7 +166,9 @@ def quantities(*, model: str = "linear", **inputs: Any) -> Dict[str, float]:
     """
     values = _with_defaults(inputs)
     with _sea_level(values):
-        return dict(_zefcalc.quantities(_case_values(values), model))
+        d = dict(_zefcalc.quantities(_case_values(values), model))
+    _warn(d.pop("warnings"))
+    return d
 
 
 @dataclass(frozen=True)

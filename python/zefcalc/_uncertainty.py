@@ -24,16 +24,18 @@ DistributionSpec = Union[str, Sequence[Any]]
 class Uncertainty:
     """The result of :func:`uncertainty`.
 
-    The stable area of a sample is the area of the library's crossing (the
-    last crossing of the stability diagram) when it is stable: the peak
-    velocity falls through the equilibrium velocity there.
+    A sample is stable when its stability diagram has at least one stable
+    equilibrium (the peak velocity falls through the equilibrium velocity
+    there); its stable area is the largest one. Whether the library's
+    crossing (the last one of the diagram) is itself stable is counted apart.
 
     Attributes:
         samples: one row per sample, indexed by the sample's number
             (``sample``, 0, 1, ...): the sampled inputs, ``valid`` (inputs in their allowed range), ``stable``,
             ``stable_area`` and ``stable_velocity`` (NaN without a stable
-            area).
-        probability_stable: share of the valid samples with a stable area.
+            area), ``last_crossing_stable`` and ``converged``.
+        probability_stable: share of the valid samples with at least one
+            stable equilibrium.
         stable_area: the 5, 25, 50, 75 and 95 % quantiles of the stable
             area over the stable samples, a Series indexed ``q05`` ...
             ``q95``.
@@ -47,6 +49,10 @@ class Uncertainty:
             ``total_low``, ``total_high``); else None.
         sobol_rows: rows the indices rest on (every evaluation stable).
         refused: samples whose inputs fell outside their allowed range.
+        probability_last_crossing_stable: share of the valid samples whose
+            last crossing (the library's) is stable.
+        unconverged: valid samples whose sweep did not converge at every
+            step (the nonlinear model).
     """
 
     samples: "pandas.DataFrame"
@@ -58,6 +64,8 @@ class Uncertainty:
     sobol: Optional["pandas.DataFrame"]
     sobol_rows: int
     refused: int
+    probability_last_crossing_stable: float = float("nan")
+    unconverged: int = 0
 
 
 _DISTRIBUTION_FORMS = ('"kind:p1,p2,..." (such as "lognormal:0.03,0.25") or a sequence '
@@ -188,6 +196,8 @@ def uncertainty(
     frame["stable_area"] = np.where(stable, np.concatenate([p["area"] for p in parts]), np.nan)
     frame["stable_velocity"] = np.where(stable, np.concatenate([p["velocity"] for p in parts]),
                                         np.nan)
+    frame["last_crossing_stable"] = np.concatenate([p["last_stable"] for p in parts])
+    frame["converged"] = np.concatenate([p["converged"] for p in parts])
     sobol_frame = None
     if sobol:
         sobol_frame = pd.DataFrame(
@@ -201,4 +211,6 @@ def uncertainty(
                                   dtype=np.float64),
         deterministic_area=r["deterministic_area"] if stable_case else None,
         deterministic_velocity=r["deterministic_velocity"] if stable_case else None,
-        sobol=sobol_frame, sobol_rows=r["sobol_rows"], refused=r["refused"])
+        sobol=sobol_frame, sobol_rows=r["sobol_rows"], refused=r["refused"],
+        probability_last_crossing_stable=r["probability_last_crossing_stable"],
+        unconverged=r["unconverged"])

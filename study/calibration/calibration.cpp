@@ -558,7 +558,28 @@ CalibrationResult Calibrate(const CaseInputs& inputs, const CalibrationRequest& 
                                  ? SolveOne(inputs, request, eval)
                                  : SolveLeastSquares(inputs, request, eval);
   result.evaluations = eval.evaluations();
+  result.misfits = Misfits(request, result);
   return result;
+}
+
+std::vector<std::string> Misfits(const CalibrationRequest& request,
+                                 const CalibrationResult& result) {
+  std::vector<std::string> out;
+  for (std::size_t k = 0; k < request.targets.size() && k < result.residuals.size(); ++k) {
+    const Target& t = request.targets[k];
+    const double miss = std::fabs(result.residuals[k]);
+    const double allowed = t.uncertainty ? *t.uncertainty : MisfitTolerance * std::fabs(t.value);
+    if (miss <= allowed) continue;
+    std::string s = std::string(QuantityName(t.quantity)) + ": achieved " +
+                    Short(result.achieved[k]) + " against " + Short(t.value);
+    if (t.uncertainty)
+      s += " +- " + Short(*t.uncertainty) + " (" + Short(miss / *t.uncertainty) +
+           " standard deviations off)";
+    else
+      s += " (" + Short(miss / std::fabs(t.value)) + " relative)";
+    out.push_back(s);
+  }
+  return out;
 }
 
 }  // namespace zef::study

@@ -104,9 +104,22 @@ struct CalibrationResult {
   int evaluations = 0;                    // model evaluations in all
   std::string method;                     // "toms748" or "levenberg-marquardt"
   std::vector<std::string> notes;         // e.g. a quantity not monotone
+  std::vector<std::string> misfits;       // Misfits of this result
 };
 
-// Calibrate - the fit of a checked section case. Throws CalibrationError
+// A target without an uncertainty counts as met within this share of it.
+constexpr double MisfitTolerance = 1e-6;
+
+// Misfits - the targets that the fit misses by more than their uncertainty
+// (or MisfitTolerance relative without one), each as one line for the
+// user: "ampRatio: achieved 0.8 against 0.7 +- 0.01 (10 standard
+// deviations off)". Empty when every target is met. A least-squares fit
+// of more targets than inputs that cannot meet them all is a compromise:
+// the front ends refuse it unless asked to report it.
+std::vector<std::string> Misfits(const CalibrationRequest& request,
+                                 const CalibrationResult& result);
+
+// Calibrate - the fit of a checked section case, its misfits listed. Throws CalibrationError
 // for a request that cannot be met (an unreachable target, fewer targets
 // than inputs, an input or quantity given twice, a quantity the model does
 // not give).

@@ -216,7 +216,8 @@ std::optional<CaseInputs> ReadCaseText(std::string_view text,
                                        const std::vector<KeyOverride>& overrides,
                                        std::vector<std::string>& errors,
                                        std::vector<std::string>* warnings,
-                                       const std::string& baseDir) {
+                                       const std::string& baseDir,
+                                       const std::vector<std::string>& passOver) {
   toml::table table;
   std::string source(text);
   Verbatim verbatim;
@@ -258,7 +259,8 @@ std::optional<CaseInputs> ReadCaseText(std::string_view text,
   // messages follow the file and "given twice" points at the later line.
   std::vector<std::pair<std::string, const toml::node*>> entries;
   for (const auto& [key, node] : table)
-    entries.emplace_back(std::string(key.str()), &node);
+    if (std::find(passOver.begin(), passOver.end(), key.str()) == passOver.end())
+      entries.emplace_back(std::string(key.str()), &node);
   std::stable_sort(entries.begin(), entries.end(),
                    [](const auto& a, const auto& b) {
                      const toml::source_position pa = a.second->source().begin;

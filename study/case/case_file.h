@@ -32,13 +32,16 @@ namespace zef::study {
 // tables, [[constituent]], each with amplitude, period and phase. On
 // problems returns nullopt with every message in `errors`. The case's
 // warnings (CaseBuilder::Warnings), placed as the errors are, go to
-// `warnings` when it is given.
+// `warnings` when it is given. The top-level names in `passOver` (tables
+// that another reader takes, such as a study's own [evolution]) are left
+// alone.
 std::optional<CaseInputs> ReadCaseText(std::string_view text,
                                        const std::string& origin, Mode mode,
                                        const std::vector<KeyOverride>& overrides,
                                        std::vector<std::string>& errors,
                                        std::vector<std::string>* warnings = nullptr,
-                                       const std::string& baseDir = std::string());
+                                       const std::string& baseDir = std::string(),
+                                       const std::vector<std::string>& passOver = {});
 
 // LoadCase - ReadCaseText of the file at `path`, with the file's directory
 // as baseDir; a file that cannot be read is one more message.

@@ -160,6 +160,73 @@ std::string SnakeCaseKeys(std::string_view text) {
   return out;
 }
 
+namespace {
+
+struct EvolutionKeyInfo {
+  EvolutionKey key;
+  const char* camel;
+  const char* snake;
+};
+
+constexpr std::array<EvolutionKeyInfo, EvolutionKeyCount> kEvolutionKeys = {{
+    {EvolutionKey::LittoralDrift, "littoralDrift", "littoral_drift"},
+    {EvolutionKey::TransportExponent, "transportExponent", "transport_exponent"},
+    {EvolutionKey::StartArea, "startArea", "start_area"},
+    {EvolutionKey::Years, "years", "years"},
+    {EvolutionKey::ClosedArea, "closedArea", "closed_area"},
+    {EvolutionKey::OutputStep, "outputStep", "output_step"},
+    {EvolutionKey::DredgeToArea, "dredgeToArea", "dredge_to_area"},
+    {EvolutionKey::DredgeVolumePerYear, "dredgeVolumePerYear", "dredge_volume_per_year"},
+    {EvolutionKey::TideAmpTrend, "tideAmpTrend", "tide_amp_trend"},
+    {EvolutionKey::BayAreaTrend, "bayAreaTrend", "bay_area_trend"},
+    {EvolutionKey::ChannelLengthTrend, "channelLengthTrend", "channel_length_trend"},
+    {EvolutionKey::StormRate, "stormRate", "storm_rate"},
+    {EvolutionKey::StormVolume, "stormVolume", "storm_volume"},
+    {EvolutionKey::Histories, "histories", "histories"},
+    {EvolutionKey::Seed, "seed", "seed"},
+}};
+
+}  // namespace
+
+const std::array<EvolutionKey, EvolutionKeyCount>& AllEvolutionKeys() {
+  static const std::array<EvolutionKey, EvolutionKeyCount> keys = [] {
+    std::array<EvolutionKey, EvolutionKeyCount> k{};
+    for (std::size_t i = 0; i < kEvolutionKeys.size(); ++i) k[i] = kEvolutionKeys[i].key;
+    return k;
+  }();
+  return keys;
+}
+
+const char* EvolutionKeyName(EvolutionKey key, KeyStyle style) {
+  const EvolutionKeyInfo& info = kEvolutionKeys[static_cast<std::size_t>(key)];
+  return style == KeyStyle::Camel ? info.camel : info.snake;
+}
+
+std::optional<EvolutionKey> EvolutionKeyFromName(std::string_view name) {
+  for (const EvolutionKeyInfo& info : kEvolutionKeys)
+    if (name == info.camel || name == info.snake) return info.key;
+  return std::nullopt;
+}
+
+std::string EvolutionKeyUnit(EvolutionKey key, std::int32_t unitSystem) {
+  const std::string length = LengthUnit(unitSystem);
+  switch (key) {
+    case EvolutionKey::LittoralDrift:
+    case EvolutionKey::DredgeVolumePerYear: return std::string(VolumeUnit(unitSystem)) + "/year";
+    case EvolutionKey::StartArea:
+    case EvolutionKey::ClosedArea:
+    case EvolutionKey::DredgeToArea: return AreaUnit(unitSystem);
+    case EvolutionKey::Years:
+    case EvolutionKey::OutputStep: return "year";
+    case EvolutionKey::TideAmpTrend:
+    case EvolutionKey::ChannelLengthTrend: return length + "/year";
+    case EvolutionKey::BayAreaTrend: return std::string(AreaUnit(unitSystem)) + "/year";
+    case EvolutionKey::StormRate: return "1/year";
+    case EvolutionKey::StormVolume: return VolumeUnit(unitSystem);
+    default: return "";
+  }
+}
+
 std::string BuiltInRelations() {
   return std::to_string(FirstBuiltInRelation) + ".." +
          std::to_string(LastBuiltInRelation);

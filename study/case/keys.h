@@ -92,6 +92,40 @@ std::optional<Key> KeyFromName(std::string_view name);
 // front ends whose callers spell the keys in snake_case (Python).
 std::string SnakeCaseKeys(std::string_view text);
 
+// --- The evolution study's inputs: the [evolution] table of a case file
+// (study/evolution/), in either spelling like the case's keys, and the
+// fields of its [[event]] tables.
+enum class EvolutionKey : int {
+  LittoralDrift,        // M, the littoral drift that silts the channel, > 0 [L^3/year]
+  TransportExponent,    // p of (uhat / ueq)^p, > 0 (default 3)
+  StartArea,            // the area at year 0, > 0 (default the stable equilibrium)
+  Years,                // the horizon, > 0 [year]
+  ClosedArea,           // closed below this area, > 0 (default the sweep's first trial area)
+  OutputStep,           // the spacing of the reported times, > 0 [year] (default years / 100)
+  DredgeToArea,         // dredging keeps the area at or above this, > 0
+  DredgeVolumePerYear,  // or dredges this volume every year, > 0 [L^3/year]
+  TideAmpTrend,         // d tideAmp / dt [L/year]
+  BayAreaTrend,         // d bayArea / dt [L^2/year]
+  ChannelLengthTrend,   // d channelLength / dt [L/year]
+  StormRate,            // storms per year (Poisson), >= 0
+  StormVolume,          // the volume a storm deposits: a distribution (distributions.h)
+  Histories,            // Monte Carlo histories, 1 .. 10^7 (default 1000)
+  Seed,                 // the seed of the storms' draws, an integer >= 0 (default 1)
+};
+constexpr int EvolutionKeyCount = 15;
+const std::array<EvolutionKey, EvolutionKeyCount>& AllEvolutionKeys();
+// "littoralDrift" / "littoral_drift".
+const char* EvolutionKeyName(EvolutionKey key, KeyStyle style = KeyStyle::Camel);
+std::optional<EvolutionKey> EvolutionKeyFromName(std::string_view name);
+// The unit of the key's value, "m^3/year", "m^2", "year", "1/year"; "" when
+// dimensionless.
+std::string EvolutionKeyUnit(EvolutionKey key, std::int32_t unitSystem);
+
+// The fields of one [[event]] table: the year it happens, and either the
+// volume it deposits in the channel [L^3] or the area it leaves [L^2]
+// ("toArea" / "to_area").
+constexpr const char* EventFields[] = {"year", "volume", "toArea"};
+
 // --- The relation sets: 0..3 are built into the model; any other 32-bit
 // value selects the custom relation A = prismCoef * P^prismExp.
 constexpr std::int32_t FirstBuiltInRelation = 0;

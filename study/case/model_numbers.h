@@ -39,6 +39,14 @@ inline double StopVelocity(std::int32_t unitSystem) {
   return zef::UnitConstants(unitSystem).stopVelocity;
 }
 
+// The library's conventions that its answers depend on (model/constants.h):
+// the bay overtide's fixed lag, and the friction constants of a section and
+// of a sweep step in feet.
+using zef::Lag2Offset;
+using zef::PiF;
+using zef::SectionFrictionConst;
+using zef::SweepFrictionEnglish;
+
 // The built-in area-prism relations in decimal, c and m (model/constants.h).
 using zef::BuiltInRelationCount;
 using zef::BuiltInRelationDecimals;

@@ -48,12 +48,13 @@ nl::InletCase InletCaseOf(const CaseInputs& in, double area) {
 }
 
 // The nonlinear model's section in the study's record: its figures under
-// their one name each (ampRatio: bay range over sea range).
+// their one name each (ampRatio: the main constituent's amplitude ratio, as
+// every model gives it; rangeRatio: bay range over sea range).
 SectionResult FromSection(const nl::SectionResult& s) {
   SectionResult r;
   r.model = NonlinearModel().Name();
   r.hydRadius = s.hydRadius;
-  r.ampRatio = s.ampRatio;
+  r.ampRatio = s.mainAmpRatio;
   r.equilVel = s.equilVel;
   r.areaOut = s.area;
   r.timeAxis = s.timeAxis;
@@ -70,6 +71,7 @@ SectionResult FromSection(const nl::SectionResult& s) {
   f.Set(Figure::KingK2, s.kingK2);
   f.Set(Figure::BayRange, s.bayRange);
   f.Set(Figure::SeaRange, s.seaRange);
+  f.Set(Figure::RangeRatio, s.ampRatio);
   f.Set(Figure::MeanBayLevel, s.meanBayLevel);
   f.Set(Figure::MeanVelocity, s.meanVelocity);
   if (s.riverFlow != 0.0) f.Set(Figure::RiverFlow, s.riverFlow);
@@ -123,9 +125,9 @@ class Nonlinear final : public Model {
     return r;
   }
 
-  // The measurable figures are the section's own: its ampRatio is the bay
-  // range over the sea range (for the harmonic tide of one constituent the
-  // amplitude ratio), the continuous figures come from its periodic state,
+  // The measurable figures are the section's own: its ampRatio is the main
+  // constituent's amplitude ratio (Fourier analysis over the period), the
+  // continuous figures come from its periodic state,
   // and peakVel is the largest half-hourly sample as the library takes it.
   SectionQuantities Quantities(const CaseInputs& in) const override {
     return FigureQuantities(Section(in));

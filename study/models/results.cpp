@@ -66,6 +66,7 @@ const FigureNames& FigureName(Figure figure) {
       {"kingK2", "king_k2", nullptr, nullptr},
       {"bayRange", "bay_range", nullptr, nullptr},
       {"seaRange", "sea_range", nullptr, nullptr},
+      {"rangeRatio", "range_ratio", nullptr, nullptr},
       {"meanBayLevel", "mean_bay_level", nullptr, nullptr},
       {"meanVelocity", "mean_velocity", nullptr, nullptr},
       {"riverFlow", "river_flow", nullptr, nullptr},

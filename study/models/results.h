@@ -40,13 +40,14 @@ enum class Figure : std::size_t {
   KeuleganK,
   KingK1,
   KingK2,
-  BayRange,      // highest minus lowest level
+  BayRange,      // highest minus lowest level, per main period (mean)
   SeaRange,
+  RangeRatio,    // BayRange / SeaRange (ampRatio is the main constituent's)
   MeanBayLevel,
   MeanVelocity,
   RiverFlow,
 };
-inline constexpr std::size_t FigureCount = 12;
+inline constexpr std::size_t FigureCount = 13;
 
 // The names of a figure: JSON/CSV (camelCase) and Python (snake_case), and
 // the names the nonlinear model's figures had before (JSON and Python),

@@ -87,7 +87,74 @@ std::vector<AreaRange> ReadSweep(const SweepResult& result) {
   const std::size_t last = static_cast<std::size_t>(r.steps) - 1;
   const std::size_t first = static_cast<std::size_t>(r.firstCarryingStep);
   return ReadEquilibria(r.equilibria, r.sweepArea[first], r.sweepArea[last],
-                        r.peakVel[first] < r.equilVel[first]);
+                        CriterionVelocity(r)[first] < r.equilVel[first]);
+}
+
+namespace {
+
+// A smaller areaScale for a sweep whose short side spans `steps` steps: one
+// that gives it about ten, to one significant digit, rounded down.
+double SmallerScale(double scale, std::size_t steps) {
+  const double want = scale * static_cast<double>(std::max<std::size_t>(steps, 1)) / 10.0;
+  const double decade = std::pow(10.0, std::floor(std::log10(want)));
+  return std::floor(want / decade) * decade;
+}
+
+}  // namespace
+
+std::string SamplesCaveat(const SweepResult& result, const std::string& areaUnit,
+                          const std::string& velocityUnit) {
+  const SweepResult& r = result;
+  // The steps that cannot carry a river come first and show no curve.
+  if (r.firstCarryingStep < 0 || r.steps - r.firstCarryingStep < 2) return {};
+  const std::size_t lo = static_cast<std::size_t>(r.firstCarryingStep);
+  const std::size_t n = static_cast<std::size_t>(r.steps);
+  const SweepArray V = CriterionVelocity(r);
+  for (std::size_t i = lo; i < n; ++i)
+    if (!std::isfinite(V[i]) || !std::isfinite(r.equilVel[i]) || !std::isfinite(r.sweepArea[i]))
+      return {};
+  std::size_t top = lo;
+  for (std::size_t i = lo + 1; i < n; ++i)
+    if (V[i] > V[top]) top = i;
+  const std::string a = " " + areaUnit, v = " " + velocityUnit;
+  const double scale = 10.0 * (r.sweepArea[1] - r.sweepArea[0]);
+  std::string why;
+  std::size_t shortSide = 0;
+  const auto steep = [&](std::size_t from, std::size_t to, const char* verb) {
+    const std::size_t steps = to - from;
+    if (steps == 0 || steps >= static_cast<std::size_t>(ResolvedSteps)) return false;
+    if (!(std::fabs(V[to] - V[from]) > 0.5 * V[top])) return false;
+    why = std::string("the peak velocity ") + verb + " from " + FormatForReading(V[from]) +
+          " to " + FormatForReading(V[to]) + v + " within " + Counted(steps, "step", "steps") +
+          " (" + FormatForReading(r.sweepArea[from]) + " to " + FormatForReading(r.sweepArea[to]) +
+          a + "), so equilibria there may be missed or misplaced";
+    shortSide = steps;
+    return true;
+  };
+  if (!steep(lo, top, "rises") && !steep(top, n - 1, "falls")) {
+    const double gap = r.equilVel[top] - V[top];
+    double change = 0.0;
+    if (top > lo) change = std::max(change, std::fabs(V[top] - V[top - 1]));
+    if (top + 1 < n) change = std::max(change, std::fabs(V[top + 1] - V[top]));
+    if (gap > 0.0 && gap < change) {
+      why = "the peak velocity's largest sample, " + FormatForReading(V[top]) + v + " at " +
+            FormatForReading(r.sweepArea[top]) + a + ", is below the equilibrium velocity (" +
+            FormatForReading(r.equilVel[top]) + v + ") by less than it changes over one step, "
+            "so the curve may cross it twice between samples";
+      shortSide = 1;
+    }
+  }
+  if (why.empty()) return {};
+  return "the samples cannot show the curve: " + why +
+         "; no verdict. Sweep again with a smaller areaScale (e.g. --set areaScale=" +
+         FormatForReading(SmallerScale(scale, shortSide)) + ")";
+}
+
+std::string SweepReading(const SweepResult& result, const std::string& areaUnit,
+                         const std::string& velocityUnit) {
+  std::string caveat = SamplesCaveat(result, areaUnit, velocityUnit);
+  if (!caveat.empty()) return caveat;
+  return ReadingSentence(ReadSweep(result), areaUnit);
 }
 
 std::string RiverSentence(const SweepResult& result, std::int32_t unitSystem) {

@@ -10,7 +10,9 @@
 //
 // ReadEquilibria turns the list (increasing area, kinds alternating as the
 // crossing search finds them) into those ranges, in increasing area; the
-// sentence is what the tool prints after "Reading: ". StartSentence reads
+// sentence is what the tool prints after "Reading: ". Each equilibrium's
+// area is its refined one where the sweep found it (BestArea), else the
+// interpolated one. StartSentence reads
 // the same ranges at one starting area. Areas are in the case's unit of
 // area; nothing here depends on the unit system but the unit text passed in.
 #ifndef ZEFCALC_STUDY_READING_H
@@ -40,15 +42,15 @@ struct AreaRange {
 // Without an equilibrium the curves do not cross and one range covers the
 // sweep: it closes when the peak velocity stays below the equilibrium
 // velocity (`peakBelow`, as at the first step), else it grows. No range at
-// all when the sweep's ends are not finite. Non-finite equilibria are
-// skipped.
+// all when the sweep's ends are not finite. Equilibria without a finite
+// area are skipped.
 std::vector<AreaRange> ReadEquilibria(const std::vector<Equilibrium>& equilibria,
                                       double firstArea, double lastArea,
                                       bool peakBelow);
 
 // ReadSweep - ReadEquilibria of a sweep: its equilibria over the areas it
-// swept, the curves' order at the first step deciding a diagram without a
-// crossing. No range for a sweep without a step.
+// swept, the order of the criterion's curve and the equilibrium velocity at
+// the first step deciding a diagram without a crossing. No range for a sweep without a step.
 std::vector<AreaRange> ReadSweep(const SweepResult& result);
 
 // RiverSentence - for a sweep whose first steps cannot carry the river
@@ -79,6 +81,41 @@ std::string StartSentence(const std::vector<AreaRange>& ranges, double area,
 // one larger settles at 270 m^2 (stable)". Empty when there is no range.
 std::string ReadingSentence(const std::vector<AreaRange>& ranges,
                             const std::string& areaUnit);
+
+// What the samples of a sweep can show. The reading above trusts the
+// equilibria between samples; it is only as good as the samples' view of
+// the criterion's peak-velocity curve V (CriterionVelocity). Two ways the
+// samples fail, both seen on real inlets at a coarse areaScale:
+//
+//  1. Too steep a side: V rises to its largest sample, or falls from it, by
+//     more than half of that sample within fewer than ResolvedSteps steps.
+//     The crossings on that side are then placed by a straight line across
+//     a curve that bends (the typical inlet at areaScale 2500 gives its
+//     unstable equilibrium at 239 m^2 where it lies at 58.35), or missed.
+//     A side that the sweep does not reach (V largest at its last step, or
+//     at its first) is not judged.
+//  2. A hidden pair: at V's largest sample V is below the equilibrium
+//     velocity E by less than V changes over a neighbouring step, so the
+//     top of the curve between two samples may reach E and cross it twice
+//     (the typical inlet at areaScale 3000 scours at 200 m^2 though no
+//     sample shows it).
+//
+// SamplesCaveat - why the samples of the sweep cannot support a verdict, as
+// the tool prints it after "Reading: ", with a smaller areaScale to sweep
+// again; empty when neither fault shows (or the sweep has fewer than two
+// finite steps). E.g. "the samples cannot show the curve: the peak velocity
+// rises from 0.1757 to 0.959 m/s within 1 step (3 to 303 m^2), so
+// equilibria there may be missed or misplaced; no verdict. Sweep again
+// with a smaller areaScale (e.g. --set areaScale=300)". The areaScale of
+// the sweep is read from its steps, 0.1 areaScale apart.
+constexpr int ResolvedSteps = 3;
+std::string SamplesCaveat(const SweepResult& result, const std::string& areaUnit,
+                          const std::string& velocityUnit);
+
+// SweepReading - what follows "Reading: " for a sweep: the caveat when there
+// is one, else ReadingSentence of ReadSweep. Empty without a step.
+std::string SweepReading(const SweepResult& result, const std::string& areaUnit,
+                         const std::string& velocityUnit);
 
 }  // namespace zef::study
 

@@ -502,6 +502,21 @@ SystemEquilibria FindSystemEquilibria(const SystemModel& model,
         ++out.candidatesLost;
         continue;
       }
+      // Newton's method may leave the cell and the search range: a root
+      // there is not of the range asked for (a perimeter, say, that only
+      // holds areas up to areaMax), and an equilibrium in range may hide
+      // next to it. It is counted, not listed.
+      bool inRange = true;
+      for (std::size_t j = 0; j < scans[si].inlets.size(); ++j) {
+        const std::vector<double>& axis = scans[si].x[j];
+        const double slack = 1e-9 * (axis.back() - axis.front());
+        inRange = inRange && roots[ci].x[j] >= axis.front() - slack &&
+                  roots[ci].x[j] <= axis.back() + slack;
+      }
+      if (!inRange) {
+        ++out.outsideRange;
+        continue;
+      }
       bool seen = false;
       for (std::size_t m : mine) seen = seen || SameRootAs(roots[m].x, roots[ci].x);
       if (!seen) mine.push_back(ci);

@@ -16,7 +16,8 @@
 //     cell's bracket; for more, Newton's method on r(x) = 0 from the cell's
 //     centre with a forward-difference Jacobian and a backtracking line
 //     search on |r|, until max |r_i| <= tolerance;
-//  4. the roots found twice (within 1e-5 in every ln A) kept once.
+//  4. the roots found twice (within 1e-5 in every ln A) kept once, and
+//     those beyond an open inlet's search range counted and left out.
 // Roots closer together than the grid's spacing (the spacing is reported)
 // can be missed where r keeps its sign over every corner of a cell; a finer
 // grid (`points`) finds them.
@@ -95,6 +96,9 @@ struct SystemEquilibria {
   long long evaluations = 0;   // network solves in all
   int unconverged = 0;         // of them, without a periodic state
   int candidatesLost = 0;      // candidates from which no root was found
+  // Roots found beyond an open inlet's search range (areaMin .. areaMax),
+  // left out of `equilibria`.
+  int outsideRange = 0;
 };
 
 // FindSystemEquilibria - every equilibrium, as above.

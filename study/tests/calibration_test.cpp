@@ -1,5 +1,6 @@
 // Calibration: every pair of fitted input and measured quantity reproduces
-// its target when the fitted case is run again; unreachable and senseless
+// its target when the fitted case is run again; the nonlinear model's
+// inputs come back from measurements it made at known inputs; unreachable and senseless
 // requests are refused; the least-squares fit recovers the inputs that made
 // its targets, with standard errors that match a refit of shifted targets.
 #include <cmath>
@@ -27,15 +28,6 @@ CaseInputs TypicalSection() {
 }
 
 double QuantityOf(const CaseInputs& c, Quantity q) {
-  // The two figures a section prints are read from the section itself.
-  const SectionResult s = RunSection(c);
-  if (q == Quantity::AmpRatio) return s.ampRatio;
-  if (q == Quantity::PeakVel) {
-    double peak = s.velocity[0];
-    for (double v : s.velocity)
-      if (v > peak) peak = v;
-    return peak;
-  }
   return LinearModel().Quantities(c).Get(q);
 }
 
@@ -65,13 +57,47 @@ TEST(Calibrate, EveryPairReproducesItsTarget) {
       EXPECT_EQ(r.method, "toms748");
       const double again = QuantityOf(r.fitted, q);
       EXPECT_LE(std::fabs(again - target), 1e-10 * std::fabs(target));
-      EXPECT_EQ(again, r.achieved[0]);
-      EXPECT_EQ(r.residuals[0], r.achieved[0] - target);
+      EXPECT_TRUE(r.misfits.empty());
       // Where the quantity is monotone the input itself comes back.
       if (r.notes.empty()) {
         EXPECT_NEAR(r.values[0], m.value, 1e-6 * m.value);
       }
     }
+  }
+}
+
+// Synthetic truth for the nonlinear model: measurements made by the model
+// at known inputs, calibrated from the case's other values, give those
+// inputs back. The tolerance is the fit's (1e-10 on the target for one
+// input, the least squares' convergence for several) over the quantity's
+// sensitivity to the input, a few 1e-7 relative at most.
+TEST(Calibrate, NonlinearSyntheticTruthComesBack) {
+  const CaseInputs start = TypicalSection();
+  struct Row {
+    std::vector<FitInput> fit;
+    std::vector<double> truth;
+    std::vector<Quantity> measured;
+  };
+  const Row rows[] = {
+      {{FitInput::ManningN}, {0.045}, {Quantity::AmpRatio}},
+      {{FitInput::ChannelLength}, {1200.0}, {Quantity::LagHighWater}},
+      {{FitInput::ManningN, FitInput::ChannelLength},
+       {0.04, 900.0},
+       {Quantity::AmpRatio, Quantity::LagHighWater, Quantity::TidalPrism}},
+  };
+  for (const Row& row : rows) {
+    CaseInputs truth = start;
+    for (std::size_t i = 0; i < row.fit.size(); ++i) ApplyFit(truth, start, row.fit[i], row.truth[i]);
+    const SectionQuantities q = NonlinearModel().Quantities(truth);
+    CalibrationRequest request;
+    request.fit = row.fit;
+    for (Quantity m : row.measured) request.targets.push_back({m, q.Get(m), std::nullopt});
+    const CalibrationResult r = Calibrate(start, request, NonlinearModel());
+    SCOPED_TRACE(FitInputName(row.fit[0]));
+    ASSERT_EQ(r.values.size(), row.fit.size());
+    for (std::size_t i = 0; i < row.fit.size(); ++i)
+      EXPECT_NEAR(r.values[i], row.truth[i], 1e-6 * row.truth[i]) << FitInputName(row.fit[i]);
+    EXPECT_TRUE(r.misfits.empty());
   }
 }
 

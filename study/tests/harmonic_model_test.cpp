@@ -254,6 +254,29 @@ TEST(RefinedEquilibria, TheSameForAnySweepStep) {
   }
 }
 
+TEST(RefinedEquilibria, TheNonlinearModelsTooForAnySweepStep) {
+  // The same for the nonlinear model, whose sweep steps start from their
+  // neighbours' states while the refinement evaluates fresh sections: the
+  // refined areas agree to its tolerance, and a fresh section there has
+  // its flood peak at the equilibrium velocity.
+  std::vector<std::vector<Equilibrium>> found;
+  for (double scale : {100.0, 1000.0}) {
+    CaseInputs c = TypicalInlet();
+    c.areaScale = scale;
+    found.push_back(RunSweep(c, NonlinearModel()).equilibria);
+    ASSERT_EQ(found.back().size(), 2u) << scale;
+  }
+  for (std::size_t k = 0; k < 2; ++k) {
+    ASSERT_TRUE(found[0][k].refined && found[1][k].refined);
+    EXPECT_NEAR(found[1][k].refinedArea, found[0][k].refinedArea,
+                1e-9 * found[0][k].refinedArea);
+    CaseInputs at = TypicalInlet();
+    at.area = found[0][k].refinedArea;
+    const SectionResult s = RunSection(at, NonlinearModel());
+    EXPECT_NEAR(*s.figures.Get(Figure::FloodPeakVel), s.equilVel, 1e-9 * s.equilVel);
+  }
+}
+
 TEST(RefinedEquilibria, NotWhereTheLibrarysCurveJumps) {
   // examples/last_crossing_unstable.toml: the library's peak curve crosses
   // the equilibrium velocity three times, once by a jump where 4 beta

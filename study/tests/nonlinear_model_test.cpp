@@ -188,8 +188,8 @@ TEST(NonlinearModel, JsonOfASectionNamesItsFigures) {
       "command",      "inputs",       "units",        "model",        "hydRadius",
       "ampRatio",     "equilVel",     "areaOut",      "floodPeakVel", "peakFloodVel",
       "ebbPeakVel",   "peakEbbVel",   "tidalPrism",   "lagHighWater", "keuleganK",
-      "kingK1",       "kingK2",       "bayRange",     "seaRange",     "meanBayLevel",
-      "meanVelocity", "converged",
+      "kingK1",       "kingK2",       "bayRange",     "seaRange",     "rangeRatio",
+      "meanBayLevel", "meanVelocity", "converged",
       "timeAxis",    "seaTide",     "bayTide",      "velocity"};
   EXPECT_EQ(keys, want);
   // A river flow is listed where the case has one, in the inputs and the

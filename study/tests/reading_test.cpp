@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "study/runs/run.h"
+#include "typical_case.h"
 
 namespace zef::study {
 namespace {
@@ -156,6 +161,76 @@ TEST(Reading, ReadSweepTakesTheSweptEnds) {
   EXPECT_EQ(ranges[0].from, 0.1);
   EXPECT_EQ(ranges[0].to, 20.1);
   EXPECT_EQ(ranges[0].fate, Fate::Closes);
+}
+
+// The flood peak of a section of the typical inlet against its equilibrium
+// velocity: > 0 where it scours.
+double ScourMargin(double area) {
+  CaseInputs c = testing::TypicalInlet();
+  c.area = area;
+  const SectionResult s = RunSection(c);
+  return *std::max_element(s.velocity.begin(), s.velocity.end()) - s.equilVel;
+}
+
+TEST(Reading, NoVerdictTheSamplesCannotShow) {
+  // The typical inlet's true equilibria are 58.35 m^2 (unstable) and 270
+  // m^2 (stable), as a fine sweep shows. Coarse sweeps gave false verdicts:
+  // at 3000 "any swept area tends to close", though a section at 200 m^2
+  // scours; at 1e5 "settles at 2818 m^2", where a section silts; at 2500
+  // and 1000 the unstable area 239 and 80.9 m^2.
+  EXPECT_GT(ScourMargin(200), 0.2);
+  EXPECT_LT(ScourMargin(2818), -0.5);
+  struct Row {
+    double areaScale;
+    const char* says;  // in the caveat; nullptr: a verdict
+  };
+  const Row rows[] = {
+      {100, nullptr},
+      {1000, "rises from 0.08455 to 1.464 m/s within 1 step (1 to 101 m^2)"},
+      {2500, "e.g. --set areaScale=200"},
+      {3000, "rises from 0.1757 to 0.959 m/s within 1 step (3 to 303 m^2), so equilibria there "
+             "may be missed or misplaced; no verdict. Sweep again with a smaller areaScale (e.g. "
+             "--set areaScale=300)"},
+      {1e5, "falls from 1.46 to 0.02791 m/s within 1 step (100 to 10100 m^2)"},
+  };
+  for (const Row& row : rows) {
+    CaseInputs c = testing::TypicalInlet();
+    c.areaScale = row.areaScale;
+    const SweepResult r = RunSweep(c);
+    const std::string reading = SweepReading(r, "m^2", "m/s");
+    if (row.says == nullptr) {
+      EXPECT_EQ(SamplesCaveat(r, "m^2", "m/s"), "") << row.areaScale;
+      EXPECT_EQ(reading, ReadingSentence(ReadSweep(r), "m^2"));
+      EXPECT_NE(reading.find("settles at 270 m^2 (stable)"), std::string::npos) << reading;
+    } else {
+      EXPECT_EQ(reading.rfind("the samples cannot show the curve: ", 0), 0u) << reading;
+      EXPECT_NE(reading.find(row.says), std::string::npos) << row.areaScale << ": " << reading;
+      EXPECT_EQ(reading.find("settles"), std::string::npos) << reading;
+    }
+  }
+}
+
+TEST(Reading, APairOfCrossingsMayHideBetweenSamples) {
+  // The largest sample is 0.05 below the equilibrium velocity, and the
+  // curve moves 0.3 per step about it: its top may reach above.
+  SweepResult r;
+  r.steps = 9;
+  r.sweepArea = {1, 11, 21, 31, 41, 51, 61, 71, 81};
+  r.peakVel = {0.1, 0.3, 0.5, 0.7, 0.95, 0.65, 0.45, 0.3, 0.2};
+  r.equilVel.fill(1.0);
+  EXPECT_NE(SweepReading(r, "m^2", "m/s")
+                .find("the peak velocity's largest sample, 0.95 m/s at 41 m^2, is below the "
+                      "equilibrium velocity (1 m/s) by less than it changes over one step"),
+            std::string::npos);
+  // Well below it, the curve cannot reach it: the inlet closes.
+  r.equilVel.fill(2.0);
+  EXPECT_EQ(SamplesCaveat(r, "m^2", "m/s"), "");
+  EXPECT_NE(SweepReading(r, "m^2", "m/s").find("tends to close"), std::string::npos);
+  // A curve still rising at the last step has no fall to judge.
+  r.steps = 6;
+  r.peakVel = {0.1, 0.4, 0.7, 1.0, 1.3, 1.5};
+  r.equilVel.fill(1.0);
+  EXPECT_EQ(SamplesCaveat(r, "m^2", "m/s"), "");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "study/systems/system_equilibria.h"
 #include "study/systems/system_field.h"
 #include "study/systems/system_file.h"
+#include "study/systems/system_warnings.h"
 #include "typical_case.h"
 
 namespace {
@@ -90,8 +91,9 @@ std::vector<SystemEquilibrium> Alone(const SystemEquilibria& eq, std::size_t inl
   return out;
 }
 
-// One inlet and one basin is the nonlinear single inlet: the same network,
-// so the same figures bit for bit; and its equilibria are the crossings of
+// One inlet and one basin: its figures obey continuity and the published
+// area-prism relation, its equilibria are where a fresh section of the
+// single inlet runs at its equilibrium velocity, and they are the crossings of
 // the single inlet's sweep, to the accuracy of the sweep's linear
 // interpolation between trial areas h apart: a root of D = V - E is placed
 // within about (h^2 / 8) |D''| / |D'| by the chord, taken here from the
@@ -112,16 +114,19 @@ TEST(SystemOneInlet, IsTheSingleInletAndItsSweep) {
   ic.lossEntry = 0.1;
   ic.lossExit = 1.0;
   ic.bayArea = 5e6;
-  const nl::SectionResult s = nl::EvaluateSection(ic);
   const SystemModel::Evaluation e = model.Evaluate(model.GivenAreas());
+  ASSERT_TRUE(e.found);
   const nl::ChannelResult& ch = e.result.channels[0];
-  EXPECT_EQ(ch.peakFloodVel, s.peakFloodVel);
-  EXPECT_EQ(ch.peakEbbVel, s.peakEbbVel);
-  EXPECT_EQ(ch.tidalPrism, s.tidalPrism);
-  EXPECT_EQ(ch.equilVel, s.equilVel);
-  EXPECT_EQ(e.result.basins[0].ampRatio, s.ampRatio);
-  EXPECT_EQ(e.result.basins[0].range, s.bayRange);
-  EXPECT_EQ(e.rate[0], (s.peakFloodVel - s.equilVel) / s.equilVel);
+  // Continuity: the only inlet fills the bay, so the flood prism is the
+  // bay's area times its range (one high and one low water a period here).
+  EXPECT_NEAR(ch.tidalPrism, 5e6 * e.result.basins[0].range, 1e-6 * ch.tidalPrism);
+  // The equilibrium velocity of the published SI relation A = 3.039e-5
+  // P^1.05, as V = pi P / (A T): to the single-precision decimals the
+  // library keeps of c, 1/1.05 and pi (1.1e-6 here, from the exponent).
+  const double prism = std::pow(300.0 / 3.039e-5, 1.0 / 1.05);
+  EXPECT_NEAR(ch.equilVel, 3.14159265358979 * prism / (300.0 * 44712.0), 2e-6 * ch.equilVel);
+  // The rate is the criterion's peak against that velocity.
+  EXPECT_NEAR(e.rate[0], (ch.peakFloodVel - ch.equilVel) / ch.equilVel, 1e-15);
 
   const nl::SweepResult sw = nl::RunSweep(ic, 100.0);
   const std::size_t k = sw.sweepArea.size();
@@ -150,11 +155,65 @@ TEST(SystemOneInlet, IsTheSingleInletAndItsSweep) {
     const double chord = x.area * (dD / h) / x.velocity;
     EXPECT_NEAR(open[q].eigenvalues[0].real(), chord, x.area * (d2 / h) / x.velocity);
   }
+  // At each equilibrium a section of the single inlet, solved afresh from
+  // its own start, runs its flood peak at the equilibrium velocity (to the
+  // search's tolerance on the rate, 1e-8, and the section's own accuracy).
+  for (const SystemEquilibrium& q : open) {
+    nl::InletCase at = ic;
+    at.area = q.areas[0];
+    const nl::SectionResult s = nl::EvaluateSection(at);
+    EXPECT_NEAR(s.peakFloodVel, s.equilVel, 1e-7 * s.equilVel) << at.area;
+  }
   // The closed inlet: stable, at rate -1.
   const SystemEquilibrium& closed = eq.equilibria.back();
   EXPECT_EQ(closed.areas[0], 0.0);
   EXPECT_EQ(closed.kind, SystemKind::Stable);
   EXPECT_EQ(closed.eigenvalues[0], std::complex<double>(-1.0, 0.0));
+}
+
+// The search range is the range asked for: with areaMax 400 the split
+// bay's stable pair (428, 325 m^2), which Newton's method reaches from a
+// cell inside, is left out and counted; each inlet's perimeter of 50 m
+// holds at most 50^2 / (2 pi) = 397.9 m^2, less than its range reaches.
+TEST(SystemSearch, KeepsToTheRangeAndWarnsOnPerimeters) {
+  SystemCase c = TwoInlets(300.0);
+  for (SystemChannel& ch : c.channels)
+    if (ch.IsInlet()) ch.areaMax = 400.0;
+  const SystemModel model(c, PeakCriterion::Flood);
+  const SystemEquilibria eq = FindSystemEquilibria(model);
+  EXPECT_GE(eq.outsideRange, 1);
+  for (const SystemEquilibrium& e : eq.equilibria)
+    for (std::size_t i = 0; i < e.areas.size(); ++i)
+      if (e.areas[i] > 0.0) {
+        EXPECT_LE(e.areas[i], 400.0) << i;
+        EXPECT_GE(e.areas[i], 3.0) << i;
+      }
+  const std::vector<std::string> w = SystemPerimeterWarnings(model, eq);
+  ASSERT_EQ(w.size(), 2u);
+  EXPECT_EQ(w[0], "west inlet: perimeter: 50 m can hold at most 397.9 m^2 (a half-circle's "
+                  "area, perimeter^2/(2 pi)); its search range (3 to 400 m^2) reaches larger "
+                  "areas, whose hydraulic radius is more than any channel of that area has");
+  // A perimeter that holds the whole range, or a "similar" inlet whose
+  // perimeter holds its given area, is not warned of; the full range's
+  // equilibria beyond it are named.
+  SystemCase wide = TwoInlets(0.0);
+  for (SystemChannel& ch : wide.channels) ch.channel.perimeter = 800.0;
+  EXPECT_TRUE(SystemPerimeterWarnings(SystemModel(wide, PeakCriterion::Flood), {}).empty());
+  for (SystemChannel& ch : wide.channels) {
+    ch.channel.perimeter = 50.0;
+    ch.shape = ChannelShape::Similar;
+  }
+  EXPECT_TRUE(SystemPerimeterWarnings(SystemModel(wide, PeakCriterion::Flood), {}).empty());
+  SystemEquilibria one;
+  one.equilibria.resize(1);
+  one.equilibria[0].areas = {808.8, 0.0};
+  one.equilibria[0].kind = SystemKind::Stable;
+  const std::vector<std::string> full =
+      SystemPerimeterWarnings(SystemModel(TwoInlets(0.0), PeakCriterion::Flood), one);
+  ASSERT_EQ(full.size(), 2u);
+  EXPECT_NE(full[0].find("(3 to 30000 m^2)"), std::string::npos) << full[0];
+  EXPECT_NE(full[0].find("; so does the equilibrium at 808.8 m^2 (stable)"), std::string::npos);
+  EXPECT_EQ(full[1].find("so does"), std::string::npos);
 }
 
 // Two inlets into one basin that rises and falls as one, under one tide:

@@ -242,9 +242,43 @@ TEST(Uncertainty, ZeroWidthIsTheDeterministicAnswer) {
   unstable.channelLength = 3000;
   unstable.bayArea = 1e6;
   const UncertaintyResult u = RunUncertainty(unstable, Inputs({"manningN=uniform:0.03,0.03"}), o);
-  EXPECT_EQ(u.probabilityStable, 0.0);
-  EXPECT_FALSE(u.deterministicStable);
-  EXPECT_TRUE(std::isnan(u.stableArea.values[2]));
+  EXPECT_EQ(u.probabilityLastCrossingStable, 0.0);
+  EXPECT_EQ(u.lastCrossingStableSamples, 0u);
+  EXPECT_EQ(u.unconverged, 0u);
+  // ... but an inlet opened between its two lower crossings settles at the
+  // stable one between them: each sample has a stable equilibrium. There
+  // the flood peak jumps from one hump of the double tide to the other:
+  // sections 3 % smaller scour (peak above the equilibrium velocity), 3 %
+  // larger silt (below).
+  EXPECT_EQ(u.probabilityStable, 1.0);
+  ASSERT_TRUE(u.deterministicStable);
+  const double a = u.deterministicArea;
+  EXPECT_EQ(u.stableArea.values[2], a);
+  const auto margin = [&](double area) {
+    CaseInputs c = unstable;
+    c.area = area;
+    const SectionResult section = RunSection(c);
+    const double peak = *std::max_element(section.velocity.begin(), section.velocity.end());
+    return (peak - section.equilVel) / section.equilVel;
+  };
+  EXPECT_GT(margin(0.97 * a), 0.0);
+  EXPECT_LT(margin(1.03 * a), 0.0);
+}
+
+TEST(Uncertainty, RefusesADistributionTheModelDropsWithout) {
+  // The linear model has no river: a river flow drawn per sample would be
+  // dropped and the probability be the riverless one's.
+  UncertaintyOptions o;
+  o.samples = 8;
+  for (const char* text : {"riverFlow=uniform:0,50", "riverFlow=normal:10,2"}) {
+    try {
+      RunUncertainty(TypicalInlet(), Inputs({text}), o);
+      ADD_FAILURE() << text << " was accepted";
+    } catch (const UncertaintyError& e) {
+      EXPECT_NE(std::string(e.what()).find("riverFlow: a distribution over it needs the nonlinear model"),
+                std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST(Uncertainty, SameBitsForAnyThreadsAndChunks) {
@@ -316,10 +350,17 @@ TEST(Uncertainty, SobolOfTheInletAndRefusedSamples) {
   plain.samples = 500;
   const UncertaintyResult n =
       RunUncertainty(TypicalInlet(), Inputs({"manningN=normal:0.005,0.01"}), plain);
-  EXPECT_GT(n.refused, 100u);
-  EXPECT_LT(n.refused, 250u);
-  EXPECT_EQ(n.probabilityStable,
-            static_cast<double>(n.stableSamples) / static_cast<double>(n.samples - n.refused));
+  // A Latin hypercube puts one point in each 1/500 stratum, so the count
+  // below zero is 500 Phi(-0.5) = 154.27 to within one.
+  const double below = 500 * 0.5 * std::erfc(0.5 / std::sqrt(2.0));
+  EXPECT_NEAR(static_cast<double>(n.refused), below, 1.0);
+  // Roughness under 0.03 leaves the typical inlet a stable area (its
+  // equilibria move, but the peak still rises above and falls below the
+  // equilibrium velocity): every valid sample is stable, and the last
+  // crossing with it.
+  EXPECT_EQ(n.probabilityStable, 1.0);
+  EXPECT_EQ(n.probabilityLastCrossingStable, 1.0);
+  EXPECT_EQ(n.stableSamples, n.samples - n.refused);
 }
 
 TEST(Uncertainty, RefusesBadRequests) {

@@ -73,6 +73,7 @@ ordered_json CalibrationJson(const CalibrationRequest& request, const Calibratio
     j["standardErrors"] = se;
   }
   j["notes"] = r.notes;
+  j["misfits"] = r.misfits;
   j["inputs"] = SectionInputs(r.fitted);
   return j;
 }
@@ -111,6 +112,10 @@ ordered_json UncertaintyJson(const CaseInputs& inputs,
   j["distributions"] = dists;
   j["refused"] = r.refused;
   j["probabilityStable"] = JsonNumber(r.probabilityStable);
+  j["stableSamples"] = r.stableSamples;
+  j["probabilityLastCrossingStable"] = JsonNumber(r.probabilityLastCrossingStable);
+  j["lastCrossingStableSamples"] = r.lastCrossingStableSamples;
+  j["unconverged"] = r.unconverged;
   j["stableArea"] = Quantiles(r.stableArea);
   j["stableVelocity"] = Quantiles(r.stableVelocity);
   j["deterministic"] = {{"stable", r.deterministicStable},

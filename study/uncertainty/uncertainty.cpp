@@ -19,7 +19,9 @@ constexpr const char* FrictionScaleName = "frictionScale";
 
 struct Outcome {
   bool valid = false;
-  bool stable = false;
+  bool stable = false;       // at least one stable equilibrium
+  bool lastStable = false;   // the library's crossing is stable
+  bool converged = true;
   double area = 0.0;
   double velocity = 0.0;
   // The Sobol output: the stable area, NaN without one.
@@ -45,15 +47,32 @@ Outcome Evaluate(const CaseInputs& base, const std::vector<UncertainInput>& unce
   if (!CheckCase(c, Mode::Sweep).empty()) return out;
   out.valid = true;
   const SweepResult r = RunSweep(c, model, Criterion::Flood, Refine::No);
-  // The library's crossing is the last equilibrium; stable when the peak
-  // velocity falls through the equilibrium velocity there.
-  if (r.crossingFound && !r.equilibria.empty() &&
-      r.equilibria.back().kind == EquilibriumKind::Stable) {
-    out.stable = true;
-    out.area = r.crossArea;
-    out.velocity = r.crossVel;
-  }
+  const StableArea s = StableAreaOf(r);
+  out.stable = s.stable;
+  out.lastStable = s.lastStable;
+  out.area = s.area;
+  out.velocity = s.velocity;
+  out.converged = Converged(r);
   return out;
+}
+
+// Refuses a distribution over a key that the model does not take at some
+// of its values (the river flow under the linear model, say): the samples
+// would drop it without a word. The case is probed at the distribution's
+// 5, 50 and 95 % quantiles.
+void CheckModelTakes(const CaseInputs& base, const std::vector<UncertainInput>& uncertain,
+                     const Model& model) {
+  for (const UncertainInput& u : uncertain) {
+    if (!u.key) continue;
+    const std::string name = KeyName(*u.key);
+    for (double level : {0.05, 0.5, 0.95}) {
+      CaseInputs probe = base;
+      SetValue(probe, *u.key, u.distribution.Quantile(level));
+      for (const CaseError& e : model.Refusals(probe))
+        if (e.key == name)
+          throw UncertaintyError(name + ": a distribution over it " + e.what);
+    }
+  }
 }
 
 void CheckInputs(const CaseInputs& base, const std::vector<UncertainInput>& uncertain,
@@ -77,6 +96,21 @@ void CheckInputs(const CaseInputs& base, const std::vector<UncertainInput>& unce
 }
 
 }  // namespace
+
+StableArea StableAreaOf(const SweepResult& r) {
+  StableArea s;
+  const Equilibrium* last = nullptr;
+  for (const Equilibrium& e : r.equilibria)
+    if (e.kind == EquilibriumKind::Stable && std::isfinite(BestArea(e))) last = &e;
+  if (last == nullptr) return s;
+  s.stable = true;
+  s.lastStable = r.crossingFound && !r.equilibria.empty() && last == &r.equilibria.back();
+  // The library's crossing where it is the stable one, bit for bit as the
+  // library gives it; else the study's own (refined where it could be).
+  s.area = s.lastStable ? r.crossArea : BestArea(*last);
+  s.velocity = s.lastStable ? r.crossVel : BestVelocity(*last);
+  return s;
+}
 
 std::string UncertainInput::Name() const {
   return key ? KeyName(*key) : FrictionScaleName;
@@ -127,6 +161,8 @@ SampleBlock ComputeSamples(const CaseInputs& inputs, const std::vector<Uncertain
   block.values.assign(count * D, 0.0);
   block.valid.assign(count, 0);
   block.stable.assign(count, 0);
+  block.lastStable.assign(count, 0);
+  block.converged.assign(count, 1);
   block.area.assign(count, 0.0);
   block.velocity.assign(count, 0.0);
   if (o.sobol) {
@@ -142,6 +178,8 @@ SampleBlock ComputeSamples(const CaseInputs& inputs, const std::vector<Uncertain
     const Outcome out = Evaluate(base, uncertain, a, model);
     block.valid[i] = out.valid ? 1 : 0;
     block.stable[i] = out.stable ? 1 : 0;
+    block.lastStable[i] = out.lastStable ? 1 : 0;
+    block.converged[i] = out.converged ? 1 : 0;
     block.area[i] = out.area;
     block.velocity[i] = out.velocity;
     if (!o.sobol) return;
@@ -172,14 +210,12 @@ UncertaintyAccumulator::UncertaintyAccumulator(const CaseInputs& inputs,
   // An input the model does not take would be dropped without a word.
   if (const std::string refused = Refusals(base, model); !refused.empty())
     throw UncertaintyError(refused);
+  CheckModelTakes(base, uncertain, model);
   result_.samples = o.samples;
-  const SweepResult r = RunSweep(base, model, Criterion::Flood, Refine::No);
-  if (r.crossingFound && !r.equilibria.empty() &&
-      r.equilibria.back().kind == EquilibriumKind::Stable) {
-    result_.deterministicStable = true;
-    result_.deterministicArea = r.crossArea;
-    result_.deterministicVelocity = r.crossVel;
-  }
+  const StableArea s = StableAreaOf(RunSweep(base, model, Criterion::Flood, Refine::No));
+  result_.deterministicStable = s.stable;
+  result_.deterministicArea = s.area;
+  result_.deterministicVelocity = s.velocity;
   // The Sobol sums are kept about the case's own stable area.
   sobol_ = SobolSums(uncertain.size(), o.sobol ? o.bootstrap : 0u, o.seed,
                      result_.deterministicStable ? result_.deterministicArea : 0.0);
@@ -188,12 +224,16 @@ UncertaintyAccumulator::UncertaintyAccumulator(const CaseInputs& inputs,
 void UncertaintyAccumulator::Add(const SampleBlock& b) {
   if (b.start != next_ || b.inputs != inputs_ || b.count > options_.samples - next_ ||
       b.valid.size() != b.count || b.values.size() != b.count * b.inputs ||
+      b.stable.size() != b.count || b.lastStable.size() != b.count ||
+      b.converged.size() != b.count ||
       (options_.sobol && b.fAB.size() != b.count * b.inputs))
     throw UncertaintyError("sample block " + std::to_string(b.start) + "+" +
                            std::to_string(b.count) + " does not follow sample " +
                            std::to_string(next_) + " of this study");
   for (std::size_t i = 0; i < b.count; ++i) {
     if (!b.valid[i]) ++result_.refused;
+    if (b.valid[i] && !b.converged[i]) ++result_.unconverged;
+    if (b.lastStable[i]) ++result_.lastCrossingStableSamples;
     if (b.stable[i]) {
       ++result_.stableSamples;
       result_.areas.Add(b.area[i]);
@@ -211,8 +251,12 @@ UncertaintyResult UncertaintyAccumulator::Result() const {
                            std::to_string(options_.samples) + " samples");
   UncertaintyResult r = result_;
   const std::uint64_t valid = r.samples - r.refused;
-  r.probabilityStable = valid > 0 ? static_cast<double>(r.stableSamples) / static_cast<double>(valid)
-                                  : std::numeric_limits<double>::quiet_NaN();
+  const auto share = [valid](std::uint64_t n) {
+    return valid > 0 ? static_cast<double>(n) / static_cast<double>(valid)
+                     : std::numeric_limits<double>::quiet_NaN();
+  };
+  r.probabilityStable = share(r.stableSamples);
+  r.probabilityLastCrossingStable = share(r.lastCrossingStableSamples);
   for (std::size_t k = 0; k < QuantileSet::Levels.size(); ++k) {
     r.stableArea.values[k] = r.areas.Quantile(QuantileSet::Levels[k]);
     r.stableVelocity.values[k] = velocities_.Quantile(QuantileSet::Levels[k]);
@@ -244,6 +288,8 @@ UncertaintyResult RunUncertainty(const CaseInputs& inputs,
                         block.values.begin() + static_cast<std::ptrdiff_t>((i + 1) * D));
         s.valid = block.valid[i] != 0;
         s.stable = block.stable[i] != 0;
+        s.lastStable = block.lastStable[i] != 0;
+        s.converged = block.converged[i] != 0;
         s.area = block.area[i];
         s.velocity = block.velocity[i];
         record(s);

@@ -1,13 +1,16 @@
 // How sure the stability verdict is: the inputs of a sweep case as
 // distributions (distributions.h), sampled (sampling.h), each sample swept.
 //
-// The stable area of a sample is the area of the library's crossing (the
-// last crossing of the peak-velocity and equilibrium-velocity curves) when
-// that crossing is stable, i.e. the peak velocity falls through the
-// equilibrium velocity there as the area grows (equilibria.h); its stable
-// velocity is the crossing's velocity. A sample without such a crossing
-// (the curves do not cross, or the last crossing is unstable) has no stable
-// area: the inlet closes or grows past the sweep.
+// A sample is stable when its sweep has at least one stable equilibrium,
+// where the peak velocity falls through the equilibrium velocity as the
+// area grows (equilibria.h): an inlet opened near it settles there. Its
+// stable area is the largest such equilibrium: the library's crossing (the
+// last crossing of the curves) when that is stable, else the study's own
+// equilibrium below it. A sample without any (the curves do not cross, or
+// cross only unstably) has no stable area: the inlet closes or grows past
+// the sweep. Whether the library's crossing itself is stable is counted
+// apart (probabilityLastCrossingStable): an inlet can settle at a stable
+// equilibrium below an unstable last crossing.
 //
 // RunUncertainty reports the share of samples with a stable area (of those
 // whose inputs are in range: a sample outside an input's allowed range, a
@@ -80,7 +83,9 @@ struct SampleRecord {
   std::uint64_t index = 0;
   std::vector<double> values;  // per input, in the order given
   bool valid = false;          // inputs in range
-  bool stable = false;
+  bool stable = false;         // at least one stable equilibrium
+  bool lastStable = false;     // the library's crossing is stable
+  bool converged = true;       // the model's sweep converged at every step
   double area = 0.0;           // stable area, if stable
   double velocity = 0.0;       // its velocity
 };
@@ -93,8 +98,13 @@ struct QuantileSet {
 struct UncertaintyResult {
   std::uint64_t samples = 0;
   std::uint64_t refused = 0;        // inputs out of range
-  std::uint64_t stableSamples = 0;
+  std::uint64_t stableSamples = 0;  // with at least one stable equilibrium
   double probabilityStable = 0.0;   // stable / (samples - refused)
+  std::uint64_t lastCrossingStableSamples = 0;  // the library's crossing stable
+  double probabilityLastCrossingStable = 0.0;   // those / (samples - refused)
+  // Samples in range whose sweep did not converge at every step (the
+  // nonlinear model): their figures are less accurate than stated.
+  std::uint64_t unconverged = 0;
   QuantileSet stableArea;
   QuantileSet stableVelocity;
   QuantileSketch areas;             // every stable area, for a histogram
@@ -115,11 +125,22 @@ struct SampleBlock {
   std::size_t inputs = 0;
   std::vector<double> values;            // count x inputs, row by row
   std::vector<unsigned char> valid;      // inputs in range
-  std::vector<unsigned char> stable;
+  std::vector<unsigned char> stable;     // at least one stable equilibrium
+  std::vector<unsigned char> lastStable; // the library's crossing stable
+  std::vector<unsigned char> converged;
   std::vector<double> area, velocity;    // 0 where not stable
   std::vector<double> fA, fB, fAB;       // with Sobol: the outputs of A, B
                                          // and A_B^i (count x inputs)
 };
+
+// The stable area of one sweep, as the study counts it (above).
+struct StableArea {
+  bool stable = false;      // at least one stable equilibrium
+  bool lastStable = false;  // the last crossing (the library's) is stable
+  double area = 0.0;        // the largest stable equilibrium's; 0 without
+  double velocity = 0.0;
+};
+StableArea StableAreaOf(const SweepResult& result);
 
 // ComputeSamples - the block's samples of the study (CheckUncertainty first).
 SampleBlock ComputeSamples(const CaseInputs& inputs, const std::vector<UncertainInput>& uncertain,

@@ -213,10 +213,10 @@ class BadInput(TempDir):
         ok = self.write("ok.csv", ",".join(SWEEP_KEYS) + "\n")
         for args, line in [
                 ([], "no subcommand given: use section, sweep, batch, calibrate, fit-relation, "
-                      "uncertainty or system (zefcalc --help says "
+                      "uncertainty, system or evolve (zefcalc --help says "
                      "what each does)"),
                 (["sweeep", case], 'unknown subcommand "sweeep" (the subcommands are section, '
-                                   "sweep, batch, calibrate, fit-relation, uncertainty and system)"),
+                                   "sweep, batch, calibrate, fit-relation, uncertainty, system and evolve)"),
                 (["--verbose"], "unknown option --verbose (zefcalc --help lists the options)"),
                 (["sweep"], "sweep: no case file given (zefcalc sweep CASE.toml, or - for "
                             "standard input)"),
@@ -511,6 +511,8 @@ class Equilibria(unittest.TestCase):
     def test_reading_follows_every_equilibrium(self):
         r = run("sweep", example("four_equilibria.toml"))
         self.assertEqual(r.returncode, 0, r.stderr)
+        # The reading takes the refined equilibria (10.63 and 38.3 m^2 where
+        # the interpolation between steps gives 10.64 and 38.29).
         self.assertIn("Reading: an inlet smaller than 10.63 m^2 (unstable) tends to "
                       "close; one between 10.63 and 26.54 m^2 settles at 20.81 m^2 "
                       "(stable); one larger than 26.54 m^2 settles at 38.3 m^2 "

@@ -50,9 +50,12 @@ int Run(int argc, char** argv) {
   const nl::SectionResult s = nl::EvaluateSection(c);
   nlohmann::ordered_json j;
   j["area"] = s.area;
-  j["ampRatio"] = s.ampRatio;
+  // ampRatio is every model's main-constituent ratio; the range ratio is
+  // the nonlinear model's rangeRatio.
+  j["ampRatio"] = s.mainAmpRatio;
   j["bayRange"] = s.bayRange;
   j["seaRange"] = s.seaRange;
+  j["rangeRatio"] = s.ampRatio;
   j["peakFloodVel"] = s.peakFloodVel;
   j["peakEbbVel"] = s.peakEbbVel;
   j["tidalPrism"] = s.tidalPrism;

@@ -23,6 +23,7 @@ EXAMPLES = ""
 
 UNCERTAIN = ["--dist", "manningN=lognormal:0.03,0.25", "-n", "4"]
 CALIBRATE = ["--fit", "manningN", "--target", "ampRatio=0.9"]
+EVOLVE = ["--set", "littoralDrift=1e5", "--set", "years=1"]
 
 # (what, arguments): each run names one file twice, as an input and an
 # output or as two outputs. Paths are relative to a directory holding:
@@ -68,6 +69,11 @@ CASES = [
      ["uncertainty", "case.toml", *UNCERTAIN, "--samples-out", "-", "-o", "-"]),
     ("system -o and --plot", ["system", "sys.toml", "-o", "F.png", "--plot", "F.png"]),
     ("system -o onto the system file", ["system", "sys.toml", "-o", "sys.toml"]),
+    ("evolve -o onto the case", ["evolve", "case.toml", *EVOLVE, "-o", "case.toml"]),
+    ("evolve -o onto the fan chart",
+     ["evolve", "case.toml", *EVOLVE, "--plot", "e.png", "-o", "e-fan.png"]),
+    ("evolve -o onto the closure plot",
+     ["evolve", "case.toml", *EVOLVE, "--plot", "e.svg", "-o", "e-closure.svg"]),
 ]
 
 

@@ -4,7 +4,7 @@ through the built binary.
 
     study_cli_test.py --zefcalc PATH --examples DIR [GROUP ...]
 
-GROUP is a test class name (Calibrate, FitRelation, Uncertainty); without
+GROUP is a test class name (Calibrate, FitRelation, Uncertainty, Conventions); without
 one every group runs. Standard library only.
 """
 import argparse
@@ -154,6 +154,34 @@ class Calibrate(TempDir):
                          "--target", "ampRatio=0.9"], "area: missing")
 
 
+    def test_a_fit_that_misses_its_targets_is_refused(self):
+        # One input cannot meet two targets 35 and 40 standard deviations
+        # away: exit 2 and no file, unless --allow-misfit.
+        section = example("typical_si_section.toml")
+        out = self.path("fitted.toml")
+        args = ["calibrate", section, "--fit", "manningN", "--target", "ampRatio=0.5+-0.01",
+                "--target", "lagHighWater=10+-1", "-o", out]
+        r = run(*args)
+        self.assertEqual(r.returncode, 2, r.stdout + r.stderr)
+        self.assertEqual(r.stdout, "")
+        self.assertIn("the least-squares fit misses\n  ampRatio: achieved 0.8468 against "
+                      "0.5 +- 0.01 (34.68 standard deviations off)", r.stderr)
+        self.assertIn("give --allow-misfit", r.stderr)
+        self.assertFalse(os.path.exists(out))
+        r = run(*args, "--allow-misfit")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("Misfit: lagHighWater: achieved 49.51 against 10 +- 1", r.stdout)
+        self.assertTrue(os.path.exists(out))
+        # Without an uncertainty a target is met to 1e-6 relative: two
+        # figures of one true inlet (manningN 0.05) are, from another start.
+        truth = self.json("section", section, "--set", "manningN=0.05")
+        d = self.json("calibrate", section, "--fit", "manningN",
+                      "--target", f"ampRatio={truth['ampRatio']!r}",
+                      "--target", f"peakVel={max(truth['velocity'])!r}")
+        self.assertAlmostEqual(d["fitted"]["manningN"], 0.05, delta=1e-8)
+        self.assertEqual(d["misfits"], [])
+
+
 class FitRelation(TempDir):
     def survey(self, name, coef, exp, scatter=()):
         lines = ["name,prism,area"]
@@ -220,6 +248,24 @@ class Uncertainty(TempDir):
         self.assertEqual(d["deterministic"]["area"], sweep["crossArea"])
         self.assertEqual(list(d["stableArea"]), ["q05", "q25", "q50", "q75", "q95"])
 
+    def test_a_stable_equilibrium_below_an_unstable_last_crossing_counts(self):
+        # The sweep reads: inlets of 20.8 to 27.2 m^2 settle at 24.36 m^2,
+        # while the last crossing (the library's) is unstable.
+        case = example("last_crossing_unstable.toml")
+        sweep = self.json("sweep", case)
+        stable = [e for e in sweep["equilibria"] if e["kind"] == "stable"]
+        self.assertEqual(len(stable), 1)
+        self.assertEqual(sweep["equilibria"][-1]["kind"], "unstable")
+        d = self.json("uncertainty", case, "--dist", "manningN=uniform:0.03,0.03", "-n", "20")
+        self.assertEqual(d["probabilityStable"], 1.0)
+        self.assertEqual(d["stableSamples"], 20)
+        self.assertEqual(d["probabilityLastCrossingStable"], 0.0)
+        self.assertEqual(d["unconverged"], 0)
+        self.assertEqual(d["stableArea"]["q50"], stable[0]["area"])
+        r = run("uncertainty", case, "--dist", "manningN=uniform:0.03,0.03", "-n", "20")
+        self.assertIn("Probability of a stable equilibrium      1  (20 of 20 samples)", r.stdout)
+        self.assertIn("Probability the last crossing is stable  0  (0 of 20 samples)", r.stdout)
+
     def test_same_bits_for_threads_and_chunks_and_every_sample(self):
         outs = []
         for extra in (["--threads", "1"], ["--threads", "4", "--chunk", "7"]):
@@ -236,7 +282,8 @@ class Uncertainty(TempDir):
         self.assertEqual(list(d["sobol"]["manningN"]),
                          ["first", "total", "firstInterval", "totalInterval"])
         rows = outs[0][1].splitlines()
-        self.assertEqual(rows[0], "index,manningN,lossExit,valid,stable,stableArea,stableVelocity")
+        self.assertEqual(rows[0], "index,manningN,lossExit,valid,stable,stableArea,stableVelocity,"
+                                  "lastCrossingStable,converged")
         self.assertEqual(len(rows), 121)
 
     def test_plots_and_refusals(self):
@@ -256,11 +303,52 @@ class Uncertainty(TempDir):
              "unknown model"),
             (["--dist", "manningN=uniform:0.02,0.04", "--set", "riverFlow=5"],
              "riverFlow: needs the nonlinear model"),
+            # A river drawn per sample would be dropped by the linear model.
+            (["--dist", "riverFlow=uniform:0,50"],
+             "riverFlow: a distribution over it needs the nonlinear model"),
             (["--dist", "manningN=uniform:0.02,0.04", "--samples-out", plot, "--plot", plot],
              "are the same file"),
         ]:
             with self.subTest(needle):
                 self.expect_bad(["uncertainty", case, *args], needle)
+
+
+class Conventions(TempDir):
+    OVERTIDE = "warning: {}: the library's linear model lags the bay's overtide (tideAmp2) by a fixed 184 degrees"
+    FEET = "the library's section uses the friction constant 8 of metres where its sweep uses 3.6"
+
+    def test_said_once_where_the_convention_decides_and_nowhere_else(self):
+        inlet, section = example("typical_si_inlet.toml"), example("typical_si_section.toml")
+        feet = self.write("feet.toml", INLET.replace('"SI"', '"English"'))
+        no_overtide = self.write("plain.toml", INLET.replace("tideAmp2 = 0.05", "tideAmp2 = 0"))
+        # (arguments, the case named, overtide warnings, feet warnings)
+        table = [
+            (["sweep", inlet], inlet, 0, 0),
+            (["sweep", inlet, "--criterion", "ebb"], inlet, 1, 0),
+            (["sweep", inlet, "--criterion", "max", "--model", "linear,harmonic,nonlinear"],
+             inlet, 1, 0),
+            (["sweep", inlet, "--criterion", "ebb", "--model", "harmonic"], inlet, 0, 0),
+            (["sweep", no_overtide, "--criterion", "ebb"], no_overtide, 0, 0),
+            (["section", section], section, 0, 0),
+            (["section", feet], feet, 0, 1),
+            (["section", feet, "--model", "harmonic"], feet, 0, 0),
+            (["sweep", feet], feet, 0, 0),
+            (["calibrate", section, "--fit", "manningN", "--target", "ampRatio=0.9"],
+             section, 0, 0),
+            (["calibrate", section, "--fit", "manningN", "--target", "lagHighWater=40"],
+             section, 1, 0),
+            (["calibrate", section, "--fit", "manningN", "--target", "lagHighWater=12",
+              "--model", "nonlinear"], section, 0, 0),
+        ]
+        for args, case, overtide, in_feet in table:
+            with self.subTest(args=args):
+                r = run(*args)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(r.stderr.count(self.OVERTIDE.format(case)), overtide, r.stderr)
+                self.assertEqual(r.stderr.count(self.FEET), in_feet, r.stderr)
+                if overtide:
+                    self.assertIn("compare --model harmonic (the same linearisation, the "
+                                  "overtide at its own phase) and --model nonlinear", r.stderr)
 
 
 def main():

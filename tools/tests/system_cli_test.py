@@ -63,6 +63,31 @@ class System(unittest.TestCase):
             self.assertIn(e["kind"], ("stable", "unstable", "saddle"))
             self.assertEqual(len(e["eigenvalues"]), 2)
 
+    def test_equilibria_keep_to_the_range_and_perimeters_are_warned_of(self):
+        # areaMax 400 on both inlets of the split bay: the stable pair near
+        # (428, 325 m^2) lies beyond it and is left out, said so; a
+        # perimeter of 50 m holds at most 397.9 m^2.
+        with open(example("split_bay_system.toml")) as f:
+            text = f.read()
+        text = text.replace('relationSet = 0', 'relationSet = 0\nareaMax = 400')
+        case = self.write("narrow.toml", text)
+        r = run("system", case, "--format", "json")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        j = json.loads(r.stdout)
+        for e in j["equilibria"]:
+            for name, a in e["areas"].items():
+                self.assertLessEqual(a, 400, (name, e))
+        self.assertIn("beyond an inlet's search range (areaMin to areaMax) and is left out",
+                      r.stderr)
+        for name in ("west inlet", "east inlet"):
+            self.assertIn(f"warning: {case}: {name}: perimeter: 50 m can hold at most 397.9 m^2 "
+                          "(a half-circle's area, perimeter^2/(2 pi)); its search range (3 to "
+                          "400 m^2) reaches larger areas", r.stderr)
+        wide = self.write("wide.toml", text.replace("perimeter = 50", "perimeter = 200"))
+        r = run("system", wide, *COARSE)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertNotIn("perimeter", r.stderr)
+
     def test_criterion_and_table(self):
         r = run("system", example("two_inlet_bay_system.toml"), "--criterion", "max", *COARSE)
         self.assertEqual(r.returncode, 0, r.stderr)

@@ -7,6 +7,7 @@
 //   zefcalc fit-relation INLETS.csv  the area-prism relation of a survey
 //   zefcalc uncertainty CASE.toml    how sure the stability verdict is
 //   zefcalc system SYSTEM.toml       several inlets: equilibria, flow diagram
+//   zefcalc evolve CASE.toml         the inlet's area through time
 //   zefcalc --version
 //
 // Exit codes: 0 success, 2 bad input (of any kind, also on the command
@@ -42,6 +43,7 @@ int Run(int argc, char** argv) {
     if (cl.fitRelationCmd->parsed()) return RunFitRelationCommand(cl.fitRelation);
     if (cl.uncertaintyCmd->parsed()) return RunUncertaintyCommand(cl.uncertainty);
     if (cl.system.app->parsed()) return cl.system.run();
+    if (cl.evolve.app->parsed()) return cl.evolve.run();
   } catch (const std::exception& e) {
     Complain(e.what());
     return ExitFailure;

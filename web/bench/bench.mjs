@@ -76,6 +76,45 @@ try {
   }, runs);
   console.log(`window.zefcalc.sweep alone: ${stats(compute.sweep)}`);
   console.log(`window.zefcalc.section alone: ${stats(compute.sec)}`);
+
+  // The nonlinear model, run in the worker: bursts of five slider moves 60
+  // ms apart (each making the run before it stale); from the last move to
+  // its diagram drawn, and the longest the page's thread was kept from a
+  // frame meanwhile (the gaps between animation frames, and long tasks).
+  const nonlinear = await page.evaluate(async (bursts) => {
+    document.getElementById('model').value = 'nonlinear';
+    document.getElementById('model').dispatchEvent(new Event('change', { bubbles: true }));
+    await window.zefcalc.whenDrawn();
+    const longTasks = [];
+    new PerformanceObserver((l) => l.getEntries().forEach((e) => longTasks.push(e.duration))).observe({ type: 'longtask', buffered: false });
+    const latency = [];
+    let gap = 0;
+    let last = performance.now();
+    let watching = true;
+    const frame = () => {
+      const now = performance.now();
+      gap = Math.max(gap, now - last);
+      last = now;
+      if (watching) requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+    const s = document.getElementById('s-manningN');
+    for (let b = 0; b < bursts; ++b) {
+      let t0 = 0;
+      for (let k = 0; k < 5; ++k) {
+        s.value = String(200 + ((b * 53 + k * 29) % 500));
+        t0 = performance.now();
+        s.dispatchEvent(new Event('input', { bubbles: true }));
+        await new Promise((r) => setTimeout(r, 60));
+      }
+      await window.zefcalc.whenDrawn();
+      latency.push(performance.now() - t0);
+    }
+    watching = false;
+    return { latency, gap, longest: Math.max(0, ...longTasks) };
+  }, Math.max(3, Math.round(runs / 20)));
+  console.log(`nonlinear: last input to its diagram drawn: ${stats(nonlinear.latency)}`);
+  console.log(`nonlinear: longest gap between frames ${nonlinear.gap.toFixed(1)} ms; longest task ${nonlinear.longest.toFixed(1)} ms`);
   await context.close();
 } finally {
   await browser.close();

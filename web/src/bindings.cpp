@@ -11,14 +11,24 @@
 // `zefcalc section` and `zefcalc sweep --format json` print for it.
 //
 //   zef_keys()                       the input keys: names, units, modes
-//   zef_run(mode, inputs, format, start)
+//   zef_run(mode, inputs, format, options)
 //                                    a section (mode 0) or sweep (1) of the
 //                                    inputs, as the study's JSON (format 0)
-//                                    or CSV (1); for a sweep also the
-//                                    reading of its diagram and what
-//                                    becomes of an inlet starting at the
-//                                    area `start`
-//   zef_load_case(name, bytes, size) the inputs of a case file's bytes
+//                                    or CSV (1); `options` a JSON object of
+//                                    "model" (linear, nonlinear), "criterion"
+//                                    (flood, ebb, max) and, for a sweep,
+//                                    "start": the text of an area whose fate
+//                                    the answer tells, with the reading of
+//                                    the diagram
+//   zef_number(text)                 a text read as a number as the checks
+//                                    read it ({"value": null} when it is not
+//                                    one: "0x10" is not)
+//   zef_load_case(name, bytes, size, model)
+//                                    the inputs of a case file's bytes, or
+//                                    the system of inlets it describes
+//   zef_system(name, text, criterion)
+//                                    a system of inlets: the study's JSON of
+//                                    `zefcalc system --format json`
 //   zef_save_case(mode, inputs)      a case file of the inputs
 //   zef_free(text)                   gives back a returned string
 //
@@ -57,13 +67,21 @@
 #include "study/case/case_inputs.h"
 #include "study/case/case_parse.h"
 #include "study/case/case_warnings.h"
+#include "study/models/criterion.h"
 #include "study/models/finite_answer.h"
+#include "study/models/model.h"
+#include "study/models/model_registry.h"
 #include "study/case/keys.h"
 #include "study/case/number_format.h"
+#include "study/case/relations.h"
 #include "study/runs/reading.h"
 #include "study/runs/result_csv.h"
 #include "study/runs/result_json.h"
 #include "study/runs/run.h"
+#include "study/systems/system.h"
+#include "study/systems/system_equilibria.h"
+#include "study/systems/system_file.h"
+#include "study/systems/system_json.h"
 
 namespace {
 
@@ -150,15 +168,56 @@ ordered_json Strings(const std::vector<std::string>& texts) {
   return list;
 }
 
-std::string Run(int mode, const char* inputsText, int format, double start) {
+// The model and criterion of a run's options; false with the errors of a
+// name that is none.
+struct RunOptions {
+  const study::Model* model = &study::DefaultModel();
+  study::Criterion criterion = study::Criterion::Flood;
+  std::string start;  // the text of the area whose fate a sweep tells
+};
+
+bool ReadOptions(const char* text, RunOptions& o, std::vector<std::string>& errors) {
+  const json parsed = json::parse(text ? text : "{}", nullptr, false);
+  if (!parsed.is_object()) {
+    errors.push_back("options: must be an object of model, criterion and start");
+    return false;
+  }
+  if (const auto m = parsed.find("model"); m != parsed.end() && !m->is_null()) {
+    const std::string name = m->is_string() ? m->get<std::string>() : m->dump();
+    std::string problem;
+    o.model = study::ModelByName(name, problem);
+    if (!o.model) errors.push_back("model: " + problem);
+  }
+  if (const auto c = parsed.find("criterion"); c != parsed.end() && !c->is_null()) {
+    const std::string name = c->is_string() ? c->get<std::string>() : c->dump();
+    const std::optional<study::Criterion> k = study::CriterionFromName(name);
+    if (k) o.criterion = *k;
+    else errors.push_back("criterion: unknown criterion \"" + name + "\" (use " + study::CriterionChoices() + ")");
+  }
+  if (const auto s = parsed.find("start"); s != parsed.end() && s->is_string()) o.start = s->get<std::string>();
+  return errors.empty();
+}
+
+// What a model refuses of a checked case, as the tool says it (with the
+// page's way to the model that takes it).
+std::vector<study::CaseError> Refused(const study::CaseInputs& inputs, const study::Model& model) {
+  std::vector<study::CaseError> out = model.Refusals(inputs);
+  for (study::CaseError& e : out) e.what += " (choose the nonlinear model)";
+  return out;
+}
+
+std::string Run(int mode, const char* inputsText, int format, const char* optionsText) {
   std::vector<study::CaseError> errors;
   std::vector<std::string> warnings;
+  RunOptions o;
+  if (std::vector<std::string> bad; !ReadOptions(optionsText, o, bad)) return Dump(Failure(bad));
   const std::optional<study::CaseInputs> inputs =
       Build(inputsText, ModeOf(mode), errors, warnings);
   if (!inputs) return Dump(Failure(errors));
+  if (const auto refused = Refused(*inputs, *o.model); !refused.empty()) return Dump(Failure(refused));
   const bool csv = format == 1;
   if (ModeOf(mode) == study::Mode::Section) {
-    const study::SectionResult r = study::RunSection(*inputs);
+    const study::SectionResult r = study::RunSection(*inputs, *o.model);
     if (const std::string why = study::SectionNotFinite(*inputs, r); !why.empty())
       return Dump(Failure(std::vector<std::string>{why}));
     if (csv) return Dump({{"ok", true}, {"csv", study::SectionCsv(r)}});
@@ -166,7 +225,7 @@ std::string Run(int mode, const char* inputsText, int format, double start) {
                  {"warnings", Strings(warnings)},
                  {"result", study::SectionJson(*inputs, r)}});
   }
-  const study::SweepResult r = study::RunSweep(*inputs);
+  const study::SweepResult r = study::RunSweep(*inputs, *o.model, o.criterion);
   if (const std::string why = study::SweepNotFinite(*inputs, r); !why.empty())
     return Dump(Failure(std::vector<std::string>{why}));
   if (csv) return Dump({{"ok", true}, {"csv", study::SweepCsv(r)}});
@@ -174,12 +233,20 @@ std::string Run(int mode, const char* inputsText, int format, double start) {
   const std::vector<study::AreaRange> ranges = study::ReadSweep(r);
   const std::string unit = study::AreaUnit(inputs->unitSystem);
   const std::string reading = study::ReadingSentence(ranges, unit);
-  const std::string fate = study::StartSentence(ranges, start, unit);
+  // The start area as the checks read a number: refused text has no fate.
+  const std::optional<double> start = study::NumberOfText(o.start);
+  const std::string fate = start ? study::StartSentence(ranges, *start, unit) : std::string();
   return Dump({{"ok", true},
                {"reading", reading.empty() ? ordered_json(nullptr) : ordered_json(reading)},
                {"fate", fate.empty() ? ordered_json(nullptr) : ordered_json(fate)},
+               {"start", start ? ordered_json(*start) : ordered_json(nullptr)},
                {"warnings", Strings(warnings)},
                {"result", study::SweepJson(*inputs, r)}});
+}
+
+std::string Number(const char* text) {
+  const std::optional<double> v = study::NumberOfText(text ? text : "");
+  return Dump({{"ok", true}, {"value", v ? ordered_json(*v) : ordered_json(nullptr)}});
 }
 
 // The file name as it appears in messages: its last path part, without
@@ -204,11 +271,61 @@ std::string SafeName(const char* name) {
   return clean;
 }
 
+// Whether a TOML text is a system of inlets: it has a [sea] table or
+// [[basin]] or [[channel]] tables at its top level, which no single-inlet
+// case has.
+bool IsSystemText(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos) continue;
+    line.remove_prefix(first);
+    for (std::string_view head : {"[sea]", "[[sea.", "[[basin]]", "[[channel]]", "[ sea ]", "[[ basin ]]", "[[ channel ]]"})
+      if (line.substr(0, head.size()) == head) return true;
+  }
+  return false;
+}
+
+// A system of inlets: `zefcalc system --format json` of its TOML text.
+std::string System(const char* name, const char* text, const char* criterionName) {
+  const std::string file = SafeName(name);
+  std::vector<std::string> errors;
+  const std::optional<study::Criterion> criterion =
+      study::CriterionFromName(criterionName ? criterionName : "flood");
+  if (!criterion)
+    return Dump(Failure(std::vector<std::string>{std::string("criterion: use ") + study::CriterionChoices()}));
+  const std::optional<study::SystemCase> c = study::ReadSystemText(text ? text : "", file, errors);
+  if (!c) return Dump(Failure(errors));
+  const study::SystemModel model(*c, *criterion);
+  const study::SystemModel::Evaluation given = model.Evaluate(model.GivenAreas());
+  const study::SystemEquilibria eq = study::FindSystemEquilibria(model, {});
+  std::vector<std::string> warnings;
+  if (!given.found)
+    warnings.push_back("no periodic state found at the given areas to the tolerance; the figures there are the last iterate's");
+  if (eq.unconverged > 0)
+    warnings.push_back(std::to_string(eq.unconverged) +
+                       " of the network solves of the search found no periodic state; an equilibrium next to them may be missing");
+  return Dump({{"ok", true}, {"warnings", Strings(warnings)}, {"result", study::SystemJson(model, given, eq)}});
+}
+
 // A case file's bytes, read by the study's case reader under the user's file
 // name (so that its messages name it).
-std::string LoadCase(const char* name, const char* bytes, std::size_t size) {
+std::string LoadCase(const char* name, const char* bytes, std::size_t size, const char* modelName) {
   const std::string file = SafeName(name);
   const std::string_view text(bytes ? bytes : "", bytes ? size : 0);
+  std::string problem;
+  const study::Model* model = study::ModelByName(modelName ? modelName : "", problem);
+  if (!model) model = &study::DefaultModel();
+  // A system of inlets: its own tables ([sea], [[basin]], [[channel]]).
+  if (IsSystemText(text)) {
+    std::vector<std::string> errors;
+    if (!study::ReadSystemText(text, file, errors)) return Dump(Failure(errors));
+    return Dump({{"ok", true}, {"mode", "system"}, {"text", std::string(text)}});
+  }
   // A file is a sweep case (areaScale) or a section case (area); the one it
   // is meant as is the one with fewer complaints, a sweep on a tie.
   std::vector<std::string> sweepErrors, sectionErrors, warnings;
@@ -222,6 +339,12 @@ std::string LoadCase(const char* name, const char* bytes, std::size_t size) {
   }
   if (!inputs)
     return Dump(Failure(sectionErrors.size() < sweepErrors.size() ? sectionErrors : sweepErrors));
+  // Keys the model does not take refuse the file, as the tool refuses it.
+  if (const auto refused = Refused(*inputs, *model); !refused.empty()) {
+    std::vector<std::string> messages;
+    for (const study::CaseError& e : refused) messages.push_back(file + ": " + e.Text());
+    return Dump(Failure(messages));
+  }
   return Dump({{"ok", true},
                {"mode", mode == study::Mode::Sweep ? "sweep" : "section"},
                {"inputs", study::InputsJson(*inputs, mode)},
@@ -279,7 +402,21 @@ std::string Keys() {
     units[u == 0 ? "English" : "SI"] = {{"length", study::LengthUnit(u)},
                                         {"area", study::AreaUnit(u)},
                                         {"velocity", study::VelocityUnit(u)}};
-  return Dump({{"ok", true}, {"keys", keys}, {"units", units}});
+  // The models by name, as the study layer's registry lists them (a model
+  // registered there is offered by the page).
+  ordered_json models = ordered_json::array();
+  for (const study::Model* m : study::AllModels()) models.push_back(m->Name());
+  ordered_json criteria = ordered_json::array();
+  for (study::Criterion c : {study::Criterion::Flood, study::Criterion::Ebb, study::Criterion::Max})
+    criteria.push_back({{"name", study::CriterionName(c)}, {"label", study::CriterionLabel(c)}});
+  // The built-in area-prism relations, as the tool names them.
+  ordered_json relations = ordered_json::array();
+  for (const study::BuiltInRelation& r : study::BuiltInRelationSets())
+    relations.push_back({{"set", r.set},
+                         {"SI", study::RelationName(r.set, 1, 0.0, 0.0)},
+                         {"English", study::RelationName(r.set, 0, 0.0, 0.0)}});
+  return Dump({{"ok", true}, {"keys", keys}, {"units", units}, {"models", models},
+               {"criteria", criteria}, {"relations", relations}});
 }
 
 // Nothing may escape into JavaScript as a C++ exception; an unexpected one
@@ -301,12 +438,21 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE char* zef_keys() { return Answer([] { return Keys(); }); }
 
-EMSCRIPTEN_KEEPALIVE char* zef_run(int mode, const char* inputs, int format, double start) {
-  return Answer([&] { return Run(mode, inputs, format, start); });
+EMSCRIPTEN_KEEPALIVE char* zef_run(int mode, const char* inputs, int format, const char* options) {
+  return Answer([&] { return Run(mode, inputs, format, options); });
 }
 
-EMSCRIPTEN_KEEPALIVE char* zef_load_case(const char* name, const char* bytes, std::size_t size) {
-  return Answer([&] { return LoadCase(name, bytes, size); });
+EMSCRIPTEN_KEEPALIVE char* zef_number(const char* text) {
+  return Answer([&] { return Number(text); });
+}
+
+EMSCRIPTEN_KEEPALIVE char* zef_load_case(const char* name, const char* bytes, std::size_t size,
+                                         const char* model) {
+  return Answer([&] { return LoadCase(name, bytes, size, model); });
+}
+
+EMSCRIPTEN_KEEPALIVE char* zef_system(const char* name, const char* text, const char* criterion) {
+  return Answer([&] { return System(name, text, criterion); });
 }
 
 EMSCRIPTEN_KEEPALIVE char* zef_save_case(int mode, const char* inputs) {

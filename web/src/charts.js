@@ -9,6 +9,7 @@ import { areaTicks, placeTags, wideGaps } from './layout.js';
 export const Colours = {
   peak: '#1f77b4',
   equil: '#ff7f0e',
+  ebb: '#9467bd',
   stable: '#2ca02c',
   unstable: '#d62728',
   sea: '#1f77b4',
@@ -17,9 +18,11 @@ export const Colours = {
   chosen: '#555555',
 };
 
+
 function chartSize(el) {
   const width = Math.max(260, Math.floor(el.clientWidth || 600));
-  return { width, height: Math.round(Math.min(440, Math.max(300, width * 0.58))) };
+  // Lower on a phone, where the diagram shares the screen with the inputs.
+  return { width, height: Math.round(Math.min(440, Math.max(width < 500 ? 210 : 300, width * 0.58))) };
 }
 
 // Resizes a chart with its box.
@@ -31,6 +34,27 @@ function follow(el, chart) {
   observer.observe(el);
   return observer;
 }
+
+// The legend's curve entries as toggle buttons: a click or Enter/Space hides
+// a curve and the next shows it again; aria-pressed says which are shown.
+function toggleLegend(u) {
+  const entries = [...u.root.querySelectorAll('.u-legend .u-series')];
+  entries.forEach((el, i) => {
+    if (i === 0) return;  // the area or time column
+    el.tabIndex = 0;
+    el.setAttribute('role', 'button');
+    el.setAttribute('aria-pressed', String(u.series[i].show !== false));
+    el.addEventListener('keydown', (e) => {
+      if (e.key !== 'Enter' && e.key !== ' ') return;
+      e.preventDefault();
+      u.setSeries(i, { show: !u.series[i].show });
+    });
+  });
+}
+const legendPressed = (u, i) => {
+  const el = u.root.querySelectorAll('.u-legend .u-series')[i];
+  if (el && i > 0) el.setAttribute('aria-pressed', String(u.series[i].show !== false));
+};
 
 // The log area axis' ticks (layout.js) and their labels: a decade as a
 // power of ten, another tick as its number.
@@ -49,15 +73,20 @@ function formatDecade(e) {
   return `1e${e}`;
 }
 
-const axisStyle = { stroke: '#222', grid: { stroke: '#e3e3e3', width: 1 }, ticks: { stroke: '#bbb', width: 1 } };
+// The page's scheme: dark axes, grid and number outlines on a dark page.
+const dark = typeof matchMedia === 'function' && matchMedia('(prefers-color-scheme: dark)').matches;
+const ink = dark ? { axis: '#ddd', grid: '#353a42', ticks: '#666', halo: '#121418', dot: '#fff', chosen: '#bbb' }
+  : { axis: '#222', grid: '#e3e3e3', ticks: '#bbb', halo: '#fff', dot: '#000', chosen: '#555555' };
+const axisStyle = { stroke: ink.axis, grid: { stroke: ink.grid, width: 1 }, ticks: { stroke: ink.ticks, width: 1 } };
 
 export class Diagram {
   // onDraw: called after every draw; onPick(area): a click on the plot.
   // onZoom(zoomed): the view was zoomed in or shown whole.
-  constructor(el, { onDraw, onPick, onZoom }) {
+  constructor(el, { onDraw, onPick, onZoom, onDoubleClick }) {
     this.el = el;
     this.onDraw = onDraw;
     this.onPick = onPick;
+    this.onDoubleClick = onDoubleClick;
     this.onZoom = onZoom;
     this.equilibria = [];
     this.chosen = null;
@@ -85,8 +114,11 @@ export class Diagram {
       ],
       series: [
         { label: `Area [${unitText(units.area)}]`, value: (u, v) => fmt(v) },
-        { label: 'Peak inlet velocity', stroke: Colours.peak, width: 2, value: (u, v) => fmt(v), points: stepDots(Colours.peak), gaps: (u, si, i0, i1, g) => self.gaps(u, g) },
+        { label: 'Flood peak velocity (into the bay)', stroke: Colours.peak, width: 2, value: (u, v) => fmt(v), points: stepDots(Colours.peak), gaps: (u, si, i0, i1, g) => self.gaps(u, g) },
         { label: 'Equilibrium velocity', stroke: Colours.equil, width: 2, dash: [8, 5], value: (u, v) => fmt(v), points: stepDots(Colours.equil), gaps: (u, si, i0, i1, g) => self.gaps(u, g) },
+        // The ebb peak's curve, where the run gives it (another criterion
+        // than the flood peak, or the nonlinear model).
+        { label: 'Ebb peak velocity (out of the bay)', stroke: Colours.ebb, width: 2, dash: [2, 3], value: (u, v) => fmt(v), points: stepDots(Colours.ebb), gaps: (u, si, i0, i1, g) => self.gaps(u, g) },
       ],
       legend: { live: true },
       // Dragging across the diagram zooms in on those areas (the velocity
@@ -102,10 +134,15 @@ export class Diagram {
           self.zoom = min > lo * (1 + 1e-9) || max < hi * (1 - 1e-9) ? { min, max } : null;
           self.onZoom?.(self.zoom !== null);
         }],
+        setSeries: [legendPressed],
         ready: [(u) => {
+          toggleLegend(u);
           // The area under the click itself: uPlot's cursor follows the
           // mouse a frame late, and not at all until it moves after a redraw.
+          u.over.addEventListener('dblclick', () => self.onDoubleClick?.());
           u.over.addEventListener('click', (e) => {
+            // The second click of a double click is the zoom's, not a pick.
+            if (e.detail > 1) return;
             const left = e.clientX - u.over.getBoundingClientRect().left;
             if (left < 0 || left > u.over.clientWidth) return;
             self.onPick?.(u.posToVal(left, 'x'));
@@ -113,7 +150,7 @@ export class Diagram {
         }],
       },
     };
-    this.chart = new uPlot(opts, [[], [], []], this.el);
+    this.chart = new uPlot(opts, [[], [], [], []], this.el);
     this.observer = follow(this.el, this.chart);
   }
 
@@ -135,7 +172,11 @@ export class Diagram {
     this.full = this.extent ? padLog(...this.extent) : null;
     // uPlot reports no change of a scale that ends as it was.
     this.zoom = zoom;
-    this.chart.setData([areas, result.peakVel.slice(0, n), result.equilVel.slice(0, n)]);
+    const ebb = result.peakEbbVel ? result.peakEbbVel.slice(0, n) : areas.map(() => null);
+    this.chart.setData([areas, result.peakVel.slice(0, n), result.equilVel.slice(0, n), ebb]);
+    // The ebb curve's legend entry only where the run gives that curve.
+    const row = this.chart.root.querySelectorAll('.u-legend .u-series')[3];
+    if (row) row.hidden = !result.peakEbbVel;
     if (zoom) this.chart.setScale('x', zoom);
   }
 
@@ -145,6 +186,23 @@ export class Diagram {
     const xs = u.data[0];
     const wide = (this.breaks || []).map((i) => [u.valToPos(xs[i], 'x', true), u.valToPos(xs[i + 1], 'x', true)]);
     return [...nullGaps, ...wide].sort((a, b) => a[0] - b[0]);
+  }
+
+  // Keyboard zoom: the view `factor` times narrower (below 1: wider) about
+  // `centre` (the middle of the view when not finite), or moved by `shift`
+  // of its width; never beyond every trial area.
+  zoomBy(factor, centre = NaN, shift = 0) {
+    if (!this.chart || !this.full) return;
+    const { min, max } = this.chart.scales.x;
+    const [lo, hi] = [Math.log10(this.full[0]), Math.log10(this.full[1])];
+    let [a, b] = [Math.log10(min), Math.log10(max)];
+    const c = Number.isFinite(centre) && centre > 0 ? Math.log10(centre) : (a + b) / 2;
+    const half = Math.min((b - a) / factor, hi - lo) / 2;
+    a = c - half + shift * 2 * half;
+    b = c + half + shift * 2 * half;
+    if (a < lo) [a, b] = [lo, lo + 2 * half];
+    if (b > hi) [a, b] = [hi - 2 * half, hi];
+    this.chart.setScale('x', { min: 10 ** a, max: 10 ** b });
   }
 
   // Every trial area in view again.
@@ -166,7 +224,7 @@ export class Diagram {
     ctx.clip();
     if (Number.isFinite(this.chosen) && this.chosen > 0) {
       const x = u.valToPos(this.chosen, 'x', true);
-      ctx.strokeStyle = Colours.chosen;
+      ctx.strokeStyle = ink.chosen;
       ctx.lineWidth = 1.5 * pr;
       ctx.setLineDash([3 * pr, 3 * pr]);
       ctx.beginPath();
@@ -195,7 +253,7 @@ export class Diagram {
       }
       ctx.stroke();
       ctx.beginPath();
-      ctx.fillStyle = '#000';
+      ctx.fillStyle = ink.dot;
       ctx.arc(x, y, 1.3 * pr, 0, 2 * Math.PI);
       ctx.fill();
     }
@@ -221,7 +279,7 @@ export class Diagram {
         ctx.stroke();
       }
       ctx.lineWidth = 3 * pr;
-      ctx.strokeStyle = '#fff';
+      ctx.strokeStyle = ink.halo;
       ctx.strokeText(String(number), t.x, t.y);
       ctx.fillStyle = colour;
       ctx.fillText(String(number), t.x, t.y);
@@ -259,7 +317,7 @@ export class Tides {
         { label: `Inlet velocity [${vel}]`, stroke: Colours.velocity, width: 2, scale: 'v', value: (u, v) => fmt(v), points: { show: false } },
       ],
       cursor: { drag: { x: false, y: false } },
-      hooks: { draw: [() => this.onDraw?.()] },
+      hooks: { draw: [() => this.onDraw?.()], ready: [toggleLegend], setSeries: [legendPressed] },
     };
     this.chart = new uPlot(opts, [[], [], [], []], this.el);
     this.observer = follow(this.el, this.chart);

@@ -49,18 +49,25 @@ export async function loadCore() {
 
   return {
     keys: () => answer(m._zef_keys()),
-    // `start`: for a sweep, the area whose fate the answer tells.
-    run: (mode, inputs, format = Format.json, start = NaN) =>
-      withStrings([inputsText(inputs)], (p) => answer(m._zef_run(mode, p, format, Number(start)))),
+    // options: {model, criterion, start}; `start` for a sweep, the text of
+    // the area whose fate the answer tells (read as the checks read it).
+    run: (mode, inputs, format = Format.json, options = {}) =>
+      withStrings([inputsText(inputs), JSON.stringify(options ?? {})],
+        (p, o) => answer(m._zef_run(mode, p, format, o))),
+    // A text as the checks read a number: the number, or null.
+    number: (text) => withStrings([String(text ?? '')], (p) => answer(m._zef_number(p))).value,
+    // A system of inlets (its TOML text): the tool's `system --format json`.
+    system: (name, text, criterion = 'flood') =>
+      withStrings([String(name), String(text), String(criterion)], (n, t, c) => answer(m._zef_system(n, t, c))),
     // A case file's bytes as they are (a Uint8Array, or text to be encoded),
     // so that the reader sees what the tool would read from the disk.
-    loadCase: (name, content) => {
+    loadCase: (name, content, model = 'linear') => {
       const bytes = typeof content === 'string' ? new TextEncoder().encode(content) : content;
       const p = m._malloc(Math.max(1, bytes.length));
       if (!p) throw new Error('out of memory');
       try {
         m.HEAPU8.set(bytes, p);
-        return withStrings([name], (n) => answer(m._zef_load_case(n, p, bytes.length)));
+        return withStrings([name, model], (n, mo) => answer(m._zef_load_case(n, p, bytes.length, mo)));
       } finally {
         m._free(p);
       }

@@ -39,6 +39,12 @@ export const customFields = [
   { key: 'prismExp', label: 'Exponent m of A = c·Pᵐ', range: [0.5, 1.5] },
 ];
 
+// Inputs that only some models take (the library's linear model refuses
+// them); shown while such a model is chosen.
+export const modelFields = [
+  { key: 'riverFlow', label: 'River flow into the bay', range: [0, 1000] },
+];
+
 // The area of the tide curves; its slider spans the sweep's trial areas.
 export const areaField = { key: 'area', label: 'Inlet area: its tide curves and its fate', log: true };
 
@@ -52,6 +58,7 @@ const FeetPerMetre = 1 / 0.3048;
 export function englishFactor(unit) {
   if (unit === 'm') return FeetPerMetre;
   if (unit === 'm^2') return FeetPerMetre * FeetPerMetre;
+  if (unit === 'm^3/s') return FeetPerMetre ** 3;
   return 1;
 }
 

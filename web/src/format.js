@@ -18,9 +18,9 @@ export function fmtG(v, digits = 6) {
   return trim(v.toFixed(Math.max(0, digits - 1 - exp)));
 }
 
-// "m^2" -> "m²" for the screen.
+// "m^2" -> "m²", "m^3/s" -> "m³/s" for the screen.
 export function unitText(unit) {
-  return (unit || '').replace(/\^2/g, '²');
+  return (unit || '').replace(/\^2/g, '²').replace(/\^3/g, '³');
 }
 
 // Offers `content` as a file to save.

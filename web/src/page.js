@@ -1,7 +1,7 @@
 // The markup of the input fields, written into index.html when the page is
 // built (build.mjs), so that the form is on the first paint before any
 // script has run.
-import { groups, customFields, areaField } from './fields.js';
+import { groups, customFields, areaField, modelFields } from './fields.js';
 
 const escape = (s) =>
   s.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
@@ -25,6 +25,7 @@ export function fieldHtml({ key, label }, extraClass = '') {
 
 export function formHtml() {
   const custom = customFields.map((f) => fieldHtml(f, 'custom')).join('');
+  const byModel = modelFields.map((f) => fieldHtml(f, 'by-model')).join('');
   const sets = groups
     .map((g) => `
 <fieldset>
@@ -38,10 +39,17 @@ export function formHtml() {
     <label for="model">Model</label>
     <select id="model" name="model" aria-describedby="model-note">
       <option value="linear" selected>Linear (the library)</option>
-      <option value="nonlinear" disabled>Nonlinear (not available yet)</option>
-      <option value="both" disabled>Both, side by side (not available yet)</option>
     </select>
-    <p class="note" id="model-note">The linearised inlet–bay model of the library; more models will follow.</p>
+    <p class="note" id="model-note"></p>
+  </div>
+  <div class="field">
+    <label for="criterion">Equilibria from the <code>criterion</code></label>
+    <select id="criterion" name="criterion" aria-describedby="criterion-note">
+      <option value="flood" selected>flood peak (the library’s)</option>
+      <option value="ebb">ebb peak</option>
+      <option value="max">larger of the flood and ebb peaks</option>
+    </select>
+    <p class="note" id="criterion-note">The velocity an inlet is scoured by: into the bay (flood), out of it (ebb), or the faster of the two.</p>
   </div>
   <div class="field">
     <label for="f-unitSystem">Unit system <code>unitSystem</code></label>
@@ -67,7 +75,10 @@ export function formHtml() {
     <label for="f-relationSet" id="l-relationSet">Custom relation number (any outside 0 to 3) <code>relationSet</code></label>
     <div class="entry"><input id="f-relationSet" name="relationSet" type="text" inputmode="numeric" autocomplete="off" spellcheck="false" value="4"></div>
   </div>${custom}
-</fieldset>${sets}`;
+</fieldset>${sets}
+<fieldset class="by-model">
+  <legend>Inputs of the nonlinear model</legend>${byModel}
+</fieldset>`;
 }
 
 export function areaHtml() {

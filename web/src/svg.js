@@ -65,7 +65,16 @@ export function diagramSvg(result, view = null) {
   out.push(`<rect width="${W}" height="${H}" fill="#fff"/>`);
   const area = unitText(units.area);
   const part = view ? `, areas ${fmtG(p0, 4)} to ${fmtG(p1, 4)} ${area}` : '';
-  out.push(`<text x="${W / 2}" y="40" text-anchor="middle">Stability diagram: ${n} sweep steps${esc(part)}</text>`);
+  out.push(`<text x="${W / 2}" y="34" text-anchor="middle">Stability diagram: ${n} sweep steps${esc(part)}</text>`);
+  // The caption: the case the figure is of (its inputs as the tool's JSON
+  // gives them, in the case's units), the model and the criterion.
+  const inputs = Object.entries(result.inputs || {}).filter(([, v]) => typeof v !== 'object')
+    .map(([k, v]) => `${k} = ${typeof v === 'number' ? fmtG(v) : v}`);
+  const how = `${result.model ?? 'linear'} model, ${result.criterion ?? 'flood'} peak`;
+  // Two lines of at most half the inputs each, under the title.
+  const half = Math.ceil(inputs.length / 2);
+  const lines = [`${units.system} units, ${how}: ${inputs.slice(0, half).join(', ')},`, inputs.slice(half).join(', ')];
+  lines.forEach((l, i) => out.push(`<text x="${W / 2}" y="${56 + 13 * i}" text-anchor="middle" font-size="11" class="caption">${esc(l)}</text>`));
 
   // Grid and ticks: a grid line and a label where the page's axis has a
   // label, a tick at every tick of it (longer at the decades).
@@ -143,7 +152,7 @@ export function diagramSvg(result, view = null) {
   // Legend, then the equilibria's numbers beside their markers, clear of
   // the legend, the markers and each other.
   const entries = [
-    { label: 'peak inlet velocity (dots: sweep steps)', draw: (x, y) => `<line x1="${x}" y1="${y}" x2="${x + 60}" y2="${y}" stroke="${Colours.peak}" stroke-width="2.5"/>` },
+    { label: 'flood peak velocity, into the bay (dots: sweep steps)', draw: (x, y) => `<line x1="${x}" y1="${y}" x2="${x + 60}" y2="${y}" stroke="${Colours.peak}" stroke-width="2.5"/>` },
     { label: 'equilibrium velocity', draw: (x, y) => `<line x1="${x}" y1="${y}" x2="${x + 60}" y2="${y}" stroke="${Colours.equil}" stroke-width="2.5" stroke-dasharray="8 5"/>` },
     ...shown.map((e) => ({
       label: `${e.number}  ${e.kind} equilibrium: A = ${fmtG(e.area, 4)} ${unitText(units.area)}, V = ${fmtG(e.velocity, 3)} ${unitText(units.velocity)}`,

@@ -111,6 +111,10 @@ async function saved(page, id) {
   return { name: d.suggestedFilename(), data: readFileSync(await d.path()) };
 }
 
+// The tool's equilibrium area as its tables give it: refined on the model's
+// curve (a root found to 6e-11 of its bracket: 1e-9 between the builds) or
+// else interpolated.
+const toolArea = (e) => (Number.isFinite(e.refinedArea) ? e.refinedArea : e.area);
 const close = (a, b, rel = 1e-12) => Math.abs(a - b) <= rel * Math.max(Math.abs(a), Math.abs(b));
 
 describe('the explorer page', () => {
@@ -131,11 +135,12 @@ describe('the explorer page', () => {
     const { page, context } = await open();
     const eq = await shownEquilibria(page);
     assert.deepEqual(eq.map((e) => [e.number, e.kind]), [[1, 'unstable'], [2, 'stable']]);
-    assert.ok(Math.abs(eq[0].area - 58.35) < 0.01, `unstable at ${eq[0].area}`);
+    // The equilibria refined on the model's curve, as the tool's table gives them.
+    assert.ok(Math.abs(eq[0].area - 58.23) < 0.01, `unstable at ${eq[0].area}`);
     assert.ok(Math.abs(eq[1].area - 269.97) < 0.01, `stable at ${eq[1].area}`);
     const n = native('sweep', typicalSi);
-    assert.equal(eq[1].area, n.crossArea);
-    assert.equal(eq[1].velocity, n.crossVel);
+    assert.equal(eq[1].area, n.equilibria[1].refinedArea);
+    assert.equal(eq[1].velocity, n.equilibria[1].refinedVelocity);
     const tool = nativeReading(join(repo, 'examples', 'typical_si_inlet.toml'));
     assert.equal(await page.textContent('#reading'), onPage(tool.reading));
     assert.equal(tool.warnings.length, 1);
@@ -186,7 +191,7 @@ describe('the explorer page', () => {
       const n = nativeFile('sweep', path);
       const eq = await shownEquilibria(page);
       assert.deepEqual(eq.map((e) => e.kind), n.equilibria.map((e) => e.kind), file);
-      eq.forEach((e, i) => assert.ok(close(e.area, n.equilibria[i].area), `${file}: ${e.area} vs ${n.equilibria[i].area}`));
+      eq.forEach((e, i) => assert.ok(close(e.area, toolArea(n.equilibria[i]), 1e-9), `${file}: ${e.area} vs ${toolArea(n.equilibria[i])}`));
       const tool = nativeReading(path);
       assert.equal(await page.textContent('#reading'), onPage(tool.reading), file);
       assert.deepEqual(await page.$$eval('#warning p', (ps) => ps.map((p) => p.textContent)),
@@ -216,7 +221,7 @@ describe('the explorer page', () => {
     const eq = await shownEquilibria(page);
     assert.equal(eq.length, n.equilibria.length);
     eq.forEach((e, i) => {
-      assert.ok(close(e.area, n.equilibria[i].area), `${e.area} vs ${n.equilibria[i].area}`);
+      assert.ok(close(e.area, toolArea(n.equilibria[i]), 1e-9), `${e.area} vs ${toolArea(n.equilibria[i])}`);
       assert.equal(e.kind, n.equilibria[i].kind);
     });
     assert.ok(n.crossingFound && n.crossArea !== before);
@@ -425,7 +430,7 @@ describe('the explorer page', () => {
     assert.equal(png.data.readUInt32BE(20), 800);
     const svg = (await get('#svg')).data.toString('utf8');
     assert.match(svg, /Stability diagram: 87 sweep steps/);
-    assert.match(svg, />1 {2}unstable equilibrium: A = 58\.35 m², V = 1\.16 m\/s</);
+    assert.match(svg, />1 {2}unstable equilibrium: A = 58\.23 m², V = 1\.16 m\/s</);
     assert.match(svg, />2 {2}stable equilibrium: A = 270 m², V = 1\.08 m\/s</);
     assert.deepEqual([...svg.matchAll(/class="tag">(\d+)</g)].map((m) => m[1]), ['1', '2']);
     // A dot on each of the 87 steps of both curves; each curve's line left

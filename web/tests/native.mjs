@@ -44,9 +44,10 @@ export function nativeRefusal(command, path) {
 
 // Walks two JSON values side by side: the same keys and types everywhere,
 // strings, booleans and nulls equal, numbers within `rel` relative
-// difference. Returns the largest relative difference, the count of numbers
+// difference (or, for numbers that are zero to a model's accuracy, within
+// `abs` of each other). Returns the largest relative difference, the count of numbers
 // compared and of those not identical, and the first mismatches.
-export function compare(a, b, rel = 1e-12) {
+export function compare(a, b, rel = 1e-12, abs = 0) {
   const stats = { maxRel: 0, numbers: 0, differing: 0, problems: [] };
   const walk = (x, y, path) => {
     if (stats.problems.length > 10) return;
@@ -56,7 +57,7 @@ export function compare(a, b, rel = 1e-12) {
       stats.differing += 1;
       const d = Math.abs(x - y) / Math.max(Math.abs(x), Math.abs(y));
       stats.maxRel = Math.max(stats.maxRel, d);
-      if (!(d <= rel)) stats.problems.push(`${path}: ${x} vs ${y} (relative ${d})`);
+      if (!(d <= rel) && !(Math.abs(x - y) <= abs)) stats.problems.push(`${path}: ${x} vs ${y} (relative ${d})`);
       return;
     }
     if (Array.isArray(x) || Array.isArray(y)) {

@@ -1,4 +1,5 @@
-// Screenshots of the typical case on a desktop and a phone-sized window:
+// Screenshots of the typical case on a desktop and a phone-sized window, in
+// the light and the dark scheme:
 //   node tests/shots.mjs [OUTDIR]     (default build/web-shots)
 // and the README's picture of the explorer (web/doc/explorer.png):
 //   node tests/shots.mjs --doc
@@ -13,10 +14,12 @@ const server = await serve();
 const browser = await launch();
 const shots = doc
   ? [['explorer', { width: 1100, height: 860 }, false]]
-  : [['desktop', { width: 1280, height: 900 }, true], ['phone', { width: 390, height: 844 }, true]];
+  : ['light', 'dark'].flatMap((scheme) => [
+    [`desktop-${scheme}`, { width: 1400, height: 900 }, false, scheme],
+    [`phone-${scheme}`, { width: 390, height: 844 }, false, scheme]]);
 try {
-  for (const [name, viewport, fullPage] of shots) {
-    const { page, context, problems } = await openPage(browser, server.url, { viewport });
+  for (const [name, viewport, fullPage, scheme = 'light'] of shots) {
+    const { page, context, problems } = await openPage(browser, server.url, { viewport, colorScheme: scheme });
     await page.evaluate(() => window.zefcalc.whenDrawn());
     await page.screenshot({ path: join(out, `${name}.png`), fullPage });
     if (problems.length) console.error(problems.join('\n'));

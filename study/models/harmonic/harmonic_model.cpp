@@ -56,6 +56,7 @@ SectionResult SectionAt(const CaseInputs& c, double area, const char* name) {
   f.Set(Figure::LagHighWater, lag);
   f.Set(Figure::BayRange, bay.highest - bay.lowest);
   f.Set(Figure::SeaRange, sea.highest - sea.lowest);
+  f.Set(Figure::RangeRatio, (bay.highest - bay.lowest) / (sea.highest - sea.lowest));
   return r;
 }
 

@@ -14,6 +14,7 @@
 #include "study/case/number_format.h"
 #include "study/uncertainty/study_json.h"
 #include "tools/zefcalc/commands/case_loading.h"
+#include "tools/zefcalc/commands/model_runs.h"
 #include "tools/zefcalc/commands/model_option.h"
 #include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/output/output_file.h"
@@ -74,6 +75,7 @@ void WriteTable(std::ostream& out, const std::string& origin, const std::string&
         << Round(r.fitted.manningN) << ", lossEntry " << Round(r.fitted.lossEntry)
         << ", lossExit " << Round(r.fitted.lossExit) << "\n";
   for (const std::string& note : r.notes) out << "\nNote: " << note << ".\n";
+  for (const std::string& miss : r.misfits) out << "\nMisfit: " << miss << ".\n";
 }
 
 }  // namespace
@@ -85,7 +87,8 @@ CLI::App* AddCalibrateCommand(CLI::App& app, CalibrateOptions& o) {
       "lossExit, channelLength or frictionScale (a factor on the whole loss) for which the "
       "model's quantities equal the measured ones. One input and one measurement: a "
       "bracketed root; more measurements: least squares. Exits with 2 when a target is out "
-      "of reach.");
+      "of reach, or when the fit misses a target by more than its uncertainty (1e-6 "
+      "relative without one) unless --allow-misfit is given.");
   cmd->add_option("CASE", o.casePath,
                   "Case file (TOML) of the section: the keys of `zefcalc section`")
       ->type_name("CASE.toml")
@@ -108,6 +111,9 @@ CLI::App* AddCalibrateCommand(CLI::App& app, CalibrateOptions& o) {
   cmd->add_option("--format", o.format, "Report format: table (the default) or json")
       ->type_name("FORMAT")
       ->check(OneOf({"table", "json"}));
+  cmd->add_flag("--allow-misfit", o.allowMisfit,
+               "Report a least-squares fit that misses a target by more than its uncertainty, "
+               "and write it with -o, instead of refusing it (exit 2)");
   cmd->add_option("-o,--output", o.output,
                   "Write the calibrated case to FILE (TOML), for every other subcommand")
       ->type_name("FILE");
@@ -157,11 +163,22 @@ int RunCalibrateCommand(const CalibrateOptions& o) {
   const std::optional<study::CaseInputs> asSweep =
       study::LoadCase(o.casePath, study::Mode::Sweep, overrides, ignored);
 
+  study::ConventionQuery use{study::ConventionUse::Calibration, study::Criterion::Flood, {}};
+  for (const study::Target& t : request.targets) use.targets.push_back(t.quantity);
+  WarnOfConventions(*inputs, *model, use, o.casePath);
   study::CalibrationResult result;
   try {
     result = study::Calibrate(*inputs, request, *model);
   } catch (const study::CalibrationError& e) {
     Complain(e.what());
+    return ExitBadInput;
+  }
+  if (!result.misfits.empty() && !o.allowMisfit) {
+    std::string text = "no values of the fitted inputs meet every target; the least-squares fit "
+                       "misses";
+    for (const std::string& m : result.misfits) text += "\n  " + m;
+    text += "\nnothing written; give --allow-misfit to report this fit (and write it with -o)";
+    Complain(text);
     return ExitBadInput;
   }
   study::CaseInputs fitted = result.fitted;

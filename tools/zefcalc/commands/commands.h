@@ -47,6 +47,7 @@ struct Subcommand {
   std::function<int()> run;
 };
 Subcommand AddSystemCommand(CLI::App& app);  // system_command.cpp
+Subcommand AddEvolveCommand(CLI::App& app);  // evolve_command.cpp
 
 }  // namespace zef::cli
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "study/models/convention_warnings.h"
 #include "study/models/finite_answer.h"
 #include "study/case/keys.h"
 #include "study/case/number_format.h"
@@ -35,7 +36,8 @@ template <typename Result, typename Run, typename NotFinite, typename IsConverge
 std::optional<std::vector<Result>> RunModels(const CaseOptions& o,
                                              const study::CaseInputs& inputs, int& rc,
                                              Run run, NotFinite notFinite,
-                                             IsConverged converged, const char* where) {
+                                             IsConverged converged, const char* where,
+                                             const study::ConventionQuery& use) {
   const std::string name = CaseName(o);
   const std::vector<const study::Model*> models = ModelsOf(o.model);
   bool accepted = true;
@@ -44,6 +46,7 @@ std::optional<std::vector<Result>> RunModels(const CaseOptions& o,
     rc = ExitBadInput;
     return std::nullopt;
   }
+  for (const study::Model* m : models) WarnOfConventions(inputs, *m, use, name);
   std::vector<Result> results;
   for (const study::Model* m : models) {
     try {
@@ -68,12 +71,20 @@ std::optional<std::vector<Result>> RunModels(const CaseOptions& o,
 
 }  // namespace
 
+void WarnOfConventions(const study::CaseInputs& inputs, const study::Model& model,
+                       const study::ConventionQuery& use, const std::string& caseName) {
+  for (const std::string& w :
+       study::ConventionWarnings(inputs, model, use, study::ModelSpelling::Tool))
+    Complain("warning: " + caseName + ": " + w);
+}
+
 std::optional<std::vector<study::SectionResult>> RunSections(
     const CaseOptions& o, const study::CaseInputs& inputs, int& rc) {
   return RunModels<study::SectionResult>(
       o, inputs, rc, [&](const study::Model& m) { return study::RunSection(inputs, m); },
       study::SectionNotFinite,
-      [](const study::SectionResult& r) { return study::Converged(r); }, "for the section");
+      [](const study::SectionResult& r) { return study::Converged(r); }, "for the section",
+      {study::ConventionUse::Section, study::Criterion::Flood, {}});
 }
 
 std::optional<std::vector<study::SweepResult>> RunSweeps(
@@ -83,7 +94,8 @@ std::optional<std::vector<study::SweepResult>> RunSweeps(
       o, inputs, rc,
       [&](const study::Model& m) { return study::RunSweep(inputs, m, criterion); },
       study::SweepNotFinite, [](const study::SweepResult& r) { return study::Converged(r); },
-      "at one or more trial areas or at the crossing");
+      "at one or more trial areas or at the crossing",
+      {study::ConventionUse::Sweep, criterion, {}});
 }
 
 }  // namespace zef::cli

@@ -11,11 +11,19 @@
 #include <vector>
 
 #include "study/case/case_inputs.h"
+#include "study/models/convention_warnings.h"
+#include "study/models/criterion.h"
 #include "study/models/model.h"
 #include "study/models/results.h"
 #include "tools/zefcalc/commands/commands.h"
 
 namespace zef::cli {
+
+// WarnOfConventions - says on standard error, once each, where the
+// library's conventions decide the answer of this use of the model
+// (study/models/convention_warnings.h).
+void WarnOfConventions(const study::CaseInputs& inputs, const study::Model& model,
+                       const study::ConventionQuery& use, const std::string& caseName);
 
 // RunSections / RunSweeps - each model's section or sweep of the case, in
 // the order of ModelsOf(o.model). nullopt with `rc` ExitBadInput after

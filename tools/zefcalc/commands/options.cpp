@@ -66,7 +66,7 @@ void AddCaseOptions(CLI::App* cmd, CaseOptions& o, study::Mode mode) {
 const std::vector<std::string>& SubcommandNames() {
   static const std::vector<std::string> names = {"section",     "sweep",        "batch",
                                                  "calibrate",   "fit-relation", "uncertainty",
-                                                 "system"};
+                                                 "system",      "evolve"};
   return names;
 }
 
@@ -86,6 +86,8 @@ InputFile InputOf(const std::string& command) {
     return {"case file", "CASE.toml", "one case file"};
   if (command == "fit-relation") return {"inlet table", "INLETS.csv", "one CSV file"};
   if (command == "system") return {"system file", "SYSTEM.toml", "one system file"};
+  if (command == "evolve")
+    return {"case file", "CASE.toml, or - for standard input", "one case file"};
   return {"input file", "FILE", "one input file"};
 }
 
@@ -226,6 +228,7 @@ CommandLine::CommandLine()
   fitRelationCmd = AddFitRelationCommand(app, fitRelation);
   uncertaintyCmd = AddUncertaintyCommand(app, uncertainty);
   system = AddSystemCommand(app);
+  evolve = AddEvolveCommand(app);
 }
 
 std::optional<int> ParseCommandLine(CommandLine& cl, int argc, char** argv) {

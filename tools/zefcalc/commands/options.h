@@ -33,6 +33,7 @@ struct CommandLine {
   CLI::App* fitRelationCmd = nullptr;
   CLI::App* uncertaintyCmd = nullptr;
   Subcommand system;
+  Subcommand evolve;
 
   CommandLine();
   CommandLine(const CommandLine&) = delete;

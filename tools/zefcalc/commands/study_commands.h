@@ -22,6 +22,7 @@ struct CalibrateOptions {
   std::string model = "linear";
   std::string format = "table";
   std::string output;  // the calibrated case file
+  bool allowMisfit = false;  // report and write a fit that misses a target
 };
 
 struct FitRelationOptions {

@@ -14,6 +14,7 @@
 #include "study/case/keys.h"
 #include "study/systems/system.h"
 #include "study/systems/system_equilibria.h"
+#include "study/systems/system_warnings.h"
 #include "study/systems/system_field.h"
 #include "study/systems/system_file.h"
 #include "study/systems/system_json.h"
@@ -193,6 +194,13 @@ int Run(const SystemOptions& o) {
   if (!given.found)
     Complain("warning: no periodic state found at the given areas to the tolerance; "
              "the figures there are the last iterate's");
+  for (const std::string& w : study::SystemPerimeterWarnings(model, eq))
+    Complain("warning: " + o.path + ": " + w);
+  if (eq.outsideRange > 0)
+    Complain("warning: " + std::to_string(eq.outsideRange) +
+             (eq.outsideRange == 1 ? " equilibrium lies" : " equilibria lie") +
+             " beyond an inlet's search range (areaMin to areaMax) and " +
+             (eq.outsideRange == 1 ? "is" : "are") + " left out");
   if (eq.unconverged > 0)
     Complain("warning: " + std::to_string(eq.unconverged) +
              " of the network solves of the search found no periodic state; an "

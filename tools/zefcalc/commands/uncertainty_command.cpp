@@ -55,12 +55,19 @@ void WriteTable(std::ostream& out, const std::string& origin, const std::string&
       << ", seed " << o.seed << "\n";
   for (const study::UncertainInput& u : in)
     out << "  " << Pad(u.Name(), 15) << u.distribution.Text() << "\n";
-  out << "\nProbability of a stable equilibrium  " << Round(r.probabilityStable, 4) << "  ("
-      << r.stableSamples << " of " << r.samples - r.refused << " samples";
+  const std::uint64_t valid = r.samples - r.refused;
+  out << "\nProbability of a stable equilibrium      " << Round(r.probabilityStable, 4) << "  ("
+      << r.stableSamples << " of " << valid << " samples";
   if (r.refused > 0) out << "; " << r.refused << " with inputs out of range left out";
   out << ")\n";
-  out << "  (stable: the library's crossing, the last one of the sweep, has the peak velocity\n"
-         "   falling through the equilibrium velocity; its area is the stable area)\n";
+  out << "Probability the last crossing is stable  " << Round(r.probabilityLastCrossingStable, 4)
+      << "  (" << r.lastCrossingStableSamples << " of " << valid << " samples)\n";
+  out << "  (a stable equilibrium: the peak velocity falls through the equilibrium velocity\n"
+         "   there, so an inlet opened near it settles at it; the largest one is the stable\n"
+         "   area; the last crossing is the library's, nearest the end of the sweep)\n";
+  if (r.unconverged > 0)
+    out << "  " << r.unconverged << " of " << valid
+        << " samples did not converge at every sweep step: their figures are less accurate\n";
   out << "The case itself: ";
   if (r.deterministicStable)
     out << "stable area " << Round(r.deterministicArea) << " " << a << ", velocity "
@@ -216,7 +223,7 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
         header += ',';
         study::AppendCsvField(header, u.Name());
       }
-      header += ",valid,stable,stableArea,stableVelocity\r\n";
+      header += ",valid,stable,stableArea,stableVelocity,lastCrossingStable,converged\r\n";
       samples->Stream() << header;
       record = [&samples](const study::SampleRecord& s) {
         std::string line = std::to_string(s.index);
@@ -229,6 +236,8 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
         if (s.stable) study::AppendShortest(line, s.area);
         line += ',';
         if (s.stable) study::AppendShortest(line, s.velocity);
+        line += s.lastStable ? ",1" : ",0";
+        line += s.converged ? ",1" : ",0";
         line += "\r\n";
         samples->Stream() << line;
       };

@@ -123,7 +123,7 @@ void WriteSweep(std::ostream& out, Format format, const CaseInputs& inputs,
   EquilibriumLines(out, u, r.equilibria,
                    r.crossingFound ? "the library's crossing, refined" : "");
   // Where an inlet opened at each area goes.
-  const std::string reading = study::ReadingSentence(study::ReadSweep(r), AreaUnit(u));
+  const std::string reading = study::SweepReading(r, AreaUnit(u), VelocityUnit(u));
   if (!reading.empty()) out << "\nReading: " << reading << ".\n";
   out << "\nStability curves\n";
   const std::string h[] = {"step", WithUnit("sweepArea", AreaUnit(u)),

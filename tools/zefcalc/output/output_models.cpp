@@ -77,11 +77,6 @@ void Rows(std::ostream& out, const std::vector<std::string>& models,
   }
 }
 
-// Whether a model's ampRatio is the ratio of the ranges (the nonlinear
-// model's) rather than of the main constituent's amplitudes.
-bool IsNonlinear(const SectionResult& r) { return std::string_view(r.model) == "nonlinear"; }
-bool IsNonlinear(const SweepResult& r) { return std::string_view(r.model) == "nonlinear"; }
-
 std::vector<std::string> Names(const std::vector<SectionResult>& results) {
   std::vector<std::string> n;
   for (const SectionResult& r : results) n.emplace_back(study::ModelName(r));
@@ -125,12 +120,15 @@ void AddSectionRows(std::vector<Row>& rows, const CaseInputs& c,
     if (any) rows.push_back(r);
   };
   const char* vel = study::VelocityUnit(u);
-  add(Figure::FloodPeakVel, vel, "largest velocity into the bay");
-  add(Figure::EbbPeakVel, vel, "largest velocity out of the bay");
+  add(Figure::FloodPeakVel, vel,
+      "largest velocity into the bay, over the period (linear: of 97 half-hourly samples)");
+  add(Figure::EbbPeakVel, vel,
+      "largest velocity out of the bay, over the period (linear: of 97 half-hourly samples)");
   add(Figure::TidalPrism, study::VolumeUnit(u), "flood volume per period");
   add(Figure::LagHighWater, "deg", "bay high water after the sea's, in degrees of the period");
-  add(Figure::BayRange, study::LengthUnit(u), "highest minus lowest bay level");
+  add(Figure::BayRange, study::LengthUnit(u), "highest minus lowest bay level per period, averaged");
   add(Figure::SeaRange, study::LengthUnit(u), "the same of the sea");
+  add(Figure::RangeRatio, "", "bayRange / seaRange (ampRatio is the main constituent's)");
   add(Figure::MeanBayLevel, study::LengthUnit(u), "mean bay level");
   add(Figure::MeanVelocity, vel, "mean inlet velocity");
   add(Figure::KeuleganK, "", "Keulegan's repletion coefficient");
@@ -158,10 +156,9 @@ void ConvergedLine(std::ostream& out, const std::vector<bool>& converged,
 // What the comparison cannot show: where the two models' figures differ in
 // kind and not only in value.
 void ComparisonNotes(std::ostream& out, bool crossing) {
-  out << "  (ampRatio: the linear model's amplitude ratio of the main period, the\n"
-         "   nonlinear model's bay range over sea range; the linear peaks are the\n"
-         "   largest of its 97 half-hourly samples, the nonlinear ones of its\n"
-         "   continuous solution"
+  out << "  (ampRatio: every model's amplitude ratio of the main constituent; the\n"
+         "   linear peaks are the largest of its 97 half-hourly samples, the\n"
+         "   nonlinear ones of its continuous solution over the period"
       << (crossing ? "; each model at its own crossing area)\n" : ")\n");
 }
 
@@ -177,8 +174,7 @@ void SectionRows(std::ostream& out, const CaseInputs& c,
   both("hydRadius", study::LengthUnit(u), "area / perimeter",
        [](const SectionResult& s) -> Value { return s.hydRadius; });
   both("ampRatio", "",
-       results.size() == 1 && IsNonlinear(results[0]) ? "bay range / sea range"
-                                                       : "bay/sea amplitude, main period",
+       "bay/sea amplitude, main constituent",
        [](const SectionResult& s) -> Value { return s.ampRatio; });
   both("equilVel", study::VelocityUnit(u), "equilibrium velocity of the area-prism relation",
        [](const SectionResult& s) -> Value { return s.equilVel; });
@@ -277,11 +273,8 @@ void ReadingLines(std::ostream& out, const CaseInputs& c,
       first = false;
     }
     if (k <= f) continue;
-    const study::SweepArray v = study::CriterionVelocity(r);
-    const std::string reading = study::ReadingSentence(
-        study::ReadEquilibria(r.equilibria, r.sweepArea[f], r.sweepArea[k - 1],
-                              v[f] < r.equilVel[f]),
-        study::AreaUnit(c.unitSystem));
+    const std::string reading = study::SweepReading(r, study::AreaUnit(c.unitSystem),
+                                                    study::VelocityUnit(c.unitSystem));
     if (reading.empty()) continue;
     out << (first ? "\n" : "") << "Reading"
         << (results.size() > 1 ? std::string(" (") + study::ModelName(r) + ")" : "") << ": "
@@ -311,8 +304,7 @@ void CrossingRows(std::ostream& out, const CaseInputs& c,
   add("crossVel", study::VelocityUnit(u), "",
       [](const SweepResult& r) -> Value { return r.crossVel; });
   add("ampRatio", "",
-      results.size() == 1 && IsNonlinear(results[0]) ? "bay range / sea range"
-                                                     : "bay/sea amplitude, main period",
+      "bay/sea amplitude, main constituent",
       [](const SweepResult& r) -> Value { return r.ampRatio; });
   add("hydRadius", study::LengthUnit(u), "",
       [](const SweepResult& r) -> Value { return r.hydRadius; });

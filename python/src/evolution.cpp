@@ -1,0 +1,109 @@
+// The binding of the evolution study (study/evolution/): the case from a
+// dict of inputs, the [evolution] settings and the events from theirs, the
+// figures as the study's JSON text (which _evolve.py turns into frames).
+#include <pybind11/pybind11.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "python/src/bindings.h"
+#include "study/case/case_error.h"
+#include "study/evolution/evolution_case.h"
+#include "study/evolution/evolution_output.h"
+#include "study/evolution/history.h"
+#include "study/evolution/storms.h"
+#include "study/models/model_registry.h"
+#include "study/runs/run.h"
+
+namespace py = pybind11;
+namespace study = zef::study;
+
+namespace {
+
+study::InputValue ValueOf(const py::handle& v) {
+  if (py::isinstance<py::bool_>(v)) return study::InputValue::FromOther("bool");
+  if (py::isinstance<py::int_>(v)) {
+    try {
+      return study::InputValue::FromInteger(v.cast<std::int64_t>());
+    } catch (const py::cast_error&) {
+      return study::InputValue::FromText(py::str(v).cast<std::string>());
+    }
+  }
+  if (py::isinstance<py::float_>(v)) return study::InputValue::FromReal(v.cast<double>());
+  if (py::isinstance<py::str>(v)) return study::InputValue::FromString(v.cast<std::string>());
+  // A NumPy scalar or another number: by its own conversion.
+  if (py::hasattr(v, "__index__")) return study::InputValue::FromInteger(v.attr("__index__")().cast<std::int64_t>());
+  if (py::hasattr(v, "__float__")) return study::InputValue::FromReal(v.attr("__float__")().cast<double>());
+  return study::InputValue::FromOther(py::str(py::type::of(v).attr("__name__")).cast<std::string>());
+}
+
+std::string Evolve(const py::dict& values, const py::dict& evolution, const py::list& events,
+                   const std::string& modelName, const std::string& criterionName,
+                   unsigned threads) {
+  std::string problem;
+  const study::Model* model = study::ModelByName(modelName, problem);
+  if (!model) throw py::value_error("model: " + problem);
+  const std::optional<study::Criterion> criterion = study::CriterionFromName(criterionName);
+  if (!criterion)
+    throw py::value_error("criterion: unknown criterion \"" + study::ForMessage(criterionName) +
+                          "\" (use " + study::CriterionChoices() + ")");
+  study::EvolutionCase c;
+  c.inputs = BuildCase(study::Mode::Sweep, values);
+  std::vector<std::string> errors;
+  for (const auto& [key, value] : evolution) {
+    const std::string k = py::str(key).cast<std::string>();
+    if (!study::SetEvolutionValue(c.settings, k, ValueOf(value), problem))
+      errors.push_back(study::ForMessage(k) + ": " + problem);
+  }
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const std::string name = "events[" + std::to_string(i) + "]";
+    if (!py::isinstance<py::dict>(events[i])) {
+      errors.push_back(name + ": must be a dict of year, and volume or to_area");
+      continue;
+    }
+    study::EvolutionEvent e;
+    bool gaveYear = false, gaveVolume = false;
+    for (const auto& [key, value] : events[i].cast<py::dict>()) {
+      const std::string k = py::str(key).cast<std::string>();
+      if (!study::SetEventField(e, k, ValueOf(value), gaveYear, problem))
+        errors.push_back(name + ": " + study::ForMessage(k) + ": " + problem);
+      gaveVolume = gaveVolume || k == "volume";
+    }
+    if (!gaveYear) errors.push_back(name + ": year: is missing");
+    if (gaveVolume == e.setsArea) errors.push_back(name + ": give one of volume and to_area");
+    c.settings.events.push_back(e);
+  }
+  if (errors.empty())
+    for (const study::CaseError& e : study::CheckEvolution(c.settings, c.inputs, study::KeyStyle::Snake))
+      errors.push_back(e.key.rfind("event #", 0) == 0
+                           ? "events[" + std::to_string(std::stoul(e.key.substr(7)) - 1) + "]: " + e.what
+                           : e.Text());
+  const std::string refused = study::Refusals(c.inputs, *model);
+  if (!refused.empty()) errors.push_back(study::SnakeCaseKeys(refused));
+  if (!errors.empty()) {
+    std::string all;
+    for (const std::string& e : errors) all += (all.empty() ? "" : "; ") + e;
+    throw py::value_error(all);
+  }
+  std::string json;
+  try {
+    py::gil_scoped_release unlocked;
+    const study::EvolutionPlan plan = study::PlanEvolution(c, *model, *criterion);
+    const study::History history = study::RunHistory(plan);
+    std::optional<study::StormStudy> storms;
+    if (c.settings.stormRate > 0.0) storms = study::RunStorms(plan, c.settings, threads);
+    json = study::EvolutionJson(c, plan, history, storms).dump();
+  } catch (const std::invalid_argument& e) {
+    throw py::value_error(study::SnakeCaseKeys(e.what()));
+  }
+  return json;
+}
+
+}  // namespace
+
+void BindEvolution(py::module_& m) {
+  m.def("evolve", &Evolve, py::arg("values"), py::arg("evolution"), py::arg("events"),
+        py::arg("model"), py::arg("criterion"), py::arg("threads"),
+        "The inlet's area through time, as the study's JSON text.");
+}

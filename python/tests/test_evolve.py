@@ -1,0 +1,52 @@
+"""zefcalc.evolve: the inlet's area through time, from keyword arguments."""
+
+import math
+
+import pytest
+
+import zefcalc
+from conftest import INLET
+
+
+def test_history_approaches_the_sweeps_stable_area_and_events_apply():
+    r = zefcalc.evolve(littoral_drift=1e5, years=20, start_area=100, output_step=1,
+                       events=[{"year": 10, "volume": 5e4}], **INLET)
+    s = zefcalc.sweep(**INLET)
+    stable = r.equilibria[r.equilibria.kind == "stable"].area.iloc[-1]
+    assert stable == pytest.approx(s.cross_area, rel=1e-3)
+    assert r.history.area.loc[9.0] == pytest.approx(stable, rel=1e-6)
+    # The deposit of 5e4 m^3 over the 500 m channel takes 100 m^2 at once.
+    assert r.history.area.loc[10.0] == pytest.approx(stable - 100.0, rel=1e-6)
+    assert r.history.area.iloc[-1] == pytest.approx(stable, rel=1e-5)
+    assert r.closure_year is None and r.start_area == 100.0
+    assert r.closed_area == pytest.approx(0.1, rel=1e-6)
+
+
+def test_dredging_trends_and_storms_take_effect():
+    held = zefcalc.evolve(littoral_drift=1e5, years=10, dredge_to_area=400, **INLET)
+    assert (held.history.area == 400.0).all()
+    assert held.volume_dredged > 0.0
+    plain = zefcalc.evolve(littoral_drift=1e5, years=10, **INLET)
+    rising = zefcalc.evolve(littoral_drift=1e5, years=10, tide_amp_trend=0.01, **INLET)
+    assert rising.history.area.iloc[-1] > plain.history.area.iloc[-1] * 1.01
+    kw = dict(littoral_drift=1e5, years=10, output_step=2, storm_rate=0.5,
+              storm_volume="lognormal:8e4,0.5", histories=40, **INLET)
+    one = zefcalc.evolve(threads=1, **kw).monte_carlo
+    many = zefcalc.evolve(threads=4, **kw).monte_carlo
+    assert one.equals(many)
+    assert 0.0 < one.probability_closed.iloc[-1] <= 1.0
+    assert (one.q05 <= one.q95).all()
+
+
+@pytest.mark.parametrize("kw, message", [
+    (dict(littoral_drift=-1), "littoral_drift: must be a positive finite number"),
+    (dict(events=[{"year": 30, "volume": 1.0}]), "events[0]: year: must be from 0 to years"),
+    (dict(storm_rate=1.0), "storm_volume: is needed"),
+    (dict(manning_n=-1.0), "manning_n"),
+    (dict(histories=2.5), "histories: must be an integer"),
+])
+def test_bad_inputs_name_the_argument(kw, message):
+    args = dict(INLET, littoral_drift=1e5, years=10)
+    args.update(kw)
+    with pytest.raises(ValueError, match=message.replace("[", r"\[").replace("]", r"\]")):
+        zefcalc.evolve(**args)

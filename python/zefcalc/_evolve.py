@@ -1,0 +1,139 @@
+"""The inlet's area through time: :func:`evolve` integrates van de Kreeke's
+law L dA/dt = M ((uhat / ueq)^p - 1) under the littoral drift, with events,
+dredging, trends in the forcing and random storms."""
+
+from dataclasses import dataclass
+from typing import TYPE_CHECKING, Any, Mapping, Optional, Sequence
+import json
+
+from ._loading import _zefcalc
+
+if TYPE_CHECKING:  # pragma: no cover
+    import pandas
+
+__all__ = ["evolve", "Evolution"]
+
+# The [evolution] keys, in snake_case; every other keyword is an input of
+# the inlet (as for sweep).
+_EVOLUTION_KEYS = (
+    "littoral_drift", "transport_exponent", "start_area", "years", "closed_area",
+    "output_step", "dredge_to_area", "dredge_volume_per_year", "tide_amp_trend",
+    "bay_area_trend", "channel_length_trend", "storm_rate", "storm_volume", "histories",
+    "seed",
+)
+
+
+@dataclass(frozen=True, eq=False)
+class Evolution:
+    """What :func:`evolve` returns.
+
+    Attributes:
+        history: one row per reported year (index ``time`` [year]):
+            ``area`` (0 once closed), ``peak_vel`` and ``equil_vel`` (NaN
+            once closed), ``closed``, ``volume_dredged`` (up to that year).
+        closure_year: the year the inlet closed, or None.
+        volume_dredged: over the whole horizon [m^3 or ft^3].
+        equilibria: the law's equilibria at year 0: ``area``,
+            ``sweep_area`` (the stability diagram's), ``kind``,
+            ``eigenvalue`` [1/year] and ``time_scale`` [year] (the e-folding
+            time of recovery of a stable one, the growth time of an unstable
+            one).
+        monte_carlo: with storms, one row per reported year:
+            ``probability_closed``, ``q05`` ... ``q95`` of the area,
+            ``expected_dredged``; None without.
+        start_area: the area at year 0 (the default resolved).
+        closed_area: the area below which the inlet is closed (the default
+            resolved).
+        model: the model of the law.
+        criterion: the peak velocity of the law.
+        raw: the study's JSON, as ``zefcalc evolve --format json`` writes it.
+    """
+
+    history: "pandas.DataFrame"
+    closure_year: Optional[float]
+    volume_dredged: float
+    equilibria: "pandas.DataFrame"
+    monte_carlo: Optional["pandas.DataFrame"]
+    start_area: float
+    closed_area: float
+    model: str
+    criterion: str
+    raw: Mapping[str, Any]
+
+
+def evolve(
+    *,
+    littoral_drift: float,
+    years: float,
+    events: Sequence[Mapping[str, float]] = (),
+    model: str = "linear",
+    criterion: str = "flood",
+    threads: Optional[int] = None,
+    **inputs: Any,
+) -> Evolution:
+    """The inlet's area through time.
+
+    Args:
+        littoral_drift: M, the littoral drift into the channel [m^3/year
+            or ft^3/year].
+        years: the horizon.
+        events: dicts of ``year`` and either ``volume`` (deposited in the
+            channel: the area drops by volume / channel_length) or
+            ``to_area``.
+        model: ``"linear"`` (the library's), ``"harmonic"`` or ``"nonlinear"``.
+        criterion: ``"flood"``, ``"ebb"`` or ``"max"``.
+        threads: threads of the Monte Carlo (default: one per core).
+        **inputs: the inlet's inputs as for :func:`sweep` (``area_scale``,
+            ``perimeter`` ...), and the optional keys of the case file's
+            [evolution] table in snake_case: ``transport_exponent`` (3),
+            ``start_area`` (the stable equilibrium), ``closed_area`` (the
+            sweep's first trial area), ``output_step`` (years / 100),
+            ``dredge_to_area`` or ``dredge_volume_per_year``, the trends per
+            year ``tide_amp_trend``, ``bay_area_trend``,
+            ``channel_length_trend``, and storms: ``storm_rate`` (per year),
+            ``storm_volume`` (a distribution, ``"lognormal:2e4,0.5"``),
+            ``histories`` (1000) and ``seed`` (1).
+
+    Raises:
+        ValueError: a problem with an input, naming it.
+    """
+    import pandas as pd
+
+    if threads is not None and (isinstance(threads, bool) or not isinstance(threads, int) or threads < 1):
+        raise ValueError(f"threads: must be a positive integer, got {threads!r}")
+    evolution = {"littoral_drift": littoral_drift, "years": years}
+    values = {}
+    for key, value in inputs.items():
+        (evolution if key in _EVOLUTION_KEYS else values)[key] = value
+    d = json.loads(_zefcalc.evolve(values, evolution, [dict(e) for e in events], model,
+                                   criterion, threads or 0))
+    nan = float("nan")
+
+    def floats(xs):
+        return [nan if x is None else float(x) for x in xs]
+
+    history = pd.DataFrame({
+        "area": d["area"],
+        "peak_vel": floats(d["peakVel"]),
+        "equil_vel": floats(d["equilVel"]),
+        "closed": d["closed"],
+        "volume_dredged": d["volumeDredged"],
+    }, index=pd.Index(d["time"], name="time"))
+    equilibria = pd.DataFrame(
+        [{"area": e["area"], "sweep_area": e["sweepArea"], "kind": e["kind"],
+          "eigenvalue": e["eigenvalue"], "time_scale": e["timeScale"]} for e in d["equilibria"]],
+        columns=["area", "sweep_area", "kind", "eigenvalue", "time_scale"])
+    mc = None
+    if "monteCarlo" in d:
+        m = d["monteCarlo"]
+        cols = {"probability_closed": m["probabilityClosed"]}
+        for q in ("q05", "q25", "q50", "q75", "q95"):
+            cols[q] = m[q]
+        cols["expected_dredged"] = m["expectedDredged"]
+        mc = pd.DataFrame(cols, index=pd.Index(d["time"], name="time"))
+    ev = d["evolution"]
+    return Evolution(history=history, closure_year=d["closureYear"],
+                     volume_dredged=float(d["volumeDredged"][-1]), equilibria=equilibria,
+                     monte_carlo=mc, start_area=float(ev["startArea"]),
+                     closed_area=float(ev["closedArea"]), model=d["model"],
+                     criterion=d["criterion"], raw=d)

@@ -1,0 +1,306 @@
+#include "study/evolution/history.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include <boost/math/tools/roots.hpp>
+#include <boost/numeric/odeint.hpp>
+
+#include "study/case/model_numbers.h"
+#include "study/case/number_format.h"
+#include "study/runs/run.h"
+
+namespace zef::study {
+
+namespace odeint = boost::numeric::odeint;
+
+namespace {
+
+using State = std::array<double, 2>;  // area, volume dredged
+
+enum class Phase { Free, Held, Closed };
+
+// The reported years: 0, step, 2 step, ... and the horizon.
+std::vector<double> ReportTimes(double years, double step) {
+  std::vector<double> t;
+  const auto n = static_cast<std::size_t>(std::floor(years / step * (1.0 + 1e-12)));
+  for (std::size_t k = 0; k <= n; ++k) t.push_back(std::min(years, static_cast<double>(k) * step));
+  if (t.back() < years * (1.0 - 1e-12)) t.push_back(years);
+  t.back() = years;
+  return t;
+}
+
+constexpr std::size_t MaxEvaluations = 20000000;
+
+class Runner {
+ public:
+  Runner(const EvolutionPlan& plan, std::vector<EvolutionEvent> events, bool velocities,
+         double tolerance)
+      : plan_(plan), law_(plan.law), events_(std::move(events)), velocities_(velocities),
+        tolerance_(tolerance) {}
+
+  History Run() {
+    State x{plan_.startArea, 0.0};
+    double t = 0.0;
+    Enter(t, x);
+    std::size_t next = 0;
+    for (;;) {
+      const double end = next < events_.size() ? events_[next].year : plan_.years;
+      const bool last = next >= events_.size();
+      x = Segment(t, end, x, last);
+      t = end;
+      if (last) break;
+      for (; next < events_.size() && events_[next].year == end; ++next) Apply(events_[next], t, x);
+    }
+    history_.volumeDredged = x[1];
+    history_.evaluations = evaluations_;
+    return std::move(history_);
+  }
+
+ private:
+  double Rate(double t, double area) const {
+    if (++evaluations_ > MaxEvaluations)
+      throw std::invalid_argument("the history did not come to its end in " +
+                                  std::to_string(MaxEvaluations) + " evaluations of the law");
+    const double r = law_.At(t, area).rate;
+    if (!std::isfinite(r))
+      throw std::invalid_argument("the model gives no finite rate at area " +
+                                  FormatShortest(area) + " in year " + FormatShortest(t));
+    return r;
+  }
+
+  void Rhs(const State& x, State& dxdt, double t) const {
+    switch (phase_) {
+      case Phase::Free:
+        dxdt[0] = Rate(t, x[0]) + plan_.dredgeVolumePerYear / law_.LengthAt(t);
+        dxdt[1] = plan_.dredgeVolumePerYear;
+        return;
+      case Phase::Held: {
+        const double r = Rate(t, *plan_.dredgeToArea);
+        dxdt[0] = 0.0;
+        dxdt[1] = r < 0.0 ? -r * law_.LengthAt(t) : 0.0;
+        return;
+      }
+      case Phase::Closed: dxdt = {0.0, 0.0}; return;
+    }
+  }
+
+  // The switch of the phase: not negative while it lasts, negative once it
+  // has ended (the area below closedArea or D, the law at D scouring).
+  double Switch(double t, const State& x) const {
+    switch (phase_) {
+      case Phase::Free:
+        return x[0] - (plan_.dredgeToArea ? *plan_.dredgeToArea : plan_.closedArea);
+      case Phase::Held: return -Rate(t, *plan_.dredgeToArea);
+      case Phase::Closed: break;
+    }
+    return 1.0;
+  }
+
+  // The phase at (t, x), after an event or at the start: dredged back up
+  // to D, or closed below closedArea.
+  void Enter(double t, State& x) {
+    if (phase_ == Phase::Closed) return;
+    if (plan_.dredgeToArea) {
+      const double d = *plan_.dredgeToArea;
+      if (x[0] <= d) {
+        x[1] += (d - x[0]) * law_.LengthAt(t);
+        x[0] = d;
+        phase_ = Rate(t, d) < 0.0 ? Phase::Held : Phase::Free;
+      } else {
+        phase_ = Phase::Free;
+      }
+      return;
+    }
+    if (x[0] < plan_.closedArea) Close(t, x);
+  }
+
+  void Close(double t, State& x) {
+    phase_ = Phase::Closed;
+    x[0] = 0.0;
+    history_.closureYear = t;
+  }
+
+  void Apply(const EvolutionEvent& e, double t, State& x) {
+    if (phase_ == Phase::Closed) return;
+    x[0] = e.setsArea ? e.toArea : x[0] - e.volume / law_.LengthAt(t);
+    if (phase_ == Phase::Held && x[0] > *plan_.dredgeToArea) phase_ = Phase::Free;
+    Enter(t, x);
+  }
+
+  void Report(double t, const State& x) {
+    HistoryPoint p;
+    p.time = t;
+    p.closed = phase_ == Phase::Closed;
+    p.area = p.closed ? 0.0 : x[0];
+    p.volumeDredged = x[1];
+    p.peakVel = p.equilVel = std::numeric_limits<double>::quiet_NaN();
+    if (velocities_ && !p.closed) {
+      const LawPoint l = law_.At(t, p.area);
+      p.peakVel = l.peakVel;
+      p.equilVel = l.equilVel;
+    }
+    history_.points.push_back(p);
+  }
+
+  // Reports the times before `until` (up to it when `through`).
+  template <typename Dense>
+  void ReportUpTo(double until, bool through, const Dense* stepper, const State& fixed) {
+    const std::vector<double>& times = plan_.times;
+    while (history_.points.size() < times.size()) {
+      const double tk = times[history_.points.size()];
+      if (tk > until || (tk == until && !through)) break;
+      State xk = fixed;
+      if (stepper) stepper->calc_state(tk, xk);
+      Report(tk, xk);
+    }
+  }
+
+  // Integrates from (t0, x0) to `end`, through every change of phase;
+  // returns the state at `end`. `last`: the horizon's segment, which
+  // reports its end too.
+  State Segment(double t0, double end, State x0, bool last) {
+    using Stepper = decltype(odeint::make_dense_output(
+        0.0, 0.0, odeint::runge_kutta_dopri5<State>()));
+    const double absTol = tolerance_ * plan_.areaScale;
+    auto rhs = [this](const State& x, State& dxdt, double t) { Rhs(x, dxdt, t); };
+    double t = t0;
+    State x = x0;
+    while (t < end) {
+      if (phase_ == Phase::Closed) {
+        ReportUpTo<Stepper>(end, last, nullptr, x);
+        return x;
+      }
+      Stepper stepper = odeint::make_dense_output(absTol, tolerance_,
+                                                  odeint::runge_kutta_dopri5<State>());
+      stepper.initialize(x, t, std::min(end - t, plan_.years * 1e-3));
+      if (history_.points.size() < plan_.times.size() && plan_.times[history_.points.size()] == t)
+        Report(t, x);
+      bool switched = false;
+      while (!switched) {
+        stepper.do_step(rhs);
+        const double a = stepper.previous_time(), b = stepper.current_time();
+        const State& xb = stepper.current_state();
+        if (!std::isfinite(xb[0]) || !std::isfinite(xb[1]))
+          throw std::invalid_argument("the history's area is no longer finite in year " +
+                                      FormatShortest(b));
+        const double cut = std::min(b, end);
+        State xc = xb;
+        if (cut < b) stepper.calc_state(cut, xc);
+        if (Switch(cut, xc) < 0.0) {
+          // Where the phase ends, between a and cut.
+          auto s = [&](double tt) {
+            State xs;
+            stepper.calc_state(tt, xs);
+            return Switch(tt, xs);
+          };
+          // (At 0 the phase ends where the step began.)
+          const double sa = Switch(a, stepper.previous_state());
+          std::uintmax_t iterations = 100;
+          const double ts =
+              sa > 0.0 ? boost::math::tools::toms748_solve(
+                             s, a, cut, sa, Switch(cut, xc),
+                             boost::math::tools::eps_tolerance<double>(50), iterations)
+                             .second
+                       : a;
+          State xs;
+          stepper.calc_state(ts, xs);
+          ReportUpTo(ts, false, &stepper, xs);
+          ChangePhase(ts, xs);
+          t = ts;
+          x = xs;
+          switched = true;
+        } else {
+          ReportUpTo(cut, last && cut == end, &stepper, xc);
+          if (b >= end) {
+            return xc;
+          }
+        }
+      }
+    }
+    if (last) ReportUpTo<Stepper>(end, true, nullptr, x);
+    return x;
+  }
+
+  void ChangePhase(double t, State& x) {
+    switch (phase_) {
+      case Phase::Free:
+        if (plan_.dredgeToArea) {
+          x[0] = *plan_.dredgeToArea;
+          phase_ = Phase::Held;
+        } else {
+          Close(t, x);
+        }
+        return;
+      case Phase::Held:
+        x[0] = *plan_.dredgeToArea;
+        phase_ = Phase::Free;
+        return;
+      case Phase::Closed: return;
+    }
+  }
+
+  const EvolutionPlan& plan_;
+  const InletLaw& law_;
+  std::vector<EvolutionEvent> events_;
+  bool velocities_;
+  double tolerance_;
+  Phase phase_ = Phase::Free;
+  History history_;
+  mutable std::size_t evaluations_ = 0;
+};
+
+}  // namespace
+
+EvolutionPlan PlanEvolution(const EvolutionCase& c, const Model& model, Criterion criterion) {
+  const EvolutionSettings& s = c.settings;
+  EvolutionPlan plan{InletLaw(model, criterion, c.inputs, s), {}, {}, 0, 0, 0, {}, {}, {}, 0, 0};
+  plan.sweep = RunSweep(c.inputs, model, criterion);
+  plan.equilibria = LawEquilibria(plan.law, plan.sweep);
+  plan.years = s.years;
+  plan.areaScale = c.inputs.areaScale;
+  plan.closedArea = s.closedArea ? *s.closedArea : SweepFactor(1) * c.inputs.areaScale;
+  if (s.startArea) {
+    plan.startArea = *s.startArea;
+  } else {
+    const auto stable = std::find_if(plan.equilibria.rbegin(), plan.equilibria.rend(),
+                                     [](const LawEquilibrium& e) {
+                                       return e.kind == EquilibriumKind::Stable;
+                                     });
+    if (stable == plan.equilibria.rend())
+      throw std::invalid_argument(
+          "startArea: is needed, as the stability diagram has no stable equilibrium to start "
+          "from");
+    plan.startArea = stable->area;
+  }
+  plan.dredgeToArea = s.dredgeToArea;
+  plan.dredgeVolumePerYear = s.dredgeVolumePerYear;
+  if (plan.dredgeToArea && !(*plan.dredgeToArea > plan.closedArea))
+    throw std::invalid_argument("dredgeToArea: must be above closedArea (" +
+                                FormatShortest(plan.closedArea) + "), got " +
+                                FormatShortest(*plan.dredgeToArea));
+  plan.times = ReportTimes(s.years, s.outputStep ? *s.outputStep : s.years / 100.0);
+  plan.events = s.events;
+  std::stable_sort(plan.events.begin(), plan.events.end(),
+                   [](const EvolutionEvent& a, const EvolutionEvent& b) { return a.year < b.year; });
+  return plan;
+}
+
+History RunHistory(const EvolutionPlan& plan, const std::vector<EvolutionEvent>& storms,
+                   bool velocities, double tolerance) {
+  std::vector<EvolutionEvent> events = plan.events;
+  if (!storms.empty()) {
+    events.insert(events.end(), storms.begin(), storms.end());
+    std::stable_sort(events.begin(), events.end(),
+                     [](const EvolutionEvent& a, const EvolutionEvent& b) { return a.year < b.year; });
+  }
+  return Runner(plan, std::move(events), velocities, tolerance).Run();
+}
+
+}  // namespace zef::study

@@ -1,0 +1,88 @@
+// One history of an inlet's area under the law of inlet_law.h, from year 0
+// to the horizon, with the case's events, its dredging rule and its trends.
+//
+//   - Events (at their year, in the order given where years tie): a
+//     deposit of `volume` lowers the area by volume / L; `toArea` sets it.
+//   - Closure: once the area falls below closedArea the inlet is closed
+//     and stays closed (area 0; events and dredging after it do nothing).
+//   - dredgeToArea D: the area is kept at or above D. While the law would
+//     take it below, it is held at D and the dredged volume grows at
+//     -L dA/dt of the law at D; an event that drops it below is dredged
+//     back to D at once, (D - A) L. dredgeVolumePerYear V: V / L is added
+//     to dA/dt and V to the volume every year the inlet is open.
+//
+// Integration: Boost.Odeint's Dormand-Prince 5(4) with dense output,
+// adaptive, every component to the relative tolerance (DefaultTolerance,
+// 1e-10) with an absolute one of the tolerance times areaScale; closing,
+// reaching D and leaving it are located on the dense output by TOMS 748 and
+// the integration restarted there, as at every event. Accuracy: the
+// reported areas and volumes agree with those at a tolerance of 1e-12 to
+// 1e-8 relative on the typical inlet (history_test's convergence test), and
+// with a fixed-step RK4 of the law to 1e-4 (its independent check).
+//
+// No mutable state; histories of one plan may run on several threads.
+#ifndef ZEFCALC_STUDY_EVOLUTION_HISTORY_H
+#define ZEFCALC_STUDY_EVOLUTION_HISTORY_H
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "study/evolution/evolution_case.h"
+#include "study/evolution/inlet_law.h"
+#include "study/models/criterion.h"
+#include "study/models/model.h"
+#include "study/models/results.h"
+
+namespace zef::study {
+
+constexpr double DefaultTolerance = 1e-10;
+
+// An evolution study made ready: the law, the stability diagram and the
+// law's equilibria, the defaults resolved, the events sorted by year.
+struct EvolutionPlan {
+  InletLaw law;
+  SweepResult sweep;
+  std::vector<LawEquilibrium> equilibria;
+  double startArea = 0.0;
+  double closedArea = 0.0;
+  double years = 0.0;
+  std::vector<double> times;  // the reported years, 0 ... years
+  std::vector<EvolutionEvent> events;
+  std::optional<double> dredgeToArea;
+  double dredgeVolumePerYear = 0.0;
+  double areaScale = 0.0;  // the absolute tolerance's unit
+};
+
+// PlanEvolution - the plan of a checked case for a model that takes it.
+// Throws std::invalid_argument when the start area is left to the stable
+// equilibrium and the stability diagram has none, or when dredgeToArea is
+// not above closedArea.
+EvolutionPlan PlanEvolution(const EvolutionCase& c, const Model& model, Criterion criterion);
+
+struct HistoryPoint {
+  double time = 0.0;  // year
+  double area = 0.0;  // 0 once closed
+  double peakVel = 0.0;   // NaN when not asked for or closed
+  double equilVel = 0.0;
+  double volumeDredged = 0.0;  // up to this year
+  bool closed = false;
+};
+
+struct History {
+  std::vector<HistoryPoint> points;  // one per plan.times
+  std::optional<double> closureYear;
+  double volumeDredged = 0.0;  // over the horizon
+  std::size_t evaluations = 0;  // of the law
+};
+
+// RunHistory - the plan's history with `storms` added to its events (each
+// a deposit, merged by year after the plan's own on a tie). `velocities`:
+// whether the points carry peakVel and equilVel (one more law evaluation
+// each). Throws std::invalid_argument when the model gives no finite rate.
+History RunHistory(const EvolutionPlan& plan, const std::vector<EvolutionEvent>& storms = {},
+                   bool velocities = true, double tolerance = DefaultTolerance);
+
+}  // namespace zef::study
+
+#endif

@@ -1,0 +1,89 @@
+#include "study/evolution/storms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "study/case/number_format.h"
+#include "study/runs/parallel.h"
+#include "study/uncertainty/sampling.h"
+
+namespace zef::study {
+
+const char* StormQuantileName(std::size_t k) {
+  static constexpr const char* names[] = {"q05", "q25", "q50", "q75", "q95"};
+  return names[k];
+}
+
+std::vector<EvolutionEvent> StormsOf(const EvolutionPlan& plan, const EvolutionSettings& s,
+                                     std::uint64_t h) {
+  std::vector<EvolutionEvent> storms;
+  if (!(s.stormRate > 0.0) || !s.stormVolume) return storms;
+  double t = 0.0;
+  for (std::uint64_t k = 0;; ++k) {
+    t += -std::log(OpenUniform(CounterDraw(s.seed, h, 2 * k))) / s.stormRate;
+    if (!(t <= plan.years)) break;
+    EvolutionEvent e;
+    e.year = t;
+    e.volume = std::max(0.0, s.stormVolume->Quantile(OpenUniform(CounterDraw(s.seed, h, 2 * k + 1))));
+    storms.push_back(e);
+  }
+  return storms;
+}
+
+double Quantile(const std::vector<double>& sorted, double level) {
+  const double h = static_cast<double>(sorted.size() - 1) * level;
+  const auto lo = static_cast<std::size_t>(std::floor(h));
+  if (lo + 1 >= sorted.size()) return sorted.back();
+  return sorted[lo] + (h - static_cast<double>(lo)) * (sorted[lo + 1] - sorted[lo]);
+}
+
+StormStudy RunStorms(const EvolutionPlan& plan, const EvolutionSettings& s, unsigned threads,
+                     double tolerance) {
+  const std::size_t n = static_cast<std::size_t>(s.histories);
+  const std::size_t m = plan.times.size();
+  if (static_cast<double>(n) * static_cast<double>(m) > MaxStoredAreas)
+    throw std::invalid_argument("histories: " + std::to_string(n) + " histories of " +
+                                std::to_string(m) + " reported years are more than " +
+                                FormatShortest(MaxStoredAreas) +
+                                " areas to keep; take fewer or a longer outputStep");
+  std::vector<double> area(n * m), dredged(n * m);
+  std::vector<double> closure(n), storms(n);
+  ParallelFor(n, threads, [&](std::size_t h) {
+    const std::vector<EvolutionEvent> events = StormsOf(plan, s, h);
+    const History history = RunHistory(plan, events, false, tolerance);
+    for (std::size_t k = 0; k < m; ++k) {
+      area[h * m + k] = history.points[k].area;
+      dredged[h * m + k] = history.points[k].volumeDredged;
+    }
+    closure[h] = history.closureYear ? *history.closureYear : HUGE_VAL;
+    storms[h] = static_cast<double>(events.size());
+  });
+  StormStudy out;
+  out.histories = s.histories;
+  out.seed = s.seed;
+  out.stormRate = s.stormRate;
+  out.times = plan.times;
+  std::vector<double> column(n);
+  for (std::size_t k = 0; k < m; ++k) {
+    std::size_t closed = 0;
+    double sum = 0.0;
+    for (std::size_t h = 0; h < n; ++h) {
+      column[h] = area[h * m + k];
+      if (closure[h] <= plan.times[k]) ++closed;
+      sum += dredged[h * m + k];
+    }
+    std::sort(column.begin(), column.end());
+    out.probabilityClosed.push_back(static_cast<double>(closed) / static_cast<double>(n));
+    for (std::size_t q = 0; q < StormQuantileLevels.size(); ++q)
+      out.quantiles[q].push_back(Quantile(column, StormQuantileLevels[q]));
+    out.expectedDredged.push_back(sum / static_cast<double>(n));
+  }
+  double total = 0.0;
+  for (double c : storms) total += c;
+  out.meanStorms = total / static_cast<double>(n);
+  return out;
+}
+
+}  // namespace zef::study

@@ -1,0 +1,65 @@
+// Random storms: Monte Carlo over histories of an inlet's area (history.h),
+// each with storms arriving as a Poisson process of `stormRate` per year,
+// each depositing a volume drawn from `stormVolume` (a distribution of the
+// uncertainty study, distributions.h; a draw below 0 deposits nothing).
+//
+// Draws: history h's k-th storm comes after an exponential wait
+// -ln(U) / stormRate with U = OpenUniform(CounterDraw(seed, h, 2k)) and
+// deposits Quantile(OpenUniform(CounterDraw(seed, h, 2k + 1))) (sampling.h):
+// every history is a function of (seed, h) alone, so the figures are the
+// same bits for any number of threads. With a storm rate of 0 every history
+// is the deterministic one.
+//
+// Figures by reported year: the share of histories closed by then, the
+// quantiles q05, q25, q50, q75, q95 of the area (closed histories counted
+// as area 0; linear interpolation between order statistics, Hyndman and
+// Fan's type 7), and the expected volume dredged up to then (the mean over
+// the histories). Their sampling error is that of N histories: the
+// probability p to about sqrt(p (1 - p) / N).
+#ifndef ZEFCALC_STUDY_EVOLUTION_STORMS_H
+#define ZEFCALC_STUDY_EVOLUTION_STORMS_H
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "study/evolution/evolution_case.h"
+#include "study/evolution/history.h"
+
+namespace zef::study {
+
+constexpr std::array<double, 5> StormQuantileLevels = {0.05, 0.25, 0.5, 0.75, 0.95};
+// "q05" ... "q95".
+const char* StormQuantileName(std::size_t k);
+
+// The largest number of stored areas, histories times reported years.
+constexpr double MaxStoredAreas = 5e7;
+
+struct StormStudy {
+  std::uint64_t histories = 0;
+  std::uint64_t seed = 0;
+  double stormRate = 0.0;
+  std::vector<double> times;
+  std::vector<double> probabilityClosed;
+  std::array<std::vector<double>, StormQuantileLevels.size()> quantiles;
+  std::vector<double> expectedDredged;
+  double meanStorms = 0.0;  // storms per history, over the horizon
+};
+
+// StormsOf - the storms of history `h` up to the horizon.
+std::vector<EvolutionEvent> StormsOf(const EvolutionPlan& plan, const EvolutionSettings& s,
+                                     std::uint64_t h);
+
+// RunStorms - the study over s.histories histories on `threads` threads (0:
+// every core). Throws std::invalid_argument when the histories and the
+// reported years would store more than MaxStoredAreas areas, or when a
+// history does (RunHistory).
+StormStudy RunStorms(const EvolutionPlan& plan, const EvolutionSettings& s, unsigned threads,
+                     double tolerance = DefaultTolerance);
+
+// Quantile - type 7 of sorted values (not empty).
+double Quantile(const std::vector<double>& sorted, double level);
+
+}  // namespace zef::study
+
+#endif

@@ -1,0 +1,197 @@
+// Histories of the area against what does not share their code: a
+// fixed-step RK4 of the law over ZefCalib's sections, a closed-form ratio
+// integrated by quadrature, the linearisation's e-folding time, and the
+// stability diagram's reading of events.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include <boost/math/quadrature/gauss_kronrod.hpp>
+
+#include "study/evolution/history.h"
+#include "study/evolution/tests/evolution_fixture.h"
+#include "study/models/velocity_peaks.h"
+#include "zefcalc.h"
+
+namespace zef::study {
+namespace {
+
+using testing::TypicalEvolution;
+
+const char* const kDoneWhen =
+    "[evolution]\nlittoralDrift = 1e5\ntransportExponent = 3\nstartArea = 100\nyears = 50\n"
+    "outputStep = 1\n";
+
+// dA/dt of the law from ZefCalib's own section at A (its flood peak and
+// equilibrium velocity), in m^2/year.
+double ZefCalibRate(const CaseInputs& in, double area, double drift, double p) {
+  double tideAmp = in.tideAmp, tideAmp2 = in.tideAmp2, a = area, bayArea = in.bayArea;
+  double lossEntry = in.lossEntry, lossExit = in.lossExit, length = in.channelLength;
+  double n = in.manningN, period = in.period, perimeter = in.perimeter;
+  double prismCoef = in.prismCoef, prismExp = in.prismExp;
+  std::int32_t unitSystem = in.unitSystem, relationSet = in.relationSet;
+  double hydRadius = 0, ampRatio = 0, equilVel = 0, areaOut = 0;
+  double sea[ZEFCALC_SERIES_LENGTH], bay[ZEFCALC_SERIES_LENGTH], time[ZEFCALC_SERIES_LENGTH],
+      velocity[ZEFCALC_SERIES_LENGTH];
+  ZefCalib(&tideAmp, &tideAmp2, &a, &bayArea, &lossEntry, &lossExit, &length, &n, &hydRadius,
+           &period, &unitSystem, &relationSet, sea, bay, time, &perimeter, &ampRatio, velocity,
+           &equilVel, &areaOut, &prismCoef, &prismExp);
+  double peak = velocity[0];
+  for (double v : velocity) peak = std::max(peak, v);
+  return drift / in.channelLength * (std::pow(peak / equilVel, p) - 1.0);
+}
+
+TEST(History, TypicalInletAgreesWithFixedStepRk4OverZefCalib) {
+  const EvolutionCase c = TypicalEvolution(kDoneWhen);
+  const EvolutionPlan plan = PlanEvolution(c, LinearModel(), Criterion::Flood);
+  const History h = RunHistory(plan);
+  ASSERT_EQ(h.points.size(), 51u);
+  EXPECT_FALSE(h.closureYear);
+  // RK4 with a step of 1/200 year, the law's time scale being ~0.3 year.
+  const double step = 1.0 / 200.0;
+  double a = 100.0;
+  std::vector<double> rk4(21, 0.0);
+  rk4[0] = a;
+  for (int k = 1; k <= 20 * 200; ++k) {
+    auto f = [&](double x) { return ZefCalibRate(c.inputs, x, 1e5, 3.0); };
+    const double k1 = f(a), k2 = f(a + 0.5 * step * k1), k3 = f(a + 0.5 * step * k2),
+                 k4 = f(a + step * k3);
+    a += step / 6.0 * (k1 + 2 * k2 + 2 * k3 + k4);
+    if (k % 200 == 0) rk4[static_cast<std::size_t>(k / 200)] = a;
+  }
+  for (int year : {1, 5, 20}) {
+    const double got = h.points[static_cast<std::size_t>(year)].area;
+    EXPECT_NEAR(got / rk4[static_cast<std::size_t>(year)], 1.0, 1e-4) << "year " << year;
+  }
+  // It approaches the stable equilibrium, near the library's crossing (270).
+  ASSERT_FALSE(plan.equilibria.empty());
+  const LawEquilibrium& stable = plan.equilibria.back();
+  EXPECT_EQ(stable.kind, EquilibriumKind::Stable);
+  EXPECT_NEAR(stable.area, plan.sweep.crossArea, 0.01 * plan.sweep.crossArea);
+  EXPECT_NEAR(stable.area, 270.0, 3.0);
+  EXPECT_NEAR(h.points.back().area / stable.area, 1.0, 1e-6);
+}
+
+TEST(History, ConvergesWithTheTolerance) {
+  const EvolutionCase c = TypicalEvolution(kDoneWhen);
+  const EvolutionPlan plan = PlanEvolution(c, LinearModel(), Criterion::Flood);
+  const History coarse = RunHistory(plan, {}, false);
+  const History fine = RunHistory(plan, {}, false, 1e-12);
+  for (std::size_t k = 0; k < coarse.points.size(); ++k)
+    EXPECT_NEAR(coarse.points[k].area / fine.points[k].area, 1.0, 1e-8) << k;
+}
+
+TEST(History, ClosedFormRatioAgainstQuadratureAndEigenvalue) {
+  const testing::BayFollowsSea model;
+  EvolutionCase c;
+  c.inputs = testing::FollowingCase();
+  c.settings.littoralDrift = 2e5;
+  c.settings.startArea = 60.0;
+  c.settings.years = 10.0;
+  c.settings.outputStep = 0.5;
+  const EvolutionPlan plan = PlanEvolution(c, model, Criterion::Flood);
+  const double star = c.inputs.prismCoef * std::pow(2.0 * 0.5 * 5e6, 0.9);
+  ASSERT_EQ(plan.equilibria.size(), 1u);
+  EXPECT_NEAR(plan.equilibria[0].area / star, 1.0, 1e-10);
+  // lambda = (M / L) p d(A*/A)^(1/m) / dA = -(M / L) (p / m) / A*.
+  const double lambda = -2e5 / 500.0 * (3.0 / 0.9) / star;
+  EXPECT_NEAR(plan.equilibria[0].eigenvalue / lambda, 1.0, 1e-7);
+  const History h = RunHistory(plan);
+  // t(A) = integral of dA / f(A) from the start, f the law in closed form.
+  auto inverse = [&](double a) {
+    return 1.0 / (2e5 / 500.0 * (std::pow(star / a, 3.0 / 0.9) - 1.0));
+  };
+  // The error in time times the rate is the error in area: within 1e-8 of
+  // the area (near A*, where t(A) grows without bound, only that is
+  // defined).
+  for (std::size_t k = 1; k < h.points.size(); ++k) {
+    const double a = h.points[k].area;
+    const double years = boost::math::quadrature::gauss_kronrod<double, 31>::integrate(
+        inverse, 60.0, a, 15, 1e-14);
+    EXPECT_LT(std::fabs(years - h.points[k].time) / inverse(a), 1e-8 * a) << k;
+  }
+  EXPECT_NEAR(h.points.back().area / star, 1.0, 1e-9);
+}
+
+TEST(History, EFoldingTimeOfRecoveryIsTheLinearisations) {
+  const EvolutionCase c = TypicalEvolution(
+      "[evolution]\nlittoralDrift = 1e5\nyears = 3\noutputStep = 0.001\n");
+  EvolutionPlan plan = PlanEvolution(c, LinearModel(), Criterion::Flood);
+  const LawEquilibrium stable = plan.equilibria.back();
+  ASSERT_LT(stable.eigenvalue, 0.0);
+  EXPECT_NEAR(stable.timeScale, -1.0 / stable.eigenvalue, 1e-12);
+  // A disturbance of 1e-4 decays to 1/e of itself in the e-folding time.
+  const double d0 = 1e-4 * stable.area;
+  plan.startArea = stable.area + d0;
+  const History h = RunHistory(plan, {}, false);
+  std::size_t k = 0;
+  while (k + 1 < h.points.size() && h.points[k + 1].area - stable.area > d0 / M_E) ++k;
+  ASSERT_LT(k + 1, h.points.size());
+  // Linear between the two reported years around it.
+  const double y0 = h.points[k].area - stable.area, y1 = h.points[k + 1].area - stable.area;
+  const double t = h.points[k].time + (y0 - d0 / M_E) / (y0 - y1) * 0.001;
+  EXPECT_NEAR(t / stable.timeScale, 1.0, 2e-3);
+}
+
+TEST(History, StartedAtAnEquilibriumStaysThere) {
+  const EvolutionCase c =
+      TypicalEvolution("[evolution]\nlittoralDrift = 1e5\nyears = 50\n");
+  const EvolutionPlan plan = PlanEvolution(c, LinearModel(), Criterion::Flood);
+  EXPECT_EQ(plan.startArea, plan.equilibria.back().area);  // the default start
+  const History h = RunHistory(plan);
+  for (const HistoryPoint& p : h.points)
+    EXPECT_NEAR(p.area / plan.startArea, 1.0, 1e-9) << p.time;
+}
+
+TEST(History, EventsBelowTheUnstableEquilibriumCloseAboveRecover) {
+  const EvolutionCase c = TypicalEvolution(
+      "[evolution]\nlittoralDrift = 1e5\nyears = 30\n");
+  EvolutionPlan plan = PlanEvolution(c, LinearModel(), Criterion::Flood);
+  ASSERT_EQ(plan.equilibria.size(), 2u);
+  const LawEquilibrium unstable = plan.equilibria.front();
+  ASSERT_EQ(unstable.kind, EquilibriumKind::Unstable);
+  const double stable = plan.equilibria.back().area;
+  const double length = c.inputs.channelLength;
+  for (double factor : {0.95, 1.05}) {
+    EvolutionEvent e;
+    e.year = 2.0;
+    e.volume = (stable - factor * unstable.area) * length;  // leaves factor A_u
+    plan.events = {e};
+    const History h = RunHistory(plan);
+    if (factor < 1.0) {
+      ASSERT_TRUE(h.closureYear) << factor;
+      EXPECT_GT(*h.closureYear, 2.0);
+      EXPECT_TRUE(h.points.back().closed);
+      EXPECT_EQ(h.points.back().area, 0.0);
+    } else {
+      EXPECT_FALSE(h.closureYear);
+      EXPECT_NEAR(h.points.back().area / stable, 1.0, 1e-6);
+    }
+  }
+}
+
+TEST(History, DredgingHoldsTheAreaAndCountsTheVolume) {
+  // Started at the stable area, dredged to keep 400 m^2: held there from
+  // the start, the volume is L times the law's silting at 400 every year.
+  const EvolutionCase c = TypicalEvolution(
+      "[evolution]\nlittoralDrift = 1e5\nyears = 10\ndredgeToArea = 400\n");
+  const EvolutionPlan plan = PlanEvolution(c, LinearModel(), Criterion::Flood);
+  const History h = RunHistory(plan);
+  const double silting = -plan.law.At(0.0, 400.0).rate * c.inputs.channelLength;
+  ASSERT_GT(silting, 0.0);
+  const double firstFill = (400.0 - plan.startArea) * c.inputs.channelLength;
+  for (const HistoryPoint& p : h.points) {
+    EXPECT_EQ(p.area, 400.0);
+    EXPECT_NEAR(p.volumeDredged, firstFill + silting * p.time, 1e-9 * (firstFill + silting * 10));
+  }
+  // A fixed volume a year instead: the law with V / L added.
+  const EvolutionCase v = TypicalEvolution(
+      "[evolution]\nlittoralDrift = 1e5\nyears = 40\ndredgeVolumePerYear = 5e4\n");
+  const History hv = RunHistory(PlanEvolution(v, LinearModel(), Criterion::Flood));
+  EXPECT_NEAR(hv.volumeDredged, 5e4 * 40, 1e-6);
+  EXPECT_GT(hv.points.back().area, plan.startArea);  // less silting: larger
+}
+
+}  // namespace
+}  // namespace zef::study

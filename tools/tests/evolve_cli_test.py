@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""End-to-end tests of `zefcalc evolve`, through the built binary.
+
+    evolve_cli_test.py --zefcalc PATH --examples DIR
+
+Standard library only.
+"""
+import argparse
+import csv
+import io
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ZEFCALC = ""
+EXAMPLES = ""
+
+
+def run(*args, stdin=None):
+    return subprocess.run([ZEFCALC, *args], capture_output=True, text=True, timeout=300,
+                          input=stdin)
+
+
+def example(name):
+    return os.path.join(EXAMPLES, name)
+
+
+class Evolve(unittest.TestCase):
+    def setUp(self):
+        self._tmp = tempfile.TemporaryDirectory()
+        self.dir = self._tmp.name
+
+    def tearDown(self):
+        self._tmp.cleanup()
+
+    def test_json_csv_and_table_of_the_example(self):
+        r = run("evolve", example("evolving_inlet.toml"), "--format", "json")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        j = json.loads(r.stdout)
+        self.assertEqual(j["time"], [float(k) for k in range(21)])
+        self.assertEqual(j["area"][0], 100)
+        stable = j["equilibria"][-1]
+        self.assertEqual(stable["kind"], "stable")
+        self.assertAlmostEqual(stable["area"], 270, delta=1)
+        self.assertAlmostEqual(j["area"][10], stable["area"] - 100, delta=1e-3)
+        self.assertAlmostEqual(j["area"][-1], stable["area"], delta=1e-3)
+        self.assertIsNone(j["closureYear"])
+        self.assertEqual(j["events"], [{"year": 10.0, "volume": 5e4}])
+        c = run("evolve", example("evolving_inlet.toml"), "--format", "csv")
+        rows = list(csv.DictReader(io.StringIO(c.stdout)))
+        self.assertEqual([float(r["area"]) for r in rows], j["area"])
+        self.assertEqual([float(r["peakVel"]) for r in rows], j["peakVel"])
+        t = run("evolve", example("evolving_inlet.toml"))
+        self.assertEqual(t.returncode, 0, t.stderr)
+        self.assertIn("recovers with e-folding time 0.4887 years", t.stdout)
+
+    def test_storms_from_the_command_line_and_standard_input(self):
+        with open(example("evolving_inlet.toml")) as f:
+            text = f.read()
+        args = ("evolve", "-", "--format", "json", "--set", "stormRate=0.5", "--set",
+                "stormVolume=lognormal:6e4,0.5", "--set", "histories=30", "--set", "years=12", "--set", "outputStep=2")
+        one = run(*args, "--threads", "1", stdin=text)
+        many = run(*args, "--threads", "3", stdin=text)
+        self.assertEqual(one.returncode, 0, one.stderr)
+        self.assertEqual(one.stdout, many.stdout)
+        mc = json.loads(one.stdout)["monteCarlo"]
+        self.assertEqual(mc["histories"], 30)
+        self.assertEqual(len(mc["q05"]), 7)
+        self.assertTrue(all(0 <= p <= 1 for p in mc["probabilityClosed"]))
+
+    def test_plots_of_the_history_and_the_storms(self):
+        plot = os.path.join(self.dir, "area.png")
+        r = run("evolve", example("evolving_inlet.toml"), "--plot", plot, "--set", "stormRate=0.3",
+                "--set", "stormVolume=lognormal:3e4,0.8", "--set", "histories=20")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        for name in ("area.png", "area-fan.png", "area-closure.png"):
+            with open(os.path.join(self.dir, name), "rb") as f:
+                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n", name)
+        r = run("evolve", example("evolving_inlet.toml"), "--plot", plot,
+                "-o", os.path.join(self.dir, "area-fan.png"))
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("are the same file", r.stderr)
+
+    def test_bad_input_and_outputs_that_would_overwrite_the_case(self):
+        case = os.path.join(self.dir, "case.toml")
+        with open(example("evolving_inlet.toml")) as f, open(case, "w") as g:
+            g.write(f.read())
+        r = run("evolve", case, "-o", case)
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("are the same file", r.stderr)
+        with open(example("evolving_inlet.toml")) as f, open(case) as g:
+            self.assertEqual(f.read(), g.read())
+        r = run("evolve", case, "--set", "littoralDrift=-5")
+        self.assertEqual(r.returncode, 2)
+        self.assertEqual(r.stderr, "zefcalc: " + case + ": [evolution]: littoralDrift: must be "
+                         "a positive finite number, got -5\n")
+        r = run("evolve", case, "--set", "startArea=1e-9", "--set", "dredgeToArea=1e-10")
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("dredgeToArea: must be above closedArea", r.stderr)
+
+
+if __name__ == "__main__":
+    p = argparse.ArgumentParser()
+    p.add_argument("--zefcalc", required=True)
+    p.add_argument("--examples", required=True)
+    a, rest = p.parse_known_args()
+    ZEFCALC, EXAMPLES = a.zefcalc, a.examples
+    unittest.main(argv=[sys.argv[0], *rest])

@@ -1,0 +1,253 @@
+// zefcalc evolve: the inlet's area through time (study/evolution/): the
+// history under the littoral drift of the case's [evolution] table, with
+// its events, dredging and trends, the law's equilibria with their time
+// scales, and with random storms the Monte Carlo figures by year.
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "study/case/case_file.h"
+#include "study/case/keys.h"
+#include "study/case/number_format.h"
+#include "study/evolution/evolution_case.h"
+#include "study/evolution/evolution_output.h"
+#include "study/evolution/history.h"
+#include "study/evolution/storms.h"
+#include "study/models/criterion.h"
+#include "study/models/model_registry.h"
+#include "study/runs/run.h"
+#include "tools/zefcalc/commands/case_loading.h"
+#include "tools/zefcalc/commands/commands.h"
+#include "tools/zefcalc/commands/option_values.h"
+#include "tools/zefcalc/output/output_file.h"
+#include "tools/zefcalc/output/output_policy.h"
+#include "tools/zefcalc/output/report.h"
+#include "tools/zefcalc/plot/evolution_plots.h"
+#include "tools/zefcalc/plot/plot.h"
+
+namespace zef::cli {
+
+namespace {
+
+struct EvolveOptions {
+  std::string casePath;
+  std::vector<std::string> sets;
+  std::string format = "table";
+  std::string output;
+  std::string model = "linear";
+  std::string criterion = "flood";
+  unsigned threads = 0;
+  std::string plot;
+};
+
+// The plot files of a run: the history, and with storms the fan chart and
+// the probability of closure beside it.
+std::vector<std::pair<std::string, std::string>> PlotFiles(const std::string& plot, bool storms) {
+  std::vector<std::pair<std::string, std::string>> files = {{"--plot", plot}};
+  if (storms) {
+    files.emplace_back("the fan chart", SiblingPlotPath(plot, "fan"));
+    files.emplace_back("the closure plot", SiblingPlotPath(plot, "closure"));
+  }
+  return files;
+}
+
+std::string Cell(double v, int digits = 6) {
+  if (!std::isfinite(v)) return "-";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+  return buf;
+}
+
+void WriteTable(std::ostream& out, const study::EvolutionCase& c,
+                const study::EvolutionPlan& plan, const study::History& h,
+                const std::optional<study::StormStudy>& mc) {
+  const std::int32_t u = c.inputs.unitSystem;
+  const std::string area = study::AreaUnit(u), vel = study::VelocityUnit(u),
+                    vol = study::VolumeUnit(u);
+  const study::EvolutionSettings& s = c.settings;
+  out << "Evolution of the inlet's area (" << study::ModelName(plan.sweep) << " model, "
+      << study::CriterionLabel(plan.law.CriterionUsed()) << "; " << study::UnitSystemName(u)
+      << " units)\n"
+      << "  L dA/dt = M ((uhat/ueq)^p - 1): M " << Cell(s.littoralDrift) << " " << vol
+      << "/year, L " << Cell(c.inputs.channelLength) << " " << study::LengthUnit(u) << ", p "
+      << Cell(s.transportExponent) << "; from " << Cell(plan.startArea) << " " << area
+      << " over " << Cell(s.years) << " years; closed below " << Cell(plan.closedArea) << " "
+      << area << "\n\nEquilibria (year 0)\n";
+  if (plan.equilibria.empty()) out << "  none: the curves do not cross\n";
+  for (const study::LawEquilibrium& e : plan.equilibria)
+    out << "  " << study::KindName(e.kind) << " at " << Cell(e.area) << " " << area
+        << " (stability diagram " << Cell(e.sweepArea) << "): eigenvalue "
+        << Cell(e.eigenvalue, 4) << " 1/year, "
+        << (e.kind == study::EquilibriumKind::Stable ? "recovers with e-folding time "
+                                                     : "departs with growth time ")
+        << Cell(e.timeScale, 4) << " years\n";
+  out << "\n";
+  char line[512];
+  std::snprintf(line, sizeof line, "%10s %14s %14s %15s %7s %16s", "year",
+                ("area [" + area + "]").c_str(), ("peakVel [" + vel + "]").c_str(),
+                ("equilVel [" + vel + "]").c_str(), "closed",
+                ("dredged [" + vol + "]").c_str());
+  out << line;
+  if (mc) {
+    out << "   P(closed)";
+    for (std::size_t q = 0; q < study::StormQuantileLevels.size(); ++q) {
+      std::snprintf(line, sizeof line, " %11s", study::StormQuantileName(q));
+      out << line;
+    }
+    out << "  E[dredged]";
+  }
+  out << "\n";
+  for (std::size_t k = 0; k < h.points.size(); ++k) {
+    const study::HistoryPoint& p = h.points[k];
+    std::snprintf(line, sizeof line, "%10s %14s %14s %15s %7s %16s", Cell(p.time).c_str(),
+                  Cell(p.area).c_str(), Cell(p.peakVel, 5).c_str(), Cell(p.equilVel, 5).c_str(),
+                  p.closed ? "yes" : "no", Cell(p.volumeDredged).c_str());
+    out << line;
+    if (mc) {
+      std::snprintf(line, sizeof line, " %11s", Cell(mc->probabilityClosed[k], 4).c_str());
+      out << line;
+      for (std::size_t q = 0; q < study::StormQuantileLevels.size(); ++q) {
+        std::snprintf(line, sizeof line, " %11s", Cell(mc->quantiles[q][k]).c_str());
+        out << line;
+      }
+      std::snprintf(line, sizeof line, " %11s", Cell(mc->expectedDredged[k]).c_str());
+      out << line;
+    }
+    out << "\n";
+  }
+  out << "\n  closure: "
+      << (h.closureYear ? "in year " + Cell(*h.closureYear) : std::string("none")) << "; dredged "
+      << Cell(h.volumeDredged) << " " << vol << " in all";
+  if (mc)
+    out << "\n  Monte Carlo: " << mc->histories << " histories (seed " << mc->seed << "), "
+        << Cell(mc->meanStorms, 4) << " storms each on average; closed by the last year: "
+        << Cell(mc->probabilityClosed.back(), 4);
+  out << "\n";
+}
+
+int Run(const EvolveOptions& o) {
+  std::vector<study::KeyOverride> overrides;
+  if (!ParseOverrides(o.sets, overrides)) return ExitBadInput;
+  std::string problem;
+  const study::Model* model = study::ModelByName(o.model, problem);
+  if (!model) {
+    Complain("--model: " + problem);
+    return ExitBadInput;
+  }
+  if (!o.plot.empty() && !IsPlotPath(o.plot)) {
+    Complain("--plot " + o.plot + ": the file name must end in .png or .svg");
+    return ExitBadInput;
+  }
+  std::vector<std::string> errors, warnings;
+  std::optional<study::EvolutionCase> c;
+  if (o.casePath == "-") {
+    std::string text;
+    if (!study::ReadAll(std::cin, text, problem)) {
+      Complain("standard input: cannot read the case file: " + problem);
+      return ExitBadInput;
+    }
+    c = study::ReadEvolutionText(text, "standard input", overrides, errors, &warnings);
+  } else {
+    c = study::LoadEvolution(o.casePath, overrides, errors, &warnings);
+  }
+  for (const std::string& e : errors) Complain(e);
+  for (const std::string& w : warnings) Warn(w);
+  if (!c) return ExitBadInput;
+  // Whether the storm plots are drawn depends on the case: all three names
+  // are kept from the files the run reads and from each other.
+  std::vector<RunFile> outputs = {{"-o", o.output}};
+  if (!o.plot.empty())
+    for (const auto& f : PlotFiles(o.plot, true)) outputs.push_back({f.first, f.second});
+  if (!OutputsAllowed(CaseFiles(o.casePath, o.sets, c->inputs), outputs)) return ExitBadInput;
+  const std::string refused = study::Refusals(c->inputs, *model);
+  if (!refused.empty()) {
+    Complain((o.casePath == "-" ? "standard input" : o.casePath) + ": " + refused);
+    return ExitBadInput;
+  }
+  const study::Criterion criterion =
+      study::CriterionFromName(o.criterion).value_or(study::Criterion::Flood);
+  std::optional<study::EvolutionPlan> plan;
+  std::optional<study::History> history;
+  std::optional<study::StormStudy> storms;
+  try {
+    plan.emplace(study::PlanEvolution(*c, *model, criterion));
+    history.emplace(study::RunHistory(*plan));
+    if (c->settings.stormRate > 0.0)
+      storms.emplace(study::RunStorms(*plan, c->settings, o.threads));
+  } catch (const std::invalid_argument& e) {
+    Complain((o.casePath == "-" ? "standard input" : o.casePath) + ": " + e.what());
+    return ExitBadInput;
+  }
+  const int rc = WithOutput(o.output, [&](std::ostream& out) {
+    if (o.format == "json")
+      out << study::EvolutionJson(*c, *plan, *history, storms).dump(2) << "\n";
+    else if (o.format == "csv")
+      out << study::EvolutionCsv(*history, storms);
+    else
+      WriteTable(out, *c, *plan, *history, storms);
+    return true;
+  });
+  if (rc != ExitOk || o.plot.empty()) return rc;
+  try {
+    const auto files = PlotFiles(o.plot, storms.has_value());
+    PlotAreaHistory(files[0].second, *c, *plan, *history);
+    if (storms) {
+      PlotAreaFan(files[1].second, *c, *plan, *history, *storms);
+      PlotClosureProbability(files[2].second, *c, *storms);
+    }
+    for (const auto& f : files) std::cerr << "zefcalc: wrote " << f.second << "\n";
+  } catch (const PlotError& e) {
+    Complain(e.what());
+    return ExitFailure;
+  } catch (const OutputFileError& e) {
+    Complain(e.what());
+    return ExitFailure;
+  }
+  return ExitOk;
+}
+
+}  // namespace
+
+Subcommand AddEvolveCommand(CLI::App& app) {
+  auto o = std::make_shared<EvolveOptions>();
+  CLI::App* cmd = app.add_subcommand(
+      "evolve",
+      "The inlet's area through time: L dA/dt = M ((uhat/ueq)^p - 1) under the littoral "
+      "drift, with events, dredging, trends and random storms");
+  cmd->add_option("CASE", o->casePath,
+                  "Case file (TOML), or - for standard input: the inlet's keys as for sweep, an [evolution] table "
+                  "(littoralDrift, years; transportExponent, startArea, closedArea, "
+                  "outputStep, dredgeToArea or dredgeVolumePerYear, tideAmpTrend, "
+                  "bayAreaTrend, channelLengthTrend, stormRate, stormVolume, histories, "
+                  "seed) and [[event]] tables (year, and volume or toArea)")
+      ->required();
+  cmd->add_option("--set", o->sets,
+                  "KEY=VALUE: a value of the case or of its [evolution] table (repeatable)")
+      ->type_name("KEY=VALUE");
+  cmd->add_option("--format", o->format, "Output format: table (default), json or csv")
+      ->check(OneOf({"table", "json", "csv"}));
+  cmd->add_option("-o,--output", o->output, "Write the output to FILE instead of standard output")
+      ->type_name("FILE");
+  cmd->add_option("--model", o->model, std::string("Model: ") + study::ModelNames() +
+                                           " (default linear)")
+      ->type_name("MODEL");
+  cmd->add_option("--criterion", o->criterion,
+                  "The peak velocity of the law: flood (default), ebb, or max (the larger)")
+      ->check(OneOf({"flood", "ebb", "max"}));
+  cmd->add_option("--threads", o->threads, "Worker threads of the Monte Carlo (default: every core)")
+      ->check(CLI::Range(1u, 1024u));
+  cmd->add_option("--plot", o->plot,
+                  "Plot the area history over the equilibria into FILE (.png or .svg); with "
+                  "storms also FILE-fan (the quantiles of the area) and FILE-closure (the "
+                  "probability of closure)")
+      ->type_name("FILE");
+  return {cmd, [o] { return Run(*o); }};
+}
+
+}  // namespace zef::cli
