@@ -303,4 +303,16 @@ History RunHistory(const EvolutionPlan& plan, const std::vector<EvolutionEvent>&
   return Runner(plan, std::move(events), velocities, tolerance).Run();
 }
 
+std::vector<double> DrawingTimes(const EvolutionPlan& plan, std::size_t count) {
+  std::vector<double> t = ReportTimes(plan.years, plan.years / static_cast<double>(count));
+  for (const EvolutionEvent& e : plan.events) {
+    if (!(e.year > 0.0) || e.year > plan.years) continue;
+    t.push_back(e.year - plan.years * 1e-9);
+    t.push_back(e.year);
+  }
+  std::sort(t.begin(), t.end());
+  t.erase(std::unique(t.begin(), t.end()), t.end());
+  return t;
+}
+
 }  // namespace zef::study

@@ -83,6 +83,13 @@ struct History {
 History RunHistory(const EvolutionPlan& plan, const std::vector<EvolutionEvent>& storms = {},
                    bool velocities = true, double tolerance = DefaultTolerance);
 
+// DrawingTimes - the years at which to draw a plan's history as a curve:
+// `count` even steps over the horizon, and every event's year twice, a
+// billionth of the horizon before it (the area just before the event) and
+// at it (just after), so that a drawn line shows an event as the jump it is
+// rather than as a slope from the report before it. Sorted, each once.
+std::vector<double> DrawingTimes(const EvolutionPlan& plan, std::size_t count = 400);
+
 }  // namespace zef::study
 
 #endif

@@ -4,6 +4,7 @@
 // stability diagram's reading of events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -169,6 +170,30 @@ TEST(History, EventsBelowTheUnstableEquilibriumCloseAboveRecover) {
       EXPECT_NEAR(h.points.back().area / stable, 1.0, 1e-6);
     }
   }
+}
+
+// A history drawn at DrawingTimes shows a deposit as a jump of V / L at its
+// year, not as a slope from the report before it.
+TEST(History, DrawingTimesShowAnEventAsItsJump) {
+  const EvolutionCase c = TypicalEvolution(
+      "[evolution]\nlittoralDrift = 1e5\nyears = 20\noutputStep = 1\nstartArea = 270\n");
+  EvolutionPlan plan = PlanEvolution(c, LinearModel(), Criterion::Flood);
+  EvolutionEvent e;
+  e.year = 10.0;
+  e.volume = 5e4;
+  plan.events = {e};
+  plan.times = DrawingTimes(plan, 40);
+  ASSERT_TRUE(std::is_sorted(plan.times.begin(), plan.times.end()));
+  EXPECT_EQ(plan.times.front(), 0.0);
+  EXPECT_EQ(plan.times.back(), 20.0);
+  const History h = RunHistory(plan, {}, false);
+  ASSERT_EQ(h.points.size(), plan.times.size());
+  std::size_t at = 0;
+  while (h.points[at].time < e.year) ++at;
+  ASSERT_GT(at, 0u);
+  EXPECT_EQ(h.points[at].time, e.year);
+  EXPECT_NEAR(h.points[at - 1].area - h.points[at].area, e.volume / c.inputs.channelLength,
+              1e-6 * e.volume / c.inputs.channelLength);
 }
 
 TEST(History, DredgingHoldsTheAreaAndCountsTheVolume) {

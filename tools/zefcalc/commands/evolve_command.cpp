@@ -196,9 +196,14 @@ int Run(const EvolveOptions& o) {
   if (rc != ExitOk || o.plot.empty()) return rc;
   try {
     const auto files = PlotFiles(o.plot, storms.has_value());
-    PlotAreaHistory(files[0].second, *c, *plan, *history);
+    // The curves are drawn from the history at many more times than the
+    // table reports, events included as jumps.
+    study::EvolutionPlan drawn = *plan;
+    drawn.times = study::DrawingTimes(*plan);
+    const study::History curve = study::RunHistory(drawn, {}, false);
+    PlotAreaHistory(files[0].second, *c, *plan, curve);
     if (storms) {
-      PlotAreaFan(files[1].second, *c, *plan, *history, *storms);
+      PlotAreaFan(files[1].second, *c, *plan, curve, *storms);
       PlotClosureProbability(files[2].second, *c, *storms);
     }
     for (const auto& f : files) std::cerr << "zefcalc: wrote " << f.second << "\n";
