@@ -11,12 +11,10 @@
 
 namespace zef::nl {
 
-Network InletNetwork(const InletCase& c) {
-  Network net;
-  net.unitSystem = c.unitSystem;
-  net.prism = c.prism;
-  net.sea = c.sea;
-  net.basins.push_back({c.bayArea, c.riverFlow});
+namespace {
+
+// The single inlet's channel, from the sea to its bay (basin 0).
+Channel InletChannel(const InletCase& c) {
   Channel ch;
   ch.area = c.area;
   ch.perimeter = c.perimeter;
@@ -26,7 +24,18 @@ Network InletNetwork(const InletCase& c) {
   ch.lossExit = c.lossExit;
   ch.from = Sea;
   ch.to = 0;
-  net.channels.push_back(ch);
+  return ch;
+}
+
+}  // namespace
+
+Network InletNetwork(const InletCase& c) {
+  Network net;
+  net.unitSystem = c.unitSystem;
+  net.prism = c.prism;
+  net.sea = c.sea;
+  net.basins.push_back({c.bayArea, c.riverFlow});
+  net.channels.push_back(InletChannel(c));
   return net;
 }
 
@@ -230,14 +239,7 @@ void CheckSweep(const InletCase& c, double areaScale) {
 double RiverHead(const InletCase& c) {
   if (!(c.riverFlow > 0.0)) return 0.0;
   const UnitValues units = UnitConstants(c.unitSystem);
-  Channel ch;
-  ch.area = c.area;
-  ch.perimeter = c.perimeter;
-  ch.length = c.channelLength;
-  ch.manningN = c.manningN;
-  ch.lossEntry = c.lossEntry;
-  ch.lossExit = c.lossExit;
-  const ChannelConstants k = FormChannelConstants(ch, units.g, units.frictionConst);
+  const ChannelConstants k = FormChannelConstants(InletChannel(c), units.g, units.frictionConst);
   const double u = c.riverFlow / c.area;
   return k.lossTotal * u * u / (2.0 * units.g);
 }

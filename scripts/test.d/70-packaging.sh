@@ -77,11 +77,15 @@ run_consumers() {
   LD_LIBRARY_PATH="$prefix/$libdir" "$out/pkgconfig/consumer"
 }
 
+# As many compile jobs as the machine has cores, at most 8.
+jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -le 8 ] || jobs=8
+
 # --- The native build, installed into a prefix that is then moved.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DZEFCALC_BUILD_TESTS=OFF -DZEFCALC_BUILD_BENCH=OFF -DZEFCALC_BUILD_FUZZ=OFF \
   -DZEFCALC_BUILD_EXAMPLES=OFF -DZEFCALC_BUILD_PYTHON=ON >/dev/null
-cmake --build "$build" -j8 >/dev/null
+cmake --build "$build" -j "$jobs" >/dev/null
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$libdir" ] && [ -n "$version" ] || fail "no install libdir or version in $build/CMakeCache.txt"
@@ -237,7 +241,7 @@ fi
 # --- The Windows package, from the windows-i686 build of stage 20.
 win=$src/build/windows-i686
 if [ -f "$win/CMakeCache.txt" ] && [ -n "$(find "$win" -name ZefCalc.dll -not -path '*/_CPack_Packages/*' -print -quit)" ]; then
-  cmake --build "$win" -j8 >/dev/null
+  cmake --build "$win" -j "$jobs" >/dev/null
   cpack --config "$win/CPackConfig.cmake" -B "$packages" >/dev/null
   zip=$packages/ZefCalc-$version-win32.zip
   [ -f "$zip" ] || fail "cpack made no $zip"

@@ -60,6 +60,16 @@ constexpr std::array<SystemKeyInfo, SystemKeyCount> kSystemKeys = {{
     {SystemKey::Phase, "phase", "phase", KeyRange::Degrees},
 }};
 
+// Both tables are indexed by their enum: each entry sits at its key's value.
+constexpr bool InKeyOrder() {
+  for (std::size_t i = 0; i < kKeys.size(); ++i)
+    if (static_cast<std::size_t>(kKeys[i].key) != i) return false;
+  for (std::size_t i = 0; i < kSystemKeys.size(); ++i)
+    if (static_cast<std::size_t>(kSystemKeys[i].key) != i) return false;
+  return true;
+}
+static_assert(InKeyOrder(), "kKeys or kSystemKeys out of the order of their enum");
+
 }  // namespace
 
 const char* SystemKeyName(SystemKey key, KeyStyle style) {

@@ -9,13 +9,6 @@ namespace zef::study {
 
 namespace {
 
-// The registered models: one line per model, in the order of help texts.
-const Model& (*const Registered[])() = {
-    &LinearModel,
-    &HarmonicModel,
-    &NonlinearModel,
-};
-
 std::string_view Trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -25,11 +18,12 @@ std::string_view Trimmed(std::string_view s) {
 }  // namespace
 
 const std::vector<const Model*>& AllModels() {
-  static const std::vector<const Model*> models = [] {
-    std::vector<const Model*> out;
-    for (const auto get : Registered) out.push_back(&get());
-    return out;
-  }();
+  // The registered models: one line per model, in the order of help texts.
+  static const std::vector<const Model*> models = {
+      &LinearModel(),
+      &HarmonicModel(),
+      &NonlinearModel(),
+  };
   return models;
 }
 

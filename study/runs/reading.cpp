@@ -171,6 +171,31 @@ std::string RiverSentence(const SweepResult& result, std::int32_t unitSystem) {
          LengthUnit(unitSystem) + " above the sea to pass it, more than the sea's range";
 }
 
+std::string GoverningPeakSentence(const SweepResult& result, double riverFlow) {
+  const SweepResult& r = result;
+  if (!(riverFlow > 0.0) || !r.hasEbbVel || r.criterion == Criterion::Max) return {};
+  const int from = std::max(r.firstCarryingStep, 0);
+  int carrying = 0, ebbLarger = 0;
+  for (int i = from; i < r.steps; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    if (!std::isfinite(r.peakVel[k]) || !std::isfinite(r.ebbVel[k])) continue;
+    ++carrying;
+    if (r.ebbVel[k] > r.peakVel[k]) ++ebbLarger;
+  }
+  if (carrying == 0) return {};
+  const bool ebbGoverns = 2 * ebbLarger > carrying;
+  const bool floodGoverns = 2 * (carrying - ebbLarger) > carrying;
+  const bool byFlood = r.criterion == Criterion::Flood;
+  if ((byFlood && !ebbGoverns) || (!byFlood && !floodGoverns)) return {};
+  const char* governing = byFlood ? "ebb" : "flood";
+  const int count = byFlood ? ebbLarger : carrying - ebbLarger;
+  return std::string("with the river the ") + governing + " peak is the larger at " +
+         std::to_string(count) + " of the " + std::to_string(carrying) +
+         " areas that carry it, and this reading is by the " + (byFlood ? "flood" : "ebb") +
+         " peak: read it by the " + governing + " or the larger peak (criterion " +
+         (byFlood ? "ebb" : "flood") + " or max)";
+}
+
 const AreaRange* RangeHolding(const std::vector<AreaRange>& ranges, double area) {
   for (const AreaRange& r : ranges)
     if (area >= r.from && area <= r.to) return &r;

@@ -60,6 +60,15 @@ std::vector<AreaRange> ReadSweep(const SweepResult& result);
 // the equilibria and the reading. Empty otherwise.
 std::string RiverSentence(const SweepResult& result, std::int32_t unitSystem);
 
+// GoverningPeakSentence - for a sweep of a case with a river (riverFlow
+// > 0), which peak governs: the one that is the larger at most of the
+// areas that carry the river. Empty when that is the criterion's own peak,
+// for the criterion max (the larger at each area), and without a river or
+// without both curves. E.g. "with the river the ebb peak is the larger at
+// 109 of the 111 areas that carry it, and this reading is by the flood
+// peak: read it by the ebb or the larger peak (criterion ebb or max)".
+std::string GoverningPeakSentence(const SweepResult& result, double riverFlow);
+
 // RangeHolding - the range that holds `area` (the lower one where two meet,
 // at an unstable equilibrium); nullptr outside the ranges or for NaN.
 const AreaRange* RangeHolding(const std::vector<AreaRange>& ranges, double area);

@@ -121,7 +121,6 @@ CLI::App* AddCalibrateCommand(CLI::App& app, CalibrateOptions& o) {
 }
 
 int RunCalibrateCommand(const CalibrateOptions& o) {
-  std::string problem;
   const ModelChoice chosen = FirstModelOf(o.model);  // checked on the command line
   const study::Model* model = chosen.model;
   study::CalibrationRequest request;
@@ -136,23 +135,15 @@ int RunCalibrateCommand(const CalibrateOptions& o) {
       request.fit.push_back(*input);
     }
   }
-  for (const std::string& t : o.targets) {
-    const std::optional<study::Target> target = study::ParseTarget(t, problem);
-    if (!target) {
-      Complain("--target " + t + ": " + problem);
-      ok = false;
-    } else {
-      request.targets.push_back(*target);
-    }
-  }
+  const auto target = [](const std::string& t, std::string& problem) {
+    return study::ParseTarget(t, problem);
+  };
+  if (!ParseEach("--target", o.targets, target, request.targets)) ok = false;
   if (!ok) return ExitBadInput;
 
-  CaseOptions caseOptions;
-  caseOptions.casePath = o.casePath;
-  caseOptions.sets = o.sets;
   int rc = ExitOk;
   const std::optional<study::CaseInputs> inputs =
-      LoadOrComplain(caseOptions, study::Mode::Section, rc);
+      LoadOrComplain(o.casePath, o.sets, study::Mode::Section, rc);
   if (!inputs) return rc;
   if (!OutputsAllowed(CaseFiles(o.casePath, o.sets, *inputs), {{"-o", o.output}}))
     return ExitBadInput;

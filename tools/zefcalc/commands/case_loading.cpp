@@ -40,6 +40,15 @@ std::optional<study::CaseInputs> LoadOrComplain(const CaseOptions& o,
   return inputs;
 }
 
+std::optional<study::CaseInputs> LoadOrComplain(const std::string& casePath,
+                                                const std::vector<std::string>& sets,
+                                                study::Mode mode, int& rc) {
+  CaseOptions o;
+  o.casePath = casePath;
+  o.sets = sets;
+  return LoadOrComplain(o, mode, rc);
+}
+
 std::vector<RunFile> CaseFiles(const std::string& casePath,
                                const std::vector<std::string>& sets,
                                const study::CaseInputs& inputs) {

@@ -22,6 +22,11 @@ namespace zef::cli {
 // files the run may write is the command's check next (CaseFiles).
 std::optional<study::CaseInputs> LoadOrComplain(const CaseOptions& o,
                                                 study::Mode mode, int& rc);
+// The same for a command with no --plot of a case: its case file and --set
+// options alone.
+std::optional<study::CaseInputs> LoadOrComplain(const std::string& casePath,
+                                                const std::vector<std::string>& sets,
+                                                study::Mode mode, int& rc);
 
 // CaseFiles - the files a case reads, for the output policy
 // (output_policy.h): the case file at `casePath` and, when the case names

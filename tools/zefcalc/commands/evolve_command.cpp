@@ -194,7 +194,7 @@ int Run(const EvolveOptions& o) {
     return true;
   });
   if (rc != ExitOk || o.plot.empty()) return rc;
-  try {
+  return WritePlots([&] {
     const auto files = PlotFiles(o.plot, storms.has_value());
     // The curves are drawn from the history at many more times than the
     // table reports, events included as jumps.
@@ -207,14 +207,7 @@ int Run(const EvolveOptions& o) {
       PlotClosureProbability(files[2].second, *c, *storms);
     }
     for (const auto& f : files) std::cerr << "zefcalc: wrote " << f.second << "\n";
-  } catch (const PlotError& e) {
-    Complain(e.what());
-    return ExitFailure;
-  } catch (const OutputFileError& e) {
-    Complain(e.what());
-    return ExitFailure;
-  }
-  return ExitOk;
+  });
 }
 
 }  // namespace

@@ -181,17 +181,10 @@ int RunFitRelationCommand(const FitRelationOptions& o) {
     return true;
   });
   if (rc != ExitOk || o.plot.empty()) return rc;
-  try {
+  return WritePlots([&] {
     PlotRelationFit(o.plot, fit, points, *units, o.input);
-  } catch (const PlotError& e) {
-    Complain(e.what());
-    return ExitFailure;
-  } catch (const OutputFileError& e) {
-    Complain(e.what());
-    return ExitFailure;
-  }
-  std::cerr << "zefcalc: wrote " << o.plot << "\n";
-  return ExitOk;
+    std::cerr << "zefcalc: wrote " << o.plot << "\n";
+  });
 }
 
 }  // namespace zef::cli

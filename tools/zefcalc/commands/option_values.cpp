@@ -6,6 +6,7 @@
 
 #include "study/case/case_error.h"
 #include "study/case/number_format.h"
+#include "tools/zefcalc/output/output_file.h"
 #include "tools/zefcalc/output/report.h"
 #include "tools/zefcalc/plot/plot.h"
 
@@ -111,6 +112,19 @@ bool PlotOptionOk(const std::string& plot) {
   if (plot.empty() || IsPlotPath(plot)) return true;
   Complain("--plot " + plot + ": the file name must end in .png or .svg");
   return false;
+}
+
+int WritePlots(const std::function<void()>& draw) {
+  try {
+    draw();
+  } catch (const PlotError& e) {
+    Complain(e.what());
+    return ExitFailure;
+  } catch (const OutputFileError& e) {
+    Complain(e.what());
+    return ExitFailure;
+  }
+  return ExitOk;
 }
 
 Format FormatOf(const std::string& name) {

@@ -7,6 +7,7 @@
 #define ZEFCALC_TOOLS_ZEFCALC_OPTION_VALUES_H
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "study/case/case_parse.h"
 #include "tools/zefcalc/output/format.h"
+#include "tools/zefcalc/output/report.h"
 
 namespace zef::cli {
 
@@ -39,9 +41,35 @@ std::optional<study::KeyOverride> SplitOverride(const std::string& text);
 bool ParseOverrides(const std::vector<std::string>& sets,
                     std::vector<study::KeyOverride>& out);
 
+// ParseEach - every value of the repeatable `option` read by `parse` (a
+// study-layer reader: the value, or nullopt with its problem set) onto
+// `out`; false after saying "OPTION VALUE: problem" of each refused one.
+template <class T, class Parse>
+bool ParseEach(const std::string& option, const std::vector<std::string>& texts, Parse parse,
+               std::vector<T>& out) {
+  bool ok = true;
+  std::string problem;
+  for (const std::string& t : texts) {
+    const std::optional<T> value = parse(t, problem);
+    if (!value) {
+      Complain(option + " " + t + ": " + problem);
+      ok = false;
+    } else {
+      out.push_back(*value);
+    }
+  }
+  return ok;
+}
+
 // PlotOptionOk - whether a --plot FILE (when given) ends in .png or .svg;
 // false after saying so.
 bool PlotOptionOk(const std::string& plot);
+
+// WritePlots - runs `draw`, which draws a command's --plot files and says
+// each one it wrote. ExitOk, or ExitFailure after saying why when a plot
+// cannot be drawn (PlotError) or its file cannot be written
+// (OutputFileError); what `draw` wrote before the failure stays said.
+int WritePlots(const std::function<void()>& draw);
 
 // The --format value (already one of table, json, csv).
 Format FormatOf(const std::string& name);

@@ -39,21 +39,14 @@ int RunSectionCommand(const CaseOptions& o) {
     return true;
   });
   if (rc != ExitOk || o.plot.empty()) return rc;
-  try {
+  return WritePlots([&] {
     PlotTides(o.plot, *inputs, result.timeAxis, result.seaTide, TideCurvesOf(*results),
               "Section of area " + study::FormatShortest(inputs->area) + " " +
                   study::AreaUnit(inputs->unitSystem) +
                   (results->size() == 1 ? study::OfModel(result.model, ", ") : "") +
                   ": tides and inlet velocity");
-  } catch (const PlotError& e) {
-    Complain(e.what());
-    return ExitFailure;
-  } catch (const OutputFileError& e) {
-    Complain(e.what());
-    return ExitFailure;
-  }
-  std::cerr << "zefcalc: wrote " << o.plot << "\n";
-  return ExitOk;
+    std::cerr << "zefcalc: wrote " << o.plot << "\n";
+  });
 }
 
 }  // namespace zef::cli

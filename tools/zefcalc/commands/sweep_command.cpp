@@ -42,7 +42,7 @@ int RunSweepCommand(const CaseOptions& o) {
     return true;
   });
   if (rc != ExitOk || o.plot.empty()) return rc;
-  try {
+  return WritePlots([&] {
     PlotStability(o.plot, *inputs, *results);
     std::cerr << "zefcalc: wrote " << o.plot << "\n";
     if (result.crossingFound || results->back().crossingFound) {
@@ -51,14 +51,7 @@ int RunSweepCommand(const CaseOptions& o) {
                 TideCurvesOf(*results), CrossingTitle(*inputs, *results));
       std::cerr << "zefcalc: wrote " << tide << "\n";
     }
-  } catch (const PlotError& e) {
-    Complain(e.what());
-    return ExitFailure;
-  } catch (const OutputFileError& e) {
-    Complain(e.what());
-    return ExitFailure;
-  }
-  return ExitOk;
+  });
 }
 
 }  // namespace zef::cli

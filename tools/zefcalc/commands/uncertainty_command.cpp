@@ -159,32 +159,21 @@ CLI::App* AddUncertaintyCommand(CLI::App& app, UncertaintyCommandOptions& o) {
 }
 
 int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
-  std::string problem;
   const ModelChoice chosen = FirstModelOf(o.model);  // checked on the command line
   const study::Model* model = chosen.model;
   std::vector<study::UncertainInput> uncertain;
-  bool ok = true;
-  for (const std::string& d : o.dists) {
-    const std::optional<study::UncertainInput> u = study::ParseUncertainInput(d, problem);
-    if (!u) {
-      Complain("--dist " + d + ": " + problem);
-      ok = false;
-    } else {
-      uncertain.push_back(*u);
-    }
-  }
-  if (!ok) return ExitBadInput;
+  const auto dist = [](const std::string& d, std::string& problem) {
+    return study::ParseUncertainInput(d, problem);
+  };
+  if (!ParseEach("--dist", o.dists, dist, uncertain)) return ExitBadInput;
   if (o.sobol && o.samples < 2) {
     Complain("--sobol needs at least 2 samples");
     return ExitBadInput;
   }
   if (!PlotOptionOk(o.plot)) return ExitBadInput;
-  CaseOptions caseOptions;
-  caseOptions.casePath = o.casePath;
-  caseOptions.sets = o.sets;
   int rc = ExitOk;
   const std::optional<study::CaseInputs> inputs =
-      LoadOrComplain(caseOptions, study::Mode::Sweep, rc);
+      LoadOrComplain(o.casePath, o.sets, study::Mode::Sweep, rc);
   if (!inputs) return rc;
   if (!OutputsAllowed(
           CaseFiles(o.casePath, o.sets, *inputs),
@@ -266,7 +255,7 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
     return true;
   });
   if (rc != ExitOk || o.plot.empty()) return rc;
-  try {
+  return WritePlots([&] {
     PlotStableAreaHistogram(o.plot, *inputs, result);
     std::cerr << "zefcalc: wrote " << o.plot << "\n";
     if (o.sobol) {
@@ -276,14 +265,7 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
       PlotSobolIndices(sobolPath, names, result, options.confidence);
       std::cerr << "zefcalc: wrote " << sobolPath << "\n";
     }
-  } catch (const PlotError& e) {
-    Complain(e.what());
-    return ExitFailure;
-  } catch (const OutputFileError& e) {
-    Complain(e.what());
-    return ExitFailure;
-  }
-  return ExitOk;
+  });
 }
 
 }  // namespace zef::cli

@@ -279,6 +279,8 @@ void ReadingLines(std::ostream& out, const CaseInputs& c,
     out << (first ? "\n" : "") << "Reading"
         << (results.size() > 1 ? std::string(" (") + study::ModelName(r) + ")" : "") << ": "
         << reading << ".\n";
+    const std::string governing = study::GoverningPeakSentence(r, c.riverFlow);
+    if (!governing.empty()) out << "  Note: " << governing << ".\n";
     first = false;
   }
 }
