@@ -2,8 +2,8 @@
 //
 // The study calls the library through its entry points (zefcalc.h), which
 // carry no constants but the array sizes. The numbers below are the model's
-// own rules and constants, which the study prints ("19.9 x areaScale", "0.33
-// m/s", "A = 3.039e-5 P^1.05") and reasons with; a copy of them in the study
+// own rules and constants, which the study prints (the last trial area, the
+// stop velocity, the relations' formulas) and reasons with; a copy of them in the study
 // would drift from the model unseen. So this header is the one place the
 // study includes model/ for numbers: it re-exports them, and everything in
 // study/ and above reads them from here.
@@ -53,10 +53,10 @@ using zef::BuiltInRelationDecimals;
 using zef::PrismRelationDecimals;
 
 // The sweep's rule in words, from the model's numbers, for messages and help.
-std::string SweepFactorsText();    // "0.001, 0.101, 0.201"
-std::string StopVelocitiesText();  // "0.33 m/s in SI, 1 ft/s in English units"
-std::string MaxSweepStepsText();   // "200"
-std::string LastSweepFactorText(); // "19.9", the last step's factor to 3 digits
+std::string SweepFactorsText();    // the first three factors of areaScale
+std::string StopVelocitiesText();  // the stop velocity of each unit system
+std::string MaxSweepStepsText();   // the most steps a sweep takes
+std::string LastSweepFactorText(); // the last step's factor to 3 digits
 
 }  // namespace zef::study
 

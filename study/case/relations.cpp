@@ -34,7 +34,7 @@ constexpr std::array<BuiltInRelation, 4> kRelations = {
 static_assert(kRelations.size() == BuiltInRelationCount, "every built-in set");
 
 // A coefficient as it is written: up to four significant digits, a small
-// one in exponent form without padding ("3.039e-5", "1e-4", "0.84").
+// one in exponent form without padding ("1e-4", "2.5e-6", "0.5").
 std::string Coefficient(double c) {
   char buf[32];
   if (c == 0.0 || std::fabs(c) >= 0.01) {

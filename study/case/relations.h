@@ -34,7 +34,8 @@ struct BuiltInRelation {
 const std::array<BuiltInRelation, 4>& BuiltInRelationSets();
 
 // RelationFormula - the relation of a case in its unit system, e.g.
-// "A = 3.039e-5 P^1.05" (the custom one from prismCoef and prismExp).
+// "A = c P^m" with the set's c and m written out (the custom one from
+// prismCoef and prismExp).
 std::string RelationFormula(std::int32_t relationSet, std::int32_t unitSystem,
                             double prismCoef, double prismExp);
 
