@@ -28,6 +28,7 @@
 #include "study/models/model_registry.h"
 #include "study/runs/run.h"
 #include "bindings.h"
+#include "study/systems/system_answer.h"
 #include "study/systems/system.h"
 #include "study/systems/system_equilibria.h"
 #include "study/systems/system_field.h"
@@ -595,9 +596,15 @@ py::dict System(py::handle source, const std::string& criterion, py::object pair
   study::FlowField f;
   std::vector<study::FlowPath> paths;
   const bool withField = field && model.InletCount() >= 2;
+  std::string failed;
   {
     py::gil_scoped_release unlocked;
     given = model.Evaluate(model.GivenAreas());
+    failed = study::SolveFailure(model, given);
+  }
+  if (!failed.empty()) throw std::runtime_error(study::SnakeCaseKeys(failed));
+  {
+    py::gil_scoped_release unlocked;
     study::EquilibriumSearchOptions o;
     o.threads = threads;
     o.points = points;

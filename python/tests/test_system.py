@@ -87,6 +87,8 @@ def test_one_inlet_has_no_field():
     (lambda d: d.update(lagoon=[]), "lagoon: unknown table"),
     (lambda d: d["channel"][1].update(to="north"), 'to: no basin is called "north"'),
     (lambda d: d["sea"].update(unit_system="metric"), "unit_system: unknown unit system"),
+    (lambda d: d["channel"][1].update(area=1e200),
+     'channel "east inlet": area: 1e+200 m^2 is more than the surface of the basin it joins, "east"'),
 ])
 def test_bad_cases_name_table_and_key(change, message):
     import copy
@@ -108,3 +110,11 @@ def test_bad_arguments():
         zefcalc.system(42)
     with pytest.raises(ValueError, match="cannot read the system file"):
         zefcalc.system("/nonexistent/system.toml")
+
+
+def test_a_failed_solve_is_no_result():
+    import copy
+    d = copy.deepcopy(SPLIT)
+    d["sea"].update(tide_amp=1e-300, tide_amp2=0)
+    with pytest.raises(RuntimeError, match="the network solve at the given areas failed: no periodic state"):
+        zefcalc.system(d, field=False, points=4)

@@ -220,6 +220,29 @@ std::string BasinList(const std::vector<SystemBasin>& basins) {
   return s;
 }
 
+// The largest cross-section a channel can have: the surface of the basin
+// it joins (of the smaller, for a connection). A channel's cross-section is
+// its width times its depth; a basin whose surface is smaller than that
+// holds less water than a channel's depth across its own width, and is no
+// tidal basin. Beyond it the network's equations are so stiff (the
+// channel's natural frequency sqrt(g A / (L Ab)) thousands of times the
+// tide's) that its periodic state is not found, and far beyond it (1e30
+// m^2) the solve runs without end or its figures overflow.
+std::optional<std::string> AreaAboveBasins(double area, int from, int to, const SystemCase& c) {
+  const auto surface = [&](int b) {
+    return b == nl::Sea ? std::numeric_limits<double>::infinity()
+                        : c.basins[static_cast<std::size_t>(b)].basin.surfaceArea;
+  };
+  const int smaller = surface(from) <= surface(to) ? from : to;
+  const double bound = surface(smaller);
+  if (!(bound > 0.0) || !(area > bound)) return std::nullopt;
+  const std::string unit = AreaUnit(c.unitSystem);
+  return FormatShortest(area) + " " + unit + " is more than the surface of the basin it joins, " +
+         Quoted(c.basins[static_cast<std::size_t>(smaller)].name) + " (bayArea " +
+         FormatShortest(bound) + " " + unit +
+         "): no channel's cross-section is larger than the basin it fills";
+}
+
 }  // namespace
 
 std::optional<SystemCase> BuildSystem(const SystemInput& input,
@@ -315,6 +338,10 @@ std::optional<SystemCase> BuildSystem(const SystemInput& input,
       }
     }
     if (const auto v = r.Number(Key::Area, true)) ch.area = *v;
+    if (ch.area > 0.0 && from && to) {
+      if (const std::optional<std::string> what = AreaAboveBasins(ch.area, *from, *to, c))
+        r.Fail(NameOf(Key::Area), *what);
+    }
     if (const auto v = r.Number(Key::Perimeter, true)) ch.perimeter = *v;
     if (const auto v = r.Number(Key::ChannelLength, true)) ch.length = *v;
     if (const auto v = r.Number(Key::ManningN, true)) ch.manningN = *v;
@@ -351,6 +378,10 @@ std::optional<SystemCase> BuildSystem(const SystemInput& input,
       const std::optional<double> hi = r.Number(SystemKey::AreaMax, false);
       if (lo) sc.areaMin = *lo;
       if (hi) sc.areaMax = *hi;
+      for (const auto& [key, bound] : {std::pair(SystemKey::AreaMin, lo), std::pair(SystemKey::AreaMax, hi)})
+        if (bound && from && to)
+          if (const std::optional<std::string> what = AreaAboveBasins(*bound, *from, *to, c))
+            r.Fail(NameOf(key), *what);
       if ((lo || hi) && ch.area > 0.0 && !(ScanMin(sc) < ScanMax(sc)))
         r.Fail(lo ? "areaMin" : "areaMax",
                "the search range must have areaMin below areaMax, here " +

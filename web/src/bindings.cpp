@@ -78,6 +78,7 @@
 #include "study/runs/result_csv.h"
 #include "study/runs/result_json.h"
 #include "study/runs/run.h"
+#include "study/systems/system_answer.h"
 #include "study/systems/system.h"
 #include "study/systems/system_equilibria.h"
 #include "study/systems/system_file.h"
@@ -302,10 +303,10 @@ std::string System(const char* name, const char* text, const char* criterionName
   if (!c) return Dump(Failure(errors));
   const study::SystemModel model(*c, *criterion);
   const study::SystemModel::Evaluation given = model.Evaluate(model.GivenAreas());
+  if (const std::string failed = study::SolveFailure(model, given); !failed.empty())
+    return Dump(Failure(std::vector<std::string>{file + ": " + failed}));
   const study::SystemEquilibria eq = study::FindSystemEquilibria(model, {});
   std::vector<std::string> warnings;
-  if (!given.found)
-    warnings.push_back("no periodic state found at the given areas to the tolerance; the figures there are the last iterate's");
   if (eq.unconverged > 0)
     warnings.push_back(std::to_string(eq.unconverged) +
                        " of the network solves of the search found no periodic state; an equilibrium next to them may be missing");

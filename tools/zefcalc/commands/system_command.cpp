@@ -13,6 +13,7 @@
 
 #include "study/case/keys.h"
 #include "study/systems/system.h"
+#include "study/systems/system_answer.h"
 #include "study/systems/system_equilibria.h"
 #include "study/systems/system_warnings.h"
 #include "study/systems/system_field.h"
@@ -187,13 +188,14 @@ int Run(const SystemOptions& o) {
   }
 
   const study::SystemModel::Evaluation given = model.Evaluate(model.GivenAreas());
+  if (const std::string failed = study::SolveFailure(model, given); !failed.empty()) {
+    Complain(o.path + ": " + failed);
+    return ExitFailure;
+  }
   study::EquilibriumSearchOptions search;
   search.threads = o.threads;
   search.points = o.points;
   const study::SystemEquilibria eq = study::FindSystemEquilibria(model, search);
-  if (!given.found)
-    Complain("warning: no periodic state found at the given areas to the tolerance; "
-             "the figures there are the last iterate's");
   for (const std::string& w : study::SystemPerimeterWarnings(model, eq))
     Complain("warning: " + o.path + ": " + w);
   if (eq.outsideRange > 0)
