@@ -591,6 +591,12 @@ py::dict System(py::handle source, const std::string& criterion, py::object pair
     if (first == second) throw py::value_error("pair: two different inlets are needed");
   }
   if (grid < 2) throw py::value_error("grid: at least 2 points a side");
+  {
+    study::EquilibriumSearchOptions o;
+    o.points = points;
+    if (const std::string refused = study::SearchCostRefusal(model, o, "points ="); !refused.empty())
+      throw py::value_error(refused);
+  }
   study::SystemModel::Evaluation given;
   study::SystemEquilibria eq;
   study::FlowField f;

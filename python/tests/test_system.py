@@ -118,3 +118,10 @@ def test_a_failed_solve_is_no_result():
     d["sea"].update(tide_amp=1e-300, tide_amp2=0)
     with pytest.raises(RuntimeError, match="the network solve at the given areas failed: no periodic state"):
         zefcalc.system(d, field=False, points=4)
+
+
+def test_a_search_beyond_the_cap_is_refused_before_it_starts():
+    many = {"sea": SPLIT["sea"], "basin": [SPLIT["basin"][0]],
+            "channel": [dict(_inlet("inlet %d" % k, "west", 500 + k)) for k in range(12)]}
+    with pytest.raises(ValueError, match=r"12 inlets would make .* the cap is 1000000; even points = 4 would make"):
+        zefcalc.system(many)

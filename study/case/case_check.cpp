@@ -6,6 +6,7 @@
 
 #include "study/case/model_numbers.h"
 #include "study/case/number_format.h"
+#include "study/case/run_cost.h"
 
 namespace zef::study {
 
@@ -65,6 +66,9 @@ std::vector<CaseError> CheckCase(const CaseInputs& inputs, Mode mode,
       field(SystemKeyName(SystemKey::Amplitude, style), RangeOf(SystemKey::Amplitude),
             t.amplitude);
       field(KeyName(Key::Period, style), RangeOf(Key::Period), t.period);
+      if (periodOk && std::isfinite(t.period) && t.period > 0.0)
+        if (const std::optional<std::string> problem = ConstituentPeriodProblem(t.period, c.period))
+          errors.push_back({entry, KeyName(Key::Period, style) + std::string(": ") + *problem});
       field(SystemKeyName(SystemKey::Phase, style), RangeOf(SystemKey::Phase), t.phaseDeg);
       any = any || t.amplitude > 0.0;
     }
@@ -80,6 +84,12 @@ std::vector<CaseError> CheckCase(const CaseInputs& inputs, Mode mode,
                         "series in whole periods, at least " + FormatShortest(seriesPeriods) +
                             " x " + name(Key::Period) + " = " + FormatShortest(least) +
                             " s, got " + FormatShortest(c.duration)});
+    else if (periodOk)
+      // One period of spin-up, then the whole periods of the duration.
+      if (const std::optional<std::string> what =
+              SpanProblem(1.0 + std::floor(c.duration / c.period), c.period))
+        errors.push_back({name(Key::Duration), FormatShortest(c.duration) + " s " + *what +
+                                                   "; give a shorter duration"});
   }
   if (sea == SeaForcing::Record && !c.seaLevel.time.empty() && periodOk) {
     // One period of spin-up from rest, then the whole periods that the
@@ -93,6 +103,11 @@ std::vector<CaseError> CheckCase(const CaseInputs& inputs, Mode mode,
                             "of the series after it in whole periods, " +
                             FormatShortest(1.0 + seriesPeriods) + " x " + name(Key::Period) +
                             " = " + FormatShortest(least) + " s"});
+    else if (const std::optional<std::string> what =
+                 SpanProblem(1.0 + std::floor(span / c.period), c.period))
+      errors.push_back({name(Key::SeaLevelFile),
+                        "the record spans " + FormatShortest(span) + " s and " + *what +
+                            "; give a shorter record or check " + name(Key::Period)});
   }
   return errors;
 }

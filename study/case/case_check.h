@@ -27,10 +27,12 @@ namespace zef::study {
 //  - constituents (instead of tideAmp, tideAmp2): amplitudes zero or
 //    positive and at least one positive, periods positive, phases finite;
 //    duration finite and holding the 48 hours of the series in whole
-//    periods (the nonlinear model reports whole periods);
+//    periods (the nonlinear model reports whole periods); each period at
+//    least MinConstituentPeriodFraction of the main period, and the
+//    duration at most MaxMainPeriods periods (run_cost.h);
 //  - a sea-level record: spanning one period more than that (the nonlinear
 //    model starts it from rest and reports the whole periods after the
-//    first).
+//    first), and at most MaxMainPeriods periods.
 // Returns every problem found (empty when the case may be run), the keys
 // named in `style`.
 std::vector<CaseError> CheckCase(const CaseInputs& inputs, Mode mode,

@@ -9,8 +9,10 @@
 // The file is outside input, so it is read with limits: it must be a
 // regular file (not a directory, a device or a pipe, which could block or
 // never end) of at most MaxSeaLevelBytes, and every row is checked: two
-// fields, finite numbers, times strictly increasing; at least five samples
-// and a level that changes. Messages name the file as the case gave it and
+// fields, finite numbers, times strictly increasing; at least five samples,
+// at most MaxRecordSamples (run_cost.h; the rows beyond are not read), and
+// a level that changes. A file that opens but cannot be read (a special
+// file) is said as such. Messages name the file as the case gave it and
 // the line, e.g. "tide.csv:12: time 3600 does not follow the previous one
 // (3600): the times must increase".
 #ifndef ZEFCALC_STUDY_SEA_LEVEL_FILE_H

@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include <Eigen/Dense>
 #include <boost/math/tools/roots.hpp>
 
+#include "study/case/run_cost.h"
 #include "study/runs/parallel.h"
 
 namespace zef::study {
@@ -322,6 +325,16 @@ std::size_t DefaultPoints(std::size_t k) {
   }
 }
 
+std::string SearchCostRefusal(const SystemModel& model, const EquilibriumSearchOptions& options,
+                              const std::string& pointsName) {
+  const std::size_t given = options.points > 1 ? options.points : 0;
+  const std::optional<std::string> problem = SearchCostProblem(
+      model.InletCount(), given,
+      [given](std::size_t k) { return static_cast<double>(given > 0 ? given : DefaultPoints(k)); },
+      FewestSearchPoints, pointsName);
+  return problem.value_or("");
+}
+
 void Linearise(const SystemModel& model, const std::vector<double>& areas,
                const std::vector<double>* state, double step,
                SystemEquilibrium& out, long long& evaluations) {
@@ -385,6 +398,10 @@ SystemEquilibria FindSystemEquilibria(const SystemModel& model,
                                       const EquilibriumSearchOptions& options) {
   const std::size_t ni = model.InletCount();
   SystemEquilibria out;
+  // Refused before a grid is allocated or a set enumerated (2^inlets of
+  // them): beyond the cap the counts below would not fit a size_t.
+  if (const std::string refused = SearchCostRefusal(model, options); !refused.empty())
+    throw std::length_error(refused);
 
   // The scans, and their grid lines as tasks.
   std::vector<Scan> scans;

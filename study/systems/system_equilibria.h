@@ -47,6 +47,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "study/systems/system.h"
@@ -108,6 +109,19 @@ SystemEquilibria FindSystemEquilibria(const SystemModel& model,
 // DefaultPoints - the grid points per inlet that the search uses for k open
 // inlets when `points` is 0.
 std::size_t DefaultPoints(std::size_t k);
+
+// The fewest grid points per inlet a search is offered (a cell's corners
+// and two more along each axis).
+constexpr std::size_t FewestSearchPoints = 4;
+
+// SearchCostRefusal - why the search with these options is refused before
+// it starts, or "": its scan's network solves, counted without overflow,
+// above MaxSearchSolves (study/case/run_cost.h), with the points that would
+// pass, the option spelled `pointsName`. FindSystemEquilibria throws
+// std::length_error with this message for such a search; front ends ask
+// first and refuse the input.
+std::string SearchCostRefusal(const SystemModel& model, const EquilibriumSearchOptions& options,
+                              const std::string& pointsName = "--points");
 
 // Linearise - the Jacobian, eigenvalues and kind of the evolution at
 // `areas` (an equilibrium), the evaluations started from `state` (or null);

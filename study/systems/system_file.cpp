@@ -17,6 +17,7 @@
 #include "study/case/case_file.h"
 #include "study/case/keys.h"
 #include "study/case/number_format.h"
+#include "study/case/run_cost.h"
 
 namespace zef::study {
 
@@ -269,7 +270,12 @@ std::optional<SystemCase> BuildSystem(const SystemInput& input,
     TableReader r(t, ConstituentKeys());
     nl::Constituent k;
     if (const auto v = r.Number(SystemKey::Amplitude, true)) k.amplitude = *v;
-    if (const auto v = r.Number(Key::Period, true)) k.period = *v;
+    if (const auto v = r.Number(Key::Period, true)) {
+      k.period = *v;
+      if (c.sea.period > 0.0)
+        if (const std::optional<std::string> what = ConstituentPeriodProblem(*v, c.sea.period))
+          r.Fail(NameOf(Key::Period), *what);
+    }
     if (const auto v = r.Number(SystemKey::Phase, false)) k.phaseDeg = *v;
     r.Flush(Label(t, i, std::nullopt), errors);
     c.sea.constituents.push_back(k);

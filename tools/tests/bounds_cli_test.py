@@ -36,6 +36,30 @@ def two_inlets(east_area):
     return last_replaced(example("two_inlet_bay_system.toml"), "area = 300", "area = " + east_area)
 
 
+def section(extra, period=None):
+    """The typical section with the sea tide of `extra` instead of tideAmp, tideAmp2."""
+    lines = [l for l in example("typical_si_section.toml").splitlines()
+             if not l.startswith("tideAmp")]
+    text = "\n".join(lines) + "\n" + extra
+    return text if period is None else text.replace("period = 44712", "period = " + period)
+
+
+def constituents(*periods):
+    return "".join("[[constituent]]\namplitude = 0.5\nperiod = %s\n" % p for p in periods)
+
+
+def record(rows, step):
+    return "time,level\n" + "".join("%d,%.3f\n" % (i * step, 0.5 * ((i * 7) % 13 - 6) / 6)
+                                     for i in range(rows))
+
+
+def inlets(n):
+    text = example("two_inlet_bay_system.toml")
+    inlet = text[text.index("[[channel]]"):text.rindex("[[channel]]")]
+    head = text[:text.index("[[channel]]")]
+    return head + "".join(inlet.replace('"west inlet"', '"inlet %d"' % k) for k in range(n))
+
+
 # (what, the command after "zefcalc" with {file} for the input, the input's
 #  text, the exit status, phrases its message must hold)
 CASES = [
@@ -56,6 +80,40 @@ CASES = [
      lambda: example("two_inlet_bay_system.toml").replace("tideAmp = 0.5", "tideAmp = 1e-300")
      .replace("tideAmp2 = 0.05", "tideAmp2 = 0"), 1,
      ["the network solve at the given areas failed", "no periodic state"]),
+    # A nonlinear span beyond MaxMainPeriods.
+    ("a duration of 1e10 s", ["section", "{file}", "--model", "nonlinear", "--set", "duration=1e10"],
+     lambda: section(constituents(44712, 45570)), 2, ["duration:", "223654 main periods", "2000"]),
+    ("a duration of 1e13 s", ["sweep", "{file}", "--model", "nonlinear", "--set", "duration=1e13"],
+     lambda: section(constituents(44712, 45570)).replace("area = 300", "areaScale = 1"), 2,
+     ["duration:", "main periods"]),
+    ("a record of 800 rows with a period of 1 s", ["section", "{file}", "--model", "nonlinear"],
+     lambda: section('seaLevelFile = "tide.csv"\n', period="1"), 2,
+     ["seaLevelFile:", "479400 s", "period"]),
+    ("a record longer than MaxRecordSamples", ["section", "{file}", "--model", "nonlinear"],
+     lambda: section('seaLevelFile = "long.csv"\n'), 2,
+     ["seaLevelFile:", "long.csv:527042:", "more than 527040 samples"]),
+    ("a special file as the record", ["section", "{file}", "--model", "nonlinear"],
+     lambda: section('seaLevelFile = "/proc/self/pagemap"\n'), 2,
+     ["seaLevelFile:", "cannot read /proc/self/pagemap"]),
+    # Constituent periods far below the main one.
+    ("a constituent period of 1e-3 s", ["section", "{file}", "--model", "nonlinear"],
+     lambda: section(constituents(44712, "1e-3")), 2,
+     ["constituent #2: period:", "at least 0.01 x period = 447.12 s", "resolves every constituent"]),
+    ("a constituent period of 1e-300 s", ["sweep", "{file}", "--model", "nonlinear"],
+     lambda: section(constituents(44712, "1e-300")).replace("area = 300", "areaScale = 1"), 2,
+     ["constituent #2: period:"]),
+    ("a system's constituent period of 1e-9 s", ["system", "{file}"],
+     lambda: example("two_inlet_bay_system.toml").replace(
+         "period = 44712\n", "period = 44712\n\n[[sea.constituent]]\namplitude = 0.1\n"
+         "period = 1e-9\n", 1), 2, ["period: must be at least 0.01 x period"]),
+    # Equilibrium searches beyond MaxSearchSolves, their counts without overflow.
+    ("eight inlets at the default points", ["system", "{file}"], lambda: inlets(8), 2,
+     ["8 inlets would make 6060929 network solves", "--points 4 would make 390625"]),
+    ("twenty inlets", ["system", "{file}"], lambda: inlets(20), 2,
+     ["20 inlets", "even --points 4", "fewer inlets"]),
+    ("two hundred inlets", ["system", "{file}"], lambda: inlets(200), 2, ["200 inlets"]),
+    ("six inlets at --points 40", ["system", "{file}", "--points", "40"], lambda: inlets(6), 2,
+     ["--points:", "--points 40)", "--points 9 would make"]),
 ]
 
 
@@ -67,6 +125,11 @@ class Bounds(unittest.TestCase):
                     path = os.path.join(tmp, "case.toml")
                     with open(path, "w") as f:
                         f.write(text())
+                    with open(os.path.join(tmp, "tide.csv"), "w") as f:
+                        f.write(record(800, 600))
+                    if "long.csv" in what or "MaxRecordSamples" in what:
+                        with open(os.path.join(tmp, "long.csv"), "w") as f:
+                            f.write(record(527041, 60))
                     args = [a.replace("{file}", path) for a in command]
                     r = subprocess.run([ZEFCALC, *args], capture_output=True, text=True,
                                        timeout=120)

@@ -302,6 +302,8 @@ std::string System(const char* name, const char* text, const char* criterionName
   const std::optional<study::SystemCase> c = study::ReadSystemText(text ? text : "", file, errors);
   if (!c) return Dump(Failure(errors));
   const study::SystemModel model(*c, *criterion);
+  if (const std::string refused = study::SearchCostRefusal(model, {}); !refused.empty())
+    return Dump(Failure(std::vector<std::string>{file + ": " + refused}));
   const study::SystemModel::Evaluation given = model.Evaluate(model.GivenAreas());
   if (const std::string failed = study::SolveFailure(model, given); !failed.empty())
     return Dump(Failure(std::vector<std::string>{file + ": " + failed}));

@@ -187,14 +187,18 @@ int Run(const SystemOptions& o) {
     return ExitBadInput;
   }
 
+  study::EquilibriumSearchOptions search;
+  search.threads = o.threads;
+  search.points = o.points;
+  if (const std::string refused = study::SearchCostRefusal(model, search); !refused.empty()) {
+    Complain((o.points > 0 ? std::string("--points") : o.path) + ": " + refused);
+    return ExitBadInput;
+  }
   const study::SystemModel::Evaluation given = model.Evaluate(model.GivenAreas());
   if (const std::string failed = study::SolveFailure(model, given); !failed.empty()) {
     Complain(o.path + ": " + failed);
     return ExitFailure;
   }
-  study::EquilibriumSearchOptions search;
-  search.threads = o.threads;
-  search.points = o.points;
   const study::SystemEquilibria eq = study::FindSystemEquilibria(model, search);
   for (const std::string& w : study::SystemPerimeterWarnings(model, eq))
     Complain("warning: " + o.path + ": " + w);
@@ -289,7 +293,7 @@ Subcommand AddSystemCommand(CLI::App& app) {
                   "Points per inlet of the equilibrium search's scan (default: 48 for "
                   "one open inlet, 24 for two, fewer for more)")
       ->type_name("N")
-      ->check(IntegerFrom(4, 400));
+      ->check(IntegerFrom(study::FewestSearchPoints, 400));
   cmd->add_option("--threads", o->threads, "Worker threads, 1 to 1024 (default: every core)")
       ->type_name("N")
       ->check(IntegerFrom(1, 1024));

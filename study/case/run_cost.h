@@ -1,0 +1,88 @@
+// What a run costs, estimated from its inputs before it starts, and the caps
+// above which it is refused.
+//
+// Some inputs that pass every range check still ask for work without bound:
+// a nonlinear solve integrates every main period of its span and holds what
+// it observes of them (the extrema of every component, 256 Fourier samples a
+// period), so its memory and time grow with duration / period; it resolves
+// every constituent, so its steps grow with period / (the shortest
+// constituent's period); a record is held whole; the equilibrium search of a
+// system solves the network at points^k grid points for each of the sets of
+// k open inlets, 2^inlets sets in all. The caps below bound each of these so
+// that one run stays within about a gigabyte and, at the measured rates,
+// well under an hour. They are checked where the inputs are read (CheckCase,
+// the sea-level reader, the system file, the search), so every front end
+// (the tool, Python, the page) refuses the same inputs with the same words,
+// naming the key.
+//
+// Counts are formed in double: a product of many factors overflows to
+// infinity, never wraps, and infinity is above every cap.
+//
+// Plain C++17; no state.
+#ifndef ZEFCALC_STUDY_RUN_COST_H
+#define ZEFCALC_STUDY_RUN_COST_H
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "study/case/model_numbers.h"
+
+namespace zef::study {
+
+// The most main periods one nonlinear solve integrates outside the periodic
+// state: the spin-up and the reported window of constituents that do not
+// repeat (duration / period) or of a record (its span / period). 2000
+// periods of the M2 tide (44712 s) are 1035 days, nearly three years.
+constexpr double MaxMainPeriods = 2000.0;
+static_assert(MaxMainPeriods * 44712.0 > 1000.0 * SecondsPerDay);
+
+// The most samples a sea-level record holds: one a minute for 366 days
+// (527,040), which a record of MaxSeaLevelBytes holds easily.
+constexpr std::size_t MaxRecordSamples = 366 * 24 * 60;
+static_assert(MaxRecordSamples == 527040);
+
+// The shortest constituent period, as a fraction of the main period: 1/100.
+// The integration resolves every constituent, so its steps per main period
+// grow as period / (the shortest period); the shortest constituents of tidal
+// analysis, the shallow-water overtides M8 to M12, are 1/4 to 1/6 of M2's.
+constexpr double MinConstituentPeriodFraction = 0.01;
+
+// The most network solves of a system's equilibrium search's scan. The
+// search of six inlets at the default points makes about 2e5; a million is
+// a few minutes of the search on a workstation's cores.
+constexpr double MaxSearchSolves = 1e6;
+
+// SpanProblem - why a nonlinear solve of `periods` main periods (spin-up
+// and window) of `period` seconds cannot be run, or nullopt.
+std::optional<std::string> SpanProblem(double periods, double period);
+
+// ConstituentPeriodProblem - why a constituent of this period cannot go
+// with this main period, or nullopt; in words for the constituent's
+// period field.
+std::optional<std::string> ConstituentPeriodProblem(double constituentPeriod, double mainPeriod);
+
+// RecordSamplesProblem - the message for a record with more than
+// MaxRecordSamples samples (said when the next one is read).
+std::string RecordSamplesProblem();
+
+// ScanSolves - the network solves of the scan of `inlets` inlets with
+// pointsFor(k) points per open inlet when k are open: the sum over k of
+// C(inlets, k) pointsFor(k)^k (every set admissible: an upper bound),
+// infinity when it passes the range of a double.
+double ScanSolves(std::size_t inlets, const std::function<double(std::size_t k)>& pointsFor);
+
+// SearchCostProblem - why the scan above cannot be run, or nullopt: its
+// cost, the cap, and the largest `points` (from `leastPoints` up) that would
+// pass, or that even `leastPoints` would not. `pointsGiven` is the points
+// asked for (0 for pointsFor's defaults); `pointsName` how the front end
+// spells the option ("--points", "points =").
+std::optional<std::string> SearchCostProblem(
+    std::size_t inlets, std::size_t pointsGiven,
+    const std::function<double(std::size_t k)>& pointsFor, std::size_t leastPoints,
+    const std::string& pointsName);
+
+}  // namespace zef::study
+
+#endif
