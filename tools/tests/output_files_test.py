@@ -169,6 +169,25 @@ class Interrupted(Dir):
             self.assertEqual(self.leftovers(), [], sig)
 
 
+    def test_a_signal_to_the_process_and_its_group_is_said_once(self):
+        cases = self.batch_file(400000)
+        out = self.path("out.csv")
+        for _ in range(5):
+            p = subprocess.Popen([ZEFCALC, "batch", cases, "-o", out, "--threads", "4"],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                 start_new_session=True)
+            deadline = time.time() + 30
+            while not self.leftovers() and time.time() < deadline:
+                time.sleep(0.01)
+            os.kill(p.pid, signal.SIGTERM)
+            os.killpg(p.pid, signal.SIGTERM)
+            _, err = p.communicate(timeout=60)
+            self.assertEqual(p.returncode, 128 + signal.SIGTERM, err)
+            self.assertEqual(err.count(b"interrupted by"), 1, err)
+            self.assertIn(b"zefcalc: interrupted by SIGTERM; unfinished output files", err)
+            self.assertEqual(self.leftovers(), [])
+
+
 class FullFileSystem(Dir):
     """No space left: exit 1, the reason, no 'wrote' line, no partial file."""
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -82,13 +83,23 @@ void WriteAll(int fd, const char* s) {
   }
 }
 
+// Set by the first interrupt. A signal sent to the process and another to
+// its group arrive together, and each may run the handler on a thread of
+// its own: only the first cleans up and speaks, in one write, so that the
+// notice is said once and whole; the others wait for its _exit.
+std::atomic<int> g_interrupted{0};
+static_assert(std::atomic<int>::is_always_lock_free, "used from a signal handler");
+
 extern "C" void OnInterrupt(int sig) {
+  if (g_interrupted.exchange(1) != 0)
+    for (;;) pause();
   for (const TempSlot& slot : g_temps)
     if (slot.used != 0) unlink(slot.path);
   const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGHUP";
-  WriteAll(STDERR_FILENO, "\nzefcalc: interrupted by ");
-  WriteAll(STDERR_FILENO, name);
-  WriteAll(STDERR_FILENO, "; unfinished output files were not changed\n");
+  char notice[128] = "\nzefcalc: interrupted by ";
+  std::strcat(notice, name);
+  std::strcat(notice, "; unfinished output files were not changed\n");
+  WriteAll(STDERR_FILENO, notice);
   _exit(128 + sig);
 }
 
