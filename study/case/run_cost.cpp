@@ -33,6 +33,14 @@ std::optional<std::string> ConstituentPeriodProblem(double constituentPeriod, do
          "shortest constituent's period)";
 }
 
+std::optional<std::string> NetworkSizeProblem(std::size_t basins, std::size_t channels) {
+  if (basins + channels <= MaxNetworkSize) return std::nullopt;
+  return "the system has " + Counted(basins, "basin", "basins") + " and " +
+         Counted(channels, "channel", "channels") + ", " + std::to_string(basins + channels) + " in all; at most " +
+         std::to_string(MaxNetworkSize) +
+         " are solved (a solve carries the square of their number in equations)";
+}
+
 std::string RecordSamplesProblem() {
   return "holds more than " + std::to_string(MaxRecordSamples) +
          " samples (one a minute for 366 days); give a shorter or coarser record";

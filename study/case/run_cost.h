@@ -54,6 +54,17 @@ constexpr double MinConstituentPeriodFraction = 0.01;
 // a few minutes of the search on a workstation's cores.
 constexpr double MaxSearchSolves = 1e6;
 
+// The most basins and channels of a system, the size n of its network's
+// state: the periodic state's shooting carries the n^2 sensitivities of the
+// state beside it, so a solve's work grows as n^3 or so. 128 is 16,512
+// equations (a chain of 40 basins, 79 of them, takes about a second a
+// solve); systems of tidal inlets have a handful.
+constexpr std::size_t MaxNetworkSize = 128;
+
+// NetworkSizeProblem - why a system of `basins` basins and `channels`
+// channels cannot be solved, or nullopt.
+std::optional<std::string> NetworkSizeProblem(std::size_t basins, std::size_t channels);
+
 // SpanProblem - why a nonlinear solve of `periods` main periods (spin-up
 // and window) of `period` seconds cannot be run, or nullopt.
 std::optional<std::string> SpanProblem(double periods, double period);

@@ -398,6 +398,11 @@ std::optional<SystemCase> BuildSystem(const SystemInput& input,
   }
 
   const bool tablesRead = errors.size() == before;
+  if (const std::optional<std::string> what =
+          NetworkSizeProblem(input.basins.size(), input.channels.size())) {
+    errors.push_back("[[basin]], [[channel]]: " + *what);
+    return std::nullopt;
+  }
   if (tablesRead) {
     bool anyInlet = false;
     for (const SystemChannel& sc : c.channels) anyInlet = anyInlet || sc.IsInlet();

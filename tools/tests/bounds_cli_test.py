@@ -60,6 +60,18 @@ def inlets(n):
     return head + "".join(inlet.replace('"west inlet"', '"inlet %d"' % k) for k in range(n))
 
 
+def chain(n):
+    """One inlet into the first of n basins in a row."""
+    text = example("two_inlet_bay_system.toml")
+    head = text[:text.index("[[basin]]")]
+    inlet = text[text.index("[[channel]]"):text.rindex("[[channel]]")].replace('"bay"', '"b0"')
+    basins = "".join('[[basin]]\nname = "b%d"\nbayArea = 1e6\n\n' % k for k in range(n))
+    links = "".join('[[channel]]\nname = "c%d"\nfrom = "b%d"\nto = "b%d"\narea = 300\n'
+                    'perimeter = 50\nchannelLength = 500\nmanningN = 0.03\nlossEntry = 0\n'
+                    'lossExit = 0\n\n' % (k, k - 1, k) for k in range(1, n))
+    return head + basins + inlet + links
+
+
 # (what, the command after "zefcalc" with {file} for the input, the input's
 #  text, the exit status, phrases its message must hold)
 CASES = [
@@ -111,7 +123,10 @@ CASES = [
      ["8 inlets would make 6060929 network solves", "--points 4 would make 390625"]),
     ("twenty inlets", ["system", "{file}"], lambda: inlets(20), 2,
      ["20 inlets", "even --points 4", "fewer inlets"]),
-    ("two hundred inlets", ["system", "{file}"], lambda: inlets(200), 2, ["200 inlets"]),
+    ("a hundred inlets", ["system", "{file}"], lambda: inlets(100), 2, ["100 inlets would make"]),
+    ("a chain of 200 basins", ["system", "{file}"], lambda: chain(200), 2,
+     ["200 basins and 200 channels, 400 in all; at most 128"]),
+    ("3000 inlets", ["system", "{file}"], lambda: inlets(3000), 2, ["3001 in all"]),
     ("six inlets at --points 40", ["system", "{file}", "--points", "40"], lambda: inlets(6), 2,
      ["--points:", "--points 40)", "--points 9 would make"]),
 ]
