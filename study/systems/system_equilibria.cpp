@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -438,6 +439,8 @@ SystemEquilibria FindSystemEquilibria(const SystemModel& model,
   std::vector<long long> lineEvaluations(lines.size(), 0);
   std::vector<int> lineUnconverged(lines.size(), 0);
   const nl::SolverOptions scanOptions = model.ScanOptions(options.scanTolerance);
+  std::mutex progressLock;
+  std::size_t linesDone = 0;
   ParallelFor(lines.size(), options.threads, [&](std::size_t li) {
     Scan& s = scans[lines[li].scan];
     Walker w(model, s, {}, &scanOptions);
@@ -452,6 +455,10 @@ SystemEquilibria FindSystemEquilibria(const SystemModel& model,
     }
     lineEvaluations[li] = w.Evaluations();
     lineUnconverged[li] = w.Unconverged();
+    if (options.progress) {
+      const std::lock_guard<std::mutex> hold(progressLock);
+      options.progress(++linesDone, lines.size());
+    }
   });
   for (std::size_t li = 0; li < lines.size(); ++li) {
     out.evaluations += lineEvaluations[li];

@@ -47,6 +47,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,10 @@ struct EquilibriumSearchOptions {
   // the model's own tolerance.
   double scanTolerance = 1e-7;
   double jacobianStep = 1e-3;  // in ln A, central differences
+  // Called as the scan's grid lines complete (most of the search's work),
+  // with the lines done and the lines in all; from one thread at a time.
+  // Reading only: the results do not depend on it.
+  std::function<void(std::size_t done, std::size_t total)> progress;
 };
 
 struct SystemEquilibria {

@@ -154,6 +154,31 @@ class Bounds(unittest.TestCase):
                         self.assertIn(p, r.stderr)
 
 
+class Progress(unittest.TestCase):
+    def test_a_search_shows_its_progress_on_a_terminal(self):
+        import pty
+        main, tty = pty.openpty()
+        p = subprocess.Popen([ZEFCALC, "system", os.path.join(EXAMPLES, "two_inlet_bay_system.toml"),
+                              "--points", "10"], stdout=subprocess.PIPE, stderr=tty)
+        os.close(tty)
+        out, _ = p.communicate(timeout=300)
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(main, 65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            shown += chunk
+        os.close(main)
+        self.assertEqual(p.returncode, 0)
+        self.assertIn(b"Equilibria of the inlet areas", out)
+        # 10 lines with both open, one each with one open.
+        last = shown.replace(b"\r\n", b"\n").split(b"\r")[-1]
+        self.assertIn(b"100%  12 of 12 lines of the scan", last)
+
+
 def main():
     global ZEFCALC, EXAMPLES
     parser = argparse.ArgumentParser()

@@ -24,6 +24,7 @@
 #include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/output/output_file.h"
 #include "tools/zefcalc/output/output_policy.h"
+#include "tools/zefcalc/output/progress.h"
 #include "tools/zefcalc/plot/plot.h"
 #include "tools/zefcalc/output/report.h"
 
@@ -199,7 +200,13 @@ int Run(const SystemOptions& o) {
     Complain(o.path + ": " + failed);
     return ExitFailure;
   }
+  Progress progress;
+  search.progress = [&progress](std::size_t done, std::size_t total) {
+    progress.Show(static_cast<double>(done) / static_cast<double>(total),
+                  std::to_string(done) + " of " + std::to_string(total) + " lines of the scan");
+  };
   const study::SystemEquilibria eq = study::FindSystemEquilibria(model, search);
+  progress.Finish();
   for (const std::string& w : study::SystemPerimeterWarnings(model, eq))
     Complain("warning: " + o.path + ": " + w);
   if (eq.outsideRange > 0)
