@@ -2,7 +2,10 @@
 // arbitrary file contents. Beyond crashes and sanitizer reports it checks
 // the reader's contract: a refused text comes with messages that name it;
 // an accepted one has an inlet and gives a network, at the given areas,
-// that the nonlinear model accepts with every basin in it.
+// that the nonlinear model accepts with every basin in it, within the
+// network's size cap and with every channel's area within its basins'
+// surfaces; its search's cost is counted without overflow and, when not
+// refused, is within the cap.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "study/case/run_cost.h"
 #include "study/systems/system.h"
+#include "study/systems/system_equilibria.h"
 #include "study/systems/system_file.h"
 
 namespace {
@@ -41,6 +46,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Fail("accepted a network the model refuses", e.what());
     }
     if (net.basins.size() != c->basins.size()) Fail("accepted a basin cut off from the sea", origin);
+    if (c->basins.size() + c->channels.size() > zef::study::MaxNetworkSize)
+      Fail("accepted a network beyond the size cap", std::to_string(c->channels.size()));
+    for (const zef::study::SystemChannel& sc : c->channels)
+      for (const int end : {sc.channel.from, sc.channel.to})
+        if (end != zef::nl::Sea &&
+            sc.channel.area > c->basins[static_cast<std::size_t>(end)].basin.surfaceArea)
+          Fail("accepted a channel larger than its basin", sc.name);
+    const zef::study::EquilibriumSearchOptions search;
+    if (zef::study::SearchCostRefusal(model, search).empty()) {
+      const double solves = zef::study::ScanSolves(model.InletCount(), [](std::size_t k) {
+        return static_cast<double>(zef::study::DefaultPoints(k));
+      });
+      if (!(solves <= zef::study::MaxSearchSolves)) Fail("a search beyond the cap not refused", origin);
+    }
   } else {
     if (errors.empty()) Fail("refused without a message", origin);
     for (const std::string& e : errors)

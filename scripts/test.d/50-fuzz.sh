@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # libFuzzer runs (preset fuzz: clang with ASan and UBSan) of both entry
-# points and of the zefcalc tool's case-file reader and CSV batch engine,
-# each for a bounded time, starting from the seed corpus. Any finding (a
+# points and of the study layer's readers (case file, CSV batch, system
+# file, evolution case), each for a bounded time, starting from the seed
+# corpus. Any finding (a
 # crash, a sanitizer report or a failed check of the harness) fails the
 # stage; its input is kept in build/fuzz/findings/.
 #   FUZZ_SECONDS=600 bash scripts/test.d/50-fuzz.sh   a longer run per target
@@ -17,12 +18,13 @@ build=build/fuzz
 findings=$build/findings
 mkdir -p "$findings"
 status=0
-for target in zefcalib zefcalc casefile batch systemfile; do
+for target in zefcalib zefcalc casefile batch systemfile evolution; do
   extra=()
   case $target in
     casefile) extra=(-dict=fuzz/seeds/casefile.dict -max_len=4096) ;;
     batch) extra=(-max_len=4096) ;;
     systemfile) extra=(-dict=fuzz/seeds/systemfile.dict -max_len=4096) ;;
+    evolution) extra=(-dict=fuzz/seeds/evolution.dict -max_len=4096) ;;
   esac
   # New inputs go to a scratch corpus; the seed corpus stays as generated.
   work=$build/corpus/$target
