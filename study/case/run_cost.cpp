@@ -41,6 +41,15 @@ std::optional<std::string> NetworkSizeProblem(std::size_t basins, std::size_t ch
          " are solved (a solve carries the square of their number in equations)";
 }
 
+std::optional<std::string> StudySweepsProblem(double samples, double sweepsPerSample,
+                                              const std::string& noLimit) {
+  const double sweeps = samples * sweepsPerSample;
+  if (sweeps <= MaxStudySweeps) return std::nullopt;
+  return Count(samples) + " samples would make " + Count(sweeps) + " sweeps; at most " +
+         Count(MaxStudySweeps) + " are run unless asked for with " + noLimit +
+         " (the sample estimates settle as 1/sqrt(samples): 10^6 samples hold them to about 0.1%)";
+}
+
 std::string RecordSamplesProblem() {
   return "holds more than " + std::to_string(MaxRecordSamples) +
          " samples (one a minute for 366 days); give a shorter or coarser record";

@@ -65,6 +65,19 @@ constexpr std::size_t MaxNetworkSize = 128;
 // channels cannot be solved, or nullopt.
 std::optional<std::string> NetworkSizeProblem(std::size_t basins, std::size_t channels);
 
+// The most sweeps of an uncertainty study (samples, times inputs + 2 with
+// Sobol indices) run unless asked for: 1e8 sweeps of the library's model
+// are a few minutes on a workstation's cores (it does 10^9 samples in about
+// 40 minutes); the nonlinear model's sweeps take far longer each, and the
+// progress line says how long.
+constexpr double MaxStudySweeps = 1e8;
+
+// StudySweepsProblem - why `samples` samples of `sweepsPerSample` sweeps
+// each are not run without `noLimit` (the option that allows them, as the
+// front end spells it), or nullopt.
+std::optional<std::string> StudySweepsProblem(double samples, double sweepsPerSample,
+                                              const std::string& noLimit);
+
 // SpanProblem - why a nonlinear solve of `periods` main periods (spin-up
 // and window) of `period` seconds cannot be run, or nullopt.
 std::optional<std::string> SpanProblem(double periods, double period);

@@ -127,6 +127,14 @@ CASES = [
     ("a chain of 200 basins", ["system", "{file}"], lambda: chain(200), 2,
      ["200 basins and 200 channels, 400 in all; at most 128"]),
     ("3000 inlets", ["system", "{file}"], lambda: inlets(3000), 2, ["3001 in all"]),
+    # Studies of more sweeps than MaxStudySweeps, unless --no-limit.
+    ("a billion samples", ["uncertainty", "{file}", "--dist", "manningN=lognormal:0.03,0.25",
+                           "-n", "1000000000"],
+     lambda: example("typical_si_inlet.toml"), 2, ["--samples:", "1e+09 sweeps", "--no-limit"]),
+    ("Sobol indices of 3e7 samples", ["uncertainty", "{file}", "--dist",
+                                      "manningN=lognormal:0.03,0.25", "--dist",
+                                      "bayArea=uniform:4e6,6e6", "-n", "30000000", "--sobol"],
+     lambda: example("typical_si_inlet.toml"), 2, ["--samples:", "1.2e+08 sweeps"]),
     ("six inlets at --points 40", ["system", "{file}", "--points", "40"], lambda: inlets(6), 2,
      ["--points:", "--points 40)", "--points 9 would make"]),
 ]

@@ -239,6 +239,16 @@ class FullFileSystem(Dir):
         self.assertNotIn(cases, r.stderr)
         self.assertEqual(sorted(os.listdir(self.mnt)), ["filler"])
 
+    def test_samples_beyond_the_space_left_are_refused_before_the_run(self):
+        out = os.path.join(self.mnt, "samples.csv")
+        r = run("uncertainty", os.path.join(EXAMPLES, "typical_si_inlet.toml"),
+                "--dist", "manningN=lognormal:0.03,0.25", "-n", "1000", "--samples-out", out)
+        self.assertEqual(r.returncode, 2, r.stderr)
+        self.assertIn("--samples-out: 1000 samples would take up to", r.stderr)
+        self.assertIn("--no-limit", r.stderr)
+        self.assertEqual(r.stdout, "")
+        self.assertEqual(sorted(os.listdir(self.mnt)), ["filler"])
+
 
 def main():
     global ZEFCALC, EXAMPLES

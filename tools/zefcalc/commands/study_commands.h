@@ -51,6 +51,7 @@ struct UncertaintyCommandOptions {
   std::string output;
   std::string samplesOut;
   std::string plot;
+  bool noLimit = false;
 };
 
 CLI::App* AddCalibrateCommand(CLI::App& app, CalibrateOptions& o);      // calibrate_command.cpp

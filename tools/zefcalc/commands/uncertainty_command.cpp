@@ -3,6 +3,8 @@
 // stable equilibrium, the quantiles of the stable area and velocity, Sobol
 // indices on request, every sample to CSV on request, with a progress bar
 // on a terminal and plots of the result.
+#include <sys/statvfs.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +16,7 @@
 
 #include "study/case/csv.h"
 #include "study/case/number_format.h"
+#include "study/case/run_cost.h"
 #include "study/uncertainty/study_json.h"
 #include "study/uncertainty/uncertainty.h"
 #include "tools/zefcalc/commands/case_loading.h"
@@ -155,8 +158,35 @@ CLI::App* AddUncertaintyCommand(CLI::App& app, UncertaintyCommandOptions& o) {
                   "Plot the histogram of the stable area into FILE (.png or .svg); with "
                   "--sobol the Sobol indices go to FILE-sobol.png/.svg")
       ->type_name("FILE");
+  cmd->add_flag("--no-limit", o.noLimit,
+                "Run more than 1e8 sweeps, and write --samples-out beyond the space the file "
+                "system has free");
   return cmd;
 }
+
+namespace {
+
+// Whether --samples-out fits the space its file system has free: each row
+// is the index, the inputs and six figures, each at most 24 characters
+// (the shortest round-trip form of a double with its comma). Unknown space
+// (a device, a pipe, no statvfs) passes.
+bool SamplesOutFits(const std::string& path, std::uint64_t samples, std::size_t inputs) {
+  if (path.empty() || path == "-") return true;
+  const std::size_t slash = path.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct statvfs fs {};
+  if (statvfs(dir.c_str(), &fs) != 0) return true;
+  const double free = static_cast<double>(fs.f_bavail) * static_cast<double>(fs.f_frsize);
+  const double need = static_cast<double>(samples) * 24.0 * static_cast<double>(inputs + 7);
+  if (need <= free) return true;
+  Complain("--samples-out: " + std::to_string(samples) + " samples would take up to " +
+           study::FormatForReading(need / 1e9) + " GB, and the file system of " + dir +
+           " has " + study::FormatForReading(free / 1e9) +
+           " GB free; give fewer samples, another place, or --no-limit");
+  return false;
+}
+
+}  // namespace
 
 int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
   const ModelChoice chosen = FirstModelOf(o.model);  // checked on the command line
@@ -171,6 +201,15 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
     return ExitBadInput;
   }
   if (!PlotOptionOk(o.plot)) return ExitBadInput;
+  if (!o.noLimit) {
+    const double perSample = o.sobol ? static_cast<double>(uncertain.size() + 2) : 1.0;
+    if (const auto what = study::StudySweepsProblem(static_cast<double>(o.samples), perSample,
+                                                    "--no-limit")) {
+      Complain("--samples: " + *what);
+      return ExitBadInput;
+    }
+    if (!SamplesOutFits(o.samplesOut, o.samples, uncertain.size())) return ExitBadInput;
+  }
   int rc = ExitOk;
   const std::optional<study::CaseInputs> inputs =
       LoadOrComplain(o.casePath, o.sets, study::Mode::Sweep, rc);
