@@ -1,0 +1,97 @@
+// The cost of a run from its inputs (run_cost.h): the system search's count
+// against the binomial theorem, without overflow; the suggested points the
+// largest that pass; the caps' edges where a case is read.
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "study/case/case_file.h"
+#include "study/case/run_cost.h"
+
+namespace {
+
+using namespace zef::study;
+
+double Constant(std::size_t inlets, double n) {
+  return ScanSolves(inlets, [n](std::size_t) { return n; });
+}
+
+// With the same points n for every k, sum_k C(N, k) n^k = (1 + n)^N.
+TEST(RunCost, ScanSolvesIsTheBinomialSum) {
+  for (std::size_t inlets : {1u, 2u, 3u, 6u, 8u, 12u, 40u})
+    for (double n : {4.0, 6.0, 24.0, 48.0}) {
+      const double expected = std::pow(1.0 + n, static_cast<double>(inlets));
+      EXPECT_NEAR(Constant(inlets, n), expected, 1e-12 * expected) << inlets << " " << n;
+    }
+  // Beyond a double's range: infinity, not a wrapped count.
+  EXPECT_EQ(Constant(400, 48.0), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(Constant(3000, 4.0), std::numeric_limits<double>::infinity());
+  // The per-k points: one inlet at 48, two at 24 each (1 + 2*48 + 24^2).
+  EXPECT_EQ(ScanSolves(2, [](std::size_t k) { return k == 1 ? 48.0 : 24.0; }), 673.0);
+}
+
+TEST(RunCost, SearchRefusalSuggestsTheLargestPointsThatPass) {
+  const auto fixed = [](std::size_t n) { return [n](std::size_t) { return double(n); }; };
+  // Six inlets at 9 points: 10^6 solves, at the cap; at 10 above it.
+  EXPECT_FALSE(SearchCostProblem(6, 9, fixed(9), 4, "--points"));
+  const std::optional<std::string> ten = SearchCostProblem(6, 10, fixed(10), 4, "--points");
+  ASSERT_TRUE(ten);
+  EXPECT_NE(ten->find("would make 1771561 network solves"), std::string::npos) << *ten;
+  EXPECT_NE(ten->find("--points 9 would make 1000000"), std::string::npos) << *ten;
+  // Eight inlets: 5^8 = 390625 passes, 6^8 does not.
+  const std::optional<std::string> eight = SearchCostProblem(8, 40, fixed(40), 4, "--points");
+  ASSERT_TRUE(eight);
+  EXPECT_NE(eight->find("--points 4 would make 390625"), std::string::npos) << *eight;
+  const std::optional<std::string> many = SearchCostProblem(3000, 0, fixed(6), 4, "points =");
+  ASSERT_TRUE(many);
+  EXPECT_NE(many->find("even points = 4"), std::string::npos) << *many;
+}
+
+TEST(RunCost, CapsAtTheirEdges) {
+  EXPECT_FALSE(SpanProblem(MaxMainPeriods, 44712.0));
+  EXPECT_TRUE(SpanProblem(MaxMainPeriods + 1.0, 44712.0));
+  EXPECT_TRUE(SpanProblem(std::numeric_limits<double>::infinity(), 1.0));
+  EXPECT_FALSE(ConstituentPeriodProblem(447.12, 44712.0));
+  EXPECT_TRUE(ConstituentPeriodProblem(447.11, 44712.0));
+  EXPECT_TRUE(ConstituentPeriodProblem(1e-300, 44712.0));
+  EXPECT_FALSE(NetworkSizeProblem(64, 64));
+  EXPECT_TRUE(NetworkSizeProblem(64, 65));
+  EXPECT_FALSE(StudySweepsProblem(2.5e7, 4.0, "--no-limit"));
+  EXPECT_TRUE(StudySweepsProblem(2.5e7 + 1.0, 4.0, "--no-limit"));
+}
+
+// Where a case is read: the duration of the most periods passes, one
+// period more is refused naming duration; a constituent a hundredth of the
+// main period passes, a shorter one is refused naming its table.
+TEST(RunCost, CaseChecksNameTheKey) {
+  const std::string inlet =
+      "unitSystem = \"SI\"\nrelationSet = 0\nperiod = 44712\narea = 300\n"
+      "perimeter = 60\nchannelLength = 500\nmanningN = 0.03\nlossEntry = 0.1\n"
+      "lossExit = 1.0\nbayArea = 5e6\n";
+  const auto read = [&](const std::string& shortest, const std::string& duration,
+                        std::vector<std::string>& errors) {
+    const std::string text = inlet + "duration = " + duration +
+                             "\n[[constituent]]\namplitude = 0.5\nperiod = 44712\n"
+                             "[[constituent]]\namplitude = 0.1\nperiod = " + shortest + "\n";
+    return ReadCaseText(text, "case.toml", Mode::Section, {}, errors);
+  };
+  const double most = (MaxMainPeriods - 1.0) * 44712.0;  // and one of spin-up
+  std::vector<std::string> errors;
+  EXPECT_TRUE(read("447.12", std::to_string(most), errors)) << errors.front();
+  errors.clear();
+  EXPECT_FALSE(read("447.12", std::to_string(most + 44712.0), errors));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("duration: "), std::string::npos) << errors[0];
+  errors.clear();
+  EXPECT_FALSE(read("447", "1296000", errors));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("constituent #2: period: must be at least"), std::string::npos)
+      << errors[0];
+}
+
+}  // namespace
