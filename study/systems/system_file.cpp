@@ -225,10 +225,10 @@ std::string BasinList(const std::vector<SystemBasin>& basins) {
 // it joins (of the smaller, for a connection). A channel's cross-section is
 // its width times its depth; a basin whose surface is smaller than that
 // holds less water than a channel's depth across its own width, and is no
-// tidal basin. Beyond it the network's equations are so stiff (the
-// channel's natural frequency sqrt(g A / (L Ab)) thousands of times the
-// tide's) that its periodic state is not found, and far beyond it (1e30
-// m^2) the solve runs without end or its figures overflow.
+// tidal basin. Towards it the network's equations grow stiff (the
+// channel's natural frequency sqrt(g A / (L Ab)) hundreds of times the
+// tide's), beyond it the periodic state is soon not found, and far beyond
+// it (1e30 m^2) the solve runs without end or its figures overflow.
 std::optional<std::string> AreaAboveBasins(double area, int from, int to, const SystemCase& c) {
   const auto surface = [&](int b) {
     return b == nl::Sea ? std::numeric_limits<double>::infinity()
