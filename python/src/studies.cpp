@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bindings.h"
+#include "study/case/run_cost.h"
 #include "study/calibration/calibration.h"
 #include "study/models/convention_warnings.h"
 #include "study/models/model_registry.h"
@@ -294,6 +295,15 @@ class UncertaintyStudy {
                    const std::vector<std::pair<std::string, std::string>>& dists,
                    const py::dict& options)
       : request_(ReadRequest(values, dists, options)) {
+    // The same cap as the tool's, lifted by no_limit=True as --no-limit
+    // lifts it there.
+    const bool noLimit = options.contains("no_limit") && options["no_limit"].cast<bool>();
+    const double perSample =
+        request_.options.sobol ? static_cast<double>(request_.uncertain.size() + 2) : 1.0;
+    if (!noLimit)
+      if (const std::optional<std::string> what = study::StudySweepsProblem(
+              static_cast<double>(request_.options.samples), perSample, "no_limit=True"))
+        throw py::value_error("samples: " + *what);
     try {
       sum_.emplace(request_.inputs, request_.uncertain, request_.options, *request_.model);
     } catch (const study::UncertaintyError& e) {

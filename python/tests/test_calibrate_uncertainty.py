@@ -111,6 +111,9 @@ def test_uncertainty_refusals():
         zefcalc.uncertainty(distributions=DISTS, samples=0, **INLET)
     with pytest.raises(ValueError, match="sampling"):
         zefcalc.uncertainty(distributions=DISTS, samples=4, sampling="sobol", **INLET)
+    # Beyond the sweeps a study runs unless asked for: refused before any sample.
+    with pytest.raises(ValueError, match=r"samples: 1e\+09 samples would make .* no_limit=True"):
+        zefcalc.uncertainty(distributions=DISTS, samples=10 ** 9, **INLET)
 
 
 def test_a_fit_that_misses_a_target_raises_unless_allowed():

@@ -104,6 +104,7 @@ def uncertainty(
     client: Any = None,
     threads: Optional[int] = None,
     chunk_size: Optional[int] = None,
+    no_limit: bool = False,
     **inputs: Any,
 ) -> Uncertainty:
     """The probability that the inlet has a stable equilibrium, and the
@@ -130,6 +131,8 @@ def uncertainty(
         threads: threads to use without a client (default: one per core).
         chunk_size: samples per Dask task (default: about four tasks per
             worker thread) or per block without a client (16384).
+        no_limit: run a study of more than 1e8 sweeps (refused otherwise,
+            as ``zefcalc uncertainty`` refuses it without ``--no-limit``).
         **inputs: the sweep case, as :func:`zefcalc.sweep` takes it (with
             its defaults).
 
@@ -138,7 +141,8 @@ def uncertainty(
 
     Raises:
         ValueError: an input or distribution that is not valid (the message
-            names it), ``confidence`` not above 0 and below 1.
+            names it), ``confidence`` not above 0 and below 1, more than 1e8
+            sweeps without ``no_limit``.
         TypeError: a distribution that is neither text nor a sequence (kind,
             parameters...), a parameter or an input of the wrong type.
     """
@@ -159,7 +163,8 @@ def uncertainty(
     dists = [(str(k), _distribution_text(str(k), v)) for k, v in distributions.items()]
     values = _case_values(_with_defaults(inputs))
     options = dict(samples=samples, seed=seed, sampling=sampling, sobol=bool(sobol),
-                   bootstrap=bootstrap, confidence=float(confidence), model=model)
+                   bootstrap=bootstrap, confidence=float(confidence), model=model,
+                   no_limit=bool(no_limit))
     study = _zefcalc.UncertaintyStudy(values, dists, options)
 
     if client is None:
