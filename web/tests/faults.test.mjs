@@ -437,4 +437,35 @@ describe('every model and systems of inlets, against the native tool', () => {
     }
     await context.close();
   });
+
+  // The study layer's caps reach the page as they reach the tool: the same
+  // refusal, in the same words, before any work.
+  test('a system beyond a cap is refused as the tool refuses it', async () => {
+    const { page, context } = await open();
+    const given = readFileSync(join(repo, 'examples', 'two_inlet_bay_system.toml'), 'utf8');
+    const inlet = given.slice(given.indexOf('[[channel]]'), given.lastIndexOf('[[channel]]'));
+    const eight = given.slice(0, given.indexOf('[[channel]]')) +
+      Array.from({ length: 8 }, (_, k) => inlet.replace('"west inlet"', `"inlet ${k}"`)).join('');
+    const huge = given.slice(0, given.lastIndexOf('area = 300')) + 'area = 1e200' +
+      given.slice(given.lastIndexOf('area = 300') + 'area = 300'.length);
+    for (const [what, textOf, phrase] of [
+      ['eight inlets', eight, '8 inlets would make 6060929 network solves'],
+      ['an area of 1e200', huge, 'area: 1e+200 m^2 is more than the surface of the basin it joins'],
+    ]) {
+      const path = writeCase(textOf);
+      const tool = spawnSync(cli, ['system', path], { encoding: 'utf8' });
+      assert.equal(tool.status, 2, what);
+      assert.ok(tool.stderr.includes(phrase), tool.stderr);
+      const mine = await page.evaluate(async (t) => {
+        try {
+          await window.zefcalc.system(t);
+          return '';
+        } catch (e) {
+          return e.message;
+        }
+      }, textOf);
+      assert.ok(mine.includes(phrase), `${what}: ${mine}`);
+    }
+    await context.close();
+  });
 });
