@@ -96,8 +96,8 @@ std::vector<double> Predict(const std::vector<double>& logArea,
 
 // A sweep step: the section's peaks and ranges from the extrema alone.
 SectionResult StepAt(const InletCase& c, const SolverOptions& opt,
-                     const std::vector<double>* start) {
-  return SectionFromNetwork(c, SolveNetworkPeaks(InletNetwork(c), opt, start));
+                     const std::vector<double>* start, SweepContext& context) {
+  return SectionFromNetwork(c, SolveNetworkPeaks(InletNetwork(c), opt, start, &context));
 }
 
 // What one step gives.
@@ -143,11 +143,11 @@ class StepSolver {
     }
     std::vector<double> start;
     if (!history_.empty()) start = Predict(historyLog_, history_, std::log(area));
-    SectionResult s = StepAt(trial, start.empty() ? opt_ : near_, start.empty() ? nullptr : &start);
+    SectionResult s = StepAt(trial, start.empty() ? opt_ : near_, start.empty() ? nullptr : &start, context_);
     if (!s.info.converged && !start.empty()) {
       // Not from this prediction: from the linearised answer.
       const SolveInfo first = s.info;
-      s = StepAt(trial, opt_, nullptr);
+      s = StepAt(trial, opt_, nullptr, context_);
       s.info.periods += first.periods;
       s.info.rhsEvaluations += first.rhsEvaluations;
     }
@@ -158,6 +158,8 @@ class StepSolver {
       }
       history_.push_back(s.state);
       historyLog_.push_back(std::log(area));
+      // The next step's stepper is chosen by this step's peak velocity.
+      context_.peakVelocity.assign(1, std::max(s.peakFloodVel, s.peakEbbVel));
     } else {
       history_.clear();
       historyLog_.clear();
@@ -180,6 +182,7 @@ class StepSolver {
   double levelLimit_;
   std::vector<std::vector<double>> history_;
   std::vector<double> historyLog_;
+  SweepContext context_;
 };
 
 // The steps gathered in order, and the stop rule: on the steps that carry

@@ -163,7 +163,6 @@ class Observer {
       interp(lo, xPrev_);
       Derivative(xPrev_, lo, dPrev_);
       out_.first = xPrev_;
-      out_.last = xPrev_;
       started_ = true;
       if (!ob_.extremaOnly) TakeSamples(lo, interp);
     }
@@ -179,7 +178,7 @@ class Observer {
     }
 
     // Extrema: the derivative changes sign within the step.
-    extremumTau_.assign(n_, std::numeric_limits<double>::quiet_NaN());
+    if (!ob_.extremaOnly) extremumTau_.assign(n_, std::numeric_limits<double>::quiet_NaN());
     for (std::size_t c = 0; c < n_; ++c) {
       const double da = dPrev_[c];
       const double db = dHi_[c];
@@ -194,7 +193,7 @@ class Observer {
         interp(tau, tmp_);
         value = tmp_[c];
       }
-      extremumTau_[c] = tau;
+      if (!ob_.extremaOnly) extremumTau_[c] = tau;
       out_.extrema[c].push_back({tau, value, isMax});
       if (phi_) {
         interp(tau, full_);
@@ -205,7 +204,6 @@ class Observer {
     if (ob_.extremaOnly) {
       std::swap(xPrev_, xHi_);
       std::swap(dPrev_, dHi_);
-      out_.last = xPrev_;
       return;
     }
 
@@ -234,10 +232,14 @@ class Observer {
     TakeSamples(hi, interp);
     std::swap(xPrev_, xHi_);
     std::swap(dPrev_, dHi_);
-    out_.last = xPrev_;
   }
 
-  Observed Take() { return std::move(out_); }
+  // What was observed; `last` is the state at the end of the last step in
+  // the window.
+  Observed Take() {
+    if (started_) out_.last = xPrev_;
+    return std::move(out_);
+  }
 
  private:
   void Derivative(const std::vector<double>& x, double tau, std::vector<double>& d) {
