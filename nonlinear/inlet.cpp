@@ -114,17 +114,29 @@ struct StepRecord {
   long long rhs = 0;
 };
 
+// A prediction whose neighbour's first Newton correction was above this is
+// taken as poor: its first period is integrated at the loose tolerance
+// (SolverOptions::looseTol) until the correction is below PoorLooseUntil.
+// (The cubic predictor's first corrections run from 1e-2 to 1e-5 on the
+// typical inlet's areas of 50 to 310 m^2, each of which then takes two full
+// periods, and fall below 1e-5 beyond.) A loose period costs about a third
+// of a full one; it only moves the start, so what is accepted is the same
+// full-tolerance period as before.
+constexpr double PoorPrediction = 1e-4;
+constexpr double PoorLooseUntil = 1e-2;
+
 // The steps of a sweep in order of area, each from the prediction of the
 // converged steps just before it (up to four, consecutive), else from the
 // linearised answer.
 class StepSolver {
  public:
   StepSolver(const InletCase& c, const SolverOptions& opt)
-      : case_(c), opt_(opt), near_(opt),
+      : case_(c), opt_(opt), near_(opt), poor_(opt),
         relation_(SelectAreaPrism(c.unitSystem, c.prism.relationSet,
                                   c.prism.prismCoef, c.prism.prismExp)),
         levelLimit_(2.0 * SeaLevel(c.sea).LevelScale()) {
     near_.looseTol = 0.0;  // from a prediction the start is near: no loose periods
+    poor_.looseUntil = PoorLooseUntil;
   }
 
   StepRecord Solve(double area) {
@@ -143,7 +155,8 @@ class StepSolver {
     }
     std::vector<double> start;
     if (!history_.empty()) start = Predict(historyLog_, history_, std::log(area));
-    SectionResult s = StepAt(trial, start.empty() ? opt_ : near_, start.empty() ? nullptr : &start, context_);
+    const SolverOptions& predicted = lastFirstCorrection_ > PoorPrediction ? poor_ : near_;
+    SectionResult s = StepAt(trial, start.empty() ? opt_ : predicted, start.empty() ? nullptr : &start, context_);
     if (!s.info.converged && !start.empty()) {
       // Not from this prediction: from the linearised answer.
       const SolveInfo first = s.info;
@@ -160,6 +173,7 @@ class StepSolver {
       historyLog_.push_back(std::log(area));
       // The next step's stepper is chosen by this step's peak velocity.
       context_.peakVelocity.assign(1, std::max(s.peakFloodVel, s.peakEbbVel));
+      lastFirstCorrection_ = start.empty() ? 0.0 : s.info.firstCorrection;
     } else {
       history_.clear();
       historyLog_.clear();
@@ -178,6 +192,8 @@ class StepSolver {
   InletCase case_;
   SolverOptions opt_;
   SolverOptions near_;
+  SolverOptions poor_;
+  double lastFirstCorrection_ = 0.0;  // of the last converged step from a prediction
   AreaPrism relation_;
   double levelLimit_;
   std::vector<std::vector<double>> history_;

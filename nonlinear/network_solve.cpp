@@ -221,6 +221,7 @@ NetworkResult Solve(const Network& net, const SolverOptions& opt,
     res.info.periods = ps.periods;
     res.info.relaxations = ps.relaxations;
     res.info.correction = ps.correction;
+    res.info.firstCorrection = ps.firstCorrection;
     o = std::move(ps.observed);
     res.state.resize(n);
     for (std::size_t i = 0; i < m; ++i) res.state[i] = ps.state[i] * sys.VelocityScale(i);

@@ -93,6 +93,7 @@ struct SolveInfo {
   int periods = 0;           // main periods integrated in all
   int relaxations = 0;
   double correction = 0.0;   // the last Newton correction
+  double firstCorrection = 0.0;  // the first (how near the start was)
   long long rhsEvaluations = 0;
 };
 
