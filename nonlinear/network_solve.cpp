@@ -13,6 +13,7 @@
 #include "model/time_axis.h"
 #include "model/units.h"
 #include "nonlinear/linear_guess.h"
+#include "nonlinear/one_inlet_rhs.h"
 #include "nonlinear/periodic_state.h"
 #include "nonlinear/trajectory.h"
 
@@ -130,7 +131,8 @@ NetworkResult Solve(const Network& net, const SolverOptions& opt,
 
   NetworkResult res;
   res.info.periodic = sea.Periodic();
-  const Integrator method = sys.Stiffness(vPeak) > opt.stiffSwitch
+  const double stiffSwitch = OneInletRhs::Serves(sys) ? opt.stiffSwitchOneInlet : opt.stiffSwitch;
+  const Integrator method = sys.Stiffness(vPeak) > stiffSwitch
                                 ? Integrator::Implicit
                                 : Integrator::Explicit;
   res.info.implicitStepper = method == Integrator::Implicit;
