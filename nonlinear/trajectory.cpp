@@ -12,6 +12,7 @@
 #include <boost/math/tools/roots.hpp>
 #include <boost/numeric/odeint.hpp>
 
+#include "nonlinear/fixed_dopri5.h"
 #include "nonlinear/one_inlet_rhs.h"
 
 namespace zef::nl {
@@ -337,7 +338,7 @@ template <class State>
 struct FixedRhs {
   const OneInletRhs* rhs;
   std::array<double, 2>* last;
-  void operator()(const State& x, State& d, double t) const {
+  ZEF_NL_ALWAYS_INLINE void operator()(const State& x, State& d, double t) const {
     (*rhs)(x, d, t);
     (*last)[0] = d[0];
     (*last)[1] = d[1];
@@ -409,20 +410,16 @@ RunResult Integrate(const NetworkSystem& sys, const std::vector<double>& x0,
       std::copy(x0.begin(), x0.end(), x.begin());
       x[6] = std::sin(tau0);
       x[7] = std::cos(tau0);
-      auto stepper = odeint::make_dense_output(set.absTol, set.relTol,
-                                               odeint::runge_kutta_dopri5<State>());
-      return Drive(stepper, FixedRhs<State>{&rhs, &last}, sys, x, tau0, tau1, set, observe, 2,
-                   FixedComponent<8>{&rhs}, last.data());
+      return Drive(FixedDopri5<8>(set.absTol, set.relTol), FixedRhs<State>{&rhs, &last}, sys, x,
+                   tau0, tau1, set, observe, 2, FixedComponent<8>{&rhs}, last.data());
     }
     using State = std::array<double, 4>;
     State x{};
     std::copy(x0.begin(), x0.end(), x.begin());
     x[2] = std::sin(tau0);
     x[3] = std::cos(tau0);
-    auto stepper = odeint::make_dense_output(set.absTol, set.relTol,
-                                             odeint::runge_kutta_dopri5<State>());
-    return Drive(stepper, FixedRhs<State>{&rhs, &last}, sys, x, tau0, tau1, set, observe, 2,
-                 FixedComponent<4>{&rhs}, last.data());
+    return Drive(FixedDopri5<4>(set.absTol, set.relTol), FixedRhs<State>{&rhs, &last}, sys, x,
+                 tau0, tau1, set, observe, 2, FixedComponent<4>{&rhs}, last.data());
   }
   if (set.method == Integrator::Explicit) {
     using State = std::vector<double>;
