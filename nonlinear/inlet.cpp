@@ -280,6 +280,16 @@ SweepResult RunSweep(const InletCase& c, double areaScale,
   return gather.Take();
 }
 
+std::vector<std::size_t> SweepChunkStarts(std::size_t areas) {
+  std::vector<std::size_t> starts;
+  std::size_t size = 1;
+  for (std::size_t i = 0; i < areas; i += size, size = std::min(2 * size, SweepChunk)) {
+    starts.push_back(i);
+  }
+  starts.push_back(areas);
+  return starts;
+}
+
 SweepResult RunSweepInChunks(const InletCase& c, double areaScale,
                              const ParallelFor& parallel, std::size_t chunksAtOnce,
                              const SolverOptions& opt) {
@@ -288,7 +298,8 @@ SweepResult RunSweepInChunks(const InletCase& c, double areaScale,
   for (double factor = SweepStart; SweepGoesOn(factor, static_cast<int>(areas.size()));
        factor = NextSweepFactor(factor))
     areas.push_back(factor * areaScale);
-  const std::size_t chunks = (areas.size() + SweepChunk - 1) / SweepChunk;
+  const std::vector<std::size_t> starts = SweepChunkStarts(areas.size());
+  const std::size_t chunks = starts.size() - 1;
   const std::size_t wave = std::max<std::size_t>(1, chunksAtOnce);
   std::vector<StepRecord> records(areas.size());
   SweepGatherer gather(c);
@@ -297,16 +308,14 @@ SweepResult RunSweepInChunks(const InletCase& c, double areaScale,
     const auto body = [&](std::size_t j) {
       const std::size_t chunk = first + j;
       StepSolver solver(c, opt);
-      const std::size_t end = std::min(areas.size(), (chunk + 1) * SweepChunk);
-      for (std::size_t i = chunk * SweepChunk; i < end; ++i) records[i] = solver.Solve(areas[i]);
+      for (std::size_t i = starts[chunk]; i < starts[chunk + 1]; ++i) records[i] = solver.Solve(areas[i]);
     };
     if (count == 1) {
       body(0);
     } else {
       parallel(count, body);
     }
-    const std::size_t end = std::min(areas.size(), (first + count) * SweepChunk);
-    for (std::size_t i = first * SweepChunk; i < end; ++i) {
+    for (std::size_t i = starts[first]; i < starts[first + count]; ++i) {
       if (gather.Add(records[i])) return gather.Take();
     }
   }
