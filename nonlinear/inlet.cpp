@@ -74,6 +74,11 @@ SectionResult EvaluateSection(const InletCase& c, const SolverOptions& opt,
   return SectionFromNetwork(c, SolveNetwork(InletNetwork(c), opt, start));
 }
 
+SectionResult EvaluatePeaks(const InletCase& c, const SolverOptions& opt,
+                            const std::vector<double>* start) {
+  return SectionFromNetwork(c, SolveNetworkPeaks(InletNetwork(c), opt, start));
+}
+
 namespace {
 
 // The predicted periodic state at log area `at` from the converged states

@@ -73,6 +73,14 @@ SectionResult SectionFromNetwork(const InletCase& c, const NetworkResult& r);
 SectionResult EvaluateSection(const InletCase& c, const SolverOptions& opt = {},
                               const std::vector<double>* start = nullptr);
 
+// EvaluatePeaks - the inlet at its area as a sweep step solves it: its
+// peaks, ranges, amplitude ratio, lag and state from the extrema alone
+// (SolveNetworkPeaks; the integrals 0, the series NaN, mainAmpRatio NaN),
+// to the sweep's accuracy. A fraction of EvaluateSection's work, for those
+// that read only the peaks (an equilibrium's refinement).
+SectionResult EvaluatePeaks(const InletCase& c, const SolverOptions& opt = {},
+                            const std::vector<double>* start = nullptr);
+
 // RiverHead - the head [m or ft] by which the bay must stand above the sea
 // to pass the river through the channel in steady flow, F (Q / A)^2 / (2 g)
 // (0 without a river).
