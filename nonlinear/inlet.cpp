@@ -74,6 +74,11 @@ SectionResult EvaluateSection(const InletCase& c, const SolverOptions& opt,
   return SectionFromNetwork(c, SolveNetwork(InletNetwork(c), opt, start));
 }
 
+SectionResult EvaluatePeaks(const InletCase& c, const SolverOptions& opt,
+                            const std::vector<double>* start) {
+  return SectionFromNetwork(c, SolveNetworkPeaks(InletNetwork(c), opt, start));
+}
+
 namespace {
 
 // The predicted periodic state at log area `at` from the converged states
@@ -96,8 +101,8 @@ std::vector<double> Predict(const std::vector<double>& logArea,
 
 // A sweep step: the section's peaks and ranges from the extrema alone.
 SectionResult StepAt(const InletCase& c, const SolverOptions& opt,
-                     const std::vector<double>* start) {
-  return SectionFromNetwork(c, SolveNetworkPeaks(InletNetwork(c), opt, start));
+                     const std::vector<double>* start, SweepContext& context) {
+  return SectionFromNetwork(c, SolveNetworkPeaks(InletNetwork(c), opt, start, &context));
 }
 
 // What one step gives.
@@ -114,17 +119,29 @@ struct StepRecord {
   long long rhs = 0;
 };
 
+// A prediction whose neighbour's first Newton correction was above this is
+// taken as poor: its first period is integrated at the loose tolerance
+// (SolverOptions::looseTol) until the correction is below PoorLooseUntil.
+// (The cubic predictor's first corrections run from 1e-2 to 1e-5 on the
+// typical inlet's areas of 50 to 310 m^2, each of which then takes two full
+// periods, and fall below 1e-5 beyond.) A loose period costs about a third
+// of a full one; it only moves the start, so what is accepted is the same
+// full-tolerance period as before.
+constexpr double PoorPrediction = 1e-4;
+constexpr double PoorLooseUntil = 1e-2;
+
 // The steps of a sweep in order of area, each from the prediction of the
 // converged steps just before it (up to four, consecutive), else from the
 // linearised answer.
 class StepSolver {
  public:
   StepSolver(const InletCase& c, const SolverOptions& opt)
-      : case_(c), opt_(opt), near_(opt),
+      : case_(c), opt_(opt), near_(opt), poor_(opt),
         relation_(SelectAreaPrism(c.unitSystem, c.prism.relationSet,
                                   c.prism.prismCoef, c.prism.prismExp)),
         levelLimit_(2.0 * SeaLevel(c.sea).LevelScale()) {
     near_.looseTol = 0.0;  // from a prediction the start is near: no loose periods
+    poor_.looseUntil = PoorLooseUntil;
   }
 
   StepRecord Solve(double area) {
@@ -143,11 +160,12 @@ class StepSolver {
     }
     std::vector<double> start;
     if (!history_.empty()) start = Predict(historyLog_, history_, std::log(area));
-    SectionResult s = StepAt(trial, start.empty() ? opt_ : near_, start.empty() ? nullptr : &start);
+    const SolverOptions& predicted = lastFirstCorrection_ > PoorPrediction ? poor_ : near_;
+    SectionResult s = StepAt(trial, start.empty() ? opt_ : predicted, start.empty() ? nullptr : &start, context_);
     if (!s.info.converged && !start.empty()) {
       // Not from this prediction: from the linearised answer.
       const SolveInfo first = s.info;
-      s = StepAt(trial, opt_, nullptr);
+      s = StepAt(trial, opt_, nullptr, context_);
       s.info.periods += first.periods;
       s.info.rhsEvaluations += first.rhsEvaluations;
     }
@@ -158,6 +176,9 @@ class StepSolver {
       }
       history_.push_back(s.state);
       historyLog_.push_back(std::log(area));
+      // The next step's stepper is chosen by this step's peak velocity.
+      context_.peakVelocity.assign(1, std::max(s.peakFloodVel, s.peakEbbVel));
+      lastFirstCorrection_ = start.empty() ? 0.0 : s.info.firstCorrection;
     } else {
       history_.clear();
       historyLog_.clear();
@@ -176,10 +197,13 @@ class StepSolver {
   InletCase case_;
   SolverOptions opt_;
   SolverOptions near_;
+  SolverOptions poor_;
+  double lastFirstCorrection_ = 0.0;  // of the last converged step from a prediction
   AreaPrism relation_;
   double levelLimit_;
   std::vector<std::vector<double>> history_;
   std::vector<double> historyLog_;
+  SweepContext context_;
 };
 
 // The steps gathered in order, and the stop rule: on the steps that carry
@@ -261,6 +285,16 @@ SweepResult RunSweep(const InletCase& c, double areaScale,
   return gather.Take();
 }
 
+std::vector<std::size_t> SweepChunkStarts(std::size_t areas) {
+  std::vector<std::size_t> starts;
+  std::size_t size = 1;
+  for (std::size_t i = 0; i < areas; i += size, size = std::min(2 * size, SweepChunk)) {
+    starts.push_back(i);
+  }
+  starts.push_back(areas);
+  return starts;
+}
+
 SweepResult RunSweepInChunks(const InletCase& c, double areaScale,
                              const ParallelFor& parallel, std::size_t chunksAtOnce,
                              const SolverOptions& opt) {
@@ -269,7 +303,8 @@ SweepResult RunSweepInChunks(const InletCase& c, double areaScale,
   for (double factor = SweepStart; SweepGoesOn(factor, static_cast<int>(areas.size()));
        factor = NextSweepFactor(factor))
     areas.push_back(factor * areaScale);
-  const std::size_t chunks = (areas.size() + SweepChunk - 1) / SweepChunk;
+  const std::vector<std::size_t> starts = SweepChunkStarts(areas.size());
+  const std::size_t chunks = starts.size() - 1;
   const std::size_t wave = std::max<std::size_t>(1, chunksAtOnce);
   std::vector<StepRecord> records(areas.size());
   SweepGatherer gather(c);
@@ -278,16 +313,14 @@ SweepResult RunSweepInChunks(const InletCase& c, double areaScale,
     const auto body = [&](std::size_t j) {
       const std::size_t chunk = first + j;
       StepSolver solver(c, opt);
-      const std::size_t end = std::min(areas.size(), (chunk + 1) * SweepChunk);
-      for (std::size_t i = chunk * SweepChunk; i < end; ++i) records[i] = solver.Solve(areas[i]);
+      for (std::size_t i = starts[chunk]; i < starts[chunk + 1]; ++i) records[i] = solver.Solve(areas[i]);
     };
     if (count == 1) {
       body(0);
     } else {
       parallel(count, body);
     }
-    const std::size_t end = std::min(areas.size(), (first + count) * SweepChunk);
-    for (std::size_t i = first * SweepChunk; i < end; ++i) {
+    for (std::size_t i = starts[first]; i < starts[first + count]; ++i) {
       if (gather.Add(records[i])) return gather.Take();
     }
   }

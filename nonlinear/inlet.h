@@ -73,6 +73,14 @@ SectionResult SectionFromNetwork(const InletCase& c, const NetworkResult& r);
 SectionResult EvaluateSection(const InletCase& c, const SolverOptions& opt = {},
                               const std::vector<double>* start = nullptr);
 
+// EvaluatePeaks - the inlet at its area as a sweep step solves it: its
+// peaks, ranges, amplitude ratio, lag and state from the extrema alone
+// (SolveNetworkPeaks; the integrals 0, the series NaN, mainAmpRatio NaN),
+// to the sweep's accuracy. A fraction of EvaluateSection's work, for those
+// that read only the peaks (an equilibrium's refinement).
+SectionResult EvaluatePeaks(const InletCase& c, const SolverOptions& opt = {},
+                            const std::vector<double>* start = nullptr);
+
 // RiverHead - the head [m or ft] by which the bay must stand above the sea
 // to pass the river through the channel in steady flow, F (Q / A)^2 / (2 g)
 // (0 without a river).
@@ -137,13 +145,20 @@ SweepResult RunSweep(const InletCase& c, double areaScale,
 using ParallelFor =
     std::function<void(std::size_t count, const std::function<void(std::size_t)>& body)>;
 
-// The steps of a chunked sweep: each chunk of this many trial areas starts
-// from the linearised answer at its first area and continues by prediction
-// within itself, independent of every other chunk.
+// The steps of a chunked sweep: each chunk of trial areas starts from the
+// linearised answer at its first area and continues by prediction within
+// itself, independent of every other chunk. The chunks are laid out by the
+// work they are expected to take: the first area alone (the stiffest, a
+// quarter of a typical sweep's work), then chunks of 2, 4 and 8 areas (the
+// small areas, whose predictions are poor, take two to four periods each),
+// then chunks of SweepChunk (about 1.3 periods an area).
 constexpr std::size_t SweepChunk = 16;
+// The first area of each chunk for a sweep of `areas` trial areas, and
+// `areas` last.
+std::vector<std::size_t> SweepChunkStarts(std::size_t areas);
 
 // RunSweepInChunks - RunSweep's steps, stop rule and marks, with the trial
-// areas in chunks of SweepChunk solved chunksAtOnce at a time through
+// areas in the chunks of SweepChunkStarts solved chunksAtOnce at a time through
 // `parallel`, and gathered in order until the stop rule ends the sweep.
 // Every chunk is solved alike whatever the number of chunks at once or of
 // threads, so the result is the same to the bit for any of them; it differs

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 
 #include <boost/math/tools/roots.hpp>
@@ -12,6 +13,7 @@
 #include "model/time_axis.h"
 #include "model/units.h"
 #include "nonlinear/linear_guess.h"
+#include "nonlinear/one_inlet_rhs.h"
 #include "nonlinear/periodic_state.h"
 #include "nonlinear/trajectory.h"
 
@@ -104,10 +106,10 @@ double Mod2Pi(double x) {
 namespace {
 
 NetworkResult Solve(const Network& net, const SolverOptions& opt,
-                    const std::vector<double>* start, bool peaksOnly) {
+                    const std::vector<double>* start, bool peaksOnly,
+                    SweepContext* context) {
   CheckNetwork(net);
   const NetworkSystem sys(net);
-  const LinearGuess lin(sys);
   const SeaLevel& sea = sys.Tide();
   const std::size_t m = sys.Channels();
   const std::size_t nb = sys.Basins();
@@ -115,10 +117,22 @@ NetworkResult Solve(const Network& net, const SolverOptions& opt,
   const double w = sea.Omega();
   const double H = sys.LevelScale();
   const double T = net.sea.period;
+  const bool started = sea.Periodic() && start != nullptr && start->size() == n;
+  // The linearised answer, unless a start and the neighbour's peaks stand
+  // in for it.
+  std::optional<LinearGuess> lin;
+  std::vector<double> vPeak(m);
+  if (started && context != nullptr && context->peakVelocity.size() == m) {
+    for (std::size_t i = 0; i < m; ++i) vPeak[i] = context->peakVelocity[i] / sys.VelocityScale(i);
+  } else {
+    lin.emplace(sys);
+    vPeak = lin->PeakVelocity();
+  }
 
   NetworkResult res;
   res.info.periodic = sea.Periodic();
-  const Integrator method = sys.Stiffness(lin.PeakVelocity()) > opt.stiffSwitch
+  const double stiffSwitch = OneInletRhs::Serves(sys) ? opt.stiffSwitchOneInlet : opt.stiffSwitch;
+  const Integrator method = sys.Stiffness(vPeak) > stiffSwitch
                                 ? Integrator::Implicit
                                 : Integrator::Explicit;
   res.info.implicitStepper = method == Integrator::Implicit;
@@ -129,11 +143,11 @@ NetworkResult Solve(const Network& net, const SolverOptions& opt,
   double tau0 = 0.0;
   std::vector<double> x0(n);
   if (sea.Periodic()) {
-    if (start != nullptr && start->size() == n) {
+    if (started) {
       for (std::size_t i = 0; i < m; ++i) x0[i] = (*start)[i] / sys.VelocityScale(i);
       for (std::size_t k = 0; k < nb; ++k) x0[m + k] = (*start)[m + k] / H;
     } else {
-      x0 = lin.StateAt(0.0);
+      x0 = lin->StateAt(0.0);
     }
   } else if (sea.IsRecord()) {
     double lagMax = 0.0;
@@ -150,12 +164,12 @@ NetworkResult Solve(const Network& net, const SolverOptions& opt,
       throw std::invalid_argument(
           "sea tide: the record, less the channels' lags, must span the spin-up and one main period");
     }
-    x0 = lin.StateAt(0.0);  // the steady river flow: a record has no terms
+    x0 = lin->StateAt(0.0);  // the steady river flow: a record has no terms
     for (std::size_t k = 0; k < nb; ++k) x0[m + k] = sea.Level(tau0) / H;
   } else {
     to = w * net.sea.duration;
     tau0 = -TwoPiExact * net.sea.spinUpPeriods;
-    x0 = lin.StateAt(tau0);
+    x0 = lin->StateAt(tau0);
   }
   // A window of whole main periods (what is left over at the end is not
   // reported), so that the means and the prism per period are those of
@@ -166,22 +180,23 @@ NetworkResult Solve(const Network& net, const SolverOptions& opt,
   if (!sea.Periodic()) to = from + TwoPiExact * static_cast<double>(windows);
   const double span = to - from;
 
-  // Samples: the 97 series entries, then the window's period boundaries.
+  // Samples: the 97 series entries, then the window's period boundaries
+  // (none when only the extrema are observed).
   double days[SeriesLength];
   FillTimeDays(days);
   FillTimeHours(res.timeAxis.data());
   std::vector<double> want;
-  for (int j = 0; j < SeriesLength; ++j) {
+  for (int j = 0; j < SeriesLength && !peaksOnly; ++j) {
     const double tau = w * (days[j] * SecondsPerDay);
     want.push_back(sea.Periodic() ? Mod2Pi(tau) : from + tau);
   }
-  for (std::size_t k = 0; k <= windows; ++k) {
+  for (std::size_t k = 0; k <= windows && !peaksOnly; ++k) {
     want.push_back(std::min(from + TwoPiExact * static_cast<double>(k), to));
   }
   // Then the Fourier analysis's equal steps over the window (dense output:
   // samples do not change the integration's steps).
   const std::size_t fourierFirst = want.size();
-  const std::size_t fourierCount = FourierSamplesPerPeriod * windows;
+  const std::size_t fourierCount = peaksOnly ? 0 : FourierSamplesPerPeriod * windows;
   for (std::size_t j = 0; j < fourierCount; ++j)
     want.push_back(from + span * static_cast<double>(j) / static_cast<double>(fourierCount));
   std::vector<std::size_t> order(want.size());
@@ -208,6 +223,7 @@ NetworkResult Solve(const Network& net, const SolverOptions& opt,
     res.info.periods = ps.periods;
     res.info.relaxations = ps.relaxations;
     res.info.correction = ps.correction;
+    res.info.firstCorrection = ps.firstCorrection;
     o = std::move(ps.observed);
     res.state.resize(n);
     for (std::size_t i = 0; i < m; ++i) res.state[i] = ps.state[i] * sys.VelocityScale(i);
@@ -231,7 +247,7 @@ NetworkResult Solve(const Network& net, const SolverOptions& opt,
     o.floodIntegral.assign(m, 0.0);
   }
   const auto sampleOf = [&](std::size_t wantIndex) -> const std::vector<double>* {
-    const std::size_t s = slot[wantIndex];
+    const std::size_t s = wantIndex < slot.size() ? slot[wantIndex] : slot.size();
     return s < o.samples.size() ? &o.samples[s] : nullptr;
   };
   const auto boundary = [&](std::size_t k) -> const std::vector<double>& {
@@ -249,7 +265,15 @@ NetworkResult Solve(const Network& net, const SolverOptions& opt,
     const double step = (sea.TauLast() - sea.TauFirst()) / static_cast<double>(net.sea.record.time.size() - 1);
     grid = std::min(grid, 0.5 * step);
   }
-  const std::vector<Extremum> seaExt = SeaExtrema(sea, from, to, grid);
+  // A sweep's periodic steps share one sea and one window: its extrema are
+  // found once.
+  const bool shared = context != nullptr && sea.Periodic();
+  if (shared && !context->haveSea) {
+    context->seaExtrema = SeaExtrema(sea, from, to, grid);
+    context->haveSea = true;
+  }
+  const std::vector<Extremum> ownExt = shared ? std::vector<Extremum>{} : SeaExtrema(sea, from, to, grid);
+  const std::vector<Extremum>& seaExt = shared ? context->seaExtrema : ownExt;
   std::vector<Span> seaSpan(windows);
   double seaRangeSum = 0.0;
   for (std::size_t k = 0; k < windows; ++k) {
@@ -275,7 +299,7 @@ NetworkResult Solve(const Network& net, const SolverOptions& opt,
       s += level * std::sin(tau);
       ++used;
     }
-    return used == fourierCount ? 2.0 * std::hypot(c, s) / static_cast<double>(used) : NaN;
+    return used == fourierCount && used > 0 ? 2.0 * std::hypot(c, s) / static_cast<double>(used) : NaN;
   };
   const double seaMain = mainAmplitude([&](std::size_t, double tau) { return sea.Level(tau); });
 
@@ -365,13 +389,19 @@ NetworkResult Solve(const Network& net, const SolverOptions& opt,
 
 NetworkResult SolveNetwork(const Network& net, const SolverOptions& opt,
                            const std::vector<double>* start) {
-  return Solve(net, opt, start, false);
+  return Solve(net, opt, start, false, nullptr);
 }
 
 NetworkResult SolveNetworkPeaks(const Network& net, const SolverOptions& opt,
                                 const std::vector<double>* start) {
+  return SolveNetworkPeaks(net, opt, start, nullptr);
+}
+
+NetworkResult SolveNetworkPeaks(const Network& net, const SolverOptions& opt,
+                                const std::vector<double>* start, SweepContext* context) {
   CheckNetwork(net);
-  return Solve(net, opt, start, SeaLevel(net.sea).Periodic());
+  const bool periodic = SeaLevel(net.sea).Periodic();
+  return Solve(net, opt, start, periodic, periodic ? context : nullptr);
 }
 
 }  // namespace zef::nl

@@ -52,6 +52,7 @@
 #include "model/constants.h"
 #include "nonlinear/network.h"
 #include "nonlinear/solver_options.h"
+#include "nonlinear/trajectory.h"
 
 namespace zef::nl {
 
@@ -92,6 +93,7 @@ struct SolveInfo {
   int periods = 0;           // main periods integrated in all
   int relaxations = 0;
   double correction = 0.0;   // the last Newton correction
+  double firstCorrection = 0.0;  // the first (how near the start was)
   long long rhsEvaluations = 0;
 };
 
@@ -126,6 +128,24 @@ NetworkResult SolveNetwork(const Network& net, const SolverOptions& opt = {},
 // does not repeat is SolveNetwork's.
 NetworkResult SolveNetworkPeaks(const Network& net, const SolverOptions& opt = {},
                                 const std::vector<double>* start = nullptr);
+
+// What the steps of one sweep (one network but for its channels' areas,
+// one sea tide) share, kept by the caller from step to step:
+//  - the common sea's extrema over the main period, formed by the first
+//    step that solves a periodic state and read by the others;
+//  - peakVelocity, per channel the largest |u| of the step just before
+//    [m/s or ft/s], set by the caller: with a start it chooses the stepper
+//    (SolverOptions::stiffSwitch) in place of the linearised answer, which
+//    is then not formed at all. Empty: the linearised answer's.
+struct SweepContext {
+  bool haveSea = false;
+  std::vector<Extremum> seaExtrema;
+  std::vector<double> peakVelocity;
+};
+
+// SolveNetworkPeaks with what the sweep's steps share (context may be null).
+NetworkResult SolveNetworkPeaks(const Network& net, const SolverOptions& opt,
+                                const std::vector<double>* start, SweepContext* context);
 
 }  // namespace zef::nl
 

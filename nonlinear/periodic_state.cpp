@@ -141,6 +141,7 @@ PeriodicState FindPeriodicState(const NetworkSystem& sys,
       for (std::size_t c = 0; c < n; ++c) step[c] = d(static_cast<Eigen::Index>(c));
       double norm = MaxNorm(step);
       if (!std::isfinite(norm)) break;
+      if (out.periods == 1) out.firstCorrection = norm;
       out.correction = norm;
       if (fine && firstOrder && needJ && norm <= opt.firstOrderAccept) {
         CorrectToFirstOrder(run.observed, run.end, step);

@@ -44,6 +44,7 @@ struct PeriodicState {
   int periods = 0;            // periods integrated in all
   int relaxations = 0;
   double correction = 0.0;    // the last Newton correction (max norm)
+  double firstCorrection = 0.0;  // the first (how near the guess was)
   Observed observed;          // over [0, 2pi] from the accepted state
 };
 

@@ -31,6 +31,11 @@ struct SolverOptions {
   // stiffness 9500, it takes half the Rosenbrock stepper's time; a channel of
   // a centimetre, stiffness about 1e7, needs the implicit one).
   double stiffSwitch = 2e4;
+  // The same for the single inlet, whose explicit stepper works on fixed-size
+  // states (one_inlet_rhs.h): measured on the weakly damped inlet's smallest
+  // areas, its time grows with the stiffness (16 ms a solve at 3.6e4, 30 ms
+  // at 6.6e4, 41 ms at 9.0e4) while the implicit one's stays near 36 ms.
+  double stiffSwitchOneInlet = 8e4;
   // A sweep's steps (RunSweep; sections ignore it): every full-tolerance
   // period carries the variational equations, and the first whose Newton
   // correction d is at most this is accepted, the state moved by d and the

@@ -12,6 +12,9 @@
 #include <boost/math/tools/roots.hpp>
 #include <boost/numeric/odeint.hpp>
 
+#include "nonlinear/fixed_dopri5.h"
+#include "nonlinear/one_inlet_rhs.h"
+
 namespace zef::nl {
 
 namespace odeint = boost::numeric::odeint;
@@ -147,8 +150,13 @@ class Observer {
     for (auto& node : nodes_) node.resize(n_);
   }
 
-  template <class Interp>
-  void Step(double ta, double tb, const Interp& interp) {
+  // interp(tau, out): the dense output's first out.size() components;
+  // rhsAt(tau, c): component c of the derivative there; endX, endD (when
+  // given): the state and derivative at tb, the stepper's own (no
+  // interpolation, no evaluation).
+  template <class Interp, class RhsAt>
+  void Step(double ta, double tb, const Interp& interp, const RhsAt& rhsAt,
+            const double* endX = nullptr, const double* endD = nullptr) {
     const double lo = std::max(ta, ob_.from);
     const double hi = std::min(tb, ob_.to);
     if (hi < lo) return;
@@ -156,16 +164,22 @@ class Observer {
       interp(lo, xPrev_);
       Derivative(xPrev_, lo, dPrev_);
       out_.first = xPrev_;
-      out_.last = xPrev_;
       started_ = true;
       if (!ob_.extremaOnly) TakeSamples(lo, interp);
     }
     if (!(hi > lo)) return;
-    interp(hi, xHi_);
-    Derivative(xHi_, hi, dHi_);
+    if (endX != nullptr && endD != nullptr && hi == tb) {
+      for (std::size_t c = 0; c < n_; ++c) {
+        xHi_[c] = endX[c];
+        dHi_[c] = endD[c];
+      }
+    } else {
+      interp(hi, xHi_);
+      Derivative(xHi_, hi, dHi_);
+    }
 
     // Extrema: the derivative changes sign within the step.
-    extremumTau_.assign(n_, std::numeric_limits<double>::quiet_NaN());
+    if (!ob_.extremaOnly) extremumTau_.assign(n_, std::numeric_limits<double>::quiet_NaN());
     for (std::size_t c = 0; c < n_; ++c) {
       const double da = dPrev_[c];
       const double db = dHi_[c];
@@ -175,15 +189,12 @@ class Observer {
       double tau = hi;
       double value = xHi_[c];
       if (db != 0.0) {
-        const auto f = [&](double t) {
-          interp(t, tmp_);
-          return sys_.RhsComponent(tmp_.data(), c, t);
-        };
+        const auto f = [&](double t) { return rhsAt(t, c); };
         tau = Root(f, lo, hi, da, db);
         interp(tau, tmp_);
         value = tmp_[c];
       }
-      extremumTau_[c] = tau;
+      if (!ob_.extremaOnly) extremumTau_[c] = tau;
       out_.extrema[c].push_back({tau, value, isMax});
       if (phi_) {
         interp(tau, full_);
@@ -194,7 +205,6 @@ class Observer {
     if (ob_.extremaOnly) {
       std::swap(xPrev_, xHi_);
       std::swap(dPrev_, dHi_);
-      out_.last = xPrev_;
       return;
     }
 
@@ -223,10 +233,14 @@ class Observer {
     TakeSamples(hi, interp);
     std::swap(xPrev_, xHi_);
     std::swap(dPrev_, dHi_);
-    out_.last = xPrev_;
   }
 
-  Observed Take() { return std::move(out_); }
+  // What was observed; `last` is the state at the end of the last step in
+  // the window.
+  Observed Take() {
+    if (started_) out_.last = xPrev_;
+    return std::move(out_);
+  }
 
  private:
   void Derivative(const std::vector<double>& x, double tau, std::vector<double>& d) {
@@ -305,11 +319,45 @@ class Observer {
   std::array<std::vector<double>, 4> nodes_;
 };
 
-template <class Stepper, class State, class System>
+// The derivative of component c at the dense state x (all of it) at tau,
+// for the general systems.
+struct GeneralComponent {
+  const NetworkSystem* sys;
+  template <class State>
+  double operator()(const State& x, double tau, std::size_t c) const {
+    return sys->RhsComponent(&x[0], c, tau);
+  }
+};
+
+// The fixed-size one-inlet right-hand side; it keeps the derivative of
+// (v, z) of its last evaluation, which at the end of an accepted step is
+// that step's end (Dormand-Prince evaluates its last stage there, and the
+// error control accepts or rejects after it): the observer reads it rather
+// than evaluating again.
+template <class State>
+struct FixedRhs {
+  const OneInletRhs* rhs;
+  std::array<double, 2>* last;
+  ZEF_NL_ALWAYS_INLINE void operator()(const State& x, State& d, double t) const {
+    (*rhs)(x, d, t);
+    (*last)[0] = d[0];
+    (*last)[1] = d[1];
+  }
+};
+template <std::size_t N>
+struct FixedComponent {
+  const OneInletRhs* rhs;
+  double operator()(const std::array<double, N>& x, double /*tau*/, std::size_t c) const {
+    return rhs->Component(x.data(), c, x[N - 2], x[N - 1]);
+  }
+};
+
+template <class Stepper, class State, class System, class Component>
 RunResult Drive(Stepper stepper, System system, const NetworkSystem& sys,
                 const State& x0, double tau0, double tau1,
                 const IntegrationSettings& set, const Observation* observe,
-                std::size_t extra = 0) {
+                std::size_t extra, const Component& component,
+                const double* endDeriv = nullptr) {
   RunResult run;
   State buffer = x0;
   stepper.initialize(buffer, tau0, std::min(set.firstStep, tau1 - tau0));
@@ -321,6 +369,10 @@ RunResult Drive(Stepper stepper, System system, const NetworkSystem& sys,
     stepper.calc_state(t, dense);
     for (std::size_t c = 0; c < out.size(); ++c) out[c] = dense[c];
   };
+  const auto rhsAt = [&](double t, std::size_t c) {
+    stepper.calc_state(t, dense);
+    return component(dense, t, c);
+  };
   const double close = 4.0 * std::numeric_limits<double>::epsilon() *
                        std::max(std::fabs(tau1), 1.0);
   while (tau1 - stepper.current_time() > close) {
@@ -331,7 +383,10 @@ RunResult Drive(Stepper stepper, System system, const NetworkSystem& sys,
     }
     const std::pair<double, double> span = stepper.do_step(system);
     ++run.steps;
-    if (obs) obs->Step(span.first, span.second, interp);
+    if (obs) {
+      obs->Step(span.first, span.second, interp, rhsAt,
+                endDeriv != nullptr ? &stepper.current_state()[0] : nullptr, endDeriv);
+    }
   }
   const State& end = stepper.current_state();
   run.end.assign(&end[0], &end[0] + (end.size() - extra));
@@ -345,6 +400,27 @@ RunResult Integrate(const NetworkSystem& sys, const std::vector<double>& x0,
                     double tau0, double tau1, const IntegrationSettings& set,
                     const Observation* observe) {
   const bool variational = x0.size() != sys.Size();
+  const GeneralComponent general{&sys};
+  if (set.method == Integrator::Explicit && OneInletRhs::Serves(sys)) {
+    const OneInletRhs rhs(sys);
+    std::array<double, 2> last{};
+    if (variational) {
+      using State = std::array<double, 8>;
+      State x{};
+      std::copy(x0.begin(), x0.end(), x.begin());
+      x[6] = std::sin(tau0);
+      x[7] = std::cos(tau0);
+      return Drive(FixedDopri5<8>(set.absTol, set.relTol), FixedRhs<State>{&rhs, &last}, sys, x,
+                   tau0, tau1, set, observe, 2, FixedComponent<8>{&rhs}, last.data());
+    }
+    using State = std::array<double, 4>;
+    State x{};
+    std::copy(x0.begin(), x0.end(), x.begin());
+    x[2] = std::sin(tau0);
+    x[3] = std::cos(tau0);
+    return Drive(FixedDopri5<4>(set.absTol, set.relTol), FixedRhs<State>{&rhs, &last}, sys, x,
+                 tau0, tau1, set, observe, 2, FixedComponent<4>{&rhs}, last.data());
+  }
   if (set.method == Integrator::Explicit) {
     using State = std::vector<double>;
     auto stepper = odeint::make_dense_output(
@@ -354,14 +430,14 @@ RunResult Integrate(const NetworkSystem& sys, const std::vector<double>& x0,
       x.push_back(std::sin(tau0));
       x.push_back(std::cos(tau0));
       if (variational) {
-        return Drive(stepper, OscillatorRhs<State, true>{&sys}, sys, x, tau0, tau1, set, observe, 2);
+        return Drive(stepper, OscillatorRhs<State, true>{&sys}, sys, x, tau0, tau1, set, observe, 2, general);
       }
-      return Drive(stepper, OscillatorRhs<State, false>{&sys}, sys, x, tau0, tau1, set, observe, 2);
+      return Drive(stepper, OscillatorRhs<State, false>{&sys}, sys, x, tau0, tau1, set, observe, 2, general);
     }
     if (variational) {
-      return Drive(stepper, VariationalRhs<State>{&sys}, sys, x0, tau0, tau1, set, observe);
+      return Drive(stepper, VariationalRhs<State>{&sys}, sys, x0, tau0, tau1, set, observe, 0, general);
     }
-    return Drive(stepper, PlainRhs<State>{&sys}, sys, x0, tau0, tau1, set, observe);
+    return Drive(stepper, PlainRhs<State>{&sys}, sys, x0, tau0, tau1, set, observe, 0, general);
   }
   using State = ublas::vector<double>;
   State x(x0.size() + 1);
@@ -372,10 +448,10 @@ RunResult Integrate(const NetworkSystem& sys, const std::vector<double>& x0,
   RunResult run;
   if (variational) {
     run = Drive(stepper, std::make_pair(AutonomousRhs<true>{&sys}, AutonomousJacobian<true>{&sys, {}, {}}),
-                sys, x, tau0, tau1, set, observe);
+                sys, x, tau0, tau1, set, observe, 0, general);
   } else {
     run = Drive(stepper, std::make_pair(AutonomousRhs<false>{&sys}, AutonomousJacobian<false>{&sys, {}, {}}),
-                sys, x, tau0, tau1, set, observe);
+                sys, x, tau0, tau1, set, observe, 0, general);
   }
   run.end.pop_back();  // the phase
   return run;

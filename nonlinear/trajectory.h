@@ -4,6 +4,11 @@
 // Integrators (Boost.Odeint, both error-controlled with dense output):
 //  - Explicit: Dormand-Prince 5(4) (runge_kutta_dopri5, make_dense_output);
 //    its dense output is the method's fourth-order continuous extension.
+//    For the single inlet under a tide of whole-number harmonics
+//    (OneInletRhs::Serves) the same method on fixed-size states
+//    (fixed_dopri5.h, the same steps as Odeint's), with the one inlet's own
+//    right-hand side (one_inlet_rhs.h); the observer then takes each step's
+//    end and its derivative from the stepper.
 //  - Implicit: Rosenbrock 4(3) (rosenbrock4, with its dense output), for
 //    stiff channels: a short or very rough channel relaxes to its
 //    quasi-steady flow within seconds, and an explicit method would need

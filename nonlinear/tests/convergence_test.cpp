@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <tuple>
 
 #include "cases.h"
 #include "nonlinear/inlet.h"
@@ -62,11 +64,15 @@ TEST(NonlinearConvergence, EveryFigureToOneInAHundredMillion) {
 
 // The sweep's steps (extrema only, each period accepted to first order at a
 // correction of 1e-5, predicted starts) against sweeps with every tolerance
-// at 1e-12: every step's peaks and amplitude ratio to a relative 1e-8, the
-// same steps, every step converged (the reference accepts at a correction
-// of 1e-7, whose square is far below its 1e-12, to keep the test to
-// seconds). One test per case, so that they run side by side.
-void ExpectSweepConverged(const InletCase& c, double areaScale) {
+// at 1e-12: every step's peaks and amplitude ratio to a relative `bound`
+// (1e-9 unless said), the same steps, every step converged (the reference
+// accepts at a correction of 1e-7, whose square is far below its 1e-12, to
+// keep the test to seconds). With `ofGoverning` the peaks are measured
+// against the larger of the two. The worst difference is recorded as the
+// property "worst" (with a river "worst_q" and its flow). One test per case,
+// so that they run side by side.
+void ExpectSweepConverged(const InletCase& c, double areaScale, double bound = 1e-9,
+                          bool ofGoverning = false) {
   SolverOptions tight;
   tight.absTol = tight.relTol = 1e-12;
   tight.periodicTol = 1e-12;
@@ -75,12 +81,22 @@ void ExpectSweepConverged(const InletCase& c, double areaScale) {
   const SweepResult b = RunSweep(c, areaScale, tight);
   ASSERT_EQ(a.steps, b.steps);
   ASSERT_TRUE(a.allConverged && b.allConverged);
+  double worst = 0.0;
   for (std::size_t i = 0; i < static_cast<std::size_t>(a.steps); ++i) {
+    EXPECT_EQ(a.converged[i], b.converged[i]) << i;
+    if (!a.carriesRiver[i]) continue;
     EXPECT_TRUE(a.converged[i]) << i;
-    EXPECT_LT(RelDiff(a.peakVel[i], b.peakVel[i]), 1e-8) << i;
-    EXPECT_LT(RelDiff(a.ebbVel[i], b.ebbVel[i]), 1e-8) << i;
-    EXPECT_LT(RelDiff(a.ampRatio[i], b.ampRatio[i]), 1e-8) << i;
+    const double governing = std::max(a.peakVel[i], a.ebbVel[i]);
+    for (const auto& [x, y, peak] : {std::tuple{a.peakVel[i], b.peakVel[i], true},
+                                     std::tuple{a.ebbVel[i], b.ebbVel[i], true},
+                                     std::tuple{a.ampRatio[i], b.ampRatio[i], false}}) {
+      const double d = RelDiff(x, y, peak && ofGoverning ? governing : 1e-300);
+      EXPECT_LT(d, bound) << i;
+      worst = std::max(worst, d);
+    }
   }
+  testing::Test::RecordProperty(c.riverFlow > 0.0 ? "worst_q" + testing::PrintToString(c.riverFlow) : "worst",
+                                testing::PrintToString(worst));
 }
 
 TEST(NonlinearConvergence, SweepOfTheTypicalSIInlet) {
@@ -101,6 +117,26 @@ TEST(NonlinearConvergence, SweepOfAWeaklyDampedInlet) {
   weak.bayArea = 2e7;
   weak.perimeter = 200.0;
   ExpectSweepConverged(weak, 400.0);
+}
+
+// The typical inlet with rivers from a small one to one that keeps its first
+// 14 areas from carrying it. With 350 m^3/s the flood peak is small beside
+// the ebb (0.13 against 1.07 m/s at 590 m^2) and follows a slow reversal of
+// the flow, where the trajectory's second derivative in its start is large
+// (measured: a start 1e-5 off, accepted to first order, moves that flood
+// peak by 2.5e-8 m/s): it is held to 1e-8 of the ebb (measured 2.7e-9; of
+// itself 2.2e-8, the same before the one-inlet stepper, and no better at an
+// acceptance of 1e-6).
+TEST(NonlinearConvergence, SweepsWithARiver) {
+  for (const double q : {10.0, 50.0}) {
+    SCOPED_TRACE(q);
+    InletCase c = TypicalSI(100.0);
+    c.riverFlow = q;
+    ExpectSweepConverged(c, 100.0);
+  }
+  InletCase large = TypicalSI(100.0);
+  large.riverFlow = 350.0;
+  ExpectSweepConverged(large, 100.0, 1e-8, true);
 }
 
 }  // namespace

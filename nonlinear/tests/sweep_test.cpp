@@ -89,23 +89,33 @@ void ThreadsFor(std::size_t count, const std::function<void(std::size_t)>& body)
   for (std::thread& t : threads) t.join();
 }
 
-// The chunked sweep: the same bits for one chunk at a time and for four on
-// four threads, the same steps as the continued sweep and its figures
-// within the solver's tolerance, with a river too.
+// A parallel for that runs the bodies in reverse order on this thread.
+void BackwardsFor(std::size_t count, const std::function<void(std::size_t)>& body) {
+  for (std::size_t i = count; i-- > 0;) body(i);
+}
+
+// The chunked sweep: the same bits for one chunk at a time, for three and
+// for eight on as many threads and for eight run backwards on one, the same
+// steps as the continued sweep and its figures within the solver's
+// tolerance, with a river too.
 TEST(NonlinearRiverSweep, ChunksGiveTheSameBitsOnAnyThreads) {
   for (const double q : {0.0, 50.0}) {
     SCOPED_TRACE(q);
     InletCase c = TypicalSI(100.0);
     c.riverFlow = q;
     const SweepResult one = RunSweepInChunks(c, 100.0, ThreadsFor, 1);
-    const SweepResult four = RunSweepInChunks(c, 100.0, ThreadsFor, 4);
     const SweepResult plain = RunSweep(c, 100.0);
-    ASSERT_EQ(one.steps, four.steps);
+    for (const SweepResult& other : {RunSweepInChunks(c, 100.0, ThreadsFor, 3),
+                                     RunSweepInChunks(c, 100.0, ThreadsFor, 8),
+                                     RunSweepInChunks(c, 100.0, BackwardsFor, 8)}) {
+      ASSERT_EQ(one.steps, other.steps);
+      EXPECT_EQ(one.peakVel, other.peakVel);
+      EXPECT_EQ(one.ebbVel, other.ebbVel);
+      EXPECT_EQ(one.ampRatio, other.ampRatio);
+      EXPECT_EQ(one.converged, other.converged);
+    }
     ASSERT_EQ(one.steps, plain.steps);
     EXPECT_TRUE(one.allConverged);
-    EXPECT_EQ(one.peakVel, four.peakVel);
-    EXPECT_EQ(one.ebbVel, four.ebbVel);
-    EXPECT_EQ(one.ampRatio, four.ampRatio);
     EXPECT_EQ(one.carriesRiver, plain.carriesRiver);
     for (std::size_t i = 0; i < static_cast<std::size_t>(one.steps); ++i) {
       EXPECT_LT(RelDiff(one.peakVel[i], plain.peakVel[i], 1e-3), 1e-8) << i;
@@ -113,6 +123,15 @@ TEST(NonlinearRiverSweep, ChunksGiveTheSameBitsOnAnyThreads) {
       EXPECT_LT(RelDiff(one.ampRatio[i], plain.ampRatio[i], 1e-3), 1e-8) << i;
     }
   }
+}
+
+// The chunks' layout: the first area alone, then 2, 4, 8 and SweepChunk
+// areas, the last chunk what is left; every area in exactly one chunk.
+TEST(NonlinearRiverSweep, ChunksGrowFromTheFirstAreaAlone) {
+  const std::vector<std::size_t> want = {0, 1, 3, 7, 15, 31, 47, 50};
+  EXPECT_EQ(SweepChunkStarts(50), want);
+  EXPECT_EQ(SweepChunkStarts(1), (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(SweepChunkStarts(0), (std::vector<std::size_t>{0}));
 }
 
 }  // namespace

@@ -91,9 +91,10 @@ class Nonlinear final : public Model {
   }
 
   // The section's continuous peaks at that area, as every sweep step takes
-  // them (RunSweep records peakFloodVel and peakEbbVel).
+  // them (from the extrema alone; RunSweep records peakFloodVel and
+  // peakEbbVel).
   PeakPoint PeakAt(const CaseInputs& in, double area, Criterion criterion) const override {
-    const nl::SectionResult s = nl::EvaluateSection(InletCaseOf(in, area));
+    const nl::SectionResult s = nl::EvaluatePeaks(InletCaseOf(in, area));
     return {CriterionPeak(criterion, s.peakFloodVel, s.peakEbbVel), s.equilVel};
   }
 
