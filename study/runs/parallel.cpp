@@ -8,7 +8,33 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace zef::study {
+
+namespace {
+
+// The cores this process may run on: its affinity mask where the system
+// keeps one (taskset, a container's cpuset), else every core the machine
+// reports. hardware_concurrency() counts the machine's cores whatever the
+// mask, so a run confined to one core would start a thread per core and
+// cut the nonlinear sweep into as many chunks, most of them past its stop.
+unsigned UsableCores() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return static_cast<unsigned>(n);
+  }
+#endif
+  const unsigned hw = std::thread::hardware_concurrency();
+  return hw == 0 ? 1 : hw;
+}
+
+}  // namespace
 
 unsigned ResolveThreads(unsigned threads) {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
@@ -19,8 +45,7 @@ unsigned ResolveThreads(unsigned threads) {
   return 1;
 #else
   if (threads != 0) return threads;
-  const unsigned hw = std::thread::hardware_concurrency();
-  return hw == 0 ? 1 : hw;
+  return UsableCores();
 #endif
 }
 

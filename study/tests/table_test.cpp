@@ -221,6 +221,29 @@ TEST(Parallel, ANestedPoolRunsOnTheCallingThread) {
   EXPECT_FALSE(InsideParallelFor());
 }
 
+#if defined(__linux__)
+// "Every core" means the cores the process may run on: confined to one
+// (taskset, a container's cpuset), a request for every core is one thread,
+// not one per core of the machine.
+TEST(Parallel, EveryCoreMeansTheCoresThisProcessMayUse) {
+  cpu_set_t saved;
+  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+  const std::size_t cores = CPU_SETSIZE;
+  std::size_t first = 0;
+  while (first < cores && !CPU_ISSET(first, &saved)) ++first;
+  ASSERT_LT(first, cores);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const unsigned confined = ResolveThreads(0);
+  ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+  EXPECT_EQ(confined, 1u);
+  EXPECT_EQ(ResolveThreads(0), static_cast<unsigned>(CPU_COUNT(&saved)));
+  EXPECT_EQ(ResolveThreads(3), 3u);
+}
+#endif
+
 TEST(Parallel, EveryIndexOnceAndTheFirstFailureRethrown) {
   for (unsigned threads : {1u, 4u, 0u}) {
     std::vector<std::atomic<int>> calls(1000);
