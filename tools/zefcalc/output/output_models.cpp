@@ -263,24 +263,16 @@ void ReadingLines(std::ostream& out, const CaseInputs& c,
                   const std::vector<SweepResult>& results) {
   bool first = true;
   for (const SweepResult& r : results) {
-    const std::size_t k = static_cast<std::size_t>(r.steps);
-    const std::size_t f = static_cast<std::size_t>(r.firstCarryingStep);
-    const std::string river = study::RiverSentence(r, c.unitSystem);
-    if (!river.empty()) {
-      out << (first ? "\n" : "") << "River"
-          << (results.size() > 1 ? std::string(" (") + study::ModelName(r) + ")" : "") << ": "
-          << river << ".\n";
+    const study::Reading reading = study::ReadResult(c, r);
+    const std::string of =
+        results.size() > 1 ? std::string(" (") + study::ModelName(r) + ")" : std::string();
+    if (!reading.river.empty()) {
+      out << (first ? "\n" : "") << "River" << of << ": " << reading.river << ".\n";
       first = false;
     }
-    if (k <= f) continue;
-    const std::string reading = study::SweepReading(r, study::AreaUnit(c.unitSystem),
-                                                    study::VelocityUnit(c.unitSystem));
-    if (reading.empty()) continue;
-    out << (first ? "\n" : "") << "Reading"
-        << (results.size() > 1 ? std::string(" (") + study::ModelName(r) + ")" : "") << ": "
-        << reading << ".\n";
-    const std::string governing = study::GoverningPeakSentence(r, c.riverFlow);
-    if (!governing.empty()) out << "  Note: " << governing << ".\n";
+    if (reading.verdict.empty()) continue;
+    out << (first ? "\n" : "") << "Reading" << of << ": " << reading.verdict << ".\n";
+    for (const std::string& note : reading.notes) out << "  Note: " << note << ".\n";
     first = false;
   }
 }
