@@ -245,6 +245,7 @@ py::dict BlockDict(const study::SampleBlock& b) {
   values.resize({static_cast<py::ssize_t>(b.count), static_cast<py::ssize_t>(b.inputs)});
   d["values"] = values;
   d["valid"] = Flags(b.valid);
+  d["resolved"] = Flags(b.resolved);
   d["stable"] = Flags(b.stable);
   d["last_stable"] = Flags(b.lastStable);
   d["converged"] = Flags(b.converged);
@@ -263,6 +264,7 @@ study::SampleBlock BlockOf(const py::dict& d) {
   b.inputs = d["inputs"].cast<std::size_t>();
   b.values = ToDoubles(d["values"]);
   b.valid = ToFlags(d["valid"]);
+  b.resolved = ToFlags(d["resolved"]);
   b.stable = ToFlags(d["stable"]);
   b.lastStable = ToFlags(d["last_stable"]);
   b.converged = ToFlags(d["converged"]);
@@ -318,6 +320,7 @@ class UncertaintyStudy {
     py::dict d;
     d["samples"] = r.samples;
     d["refused"] = r.refused;
+    d["unresolved"] = r.unresolved;
     d["stable_samples"] = r.stableSamples;
     d["probability_stable"] = r.probabilityStable;
     d["probability_last_crossing_stable"] = r.probabilityLastCrossingStable;

@@ -243,9 +243,12 @@ class Uncertainty(TempDir):
         sweep = self.json("sweep", example("typical_si_inlet.toml"))
         d = self.json("uncertainty", example("typical_si_inlet.toml"), "--dist",
                       "manningN=uniform:0.03,0.03", "-n", "50")
+        # Read as the sweep is read: the refined stable area.
+        refined = sweep["equilibria"][-1]["refinedArea"]
         self.assertEqual(d["probabilityStable"], 1.0)
-        self.assertEqual(set(d["stableArea"].values()), {sweep["crossArea"]})
-        self.assertEqual(d["deterministic"]["area"], sweep["crossArea"])
+        self.assertEqual(d["unresolved"], 0)
+        self.assertEqual(set(d["stableArea"].values()), {refined})
+        self.assertEqual(d["deterministic"]["area"], refined)
         self.assertEqual(list(d["stableArea"]), ["q05", "q25", "q50", "q75", "q95"])
 
     def test_a_stable_equilibrium_below_an_unstable_last_crossing_counts(self):
@@ -266,6 +269,42 @@ class Uncertainty(TempDir):
         self.assertIn("Probability of a stable equilibrium      1  (20 of 20 samples)", r.stdout)
         self.assertIn("Probability the last crossing is stable  0  (0 of 20 samples)", r.stdout)
 
+    def test_samples_are_read_as_the_sweep_reads_them(self):
+        # At areaScale 3000 and 1e5 the sweep of the typical inlet gives no
+        # verdict; once the study reported "no stable area" at 3000 and a
+        # median stable area of 2821 m^2 at 1e5 (the true one is 270).
+        case = example("typical_si_inlet.toml")
+        for scale in ("3000", "1e5"):
+            d = self.json("uncertainty", case, "--set", f"areaScale={scale}", "--dist",
+                          "manningN=lognormal:0.03,0.1", "-n", "50")
+            self.assertEqual(d["unresolved"], 50, scale)
+            self.assertEqual(d["stableSamples"], 0, scale)
+            self.assertIsNone(d["probabilityStable"], scale)
+            self.assertIsNone(d["stableArea"]["q50"], scale)
+            self.assertFalse(d["deterministic"]["resolved"], scale)
+            self.assertIn("no verdict", d["deterministic"]["reading"])
+            r = run("uncertainty", case, "--set", f"areaScale={scale}", "--dist",
+                    "manningN=lognormal:0.03,0.1", "-n", "50")
+            self.assertIn("50 whose sweep's samples cannot show the curves left out", r.stdout)
+            self.assertIn("The case itself: the samples cannot show the curve", r.stdout)
+            self.assertNotIn("no stable area", r.stdout)
+
+    def test_criterion(self):
+        # By the larger peak, the linear model's overtide phase decides the
+        # stable area (398.9 m^2, against 270 by the flood peak): warned.
+        case = example("typical_si_inlet.toml")
+        sweep = self.json("sweep", case, "--criterion", "max")
+        r = run("uncertainty", case, "--criterion", "max", "--dist",
+                "manningN=uniform:0.03,0.03", "-n", "10", "--format", "json")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        d = json.loads(r.stdout)
+        self.assertEqual(d["criterion"], "max")
+        stable = [e for e in sweep["equilibria"] if e["kind"] == "stable"][-1]
+        self.assertEqual(d["deterministic"]["area"], stable.get("refinedArea", stable["area"]))
+        self.assertIn("fixed 184 degrees", r.stderr)
+        self.expect_bad(["uncertainty", case, "--criterion", "mean", "--dist",
+                         "manningN=uniform:0.03,0.03"], "criterion")
+
     def test_same_bits_for_threads_and_chunks_and_every_sample(self):
         outs = []
         for extra in (["--threads", "1"], ["--threads", "4", "--chunk", "7"]):
@@ -283,7 +322,7 @@ class Uncertainty(TempDir):
                          ["first", "total", "firstInterval", "totalInterval"])
         rows = outs[0][1].splitlines()
         self.assertEqual(rows[0], "index,manningN,lossExit,valid,stable,stableArea,stableVelocity,"
-                                  "lastCrossingStable,converged")
+                                  "lastCrossingStable,converged,resolved")
         self.assertEqual(len(rows), 121)
 
     def test_plots_and_refusals(self):

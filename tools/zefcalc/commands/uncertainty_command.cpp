@@ -18,6 +18,7 @@
 #include "study/uncertainty/uncertainty.h"
 #include "tools/zefcalc/commands/case_loading.h"
 #include "tools/zefcalc/commands/model_option.h"
+#include "tools/zefcalc/commands/model_runs.h"
 #include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/output/output_file.h"
 #include "tools/zefcalc/output/progress.h"
@@ -55,21 +56,31 @@ void WriteTable(std::ostream& out, const std::string& origin, const std::string&
       << ", seed " << o.seed << "\n";
   for (const study::UncertainInput& u : in)
     out << "  " << Pad(u.Name(), 15) << u.distribution.Text() << "\n";
-  const std::uint64_t valid = r.samples - r.refused;
+  if (o.criterion != study::Criterion::Flood)
+    out << "  criterion: the " << study::CriterionLabel(o.criterion) << "\n";
+  const std::uint64_t valid = r.samples - r.refused - r.unresolved;
   out << "\nProbability of a stable equilibrium      " << Round(r.probabilityStable, 4) << "  ("
       << r.stableSamples << " of " << valid << " samples";
   if (r.refused > 0) out << "; " << r.refused << " with inputs out of range left out";
+  if (r.unresolved > 0)
+    out << "; " << r.unresolved << " whose sweep's samples cannot show the curves left out";
   out << ")\n";
   out << "Probability the last crossing is stable  " << Round(r.probabilityLastCrossingStable, 4)
       << "  (" << r.lastCrossingStableSamples << " of " << valid << " samples)\n";
   out << "  (a stable equilibrium: the peak velocity falls through the equilibrium velocity\n"
          "   there, so an inlet opened near it settles at it; the largest one is the stable\n"
          "   area; the last crossing is the library's, nearest the end of the sweep)\n";
+  if (r.unresolved > 0)
+    out << "  " << r.unresolved << " of " << (r.samples - r.refused)
+        << " samples have no verdict: their sweep's samples cannot show the curves (as\n"
+           "   `zefcalc sweep` reads them); sweep with a smaller areaScale\n";
   if (r.unconverged > 0)
-    out << "  " << r.unconverged << " of " << valid
+    out << "  " << r.unconverged << " of " << (r.samples - r.refused)
         << " samples did not converge at every sweep step: their figures are less accurate\n";
   out << "The case itself: ";
-  if (r.deterministicStable)
+  if (!r.deterministicResolved)
+    out << r.deterministicVerdict << "\n";
+  else if (r.deterministicStable)
     out << "stable area " << Round(r.deterministicArea) << " " << a << ", velocity "
         << Round(r.deterministicVelocity) << " " << v << "\n";
   else
@@ -141,6 +152,7 @@ CLI::App* AddUncertaintyCommand(CLI::App& app, UncertaintyCommandOptions& o) {
       ->type_name("KEY=VALUE")
       ->allow_extra_args(false);
   AddModelOption(cmd, o.model, ModelUse::One);
+  AddCriterionOption(cmd, o.criterion);
   cmd->add_option("--format", o.format, "Output format: table (the default) or json")
       ->type_name("FORMAT")
       ->check(OneOf({"table", "json"}));
@@ -193,6 +205,9 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
   options.bootstrap = o.bootstrap;
   options.threads = o.threads;
   options.chunk = o.chunk;
+  options.criterion = CriterionOf(o.criterion);
+  WarnOfConventions(*inputs, *model, {study::ConventionUse::Sweep, options.criterion, {}},
+                    o.casePath);
   Progress progress;
   options.progress = [&](std::uint64_t done) {
     progress.Show(static_cast<double>(done) / static_cast<double>(o.samples),
@@ -212,7 +227,7 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
         header += ',';
         study::AppendCsvField(header, u.Name());
       }
-      header += ",valid,stable,stableArea,stableVelocity,lastCrossingStable,converged\r\n";
+      header += ",valid,stable,stableArea,stableVelocity,lastCrossingStable,converged,resolved\r\n";
       samples->Stream() << header;
       record = [&samples](const study::SampleRecord& s) {
         std::string line = std::to_string(s.index);
@@ -227,6 +242,7 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
         if (s.stable) study::AppendShortest(line, s.velocity);
         line += s.lastStable ? ",1" : ",0";
         line += s.converged ? ",1" : ",0";
+        line += s.resolved ? ",1" : ",0";
         line += "\r\n";
         samples->Stream() << line;
       };
