@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "study/case/case_error.h"
+#include "study/models/convention_warnings.h"
 #include "study/models/finite_answer.h"
 #include "study/models/model_registry.h"
 #include "study/case/number_format.h"
@@ -66,6 +67,10 @@ const char* RowWarningText(WarningKind kind) {
     case WarningKind::PerimeterTooSmall:
       return "with a perimeter too short to hold the largest trial areas of the sweep "
              "(a half-circle of perimeter P holds at most P^2/(2 pi))";
+    case WarningKind::OvertidePhase:
+      return "run by the library's linear model with an overtide (tideAmp2), whose fixed "
+             "phase decides the equilibria of the ebb or the larger peak (compare "
+             "the harmonic and nonlinear models)";
   }
   return "";
 }
@@ -215,6 +220,10 @@ RowOutcome RunRow(const TableLayout& L, const RowCells& cells,
                                             : StatusNoCrossing;
   out.warnings = b.Warnings();
   if (auto w = SweepPerimeter(*c, sweep)) out.warnings.push_back(std::move(*w));
+  // For a sweep the library's conventions say one thing only: its overtide phase.
+  for (std::string& w : ConventionWarnings(*c, *model, {ConventionUse::Sweep, options.criterion, {}},
+                                           ModelSpelling::Tool))
+    out.warnings.push_back({WarningKind::OvertidePhase, KeyName(Key::TideAmp2), std::move(w)});
   return out;
 }
 

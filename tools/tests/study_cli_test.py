@@ -368,14 +368,23 @@ class Conventions(TempDir):
              inlet, 1, 0),
             (["sweep", inlet, "--criterion", "ebb", "--model", "harmonic"], inlet, 0, 0),
             (["sweep", no_overtide, "--criterion", "ebb"], no_overtide, 0, 0),
-            (["section", section], section, 0, 0),
-            (["section", feet], feet, 0, 1),
+            # The phase decides the section's flood and ebb peaks.
+            (["section", section], section, 1, 0),
+            (["section", feet], feet, 1, 1),
             (["section", feet, "--model", "harmonic"], feet, 0, 0),
             (["sweep", feet], feet, 0, 0),
             (["calibrate", section, "--fit", "manningN", "--target", "ampRatio=0.9"],
              section, 0, 0),
             (["calibrate", section, "--fit", "manningN", "--target", "lagHighWater=40"],
              section, 1, 0),
+            # peakVel, the largest sample, is the flood peak.
+            (["calibrate", section, "--fit", "manningN", "--target", "peakVel=0.9"],
+             section, 1, 0),
+            (["evolve", example("evolving_inlet.toml"), "--criterion", "ebb"],
+             example("evolving_inlet.toml"), 1, 0),
+            (["evolve", example("evolving_inlet.toml")], example("evolving_inlet.toml"), 0, 0),
+            (["uncertainty", inlet, "--criterion", "ebb", "--dist",
+              "manningN=uniform:0.03,0.03", "-n", "4"], inlet, 1, 0),
             (["calibrate", section, "--fit", "manningN", "--target", "lagHighWater=12",
               "--model", "nonlinear"], section, 0, 0),
         ]
@@ -389,6 +398,20 @@ class Conventions(TempDir):
                     self.assertIn("compare --model harmonic (the same linearisation, the "
                                   "overtide at its own phase) and --model nonlinear", r.stderr)
 
+
+    def test_a_batch_by_the_ebb_or_larger_peak_says_so_for_its_rows(self):
+        rows = self.write("rows.csv", "tideAmp,tideAmp2,bayArea,lossEntry,lossExit,channelLength,"
+                          "manningN,period,perimeter,unitSystem,relationSet,areaScale\n"
+                          "0.5,0.05,5e6,0.1,1,500,0.03,44712,120,1,0,100\n"
+                          "0.5,0,5e6,0.1,1,500,0.03,44712,120,1,0,100\n")
+        said = "1 row run by the library's linear model with an overtide (tideAmp2)"
+        for criterion, count in (("flood", 0), ("ebb", 1), ("max", 1)):
+            with self.subTest(criterion):
+                r = run("batch", rows, "--criterion", criterion)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(r.stderr.count(said), count, r.stderr)
+        r = run("batch", rows, "--criterion", "max", "--model", "harmonic")
+        self.assertNotIn("overtide", r.stderr)
 
 def main():
     global ZEFCALC, EXAMPLES

@@ -20,6 +20,7 @@
 #include "study/evolution/history.h"
 #include "study/evolution/storms.h"
 #include "study/models/criterion.h"
+#include "tools/zefcalc/commands/model_runs.h"
 #include "study/models/model_registry.h"
 #include "study/runs/run.h"
 #include "tools/zefcalc/commands/case_loading.h"
@@ -172,6 +173,8 @@ int Run(const EvolveOptions& o) {
   }
   const study::Criterion criterion =
       study::CriterionFromName(o.criterion).value_or(study::Criterion::Flood);
+  WarnOfConventions(c->inputs, *model, {study::ConventionUse::Sweep, criterion, {}},
+                    o.casePath == "-" ? "standard input" : o.casePath);
   std::optional<study::EvolutionPlan> plan;
   std::optional<study::History> history;
   std::optional<study::StormStudy> storms;
