@@ -87,6 +87,12 @@ void CheckInputs(const CaseInputs& base, const std::vector<UncertainInput>& unce
     for (std::size_t j = 0; j < i; ++j)
       if (uncertain[i].Name() == uncertain[j].Name())
         throw UncertaintyError(uncertain[i].Name() + ": given twice");
+  // The case's own rules, as for --set: a key its sea tide does not read.
+  const auto named = [](Key key) { return std::string(KeyName(key)); };
+  for (const UncertainInput& u : uncertain)
+    if (u.key)
+      if (const std::string why = SeaKeyConflict(*u.key, SeaForcingOf(base), named); !why.empty())
+        throw UncertaintyError(u.Name() + ": " + why);
   for (const UncertainInput& u : uncertain)
     if ((u.key == Key::PrismCoef || u.key == Key::PrismExp) && !IsCustomRelation(base.relationSet))
       throw UncertaintyError(u.Name() + ": read only with a custom relation, and the case's "
