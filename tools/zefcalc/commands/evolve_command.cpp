@@ -209,7 +209,7 @@ int Run(const EvolveOptions& o) {
       PlotAreaFan(files[1].second, *c, *plan, curve, *storms);
       PlotClosureProbability(files[2].second, *c, *storms);
     }
-    for (const auto& f : files) std::cerr << "zefcalc: wrote " << f.second << "\n";
+    for (const auto& f : files) SayWritten(f.second);
   });
 }
 

@@ -260,8 +260,8 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
     return ExitFailure;
   }
   if (samples)
-    std::cerr << "zefcalc: wrote " << result.samples << " samples to "
-              << (o.samplesOut == "-" ? "standard output" : o.samplesOut) << "\n";
+    SayWritten(std::to_string(result.samples) + " samples to " +
+               (o.samplesOut == "-" ? "standard output" : o.samplesOut));
 
   rc = WithOutput(o.output, [&](std::ostream& out) {
     if (o.format == "json")
@@ -273,13 +273,13 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
   if (rc != ExitOk || o.plot.empty()) return rc;
   return WritePlots([&] {
     PlotStableAreaHistogram(o.plot, *inputs, result);
-    std::cerr << "zefcalc: wrote " << o.plot << "\n";
+    SayWritten(o.plot);
     if (o.sobol) {
       std::vector<std::string> names;
       for (const study::UncertainInput& u : uncertain) names.push_back(u.Name());
       const std::string sobolPath = SuffixedPlotPath(o.plot, "-sobol");
       PlotSobolIndices(sobolPath, names, result, options.confidence);
-      std::cerr << "zefcalc: wrote " << sobolPath << "\n";
+      SayWritten(sobolPath);
     }
   });
 }
