@@ -438,6 +438,19 @@ py::dict Study(const py::dict& columns, std::size_t rows, unsigned threads,
   d["cross_vel"] = Array(r.crossVel.data(), rows);
   d["amp_ratio"] = Array(r.ampRatio.data(), rows);
   d["status"] = r.status;
+  // The reading of each row's sweep, as the tool's batch writes it.
+  std::vector<std::string> kind, reading;
+  std::vector<double> stable, unstable;
+  for (const study::RowReading& x : r.reading) {
+    kind.emplace_back(x.crossKind);
+    reading.push_back(study::SnakeCaseKeys(x.verdict));
+    stable.push_back(x.stableArea);
+    unstable.push_back(x.unstableArea);
+  }
+  d["cross_kind"] = kind;
+  d["stable_area"] = Array(stable.data(), rows);
+  d["unstable_area"] = Array(unstable.data(), rows);
+  d["reading"] = reading;
   // (text, rows, first row) of each kind of warning the rows had.
   py::list warnings;
   for (int k = 0; k < study::WarningKindCount; ++k) {
@@ -484,7 +497,7 @@ py::dict Units(py::handle unitSystem) {
   return d;
 }
 
-py::tuple Strings(const std::array<const char*, 5>& names) {
+py::tuple Strings(const std::array<const char*, study::OutputColumnCount>& names) {
   py::tuple t(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) t[i] = py::str(names[i]);
   return t;

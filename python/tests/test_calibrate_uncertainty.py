@@ -68,12 +68,14 @@ DISTS = {"manning_n": "lognormal:0.03,0.25", "loss_exit": ("uniform", 0.8, 1.2)}
 
 def test_zero_width_gives_the_deterministic_answer():
     u = zefcalc.uncertainty(distributions={"manning_n": "uniform:0.03,0.03"}, samples=40, **INLET)
-    s = zefcalc.sweep(**INLET)
+    # Each sample read as the sweep is read: the refined stable area, the
+    # one study() reports.
+    stable = zefcalc.study(pd.DataFrame({k: [v] for k, v in INLET.items()})).stable_area[0]
     assert u.probability_stable == 1.0
-    assert set(u.stable_area) == {s.cross_area}
-    assert u.deterministic_area == s.cross_area
+    assert set(u.stable_area) == {stable}
+    assert u.deterministic_area == stable
     assert len(u.samples) == 40 and u.samples.stable.all()
-    assert (u.samples.stable_area == s.cross_area).all()
+    assert (u.samples.stable_area == stable).all()
 
 
 def test_same_bits_locally_in_any_chunks_and_on_a_cluster():

@@ -10,6 +10,7 @@
 #include "study/models/model_registry.h"
 #include "study/case/number_format.h"
 #include "study/runs/parallel.h"
+#include "study/runs/reading.h"
 #include "study/runs/run.h"
 
 namespace zef::study {
@@ -48,6 +49,28 @@ const Model* ModelOfCell(const InputValue& cell, std::string& what) {
   return nullptr;
 }
 
+// The reading of a row's sweep, without a smaller areaScale looked for or
+// a second criterion (a row is one sweep).
+RowReading ReadRow(const CaseInputs& inputs, const SweepResult& sweep, const Model& model) {
+  RowReading out;
+  const Reading reading = ReadResult(inputs, sweep, model, {false, false});
+  out.resolved = reading.resolved;
+  out.verdict = reading.verdict;
+  if (sweep.crossingFound && !sweep.equilibria.empty())
+    out.crossKind = KindName(sweep.equilibria.back().kind);
+  if (!reading.resolved) return out;
+  out.stableArea = LargestStableArea(reading);
+  const AreaRange* settling = nullptr;
+  for (const AreaRange& r : reading.ranges)
+    if (r.fate == Fate::Settles && r.settlesAt == out.stableArea) settling = &r;
+  if (settling != nullptr) {
+    if (!settling->fromIsEnd) out.unstableArea = settling->from;
+  } else if (!reading.ranges.empty() && !reading.ranges.front().toIsEnd) {
+    out.unstableArea = reading.ranges.front().to;
+  }
+  return out;
+}
+
 }  // namespace
 
 void WarningCounts::Add(const std::vector<CaseWarning>& warnings, std::uint64_t row) {
@@ -75,11 +98,13 @@ const char* RowWarningText(WarningKind kind) {
   return "";
 }
 
-const std::array<const char*, 5>& OutputColumns(KeyStyle style) {
-  static const std::array<const char*, 5> camel = {
-      "steps", "crossArea", "crossVel", "ampRatio", "status"};
-  static const std::array<const char*, 5> snake = {
-      "steps", "cross_area", "cross_vel", "amp_ratio", "status"};
+const std::array<const char*, OutputColumnCount>& OutputColumns(KeyStyle style) {
+  static const std::array<const char*, OutputColumnCount> camel = {
+      "steps", "crossArea", "crossVel", "ampRatio", "status",
+      "crossKind", "stableArea", "unstableArea", "reading"};
+  static const std::array<const char*, OutputColumnCount> snake = {
+      "steps", "cross_area", "cross_vel", "amp_ratio", "status",
+      "cross_kind", "stable_area", "unstable_area", "reading"};
   return style == KeyStyle::Camel ? camel : snake;
 }
 
@@ -215,6 +240,7 @@ RowOutcome RunRow(const TableLayout& L, const RowCells& cells,
     return out;
   }
   out.summary = Summarize(sweep);
+  out.reading = ReadRow(*c, sweep, *model);
   out.status = !out.summary->converged      ? StatusNotConverged
                : out.summary->crossingFound ? StatusOk
                                             : StatusNoCrossing;
@@ -239,7 +265,7 @@ void RunRows(const TableLayout& layout, std::size_t rows, const RowReader& read,
       else
         outcome = RunRow(layout, cells, options);
     } catch (const std::exception& e) {
-      outcome = RowOutcome{std::nullopt, RowError(e.what(), options), {}};
+      outcome = RowOutcome{std::nullopt, RowError(e.what(), options), {}, {}};
     }
     write(row, outcome);
   });
@@ -279,6 +305,7 @@ TableResults RunTable(const std::vector<TableColumn>& columns, std::size_t rows,
   r.crossVel.assign(rows, nan);
   r.ampRatio.assign(rows, nan);
   r.status.assign(rows, std::string());
+  r.reading.assign(rows, RowReading{});
   std::vector<std::vector<CaseWarning>> warnings(rows);
   RunRows(
       layout, rows,
@@ -291,6 +318,7 @@ TableResults RunTable(const std::vector<TableColumn>& columns, std::size_t rows,
       [&](std::size_t row, const RowOutcome& o) {
         r.status[row] = o.status;
         warnings[row] = o.warnings;
+        r.reading[row] = o.reading;
         if (!o.summary) return;
         r.steps[row] = o.summary->steps;
         if (!o.summary->crossingFound) return;

@@ -274,20 +274,25 @@ TEST(NonlinearModel, TablesChooseTheModelRowByRow) {
   auto ends = [](const std::string& row, const std::string& tail) {
     return row.size() >= tail.size() && row.compare(row.size() - tail.size(), tail.size(), tail) == 0;
   };
-  EXPECT_TRUE(ends(rows[1], "," + std::to_string(nonlinear.steps) + "," +
-                                FormatShortest(nonlinear.crossArea) + "," +
-                                FormatShortest(nonlinear.crossVel) + "," +
-                                FormatShortest(nonlinear.ampRatio) + ",ok\r"))
+  auto has = [](const std::string& row, const std::string& part) {
+    return row.find(part) != std::string::npos;
+  };
+  // The summary and the status, then the reading (RowReading); a refused
+  // row has none.
+  EXPECT_TRUE(has(rows[1], "," + std::to_string(nonlinear.steps) + "," +
+                               FormatShortest(nonlinear.crossArea) + "," +
+                               FormatShortest(nonlinear.crossVel) + "," +
+                               FormatShortest(nonlinear.ampRatio) + ",ok,stable,"))
       << rows[1];
-  EXPECT_TRUE(ends(rows[2], "," + FormatShortest(linear.crossArea) + "," +
-                                FormatShortest(linear.crossVel) + "," +
-                                FormatShortest(linear.ampRatio) + ",ok\r"))
+  EXPECT_TRUE(has(rows[2], "," + FormatShortest(linear.crossArea) + "," +
+                               FormatShortest(linear.crossVel) + "," +
+                               FormatShortest(linear.ampRatio) + ",ok,stable,"))
       << rows[2];
   EXPECT_TRUE(ends(rows[3], ",,,,error: riverFlow: needs the nonlinear model: the linear "
-                            "model has no river flow\r"))
+                            "model has no river flow,,,,\r"))
       << rows[3];
   EXPECT_TRUE(ends(rows[4], ",,,,\"error: model: unknown model \"\"quadratic\"\" (use linear, "
-                            "harmonic or nonlinear)\"\r"))
+                            "harmonic or nonlinear)\",,,,\r"))
       << rows[4];
 
   CsvBatchOptions chosen;
