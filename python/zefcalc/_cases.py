@@ -234,7 +234,7 @@ def _section_of(d: Dict[str, Any]) -> Section:
         **common,
         **{k: d[k] for k in ("peak_flood_vel", "peak_ebb_vel", "tidal_prism",
                              "lag_high_water", "keulegan_k", "king_k1", "king_k2",
-                             "bay_range", "sea_range", "mean_bay_level",
+                             "bay_range", "sea_range", "range_ratio", "mean_bay_level",
                              "mean_velocity", "converged")},
         river_flow=d.get("river_flow", 0.0))
 

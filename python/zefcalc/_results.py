@@ -159,8 +159,9 @@ class NonlinearSection(Section):
     The nonlinear model keeps the friction quadratic and the channel's
     inertia, and reports its periodic state (for a sea tide that repeats
     after one period; otherwise the whole periods after a spin-up).
-    Besides the fields of :class:`Section` (``amp_ratio`` is here the bay's
-    range over the sea's, and the series start at the sea tide's phase 0):
+    Besides the fields of :class:`Section` (``amp_ratio`` is, as for every
+    model, the bay's amplitude of the main constituent over the sea's; the
+    series start at the sea tide's phase 0):
 
     Attributes:
         peak_flood_vel: largest velocity into the bay [m/s or ft/s].
@@ -174,6 +175,9 @@ class NonlinearSection(Section):
         king_k2: King's inertia number [-].
         bay_range: highest minus lowest bay level per period [m or ft].
         sea_range: the same of the sea [m or ft].
+        range_ratio: ``bay_range`` over ``sea_range`` [-] (with one
+            sinusoid the same as ``amp_ratio``; with an overtide, or the
+            harmonics quadratic friction makes, it differs).
         mean_bay_level: mean bay level [m or ft] (raised by a river flow).
         mean_velocity: mean inlet velocity [m/s or ft/s] (-river flow /
             area).
@@ -192,6 +196,7 @@ class NonlinearSection(Section):
     king_k2: float
     bay_range: float
     sea_range: float
+    range_ratio: float
     mean_bay_level: float
     mean_velocity: float
     river_flow: float
