@@ -26,6 +26,7 @@
 #include "study/case/keys.h"
 #include "study/models/model.h"
 #include "study/models/model_registry.h"
+#include "study/runs/reading.h"
 #include "study/runs/run.h"
 #include "bindings.h"
 #include "study/systems/system.h"
@@ -333,6 +334,19 @@ py::dict Sweep(const py::dict& values, const std::string& modelName,
                              e.lower));
   }
   d["equilibria"] = eq;
+  // The reading of the sweep, as the tool prints it.
+  study::ReadingOptions readingOptions;
+  readingOptions.spelling = study::ModelSpelling::Python;
+  study::Reading reading;
+  {
+    py::gil_scoped_release unlocked;
+    reading = study::ReadResult(in, r, model, readingOptions);
+  }
+  d["reading"] = study::SnakeCaseKeys(reading.verdict);
+  py::list notes;
+  if (!reading.river.empty()) notes.append(study::SnakeCaseKeys(reading.river));
+  for (const std::string& n : reading.notes) notes.append(study::SnakeCaseKeys(n));
+  d["notes"] = notes;
   d["warnings"] = warnings;
   return d;
 }

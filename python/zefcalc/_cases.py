@@ -459,7 +459,7 @@ def sweep(
     d["inputs"] = _inputs_with_record(d["inputs"], record, sea_level)
     _warn(d["warnings"])
     crossed = d["crossed"]
-    extra: Dict[str, Any] = {}
+    extra: Dict[str, Any] = {"reading": d["reading"], "notes": tuple(d["notes"])}
     if d["criterion"] != "flood" or d["model"] == "nonlinear":
         extra["criterion"] = d["criterion"]
         extra["peak_ebb_vel"] = _frozen_array(d["peak_ebb_vel"])

@@ -250,6 +250,14 @@ class Sweep(_Result):
         peak_ebb_vel: the ebb peak (magnitude) at each trial area [m/s or
             ft/s], for a criterion other than flood and from the nonlinear
             model; None otherwise.
+        reading: what the equilibria say about the inlet's future, as
+            ``zefcalc sweep`` reads it after "Reading: " (e.g. "an inlet
+            smaller than 58.23 m^2 (unstable) tends to close; one larger
+            than 58.23 m^2 settles at 270 m^2 (stable)"), or why the samples
+            cannot carry a verdict, with a smaller ``area_scale`` that does.
+        notes: what decided the reading, one sentence each: the areas that
+            cannot carry the river, a reading by the larger peak that
+            differs, the library's overtide phase.
     """
 
     steps: int
@@ -268,6 +276,8 @@ class Sweep(_Result):
     inputs: Dict[str, Any]
     criterion: str = field(default="flood", metadata=_QUIET)
     peak_ebb_vel: Optional[np.ndarray] = field(default=None, metadata=_QUIET)
+    reading: str = field(default="", metadata=_QUIET)
+    notes: Tuple[str, ...] = field(default=(), metadata=_QUIET)
 
     @property
     def crossed(self) -> bool:

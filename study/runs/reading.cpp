@@ -257,9 +257,13 @@ Reading ReadResult(const CaseInputs& inputs, const SweepResult& result, const Mo
           break;
         }
       }
+      const std::string checked = FormatForReading(out.checkedScale);
       if (std::isfinite(out.checkedScale))
-        out.verdict += ". Sweep again with a smaller areaScale (e.g. --set areaScale=" +
-                       FormatForReading(out.checkedScale) + ")";
+        out.verdict += options.spelling == ModelSpelling::Tool
+                           ? ". Sweep again with a smaller areaScale (e.g. --set areaScale=" +
+                                 checked + ")"
+                           : ". Sweep again with a smaller area_scale (e.g. area_scale=" +
+                                 checked + ")";
     }
     return out;
   }
@@ -275,8 +279,10 @@ Reading ReadResult(const CaseInputs& inputs, const SweepResult& result, const Mo
       std::isfinite(LargestStableArea(out)))
     out.notes.push_back("the library's linear model lags the bay's overtide (tideAmp2) by a "
                         "fixed " + FormatForReading(std::round(Lag2Offset * 180.0 / PiF)) +
-                        " degrees, and models that do not may settle elsewhere: compare "
-                        "--model harmonic,nonlinear");
+                        " degrees, and models that do not may settle elsewhere: compare " +
+                        std::string(options.spelling == ModelSpelling::Tool
+                                        ? "--model harmonic,nonlinear"
+                                        : "model=\"harmonic\" and model=\"nonlinear\""));
   return out;
 }
 

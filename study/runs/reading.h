@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "study/case/case_inputs.h"
+#include "study/models/convention_warnings.h"
 #include "study/models/equilibria.h"
 #include "study/models/model.h"
 #include "study/models/results.h"
@@ -172,6 +173,9 @@ struct ReadingOptions {
   // With a river, read the case by the larger peak at each area too (one
   // more sweep) and note where that differs.
   bool compareCriteria = true;
+  // How the texts name an input and a model: --set areaScale=300 and
+  // --model harmonic, or area_scale=300 and model="harmonic".
+  ModelSpelling spelling = ModelSpelling::Tool;
 };
 
 // ReadResult - the reading of `result`, a sweep of `inputs` by `model`

@@ -84,7 +84,9 @@ void WriteSweep(std::ostream& out, Format format, const CaseInputs& inputs,
   const study::SweepResult& r = result;
   const std::size_t k = static_cast<std::size_t>(r.steps);
   if (format == Format::Json) {
-    out << study::SweepJson(c, r).dump(2) << "\n";
+    nlohmann::ordered_json j = study::SweepJson(c, r);
+    j["reading"] = study::ReadingJson(study::ReadResult(c, r));
+    out << j.dump(2) << "\n";
     return;
   }
   if (r.crossing || r.criterion != study::Criterion::Flood) {

@@ -458,12 +458,18 @@ void WriteSweeps(std::ostream& out, Format format, const CaseInputs& inputs,
                  const std::vector<SweepResult>& results) {
   const CaseInputs& c = inputs;
   if (format == Format::Json) {
+    // Each sweep's JSON with its reading.
+    const auto withReading = [&](const SweepResult& r) {
+      nlohmann::ordered_json one = study::SweepJson(c, r);
+      one["reading"] = study::ReadingJson(study::ReadResult(c, r));
+      return one;
+    };
     if (results.size() == 1) {
-      out << study::SweepJson(c, results[0]).dump(2) << "\n";
+      out << withReading(results[0]).dump(2) << "\n";
       return;
     }
     nlohmann::ordered_json j;
-    for (const SweepResult& r : results) j[study::ModelName(r)] = study::SweepJson(c, r);
+    for (const SweepResult& r : results) j[study::ModelName(r)] = withReading(r);
     out << j.dump(2) << "\n";
     return;
   }
