@@ -382,7 +382,8 @@ class Conventions(TempDir):
              section, 1, 0),
             (["evolve", example("evolving_inlet.toml"), "--criterion", "ebb"],
              example("evolving_inlet.toml"), 1, 0),
-            (["evolve", example("evolving_inlet.toml")], example("evolving_inlet.toml"), 0, 0),
+            # By the flood peak the reading's note names the phase.
+            (["evolve", example("evolving_inlet.toml")], example("evolving_inlet.toml"), 1, 0),
             (["uncertainty", inlet, "--criterion", "ebb", "--dist",
               "manningN=uniform:0.03,0.03", "-n", "4"], inlet, 1, 0),
             (["calibrate", section, "--fit", "manningN", "--target", "lagHighWater=12",
@@ -395,8 +396,11 @@ class Conventions(TempDir):
                 self.assertEqual(r.stderr.count(self.OVERTIDE.format(case)), overtide, r.stderr)
                 self.assertEqual(r.stderr.count(self.FEET), in_feet, r.stderr)
                 if overtide:
-                    self.assertIn("compare --model harmonic (the same linearisation, the "
-                                  "overtide at its own phase) and --model nonlinear", r.stderr)
+                    # A warning names both models; a reading's note lists them.
+                    self.assertTrue(
+                        "compare --model harmonic (the same linearisation, the overtide at its "
+                        "own phase) and --model nonlinear" in r.stderr or
+                        "compare --model harmonic,nonlinear" in r.stderr, r.stderr)
 
 
     def test_a_batch_by_the_ebb_or_larger_peak_says_so_for_its_rows(self):

@@ -232,8 +232,11 @@ std::string Run(int mode, const char* inputsText, int format, const char* option
   if (csv) return Dump({{"ok", true}, {"csv", study::SweepCsv(r)}});
   if (const auto w = study::SweepPerimeter(*inputs, r)) warnings.push_back(w->Text());
   // The reading every front end shows (no ranges when the samples cannot
-  // carry a verdict), and what decided it.
+  // carry a verdict), and what decided it; the sweep's JSON carries it too,
+  // as the tool's does.
   const study::Reading read = study::ReadResult(*inputs, r, *o.model);
+  ordered_json result = study::SweepJson(*inputs, r);
+  result["reading"] = study::ReadingJson(read);
   const std::vector<study::AreaRange>& ranges = read.ranges;
   const std::string unit = study::AreaUnit(inputs->unitSystem);
   const std::string& reading = read.verdict;
@@ -249,7 +252,7 @@ std::string Run(int mode, const char* inputsText, int format, const char* option
                {"fate", fate.empty() ? ordered_json(nullptr) : ordered_json(fate)},
                {"start", start ? ordered_json(*start) : ordered_json(nullptr)},
                {"warnings", Strings(warnings)},
-               {"result", study::SweepJson(*inputs, r)}});
+               {"result", result}});
 }
 
 std::string Number(const char* text) {
