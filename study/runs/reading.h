@@ -15,6 +15,12 @@
 // interpolated one. StartSentence reads
 // the same ranges at one starting area. Areas are in the case's unit of
 // area; nothing here depends on the unit system but the unit text passed in.
+//
+// ReadResult (below) is the one reader of a sweep that every front end
+// shows: the tool's sweep, batch, uncertainty (each sample), evolve,
+// Python and the page. It withholds the verdict where the samples cannot
+// show the curves (SamplesCaveat) and names what decided it (Reading::notes);
+// a front end prints or stores what it returns and reads nothing itself.
 #ifndef ZEFCALC_STUDY_READING_H
 #define ZEFCALC_STUDY_READING_H
 
