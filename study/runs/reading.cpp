@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "study/case/case_check.h"
 #include "study/case/keys.h"
 #include "study/case/model_numbers.h"
 #include "study/case/number_format.h"
@@ -206,6 +207,8 @@ namespace {
 bool ResolvedAt(const CaseInputs& inputs, const Model& model, Criterion criterion, double scale) {
   CaseInputs c = inputs;
   c.areaScale = scale;
+  // Only a value the case's checks take is one to suggest.
+  if (!CheckCase(c, Mode::Sweep).empty()) return false;
   const SweepResult r = RunSweep(c, model, criterion, Refine::No);
   if (r.steps <= r.firstCarryingStep) return false;
   return SamplesCaveat(r, AreaUnit(c.unitSystem), VelocityUnit(c.unitSystem),
