@@ -330,8 +330,12 @@ py::dict Sweep(const py::dict& values, const std::string& modelName,
   d["bay_tide"] = Array(r.bayTide);
   py::list eq;
   for (const study::Equilibrium& e : r.equilibria) {
-    eq.append(py::make_tuple(e.area, e.velocity, study::KindName(e.kind),
-                             e.lower));
+    // The refined root where the sweep found it (the reading's), else None.
+    const py::object refinedArea = e.refined ? py::object(py::float_(e.refinedArea)) : py::none();
+    const py::object refinedVelocity =
+        e.refined ? py::object(py::float_(e.refinedVelocity)) : py::none();
+    eq.append(py::make_tuple(e.area, e.velocity, study::KindName(e.kind), e.lower, refinedArea,
+                             refinedVelocity));
   }
   d["equilibria"] = eq;
   // The reading of the sweep, as the tool prints it.

@@ -210,6 +210,18 @@ def test_rows_carry_the_reading_of_their_sweep():
     assert str(g.cross_kind.values[0]) == "unstable"
     assert float(g.stable_area.values[0]) == row.stable_area
     assert str(g.reading.values[0]) == row.reading
+    # sweep() carries the same reading, and its equilibria the areas it
+    # rests on: refined where the sweep found the root, else interpolated.
+    import warnings
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", zefcalc.InputWarning)
+        sw = zefcalc.sweep(**case)
+        typical = zefcalc.sweep(**INLET)
+    assert sw.reading == row.reading
+    best = [e.area if e.refined_area is None else e.refined_area for e in sw.equilibria]
+    assert best == [row.unstable_area, row.stable_area, best[2]]
+    assert all(e.refined_area is not None for e in typical.equilibria)
+    assert f"{typical.equilibria[0].refined_area:.4g} m^2 (unstable)" in typical.reading
     # A sweep too coarse to show the curves has no verdict and no areas.
     thin = zefcalc.study(pd.DataFrame({k: [v] for k, v in dict(INLET, area_scale=1e4).items()}))
     assert thin.reading[0].startswith("the samples cannot show the curve")

@@ -481,8 +481,9 @@ def sweep(
         velocity=_frozen_array(d["velocity"]),
         sea_tide=_frozen_array(d["sea_tide"]) if crossed else None,
         bay_tide=_frozen_array(d["bay_tide"]) if crossed else None,
-        equilibria=tuple(Equilibrium(area=a, velocity=v, kind=k, lower=i)
-                         for a, v, k, i in d["equilibria"]),
+        equilibria=tuple(Equilibrium(area=a, velocity=v, kind=k, lower=i,
+                                     refined_area=ra, refined_velocity=rv)
+                         for a, v, k, i, ra, rv in d["equilibria"]),
         inputs=d["inputs"],
         **extra,
     )

@@ -89,12 +89,19 @@ class Equilibrium(_Result):
         lower: index into the sweep arrays of the sample before the
             crossing; the crossing lies between ``sweep_area[lower]`` and
             ``sweep_area[lower + 1]``.
+        refined_area: the root of the model's own curves between those two
+            trial areas (to about 1e-10 of the area), the area the sweep's
+            ``reading`` and the tool give; None where it was not found
+            (``area`` is then the one to read).
+        refined_velocity: the velocity there; None likewise.
     """
 
     area: float
     velocity: float
     kind: str
     lower: int
+    refined_area: Optional[float] = field(default=None, metadata=_QUIET)
+    refined_velocity: Optional[float] = field(default=None, metadata=_QUIET)
 
     @property
     def stable(self) -> bool:
