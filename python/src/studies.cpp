@@ -232,6 +232,14 @@ Request ReadRequest(const py::dict& values, const std::vector<std::pair<std::str
   o.sobol = options["sobol"].cast<bool>();
   o.bootstrap = options["bootstrap"].cast<unsigned>();
   o.confidence = options["confidence"].cast<double>();
+  if (options.contains("criterion")) {
+    const std::string name = options["criterion"].cast<std::string>();
+    const std::optional<study::Criterion> c = study::CriterionFromName(name);
+    if (!c)
+      throw py::value_error("criterion: unknown criterion \"" + study::ForMessage(name) +
+                            "\" (use " + study::CriterionChoices() + ")");
+    o.criterion = *c;
+  }
   r.inputs = BuildCase(study::Mode::Sweep, values);
   return r;
 }
