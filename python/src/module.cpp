@@ -26,6 +26,7 @@
 #include "study/case/keys.h"
 #include "study/models/model.h"
 #include "study/models/model_registry.h"
+#include "study/runs/reading.h"
 #include "study/runs/run.h"
 #include "bindings.h"
 #include "study/systems/system_answer.h"
@@ -330,10 +331,27 @@ py::dict Sweep(const py::dict& values, const std::string& modelName,
   d["bay_tide"] = Array(r.bayTide);
   py::list eq;
   for (const study::Equilibrium& e : r.equilibria) {
-    eq.append(py::make_tuple(e.area, e.velocity, study::KindName(e.kind),
-                             e.lower));
+    // The refined root where the sweep found it (the reading's), else None.
+    const py::object refinedArea = e.refined ? py::object(py::float_(e.refinedArea)) : py::none();
+    const py::object refinedVelocity =
+        e.refined ? py::object(py::float_(e.refinedVelocity)) : py::none();
+    eq.append(py::make_tuple(e.area, e.velocity, study::KindName(e.kind), e.lower, refinedArea,
+                             refinedVelocity));
   }
   d["equilibria"] = eq;
+  // The reading of the sweep, as the tool prints it.
+  study::ReadingOptions readingOptions;
+  readingOptions.spelling = study::ModelSpelling::Python;
+  study::Reading reading;
+  {
+    py::gil_scoped_release unlocked;
+    reading = study::ReadResult(in, r, model, readingOptions);
+  }
+  d["reading"] = study::SnakeCaseKeys(reading.verdict);
+  py::list notes;
+  if (!reading.river.empty()) notes.append(study::SnakeCaseKeys(reading.river));
+  for (const std::string& n : reading.notes) notes.append(study::SnakeCaseKeys(n));
+  d["notes"] = notes;
   d["warnings"] = warnings;
   return d;
 }
@@ -439,6 +457,19 @@ py::dict Study(const py::dict& columns, std::size_t rows, unsigned threads,
   d["cross_vel"] = Array(r.crossVel.data(), rows);
   d["amp_ratio"] = Array(r.ampRatio.data(), rows);
   d["status"] = r.status;
+  // The reading of each row's sweep, as the tool's batch writes it.
+  std::vector<std::string> kind, reading;
+  std::vector<double> stable, unstable;
+  for (const study::RowReading& x : r.reading) {
+    kind.emplace_back(x.crossKind);
+    reading.push_back(study::SnakeCaseKeys(x.verdict));
+    stable.push_back(x.stableArea);
+    unstable.push_back(x.unstableArea);
+  }
+  d["cross_kind"] = kind;
+  d["stable_area"] = Array(stable.data(), rows);
+  d["unstable_area"] = Array(unstable.data(), rows);
+  d["reading"] = reading;
   // (text, rows, first row) of each kind of warning the rows had.
   py::list warnings;
   for (int k = 0; k < study::WarningKindCount; ++k) {
@@ -485,7 +516,7 @@ py::dict Units(py::handle unitSystem) {
   return d;
 }
 
-py::tuple Strings(const std::array<const char*, 5>& names) {
+py::tuple Strings(const std::array<const char*, study::OutputColumnCount>& names) {
   py::tuple t(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) t[i] = py::str(names[i]);
   return t;

@@ -233,6 +233,14 @@ Request ReadRequest(const py::dict& values, const std::vector<std::pair<std::str
   o.sobol = options["sobol"].cast<bool>();
   o.bootstrap = options["bootstrap"].cast<unsigned>();
   o.confidence = options["confidence"].cast<double>();
+  if (options.contains("criterion")) {
+    const std::string name = options["criterion"].cast<std::string>();
+    const std::optional<study::Criterion> c = study::CriterionFromName(name);
+    if (!c)
+      throw py::value_error("criterion: unknown criterion \"" + study::ForMessage(name) +
+                            "\" (use " + study::CriterionChoices() + ")");
+    o.criterion = *c;
+  }
   r.inputs = BuildCase(study::Mode::Sweep, values);
   return r;
 }
@@ -246,6 +254,7 @@ py::dict BlockDict(const study::SampleBlock& b) {
   values.resize({static_cast<py::ssize_t>(b.count), static_cast<py::ssize_t>(b.inputs)});
   d["values"] = values;
   d["valid"] = Flags(b.valid);
+  d["resolved"] = Flags(b.resolved);
   d["stable"] = Flags(b.stable);
   d["last_stable"] = Flags(b.lastStable);
   d["converged"] = Flags(b.converged);
@@ -264,6 +273,7 @@ study::SampleBlock BlockOf(const py::dict& d) {
   b.inputs = d["inputs"].cast<std::size_t>();
   b.values = ToDoubles(d["values"]);
   b.valid = ToFlags(d["valid"]);
+  b.resolved = ToFlags(d["resolved"]);
   b.stable = ToFlags(d["stable"]);
   b.lastStable = ToFlags(d["last_stable"]);
   b.converged = ToFlags(d["converged"]);
@@ -328,6 +338,7 @@ class UncertaintyStudy {
     py::dict d;
     d["samples"] = r.samples;
     d["refused"] = r.refused;
+    d["unresolved"] = r.unresolved;
     d["stable_samples"] = r.stableSamples;
     d["probability_stable"] = r.probabilityStable;
     d["probability_last_crossing_stable"] = r.probabilityLastCrossingStable;

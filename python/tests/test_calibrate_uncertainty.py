@@ -68,12 +68,32 @@ DISTS = {"manning_n": "lognormal:0.03,0.25", "loss_exit": ("uniform", 0.8, 1.2)}
 
 def test_zero_width_gives_the_deterministic_answer():
     u = zefcalc.uncertainty(distributions={"manning_n": "uniform:0.03,0.03"}, samples=40, **INLET)
-    s = zefcalc.sweep(**INLET)
+    # Each sample read as the sweep is read: the refined stable area, the
+    # one study() reports.
+    stable = zefcalc.study(pd.DataFrame({k: [v] for k, v in INLET.items()})).stable_area[0]
     assert u.probability_stable == 1.0
-    assert set(u.stable_area) == {s.cross_area}
-    assert u.deterministic_area == s.cross_area
+    assert set(u.stable_area) == {stable}
+    assert u.deterministic_area == stable
     assert len(u.samples) == 40 and u.samples.stable.all()
-    assert (u.samples.stable_area == s.cross_area).all()
+    assert (u.samples.stable_area == stable).all()
+
+
+def test_samples_read_as_the_sweep_reads_them_by_any_criterion():
+    # At area_scale 1e5 no sample's sweep can show the curves: none is read
+    # as stable or not, so there is no probability and no quantile.
+    coarse = zefcalc.uncertainty(distributions={"manning_n": "lognormal:0.03,0.1"}, samples=20,
+                                 **dict(INLET, area_scale=1e5))
+    assert coarse.unresolved == 20 and not coarse.samples.resolved.any()
+    assert math.isnan(coarse.probability_stable) and coarse.stable_area.isna().all()
+    # By the larger peak, the stable area of each sample is the study's by it.
+    by_max = zefcalc.uncertainty(distributions={"manning_n": "uniform:0.03,0.03"}, samples=4,
+                                 criterion="max", **INLET)
+    row = zefcalc.study(pd.DataFrame({k: [v] for k, v in INLET.items()}), criterion="max")
+    assert by_max.unresolved == 0 and by_max.samples.resolved.all()
+    assert by_max.deterministic_area == row.stable_area[0]
+    with pytest.raises(ValueError, match="criterion"):
+        zefcalc.uncertainty(distributions={"manning_n": "uniform:0.03,0.03"}, samples=2,
+                            criterion="neap", **INLET)
 
 
 def test_same_bits_locally_in_any_chunks_and_on_a_cluster():
@@ -92,7 +112,7 @@ def test_same_bits_locally_in_any_chunks_and_on_a_cluster():
         assert other.probability_stable == local.probability_stable
     assert list(local.samples.columns) == ["manning_n", "loss_exit", "valid", "stable",
                                            "stable_area", "stable_velocity",
-                                           "last_crossing_stable", "converged"]
+                                           "last_crossing_stable", "converged", "resolved"]
     assert list(local.sobol.index) == ["manning_n", "loss_exit"]
     # The summary is the samples' own.
     stable = local.samples[local.samples.stable]

@@ -158,7 +158,8 @@ def test_warnings_of_the_rows_are_counted():
 
 def test_empty_study_and_pickled_frame():
     empty = zefcalc.study(pd.DataFrame({k: [] for k in INLET}))
-    assert len(empty) == 0 and list(empty.columns)[-1] == "status"
+    assert len(empty) == 0 and list(empty.columns)[-5:] == [
+        "status", "cross_kind", "stable_area", "unstable_area", "reading"]
     out = zefcalc.study(_cases(5))
     pd.testing.assert_frame_equal(pickle.loads(pickle.dumps(out)), out)
 
@@ -186,3 +187,42 @@ def test_dask_worker_processes_give_the_same_frame():
             distributed.Client(cluster) as client:
         remote = zefcalc.study(frame, client=client, chunk_size=16)
     pd.testing.assert_frame_equal(remote, zefcalc.study(frame))
+
+
+def test_rows_carry_the_reading_of_their_sweep():
+    # The last crossing of this inlet is unstable (27.20 m^2): once the row
+    # read "ok" with that area and nothing more. Now its kind, the stable
+    # area it settles at and the unstable one below it, and the verdict,
+    # as zefcalc sweep reads them; the same in study() and grid().
+    import os
+    case = zefcalc.read_case(os.path.join(os.path.dirname(__file__), "..", "..", "examples",
+                                          "last_crossing_unstable.toml"))
+    row = zefcalc.study(pd.DataFrame({k: [v] for k, v in case.items()})).iloc[0]
+    assert row.status == "ok" and row.cross_kind == "unstable"
+    assert abs(row.cross_area - 27.20) < 0.01
+    assert abs(row.stable_area - 24.36) < 0.01
+    assert abs(row.unstable_area - 20.82) < 0.01
+    assert row.reading == ("an inlet smaller than 20.82 m^2 (unstable) tends to close; one "
+                           "between 20.82 and 27.2 m^2 settles at 24.36 m^2 (stable); one "
+                           "larger than 27.2 m^2 grows beyond the swept range (up to 99.51 m^2)")
+    axis = dict(case, manning_n=[case["manning_n"]])
+    g = zefcalc.grid(**axis)
+    assert str(g.cross_kind.values[0]) == "unstable"
+    assert float(g.stable_area.values[0]) == row.stable_area
+    assert str(g.reading.values[0]) == row.reading
+    # sweep() carries the same reading, and its equilibria the areas it
+    # rests on: refined where the sweep found the root, else interpolated.
+    import warnings
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", zefcalc.InputWarning)
+        sw = zefcalc.sweep(**case)
+        typical = zefcalc.sweep(**INLET)
+    assert sw.reading == row.reading
+    best = [e.area if e.refined_area is None else e.refined_area for e in sw.equilibria]
+    assert best == [row.unstable_area, row.stable_area, best[2]]
+    assert all(e.refined_area is not None for e in typical.equilibria)
+    assert f"{typical.equilibria[0].refined_area:.4g} m^2 (unstable)" in typical.reading
+    # A sweep too coarse to show the curves has no verdict and no areas.
+    thin = zefcalc.study(pd.DataFrame({k: [v] for k, v in dict(INLET, area_scale=1e4).items()}))
+    assert thin.reading[0].startswith("the samples cannot show the curve")
+    assert np.isnan(thin.stable_area[0]) and np.isnan(thin.unstable_area[0])

@@ -77,7 +77,7 @@ def test_perimeter_too_short_for_the_area_warns():
     import warnings
     with warnings.catch_warnings():
         warnings.simplefilter("error")
-        zefcalc.section(**SECTION)  # 60 m holds 300 m^2
+        zefcalc.section(**dict(SECTION, tide_amp2=0.0))  # 60 m holds 300 m^2 (no overtide to warn of)
 
 
 def test_wrong_keyword_is_a_type_error():

@@ -234,7 +234,7 @@ def _section_of(d: Dict[str, Any]) -> Section:
         **common,
         **{k: d[k] for k in ("peak_flood_vel", "peak_ebb_vel", "tidal_prism",
                              "lag_high_water", "keulegan_k", "king_k1", "king_k2",
-                             "bay_range", "sea_range", "mean_bay_level",
+                             "bay_range", "sea_range", "range_ratio", "mean_bay_level",
                              "mean_velocity", "converged")},
         river_flow=d.get("river_flow", 0.0))
 
@@ -459,7 +459,7 @@ def sweep(
     d["inputs"] = _inputs_with_record(d["inputs"], record, sea_level)
     _warn(d["warnings"])
     crossed = d["crossed"]
-    extra: Dict[str, Any] = {}
+    extra: Dict[str, Any] = {"reading": d["reading"], "notes": tuple(d["notes"])}
     if d["criterion"] != "flood" or d["model"] == "nonlinear":
         extra["criterion"] = d["criterion"]
         extra["peak_ebb_vel"] = _frozen_array(d["peak_ebb_vel"])
@@ -481,8 +481,9 @@ def sweep(
         velocity=_frozen_array(d["velocity"]),
         sea_tide=_frozen_array(d["sea_tide"]) if crossed else None,
         bay_tide=_frozen_array(d["bay_tide"]) if crossed else None,
-        equilibria=tuple(Equilibrium(area=a, velocity=v, kind=k, lower=i)
-                         for a, v, k, i in d["equilibria"]),
+        equilibria=tuple(Equilibrium(area=a, velocity=v, kind=k, lower=i,
+                                     refined_area=ra, refined_velocity=rv)
+                         for a, v, k, i, ra, rv in d["equilibria"]),
         inputs=d["inputs"],
         **extra,
     )

@@ -25,8 +25,10 @@ def grid(*, model: Any = None, criterion: str = "flood", threads: Any = None,
     Returns:
         xarray.Dataset: dimensions named after the varied inputs (in the
         order given), with their values as coordinates; variables ``steps``,
-        ``cross_area``, ``cross_vel``, ``amp_ratio`` (NaN without a crossing)
-        and ``status``; the fixed inputs as attributes.
+        ``cross_area``, ``cross_vel``, ``amp_ratio`` (NaN without a crossing),
+        ``status`` and the reading's ``cross_kind``, ``stable_area``,
+        ``unstable_area`` and ``reading`` (as :func:`study` gives them); the
+        fixed inputs as attributes.
 
     Raises:
         ImportError: xarray is not installed (Debian: python3-xarray).

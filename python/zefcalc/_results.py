@@ -89,12 +89,19 @@ class Equilibrium(_Result):
         lower: index into the sweep arrays of the sample before the
             crossing; the crossing lies between ``sweep_area[lower]`` and
             ``sweep_area[lower + 1]``.
+        refined_area: the root of the model's own curves between those two
+            trial areas (to about 1e-10 of the area), the area the sweep's
+            ``reading`` and the tool give; None where it was not found
+            (``area`` is then the one to read).
+        refined_velocity: the velocity there; None likewise.
     """
 
     area: float
     velocity: float
     kind: str
     lower: int
+    refined_area: Optional[float] = field(default=None, metadata=_QUIET)
+    refined_velocity: Optional[float] = field(default=None, metadata=_QUIET)
 
     @property
     def stable(self) -> bool:
@@ -159,8 +166,9 @@ class NonlinearSection(Section):
     The nonlinear model keeps the friction quadratic and the channel's
     inertia, and reports its periodic state (for a sea tide that repeats
     after one period; otherwise the whole periods after a spin-up).
-    Besides the fields of :class:`Section` (``amp_ratio`` is here the bay's
-    range over the sea's, and the series start at the sea tide's phase 0):
+    Besides the fields of :class:`Section` (``amp_ratio`` is, as for every
+    model, the bay's amplitude of the main constituent over the sea's; the
+    series start at the sea tide's phase 0):
 
     Attributes:
         peak_flood_vel: largest velocity into the bay [m/s or ft/s].
@@ -174,6 +182,9 @@ class NonlinearSection(Section):
         king_k2: King's inertia number [-].
         bay_range: highest minus lowest bay level per period [m or ft].
         sea_range: the same of the sea [m or ft].
+        range_ratio: ``bay_range`` over ``sea_range`` [-] (with one
+            sinusoid the same as ``amp_ratio``; with an overtide, or the
+            harmonics quadratic friction makes, it differs).
         mean_bay_level: mean bay level [m or ft] (raised by a river flow).
         mean_velocity: mean inlet velocity [m/s or ft/s] (-river flow /
             area).
@@ -192,6 +203,7 @@ class NonlinearSection(Section):
     king_k2: float
     bay_range: float
     sea_range: float
+    range_ratio: float
     mean_bay_level: float
     mean_velocity: float
     river_flow: float
@@ -245,6 +257,14 @@ class Sweep(_Result):
         peak_ebb_vel: the ebb peak (magnitude) at each trial area [m/s or
             ft/s], for a criterion other than flood and from the nonlinear
             model; None otherwise.
+        reading: what the equilibria say about the inlet's future, as
+            ``zefcalc sweep`` reads it after "Reading: " (e.g. "an inlet
+            smaller than 58.23 m^2 (unstable) tends to close; one larger
+            than 58.23 m^2 settles at 270 m^2 (stable)"), or why the samples
+            cannot carry a verdict, with a smaller ``area_scale`` that does.
+        notes: what decided the reading, one sentence each: the areas that
+            cannot carry the river, a reading by the larger peak that
+            differs, the library's overtide phase.
     """
 
     steps: int
@@ -263,6 +283,8 @@ class Sweep(_Result):
     inputs: Dict[str, Any]
     criterion: str = field(default="flood", metadata=_QUIET)
     peak_ebb_vel: Optional[np.ndarray] = field(default=None, metadata=_QUIET)
+    reading: str = field(default="", metadata=_QUIET)
+    notes: Tuple[str, ...] = field(default=(), metadata=_QUIET)
 
     @property
     def crossed(self) -> bool:

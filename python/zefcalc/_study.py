@@ -26,7 +26,8 @@ def _study_chunk(columns: Dict[str, Any], rows: int, threads: int = 1,
                  model: Optional[str] = None, criterion: str = "flood") -> Dict[str, Any]:
     """Sweeps of one chunk of a study: the task that runs on a Dask worker."""
     d = _zefcalc.study(columns, rows, threads, model, criterion)
-    d["status"] = np.asarray(d["status"], dtype=object)
+    for text in ("status", "cross_kind", "reading"):
+        d[text] = np.asarray(d[text], dtype=object)
     return d
 
 
@@ -161,7 +162,14 @@ def study(
         stated) or ``"error: "`` and what is wrong with the row's inputs
         (also when they leave the model without a finite answer, as
         :func:`sweep` refuses them, or when the row's model does not take
-        them).
+        them); then what the reading of the row's sweep says, as
+        ``zefcalc sweep`` reads it: ``cross_kind`` (``"stable"`` or
+        ``"unstable"``, the kind of that last crossing; ``""`` without one),
+        ``stable_area`` (the largest stable equilibrium, refined on the
+        model's curves) and ``unstable_area`` (the unstable one below it,
+        where the areas that settle there begin), NaN where there is none
+        or the samples cannot show the curves, and ``reading`` (the verdict,
+        or why the samples cannot carry one).
 
     Warns:
         InputWarning: one per kind, with the number of rows: rows giving
@@ -241,4 +249,8 @@ def study(
     out["cross_vel"] = d["cross_vel"]
     out["amp_ratio"] = d["amp_ratio"]
     out["status"] = np.asarray(d["status"], dtype=object)
+    out["cross_kind"] = np.asarray(d["cross_kind"], dtype=object)
+    out["stable_area"] = d["stable_area"]
+    out["unstable_area"] = d["unstable_area"]
+    out["reading"] = np.asarray(d["reading"], dtype=object)
     return out

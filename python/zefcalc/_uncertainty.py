@@ -53,6 +53,10 @@ class Uncertainty:
             last crossing (the library's) is stable.
         unconverged: valid samples whose sweep did not converge at every
             step (the nonlinear model).
+        unresolved: valid samples whose sweep's samples cannot show the
+            curves (as :func:`zefcalc.sweep` reads them, no verdict): left
+            out of the probability and the quantiles; their ``resolved`` is
+            False in ``samples``.
     """
 
     samples: "pandas.DataFrame"
@@ -66,6 +70,7 @@ class Uncertainty:
     refused: int
     probability_last_crossing_stable: float = float("nan")
     unconverged: int = 0
+    unresolved: int = 0
 
 
 _DISTRIBUTION_FORMS = ('"kind:p1,p2,..." (such as "lognormal:0.03,0.25") or a sequence '
@@ -101,6 +106,7 @@ def uncertainty(
     bootstrap: int = 200,
     confidence: float = 0.95,
     model: str = "linear",
+    criterion: str = "flood",
     client: Any = None,
     threads: Optional[int] = None,
     chunk_size: Optional[int] = None,
@@ -126,6 +132,9 @@ def uncertainty(
         confidence: confidence of the Sobol intervals.
         model: ``"linear"`` (the library's model, the default) or
             ``"nonlinear"``.
+        criterion: the velocity each sample's equilibria are found from,
+            as :func:`zefcalc.sweep` takes it: ``"flood"`` (the default),
+            ``"ebb"`` or ``"max"``.
         client: a ``dask.distributed.Client``: the samples are computed in
             chunks over the cluster and gathered in order.
         threads: threads to use without a client (default: one per core).
@@ -164,7 +173,7 @@ def uncertainty(
     values = _case_values(_with_defaults(inputs))
     options = dict(samples=samples, seed=seed, sampling=sampling, sobol=bool(sobol),
                    bootstrap=bootstrap, confidence=float(confidence), model=model,
-                   no_limit=bool(no_limit))
+                   no_limit=bool(no_limit), criterion=str(criterion))
     study = _zefcalc.UncertaintyStudy(values, dists, options)
 
     if client is None:
@@ -203,6 +212,7 @@ def uncertainty(
                                         np.nan)
     frame["last_crossing_stable"] = np.concatenate([p["last_stable"] for p in parts])
     frame["converged"] = np.concatenate([p["converged"] for p in parts])
+    frame["resolved"] = np.concatenate([p["resolved"] for p in parts])
     sobol_frame = None
     if sobol:
         sobol_frame = pd.DataFrame(
@@ -218,4 +228,4 @@ def uncertainty(
         deterministic_velocity=r["deterministic_velocity"] if stable_case else None,
         sobol=sobol_frame, sobol_rows=r["sobol_rows"], refused=r["refused"],
         probability_last_crossing_stable=r["probability_last_crossing_stable"],
-        unconverged=r["unconverged"])
+        unconverged=r["unconverged"], unresolved=r["unresolved"])

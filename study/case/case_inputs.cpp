@@ -41,6 +41,25 @@ SeaForcing SeaForcingOf(const CaseInputs& inputs) {
   return SeaForcing::Harmonic;
 }
 
+std::string SeaKeyConflict(Key key, SeaForcing sea, const std::function<std::string(Key)>& name) {
+  switch (key) {
+    case Key::TideAmp:
+    case Key::TideAmp2:
+      if (sea == SeaForcing::Constituents)
+        return "cannot be given with " + name(Key::Constituent) +
+               " (the whole sea tide is given there: list this one there)";
+      if (sea == SeaForcing::Record)
+        return "cannot be given with " + name(Key::SeaLevelFile) +
+               ", whose record gives the whole sea tide";
+      return {};
+    case Key::Duration:
+      if (sea == SeaForcing::Constituents) return {};
+      return "applies only to a sea tide given by " + name(Key::Constituent) +
+             " (the span reported when its periods are not whole fractions of the period)";
+    default: return {};
+  }
+}
+
 double GetValue(const CaseInputs& inputs, Key key) {
   if (key == Key::UnitSystem) return inputs.unitSystem;
   if (key == Key::RelationSet) return inputs.relationSet;

@@ -17,6 +17,7 @@
 #define ZEFCALC_STUDY_CASE_INPUTS_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,13 @@ struct CaseInputs {
 
 enum class SeaForcing { Harmonic, Constituents, Record };
 SeaForcing SeaForcingOf(const CaseInputs& inputs);
+
+// SeaKeyConflict - why a case whose sea tide is given by `sea` reads no
+// value of `key`, the message a case file, --set and --dist all give (after
+// "key: "), with the keys named by `name`; empty when it reads one. Only
+// tideAmp and tideAmp2 (a harmonic tide's) and duration (constituents')
+// depend on the sea tide.
+std::string SeaKeyConflict(Key key, SeaForcing sea, const std::function<std::string(Key)>& name);
 
 // The value of a key in the record (unitSystem and relationSet converted to
 // double, which holds every 32-bit integer exactly); NaN for the keys that

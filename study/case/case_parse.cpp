@@ -364,15 +364,12 @@ void CaseBuilder::CheckSeaForcing() {
   const bool constituents = tried_[Index(Key::Constituent)];
   const bool record = tried_[Index(Key::SeaLevelFile)];
   const std::string given = SpelledName(Key::Constituent);
+  const auto spelled = [this](Key key) { return SpelledName(key); };
   if (constituents || record) {
+    const SeaForcing sea = constituents ? SeaForcing::Constituents : SeaForcing::Record;
     for (Key key : {Key::TideAmp, Key::TideAmp2}) {
       if (!given_[Index(key)]) continue;
-      errors_.push_back(
-          {SpelledName(key),
-           constituents ? "cannot be given with " + given +
-                              " (the whole sea tide is given there: list this one there)"
-                        : "cannot be given with " + SpelledName(Key::SeaLevelFile) +
-                              ", whose record gives the whole sea tide"});
+      errors_.push_back({SpelledName(key), SeaKeyConflict(key, sea, spelled)});
     }
   }
   if (constituents && record)
@@ -380,9 +377,9 @@ void CaseBuilder::CheckSeaForcing() {
                        "cannot be given with " + given + ": give the sea tide one way"});
   if (given_[Index(Key::Duration)] && (!constituents || record))
     errors_.push_back({SpelledName(Key::Duration),
-                       "applies only to a sea tide given by " + given +
-                           " (the span reported when its periods are not whole "
-                           "fractions of the period)"});
+                       SeaKeyConflict(Key::Duration,
+                                      record ? SeaForcing::Record : SeaForcing::Harmonic,
+                                      spelled)});
   if (given_[Index(Key::SeaLevelFile)] && !constituents) {
     // A file named in the case is found beside it; one named for the run
     // (an override on the command line) from the working directory.

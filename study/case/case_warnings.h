@@ -24,8 +24,10 @@
 
 namespace zef::study {
 
-enum class WarningKind { PrismIgnored, PerimeterTooSmall };
-constexpr int WarningKindCount = 2;
+// OvertidePhase: the library's fixed overtide phase decides the answer
+// (study/models/convention_warnings.h), for a table row that says so once.
+enum class WarningKind { PrismIgnored, PerimeterTooSmall, OvertidePhase };
+constexpr int WarningKindCount = 3;
 
 struct CaseWarning {
   WarningKind kind;

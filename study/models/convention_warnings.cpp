@@ -27,14 +27,14 @@ std::string PhaseReader(const ConventionQuery& q) {
       return {};
     case ConventionUse::Calibration:
       for (Quantity t : q.targets)
-        if (t == Quantity::LagHighWater || t == Quantity::PeakFloodVel ||
-            t == Quantity::PeakEbbVel)
-          return "a calibration to the lag of high water or to the flood or ebb peak";
+        if (t == Quantity::LagHighWater || t == Quantity::PeakVel ||
+            t == Quantity::PeakFloodVel || t == Quantity::PeakEbbVel)
+          return "a calibration to the lag of high water or to a peak velocity";
       return {};
     case ConventionUse::Quantities:
       return "the lag of high water and the flood and ebb peaks among the quantities";
     case ConventionUse::Section:
-      return {};
+      return "the section's flood and ebb peaks, and which of them is the larger";
   }
   return {};
 }

@@ -9,12 +9,13 @@
 //     harmonic model) and the nonlinear model run flood-dominant (the
 //     typical inlet at 300 m^2: flood 0.970 / ebb 1.344 m/s against 1.343 /
 //     0.975 harmonic). Answers that read the overtide's phase are the
-//     library's convention: a sweep or an uncertainty study by the ebb or
-//     the larger peak (criterion ebb or max), a calibration to the lag of
-//     high water or to the flood or ebb peak, and the section's measurable
-//     quantities (which include both). The flood criterion, the amplitude
-//     ratio and the library's peakVel are the library's own answers and
-//     are not warned of.
+//     library's convention: a sweep, a batch, an uncertainty study or an
+//     evolution by the ebb or the larger peak (criterion ebb or max), a
+//     calibration to the lag of high water or to a peak velocity (peakVel,
+//     the largest sample, is the flood peak), a section's flood and ebb
+//     peaks, and the section's measurable quantities (which include both).
+//     A sweep by the flood peak says so in its reading's note
+//     (study/runs/reading.h); the amplitude ratio is not warned of.
 //  2. Feet. In English units the library's section uses the friction
 //     constant of metres (8.0, SectionFrictionConst) where its sweep uses
 //     the one of feet (3.6, SweepFrictionEnglish), so a section in feet

@@ -1,6 +1,7 @@
 #include "study/runs/batch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <ios>
@@ -147,6 +148,13 @@ std::string FormatRow(const TableLayout& L, const Row& row, const RowOutcome& o)
     line += ",,,,";
   }
   field(o.status);
+  // What the reading of the row's sweep says (RowReading).
+  field(o.reading.crossKind);
+  for (double v : {o.reading.stableArea, o.reading.unstableArea}) {
+    line += ',';
+    if (std::isfinite(v)) AppendShortest(line, v);
+  }
+  field(o.reading.verdict);
   line += "\r\n";
   return line;
 }

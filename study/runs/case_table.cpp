@@ -5,10 +5,12 @@
 #include <limits>
 
 #include "study/case/case_error.h"
+#include "study/models/convention_warnings.h"
 #include "study/models/finite_answer.h"
 #include "study/models/model_registry.h"
 #include "study/case/number_format.h"
 #include "study/runs/parallel.h"
+#include "study/runs/reading.h"
 #include "study/runs/run.h"
 
 namespace zef::study {
@@ -47,6 +49,28 @@ const Model* ModelOfCell(const InputValue& cell, std::string& what) {
   return nullptr;
 }
 
+// The reading of a row's sweep, without a smaller areaScale looked for or
+// a second criterion (a row is one sweep).
+RowReading ReadRow(const CaseInputs& inputs, const SweepResult& sweep, const Model& model) {
+  RowReading out;
+  const Reading reading = ReadResult(inputs, sweep, model, {false, false});
+  out.resolved = reading.resolved;
+  out.verdict = reading.verdict;
+  if (sweep.crossingFound && !sweep.equilibria.empty())
+    out.crossKind = KindName(sweep.equilibria.back().kind);
+  if (!reading.resolved) return out;
+  out.stableArea = LargestStableArea(reading);
+  const AreaRange* settling = nullptr;
+  for (const AreaRange& r : reading.ranges)
+    if (r.fate == Fate::Settles && r.settlesAt == out.stableArea) settling = &r;
+  if (settling != nullptr) {
+    if (!settling->fromIsEnd) out.unstableArea = settling->from;
+  } else if (!reading.ranges.empty() && !reading.ranges.front().toIsEnd) {
+    out.unstableArea = reading.ranges.front().to;
+  }
+  return out;
+}
+
 }  // namespace
 
 void WarningCounts::Add(const std::vector<CaseWarning>& warnings, std::uint64_t row) {
@@ -66,15 +90,21 @@ const char* RowWarningText(WarningKind kind) {
     case WarningKind::PerimeterTooSmall:
       return "with a perimeter too short to hold the largest trial areas of the sweep "
              "(a half-circle of perimeter P holds at most P^2/(2 pi))";
+    case WarningKind::OvertidePhase:
+      return "run by the library's linear model with an overtide (tideAmp2), whose fixed "
+             "phase decides the equilibria of the ebb or the larger peak (compare "
+             "the harmonic and nonlinear models)";
   }
   return "";
 }
 
-const std::array<const char*, 5>& OutputColumns(KeyStyle style) {
-  static const std::array<const char*, 5> camel = {
-      "steps", "crossArea", "crossVel", "ampRatio", "status"};
-  static const std::array<const char*, 5> snake = {
-      "steps", "cross_area", "cross_vel", "amp_ratio", "status"};
+const std::array<const char*, OutputColumnCount>& OutputColumns(KeyStyle style) {
+  static const std::array<const char*, OutputColumnCount> camel = {
+      "steps", "crossArea", "crossVel", "ampRatio", "status",
+      "crossKind", "stableArea", "unstableArea", "reading"};
+  static const std::array<const char*, OutputColumnCount> snake = {
+      "steps", "cross_area", "cross_vel", "amp_ratio", "status",
+      "cross_kind", "stable_area", "unstable_area", "reading"};
   return style == KeyStyle::Camel ? camel : snake;
 }
 
@@ -210,11 +240,16 @@ RowOutcome RunRow(const TableLayout& L, const RowCells& cells,
     return out;
   }
   out.summary = Summarize(sweep);
+  out.reading = ReadRow(*c, sweep, *model);
   out.status = !out.summary->converged      ? StatusNotConverged
                : out.summary->crossingFound ? StatusOk
                                             : StatusNoCrossing;
   out.warnings = b.Warnings();
   if (auto w = SweepPerimeter(*c, sweep)) out.warnings.push_back(std::move(*w));
+  // For a sweep the library's conventions say one thing only: its overtide phase.
+  for (std::string& w : ConventionWarnings(*c, *model, {ConventionUse::Sweep, options.criterion, {}},
+                                           ModelSpelling::Tool))
+    out.warnings.push_back({WarningKind::OvertidePhase, KeyName(Key::TideAmp2), std::move(w)});
   return out;
 }
 
@@ -230,7 +265,7 @@ void RunRows(const TableLayout& layout, std::size_t rows, const RowReader& read,
       else
         outcome = RunRow(layout, cells, options);
     } catch (const std::exception& e) {
-      outcome = RowOutcome{std::nullopt, RowError(e.what(), options), {}};
+      outcome = RowOutcome{std::nullopt, RowError(e.what(), options), {}, {}};
     }
     write(row, outcome);
   });
@@ -270,6 +305,7 @@ TableResults RunTable(const std::vector<TableColumn>& columns, std::size_t rows,
   r.crossVel.assign(rows, nan);
   r.ampRatio.assign(rows, nan);
   r.status.assign(rows, std::string());
+  r.reading.assign(rows, RowReading{});
   std::vector<std::vector<CaseWarning>> warnings(rows);
   RunRows(
       layout, rows,
@@ -282,6 +318,7 @@ TableResults RunTable(const std::vector<TableColumn>& columns, std::size_t rows,
       [&](std::size_t row, const RowOutcome& o) {
         r.status[row] = o.status;
         warnings[row] = o.warnings;
+        r.reading[row] = o.reading;
         if (!o.summary) return;
         r.steps[row] = o.summary->steps;
         if (!o.summary->crossingFound) return;

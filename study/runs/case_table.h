@@ -26,6 +26,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -54,8 +55,11 @@ class TableError : public std::runtime_error {
 constexpr const char* ModelColumn = "model";
 
 // The columns a table run adds after the inputs: steps, crossArea,
-// crossVel, ampRatio, status (in the key style asked for).
-const std::array<const char*, 5>& OutputColumns(KeyStyle style);
+// crossVel, ampRatio, status, then the reading of the row's sweep
+// (RowReading): crossKind, stableArea, unstableArea, reading (in the key
+// style asked for).
+inline constexpr std::size_t OutputColumnCount = 9;
+const std::array<const char*, OutputColumnCount>& OutputColumns(KeyStyle style);
 
 // What a column of a table is.
 enum class ColumnRole {
@@ -106,11 +110,26 @@ void AddOverrides(TableLayout& layout, const std::vector<KeyOverride>& overrides
 // relation, which find out for themselves).
 std::vector<Key> MissingKeys(const TableLayout& layout);
 
+// What the reading of a row's sweep (ReadResult, reading.h) says: the
+// kind of its crossing (the last equilibrium), its stable area (the largest
+// stable equilibrium, refined) and the unstable one below it (where the
+// range that settles there begins; without a stable area the smallest
+// unstable one), NaN where there is none or the samples cannot show the
+// curves, and the verdict.
+struct RowReading {
+  const char* crossKind = "";  // "stable", "unstable"; "" without a crossing
+  bool resolved = false;
+  double stableArea = std::numeric_limits<double>::quiet_NaN();
+  double unstableArea = std::numeric_limits<double>::quiet_NaN();
+  std::string verdict;
+};
+
 // The outcome of one row.
 struct RowOutcome {
   std::optional<SweepSummary> summary;  // nullopt when the row was refused
   std::string status;                   // StatusOk, StatusNoCrossing, "error: ..."
   std::vector<CaseWarning> warnings;    // of a row that was run
+  RowReading reading;                   // of a row that was run
 };
 
 // How many rows had each kind of warning, and the first of them (its index,
@@ -174,6 +193,7 @@ struct TableResults {
   std::vector<double> crossVel;
   std::vector<double> ampRatio;
   std::vector<std::string> status;
+  std::vector<RowReading> reading;  // empty verdicts for refused rows
   WarningCounts warnings;
 };
 

@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <stdexcept>
 
+#include "study/case/case_check.h"
 #include "study/case/keys.h"
+#include "study/case/model_numbers.h"
 #include "study/case/number_format.h"
+#include "study/models/model_registry.h"
+#include "study/runs/run.h"
 
 namespace zef::study {
 
@@ -103,7 +109,8 @@ double SmallerScale(double scale, std::size_t steps) {
 }  // namespace
 
 std::string SamplesCaveat(const SweepResult& result, const std::string& areaUnit,
-                          const std::string& velocityUnit) {
+                          const std::string& velocityUnit, bool peakVanishes,
+                          std::size_t* shortSide) {
   const SweepResult& r = result;
   // The steps that cannot carry a river come first and show no curve.
   if (r.firstCarryingStep < 0 || r.steps - r.firstCarryingStep < 2) return {};
@@ -117,9 +124,9 @@ std::string SamplesCaveat(const SweepResult& result, const std::string& areaUnit
   for (std::size_t i = lo + 1; i < n; ++i)
     if (V[i] > V[top]) top = i;
   const std::string a = " " + areaUnit, v = " " + velocityUnit;
-  const double scale = 10.0 * (r.sweepArea[1] - r.sweepArea[0]);
+  const double step = r.sweepArea[lo + 1] - r.sweepArea[lo];
   std::string why;
-  std::size_t shortSide = 0;
+  std::size_t spans = 0;
   const auto steep = [&](std::size_t from, std::size_t to, const char* verb) {
     const std::size_t steps = to - from;
     if (steps == 0 || steps >= static_cast<std::size_t>(ResolvedSteps)) return false;
@@ -128,26 +135,56 @@ std::string SamplesCaveat(const SweepResult& result, const std::string& areaUnit
           " to " + FormatForReading(V[to]) + v + " within " + Counted(steps, "step", "steps") +
           " (" + FormatForReading(r.sweepArea[from]) + " to " + FormatForReading(r.sweepArea[to]) +
           a + "), so equilibria there may be missed or misplaced";
-    shortSide = steps;
+    spans = steps;
     return true;
   };
-  if (!steep(lo, top, "rises") && !steep(top, n - 1, "falls")) {
-    const double gap = r.equilVel[top] - V[top];
-    double change = 0.0;
-    if (top > lo) change = std::max(change, std::fabs(V[top] - V[top - 1]));
-    if (top + 1 < n) change = std::max(change, std::fabs(V[top + 1] - V[top]));
-    if (gap > 0.0 && gap < change) {
-      why = "the peak velocity's largest sample, " + FormatForReading(V[top]) + v + " at " +
-            FormatForReading(r.sweepArea[top]) + a + ", is below the equilibrium velocity (" +
-            FormatForReading(r.equilVel[top]) + v + ") by less than it changes over one step, "
-            "so the curve may cross it twice between samples";
-      shortSide = 1;
+  // The rise from area 0 (where V is 0) to the largest sample, in steps.
+  const auto unseenRise = [&]() {
+    if (!peakVanishes || lo != 0 || !(step > 0.0)) return false;
+    const double steps = static_cast<double>(top) + r.sweepArea[0] / step;
+    if (!(steps < ResolvedSteps)) return false;
+    spans = static_cast<std::size_t>(std::ceil(steps));
+    why = "the peak velocity rises from 0 at no area (no area, no flow) to " +
+          FormatForReading(V[top]) + v + " at " + FormatForReading(r.sweepArea[top]) + a +
+          " within " + Counted(spans, "step", "steps") +
+          ", a rise no sample shows, so equilibria there may be missed";
+    return true;
+  };
+  // Where the curves come closest without crossing at a sample's sides.
+  const auto hiddenPair = [&]() {
+    std::size_t at = n;
+    double least = 0.0, change = 0.0;
+    for (std::size_t i = lo; i < n; ++i) {
+      const double g = V[i] - r.equilVel[i];
+      if (g == 0.0) continue;
+      bool candidate = true;
+      double most = 0.0;
+      for (std::size_t j : {i - 1, i + 1}) {
+        if (j < lo || j >= n || (i == lo && j == i - 1)) continue;
+        const double h = V[j] - r.equilVel[j];
+        if (!((h > 0.0) == (g > 0.0)) || h == 0.0 || std::fabs(h) < std::fabs(g)) candidate = false;
+        most = std::max(most, std::fabs(h - g));
+      }
+      if (candidate && (at == n || std::fabs(g) < least)) {
+        at = i;
+        least = std::fabs(g);
+        change = most;
+      }
     }
-  }
+    if (at == n || !(least < change)) return false;
+    const bool below = V[at] < r.equilVel[at];
+    why = "the peak velocity at " + FormatForReading(r.sweepArea[at]) + a + ", " +
+          FormatForReading(V[at]) + v + ", is " + (below ? "below" : "above") +
+          " the equilibrium velocity (" + FormatForReading(r.equilVel[at]) + v +
+          ") by less than the gap changes over one step, so the curves may cross twice "
+          "between samples";
+    spans = 1;
+    return true;
+  };
+  if (!steep(lo, top, "rises") && !steep(top, n - 1, "falls") && !unseenRise()) hiddenPair();
   if (why.empty()) return {};
-  return "the samples cannot show the curve: " + why +
-         "; no verdict. Sweep again with a smaller areaScale (e.g. --set areaScale=" +
-         FormatForReading(SmallerScale(scale, shortSide)) + ")";
+  if (shortSide != nullptr) *shortSide = spans;
+  return "the samples cannot show the curve: " + why + "; no verdict";
 }
 
 std::string SweepReading(const SweepResult& result, const std::string& areaUnit,
@@ -155,6 +192,101 @@ std::string SweepReading(const SweepResult& result, const std::string& areaUnit,
   std::string caveat = SamplesCaveat(result, areaUnit, velocityUnit);
   if (!caveat.empty()) return caveat;
   return ReadingSentence(ReadSweep(result), areaUnit);
+}
+
+double LargestStableArea(const Reading& reading) {
+  double area = std::numeric_limits<double>::quiet_NaN();
+  for (const AreaRange& r : reading.ranges)
+    if (r.fate == Fate::Settles && !(r.settlesAt <= area)) area = r.settlesAt;
+  return area;
+}
+
+namespace {
+
+// Whether a sweep of the case at `scale` resolves its curves.
+bool ResolvedAt(const CaseInputs& inputs, const Model& model, Criterion criterion, double scale) {
+  CaseInputs c = inputs;
+  c.areaScale = scale;
+  // Only a value the case's checks take is one to suggest.
+  if (!CheckCase(c, Mode::Sweep).empty()) return false;
+  const SweepResult r = RunSweep(c, model, criterion, Refine::No);
+  if (r.steps <= r.firstCarryingStep) return false;
+  return SamplesCaveat(r, AreaUnit(c.unitSystem), VelocityUnit(c.unitSystem),
+                       !(c.riverFlow > 0.0)).empty();
+}
+
+// The reading's sentence by the larger peak, where it differs from this one.
+std::string MaxCriterionNote(const CaseInputs& inputs, const SweepResult& result,
+                             const Model& model, const std::string& verdict) {
+  if (!(inputs.riverFlow > 0.0) || result.criterion == Criterion::Max) return {};
+  SweepResult byMax;
+  try {
+    byMax = RunSweep(inputs, model, Criterion::Max);
+  } catch (const std::invalid_argument&) {
+    return {};  // the model gives no ebb peak
+  }
+  const std::string a = AreaUnit(inputs.unitSystem);
+  std::string other = SamplesCaveat(byMax, a, VelocityUnit(inputs.unitSystem), false);
+  if (other.empty()) other = ReadingSentence(ReadSweep(byMax), a);
+  if (other == verdict) return {};
+  return std::string("with the river the ebb peak may govern, and by the larger peak at each "
+                     "area (criterion max) the reading differs: ") + other;
+}
+
+}  // namespace
+
+Reading ReadResult(const CaseInputs& inputs, const SweepResult& result, const Model& model,
+                   const ReadingOptions& options) {
+  const CaseInputs& c = inputs;
+  const SweepResult& r = result;
+  Reading out;
+  const std::string a = AreaUnit(c.unitSystem), v = VelocityUnit(c.unitSystem);
+  out.river = RiverSentence(r, c.unitSystem);
+  if (r.steps <= r.firstCarryingStep) return out;
+  const bool peakVanishes = !(c.riverFlow > 0.0);
+  std::size_t shortSide = 1;
+  const std::string caveat = SamplesCaveat(r, a, v, peakVanishes, &shortSide);
+  if (!caveat.empty()) {
+    out.verdict = caveat;
+    if (options.suggestScale) {
+      // Smaller areaScales, each giving the fault's side about ten steps,
+      // until one resolves the curves; a few tries at most.
+      double scale = c.areaScale;
+      for (int tries = 0; tries < 4; ++tries) {
+        scale = SmallerScale(scale, tries == 0 ? shortSide : 1);
+        if (!(scale > 0.0) || !std::isfinite(scale)) break;
+        if (ResolvedAt(c, model, r.criterion, scale)) {
+          out.checkedScale = scale;
+          break;
+        }
+      }
+      const std::string checked = FormatForReading(out.checkedScale);
+      if (std::isfinite(out.checkedScale))
+        out.verdict += options.spelling == ModelSpelling::Tool
+                           ? ". Sweep again with a smaller areaScale (e.g. --set areaScale=" +
+                                 checked + ")"
+                           : ". Sweep again with a smaller area_scale (e.g. area_scale=" +
+                                 checked + ")";
+    }
+    return out;
+  }
+  out.resolved = true;
+  out.ranges = ReadSweep(r);
+  out.verdict = ReadingSentence(out.ranges, a);
+  if (options.compareCriteria)
+    if (std::string note = MaxCriterionNote(c, r, model, out.verdict); !note.empty())
+      out.notes.push_back(std::move(note));
+  // The library's model lags the bay's overtide by a fixed phase; a flood
+  // reading of a case with one rests on it (by ebb or max, a warning says so).
+  if (&model == &DefaultModel() && c.tideAmp2 > 0.0 && r.criterion == Criterion::Flood &&
+      std::isfinite(LargestStableArea(out)))
+    out.notes.push_back("the library's linear model lags the bay's overtide (tideAmp2) by a "
+                        "fixed " + FormatForReading(std::round(Lag2Offset * 180.0 / PiF)) +
+                        " degrees, and models that do not may settle elsewhere: compare " +
+                        std::string(options.spelling == ModelSpelling::Tool
+                                        ? "--model harmonic,nonlinear"
+                                        : "model=\"harmonic\" and model=\"nonlinear\""));
+  return out;
 }
 
 std::string RiverSentence(const SweepResult& result, std::int32_t unitSystem) {
@@ -171,29 +303,12 @@ std::string RiverSentence(const SweepResult& result, std::int32_t unitSystem) {
          LengthUnit(unitSystem) + " above the sea to pass it, more than the sea's range";
 }
 
-std::string GoverningPeakSentence(const SweepResult& result, double riverFlow) {
-  const SweepResult& r = result;
-  if (!(riverFlow > 0.0) || !r.hasEbbVel || r.criterion == Criterion::Max) return {};
-  const int from = std::max(r.firstCarryingStep, 0);
-  int carrying = 0, ebbLarger = 0;
-  for (int i = from; i < r.steps; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i);
-    if (!std::isfinite(r.peakVel[k]) || !std::isfinite(r.ebbVel[k])) continue;
-    ++carrying;
-    if (r.ebbVel[k] > r.peakVel[k]) ++ebbLarger;
-  }
-  if (carrying == 0) return {};
-  const bool ebbGoverns = 2 * ebbLarger > carrying;
-  const bool floodGoverns = 2 * (carrying - ebbLarger) > carrying;
-  const bool byFlood = r.criterion == Criterion::Flood;
-  if ((byFlood && !ebbGoverns) || (!byFlood && !floodGoverns)) return {};
-  const char* governing = byFlood ? "ebb" : "flood";
-  const int count = byFlood ? ebbLarger : carrying - ebbLarger;
-  return std::string("with the river the ") + governing + " peak is the larger at " +
-         std::to_string(count) + " of the " + std::to_string(carrying) +
-         " areas that carry it, and this reading is by the " + (byFlood ? "flood" : "ebb") +
-         " peak: read it by the " + governing + " or the larger peak (criterion " +
-         (byFlood ? "ebb" : "flood") + " or max)";
+Reading ReadResult(const CaseInputs& inputs, const SweepResult& result,
+                   const ReadingOptions& options) {
+  std::string problem;
+  const Model* model = ModelByName(ModelName(result), problem);
+  if (model == nullptr) throw std::invalid_argument(problem);
+  return ReadResult(inputs, result, *model, options);
 }
 
 const AreaRange* RangeHolding(const std::vector<AreaRange>& ranges, double area) {

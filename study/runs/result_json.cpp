@@ -208,4 +208,15 @@ ordered_json SweepJson(const CaseInputs& inputs, const SweepResult& result) {
   return j;
 }
 
+nlohmann::ordered_json ReadingJson(const Reading& reading) {
+  const Reading& r = reading;
+  nlohmann::ordered_json j;
+  j["verdict"] = r.verdict;
+  j["resolved"] = r.resolved;
+  j["checkedAreaScale"] = JsonNumber(r.checkedScale);
+  j["river"] = r.river.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.river);
+  j["notes"] = r.notes;
+  return j;
+}
+
 }  // namespace zef::study

@@ -45,6 +45,7 @@
 
 #include "study/case/case_inputs.h"
 #include "study/models/results.h"
+#include "study/runs/reading.h"
 
 namespace zef::study {
 
@@ -57,6 +58,12 @@ nlohmann::ordered_json SectionJson(const CaseInputs& inputs,
 
 nlohmann::ordered_json SweepJson(const CaseInputs& inputs,
                                  const SweepResult& result);
+
+// ReadingJson - a sweep's reading (reading.h), as a sweep's JSON carries it
+// under "reading": {"verdict", "resolved", "checkedAreaScale" (null unless
+// the samples cannot show the curves and a smaller areaScale was found that
+// does), "river" (null unless some areas cannot carry the river), "notes"}.
+nlohmann::ordered_json ReadingJson(const Reading& reading);
 
 }  // namespace zef::study
 

@@ -30,7 +30,9 @@ TEST(ConventionWarnings, WhereTheyAppearAndNowhereElse) {
   const ConventionQuery ebb{ConventionUse::Sweep, Criterion::Ebb, {}};
   const ConventionQuery max{ConventionUse::Sweep, Criterion::Max, {}};
   const ConventionQuery ratio{ConventionUse::Calibration, Criterion::Flood,
-                              {Quantity::AmpRatio, Quantity::BayRange, Quantity::PeakVel}};
+                              {Quantity::AmpRatio, Quantity::BayRange}};
+  // peakVel, the largest sample, is the flood peak: the phase decides it.
+  const ConventionQuery peak{ConventionUse::Calibration, Criterion::Flood, {Quantity::PeakVel}};
   const ConventionQuery lag{ConventionUse::Calibration, Criterion::Flood,
                             {Quantity::AmpRatio, Quantity::LagHighWater}};
   const ConventionQuery ebbPeak{ConventionUse::Calibration, Criterion::Flood,
@@ -44,11 +46,15 @@ TEST(ConventionWarnings, WhereTheyAppearAndNowhereElse) {
     int feet;      // of the friction constant in feet
   };
   const Row rows[] = {
-      // The library's own answers: nothing to say.
-      {&si, "linear", &section, 0, 0},
+      // The library's own answers: nothing to say (a flood sweep says it
+      // in its reading's note).
       {&si, "linear", &flood, 0, 0},
       {&si, "linear", &ratio, 0, 0},
       // The overtide's phase decides.
+      {&si, "linear", &section, 1, 0},
+      {&si, "linear", &peak, 1, 0},
+      {&noOvertide, "linear", &section, 0, 0},
+      {&noOvertide, "linear", &peak, 0, 0},
       {&si, "linear", &ebb, 1, 0},
       {&si, "linear", &max, 1, 0},
       {&si, "linear", &lag, 1, 0},
@@ -60,7 +66,7 @@ TEST(ConventionWarnings, WhereTheyAppearAndNowhereElse) {
       {&si, "harmonic", &ebb, 0, 0},
       {&si, "nonlinear", &lag, 0, 0},
       // Feet: every section of the library's model, not its sweep.
-      {&feet, "linear", &section, 0, 1},
+      {&feet, "linear", &section, 1, 1},
       {&feet, "linear", &ratio, 0, 1},
       {&feet, "linear", &quantities, 1, 1},
       {&feet, "linear", &flood, 0, 0},
@@ -96,8 +102,12 @@ TEST(ConventionWarnings, SayWhatTheLibraryDoesAndWhatToCompare) {
   const ConventionQuery section{ConventionUse::Section, Criterion::Flood, {}};
   const std::vector<std::string> python = ConventionWarnings(
       testing::TypicalEnglishInlet(), Named("linear"), section, ModelSpelling::Python);
-  ASSERT_EQ(python.size(), 1u);
-  EXPECT_EQ(python[0],
+  ASSERT_EQ(python.size(), 2u);
+  EXPECT_NE(python[0].find("that phase decides the section's flood and ebb peaks, and which "
+                           "of them is the larger: compare model=\"harmonic\""),
+            std::string::npos)
+      << python[0];
+  EXPECT_EQ(python[1],
             "in feet the library's section uses the friction constant 8 of metres where its "
             "sweep uses 3.6, so this section differs from the sweep's at the same area and "
             "from the same inlet in metres: compare model=\"harmonic\" (the same "

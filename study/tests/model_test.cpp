@@ -97,10 +97,10 @@ TEST(Model, RunsGoThroughTheModelGiven) {
   options.model = &model;
   RunCsvBatch(in, out, options);
   const std::string text = out.str();
-  EXPECT_NE(text.find("\r\n0.5,0.05,10,5e6,0.1,1,500,0.03,44712,50,SI,0,12,10,1,5,ok\r\n"),
+  EXPECT_NE(text.find("\r\n0.5,0.05,10,5e6,0.1,1,500,0.03,44712,50,SI,0,12,10,1,5,ok,"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find(",12,20,1,7,ok\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(",12,20,1,7,ok,"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -187,28 +187,26 @@ TEST(NonlinearModel, SweepWithARiverLeavesOutTheAreasThatCannotCarryIt) {
   EXPECT_EQ(j["stepConverged"][4], true);
   EXPECT_EQ(j["riverHead"][3], r.riverHead[3]);
 
-  // At 50 m^3/s the flood peak is still the larger at most carrying areas,
-  // so a reading by it needs no note; where the ebb peak is the larger (a
-  // river of 350 m^3/s does that at every area), a reading by the flood
-  // peak says so, and one by the larger peak has nothing to add.
-  EXPECT_TRUE(GoverningPeakSentence(r, c.riverFlow).empty());
-  SweepResult ebbLarger = r;
-  for (int i = 0; i < r.steps; ++i)
-    ebbLarger.ebbVel[static_cast<std::size_t>(i)] = 2.0 * r.peakVel[static_cast<std::size_t>(i)] + 1.0;
-  const int carrying = r.steps - r.firstCarryingStep;
-  EXPECT_EQ(GoverningPeakSentence(ebbLarger, c.riverFlow),
-            "with the river the ebb peak is the larger at " + std::to_string(carrying) +
-                " of the " + std::to_string(carrying) +
-                " areas that carry it, and this reading is by the flood peak: read it by "
-                "the ebb or the larger peak (criterion ebb or max)");
-  ebbLarger.criterion = Criterion::Max;
-  EXPECT_TRUE(GoverningPeakSentence(ebbLarger, c.riverFlow).empty());
+  // At 50 m^3/s the flood peak is the larger at most carrying areas, yet
+  // from 40 to 240 m^2 the ebb peak is above the equilibrium velocity: by
+  // the larger peak at each area every area settles at one stable area,
+  // where the flood reading has an inlet below an unstable one close. The
+  // reading says so; by the larger peak there is nothing to add.
+  const Reading flood = ReadResult(c, r, NonlinearModel());
+  ASSERT_TRUE(flood.resolved);
+  ASSERT_EQ(flood.notes.size(), 1u);
+  EXPECT_NE(flood.notes[0].find("by the larger peak at each area (criterion max) the reading "
+                                "differs: an inlet of any swept area"),
+            std::string::npos)
+      << flood.notes[0];
+  const SweepResult byMax = RunSweep(c, NonlinearModel(), Criterion::Max);
+  EXPECT_TRUE(ReadResult(c, byMax, NonlinearModel()).notes.empty());
 
   // Without a river nothing is left out.
   const SweepResult dry = RunSweep(TypicalInlet(), NonlinearModel());
   EXPECT_EQ(dry.firstCarryingStep, 0);
   EXPECT_TRUE(RiverSentence(dry, 1).empty());
-  EXPECT_TRUE(GoverningPeakSentence(dry, 0.0).empty());
+  EXPECT_TRUE(ReadResult(TypicalInlet(), dry, NonlinearModel()).notes.empty());
 }
 
 TEST(NonlinearModel, JsonOfASectionNamesItsFigures) {
@@ -276,20 +274,25 @@ TEST(NonlinearModel, TablesChooseTheModelRowByRow) {
   auto ends = [](const std::string& row, const std::string& tail) {
     return row.size() >= tail.size() && row.compare(row.size() - tail.size(), tail.size(), tail) == 0;
   };
-  EXPECT_TRUE(ends(rows[1], "," + std::to_string(nonlinear.steps) + "," +
-                                FormatShortest(nonlinear.crossArea) + "," +
-                                FormatShortest(nonlinear.crossVel) + "," +
-                                FormatShortest(nonlinear.ampRatio) + ",ok\r"))
+  auto has = [](const std::string& row, const std::string& part) {
+    return row.find(part) != std::string::npos;
+  };
+  // The summary and the status, then the reading (RowReading); a refused
+  // row has none.
+  EXPECT_TRUE(has(rows[1], "," + std::to_string(nonlinear.steps) + "," +
+                               FormatShortest(nonlinear.crossArea) + "," +
+                               FormatShortest(nonlinear.crossVel) + "," +
+                               FormatShortest(nonlinear.ampRatio) + ",ok,stable,"))
       << rows[1];
-  EXPECT_TRUE(ends(rows[2], "," + FormatShortest(linear.crossArea) + "," +
-                                FormatShortest(linear.crossVel) + "," +
-                                FormatShortest(linear.ampRatio) + ",ok\r"))
+  EXPECT_TRUE(has(rows[2], "," + FormatShortest(linear.crossArea) + "," +
+                               FormatShortest(linear.crossVel) + "," +
+                               FormatShortest(linear.ampRatio) + ",ok,stable,"))
       << rows[2];
   EXPECT_TRUE(ends(rows[3], ",,,,error: riverFlow: needs the nonlinear model: the linear "
-                            "model has no river flow\r"))
+                            "model has no river flow,,,,\r"))
       << rows[3];
   EXPECT_TRUE(ends(rows[4], ",,,,\"error: model: unknown model \"\"quadratic\"\" (use linear, "
-                            "harmonic or nonlinear)\"\r"))
+                            "harmonic or nonlinear)\",,,,\r"))
       << rows[4];
 
   CsvBatchOptions chosen;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "study/models/harmonic/harmonic_model.h"
 #include "study/runs/run.h"
 #include "typical_case.h"
 
@@ -177,36 +178,63 @@ TEST(Reading, NoVerdictTheSamplesCannotShow) {
   // m^2 (stable), as a fine sweep shows. Coarse sweeps gave false verdicts:
   // at 3000 "any swept area tends to close", though a section at 200 m^2
   // scours; at 1e5 "settles at 2818 m^2", where a section silts; at 2500
-  // and 1000 the unstable area 239 and 80.9 m^2.
+  // and 1000 the unstable area 239 and 80.9 m^2; at 6000 to 10000, two or
+  // three samples all below the equilibrium velocity, "tends to close".
   EXPECT_GT(ScourMargin(200), 0.2);
   EXPECT_LT(ScourMargin(2818), -0.5);
   struct Row {
     double areaScale;
+    const Model& model;
     const char* says;  // in the caveat; nullptr: a verdict
   };
+  const Model& linear = DefaultModel();
+  const Model& harmonic = HarmonicModel();
   const Row rows[] = {
-      {100, nullptr},
-      {1000, "rises from 0.08455 to 1.464 m/s within 1 step (1 to 101 m^2)"},
-      {2500, "e.g. --set areaScale=200"},
-      {3000, "rises from 0.1757 to 0.959 m/s within 1 step (3 to 303 m^2), so equilibria there "
-             "may be missed or misplaced; no verdict. Sweep again with a smaller areaScale (e.g. "
-             "--set areaScale=300)"},
-      {1e5, "falls from 1.46 to 0.02791 m/s within 1 step (100 to 10100 m^2)"},
+      {100, linear, nullptr},
+      {300, linear, nullptr},
+      {1000, linear, "rises from 0.08455 to 1.464 m/s within 1 step (1 to 101 m^2)"},
+      {2500, linear, "(e.g. --set areaScale=200)"},
+      {3000, linear,
+       "rises from 0.1757 to 0.959 m/s within 1 step (3 to 303 m^2), so equilibria there "
+       "may be missed or misplaced; no verdict. Sweep again with a smaller areaScale (e.g. "
+       "--set areaScale=300)"},
+      {6000, linear, "rises from 0 at no area (no area, no flow) to 0.4653 m/s at 606 m^2 "
+                     "within 2 steps"},
+      {8000, linear, "to 0.3488 m/s at 808 m^2 within 2 steps"},
+      {10000, linear, "to 0.3895 m/s at 10 m^2 within 1 step, a rise no sample shows, so "
+                      "equilibria there may be missed; no verdict. Sweep again with a smaller "
+                      "areaScale (e.g. --set areaScale=100)"},
+      {10000, harmonic, "a rise no sample shows"},
+      {1e5, linear, "falls from 1.46 to 0.02791 m/s within 1 step (100 to 10100 m^2)"},
   };
   for (const Row& row : rows) {
     CaseInputs c = testing::TypicalInlet();
     c.areaScale = row.areaScale;
-    const SweepResult r = RunSweep(c);
-    const std::string reading = SweepReading(r, "m^2", "m/s");
+    const SweepResult r = RunSweep(c, row.model);
+    const Reading reading = ReadResult(c, r, row.model);
     if (row.says == nullptr) {
-      EXPECT_EQ(SamplesCaveat(r, "m^2", "m/s"), "") << row.areaScale;
-      EXPECT_EQ(reading, ReadingSentence(ReadSweep(r), "m^2"));
-      EXPECT_NE(reading.find("settles at 270 m^2 (stable)"), std::string::npos) << reading;
-    } else {
-      EXPECT_EQ(reading.rfind("the samples cannot show the curve: ", 0), 0u) << reading;
-      EXPECT_NE(reading.find(row.says), std::string::npos) << row.areaScale << ": " << reading;
-      EXPECT_EQ(reading.find("settles"), std::string::npos) << reading;
+      EXPECT_TRUE(reading.resolved) << row.areaScale;
+      EXPECT_EQ(reading.verdict, ReadingSentence(ReadSweep(r), "m^2"));
+      EXPECT_NEAR(LargestStableArea(reading), 269.96, 0.01) << row.areaScale;
+      continue;
     }
+    EXPECT_FALSE(reading.resolved);
+    EXPECT_TRUE(reading.ranges.empty());
+    EXPECT_TRUE(std::isnan(LargestStableArea(reading)));
+    EXPECT_EQ(reading.verdict.rfind("the samples cannot show the curve: ", 0), 0u)
+        << reading.verdict;
+    EXPECT_NE(reading.verdict.find(row.says), std::string::npos)
+        << row.areaScale << ": " << reading.verdict;
+    // The areaScale suggested is one whose own sweep resolves the curves.
+    ASSERT_TRUE(std::isfinite(reading.checkedScale)) << row.areaScale;
+    c.areaScale = reading.checkedScale;
+    EXPECT_TRUE(ReadResult(c, RunSweep(c, row.model), row.model).resolved) << row.areaScale;
+  }
+  // In feet the same inlet: 10000 m^2 is 107600 ft^2.
+  CaseInputs feet = testing::TypicalEnglishInlet();
+  for (double scale : {64560.0, 107600.0}) {
+    feet.areaScale = scale;
+    EXPECT_FALSE(ReadResult(feet, RunSweep(feet), DefaultModel()).resolved) << scale;
   }
 }
 
@@ -219,8 +247,8 @@ TEST(Reading, APairOfCrossingsMayHideBetweenSamples) {
   r.peakVel = {0.1, 0.3, 0.5, 0.7, 0.95, 0.65, 0.45, 0.3, 0.2};
   r.equilVel.fill(1.0);
   EXPECT_NE(SweepReading(r, "m^2", "m/s")
-                .find("the peak velocity's largest sample, 0.95 m/s at 41 m^2, is below the "
-                      "equilibrium velocity (1 m/s) by less than it changes over one step"),
+                .find("the peak velocity at 41 m^2, 0.95 m/s, is below the equilibrium "
+                      "velocity (1 m/s) by less than the gap changes over one step"),
             std::string::npos);
   // Well below it, the curve cannot reach it: the inlet closes.
   r.equilVel.fill(2.0);
@@ -231,6 +259,36 @@ TEST(Reading, APairOfCrossingsMayHideBetweenSamples) {
   r.peakVel = {0.1, 0.4, 0.7, 1.0, 1.3, 1.5};
   r.equilVel.fill(1.0);
   EXPECT_EQ(SamplesCaveat(r, "m^2", "m/s"), "");
+}
+
+TEST(Reading, APairIsLookedForWhereTheCurvesComeClosest) {
+  // relationSet 3 at manningN 0.1129: at areaScale 300 no sample is above
+  // the equilibrium velocity, and the largest (at 90.3 m^2) is far below
+  // it; the curves come closest at 270.3 m^2, 0.00016 m/s apart. A finer
+  // sweep finds the pair there, checked by a section between them that
+  // scours.
+  CaseInputs c = testing::TypicalInlet();
+  c.relationSet = 3;
+  c.manningN = 0.1129;
+  c.areaScale = 300;
+  const Reading coarse = ReadResult(c, RunSweep(c), DefaultModel());
+  EXPECT_FALSE(coarse.resolved);
+  EXPECT_NE(coarse.verdict.find("the peak velocity at 270.3 m^2, 0.7532 m/s, is below the "
+                                "equilibrium velocity (0.7534 m/s)"),
+            std::string::npos)
+      << coarse.verdict;
+  for (double scale : {30.0, 100.0}) {
+    c.areaScale = scale;
+    const Reading fine = ReadResult(c, RunSweep(c), DefaultModel());
+    ASSERT_TRUE(fine.resolved) << scale;
+    ASSERT_EQ(fine.ranges.size(), 2u) << fine.verdict;
+    EXPECT_NEAR(fine.ranges[0].to, 257.88, 0.01);
+    EXPECT_NEAR(fine.ranges[1].settlesAt, 266.78, 0.01);
+  }
+  CaseInputs at = c;
+  at.area = 262;
+  const SectionResult s = RunSection(at);
+  EXPECT_GT(*std::max_element(s.velocity.begin(), s.velocity.end()), s.equilVel);
 }
 
 }  // namespace

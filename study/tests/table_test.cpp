@@ -178,27 +178,36 @@ TEST(Table, CsvBatchAndColumnsGiveTheSameRows) {
   std::vector<std::string> f;
   std::string err;
   ASSERT_TRUE(reader.Next(f, err));
-  EXPECT_EQ(f.back(), "status");
+  // The inputs, steps, crossArea, crossVel, ampRatio, status, then the
+  // reading: crossKind, stableArea, unstableArea, reading.
+  ASSERT_GE(f.size(), 9u);
+  EXPECT_EQ(f[f.size() - 5], "status");
+  EXPECT_EQ(f.back(), "reading");
   for (std::size_t r = 0; r < rows.size(); ++r) {
     SCOPED_TRACE(r);
     ASSERT_TRUE(reader.Next(f, err));
-    const std::string& status = f.back();
+    const std::string& status = f[f.size() - 5];
+    // The same reading in both, refused rows none.
+    EXPECT_EQ(table.reading[r].verdict, f.back());
+    EXPECT_EQ(table.reading[r].crossKind, f[f.size() - 4]);
     if (status.rfind("error: ", 0) == 0) {
       EXPECT_EQ(table.status[r], SnakeCaseKeys(status));
       EXPECT_EQ(table.steps[r], 0);
+      EXPECT_EQ(f.back(), "");
       continue;
     }
+    EXPECT_FALSE(f.back().empty());
     EXPECT_EQ(table.status[r], status);
-    EXPECT_EQ(std::to_string(table.steps[r]), f[f.size() - 5]);
+    EXPECT_EQ(std::to_string(table.steps[r]), f[f.size() - 9]);
     const SweepSummary one = RunSweepSummary(*CaseOf(rows[r], names));
     EXPECT_EQ(table.steps[r], one.steps);
     if (status == StatusOk) {
-      EXPECT_EQ(std::strtod(f[f.size() - 4].c_str(), nullptr), table.crossArea[r]);
+      EXPECT_EQ(std::strtod(f[f.size() - 8].c_str(), nullptr), table.crossArea[r]);
       EXPECT_EQ(table.crossArea[r], one.crossArea);
       EXPECT_EQ(table.ampRatio[r], one.ampRatio);
     } else {
       EXPECT_TRUE(std::isnan(table.crossArea[r]));
-      EXPECT_EQ(f[f.size() - 4], "");
+      EXPECT_EQ(f[f.size() - 8], "");
     }
   }
   EXPECT_EQ(table.status[7].rfind("error: manning_n: ", 0), 0u) << table.status[7];
@@ -310,7 +319,7 @@ TEST(Table, BatchOutputReadsBackAsItself) {
   EXPECT_EQ(once.substr(0, once.find('\r')),
             "site,tideAmp,tideAmp2,areaScale,bayArea,lossEntry,lossExit,channelLength,"
             "manningN,period,perimeter,unitSystem,relationSet,note,steps,crossArea,crossVel,"
-            "ampRatio,status");
+            "ampRatio,status,crossKind,stableArea,unstableArea,reading");
   EXPECT_NE(once.find("\"inlet, no. 2\","), std::string::npos);
   EXPECT_EQ(batch(once), once);
 }

@@ -226,12 +226,18 @@ TEST(Uncertainty, ZeroWidthIsTheDeterministicAnswer) {
   const CaseInputs typical = TypicalInlet();
   const UncertaintyResult r = RunUncertainty(
       typical, Inputs({"manningN=lognormal:0.03,0", "lossExit=uniform:1,1", "frictionScale=normal:1,0"}), o);
+  // Each sample read as the sweep is read: its stable area is the refined
+  // one, not the library's interpolated crossing.
   const SweepResult s = RunSweep(typical);
+  const Equilibrium& stable = s.equilibria.back();
+  ASSERT_TRUE(stable.refined);
   EXPECT_EQ(r.probabilityStable, 1.0);
   EXPECT_EQ(r.refused, 0u);
-  for (double v : r.stableArea.values) EXPECT_EQ(v, s.crossArea);
-  for (double v : r.stableVelocity.values) EXPECT_EQ(v, s.crossVel);
-  EXPECT_EQ(r.deterministicArea, s.crossArea);
+  EXPECT_EQ(r.unresolved, 0u);
+  for (double v : r.stableArea.values) EXPECT_EQ(v, stable.refinedArea);
+  for (double v : r.stableVelocity.values) EXPECT_EQ(v, stable.refinedVelocity);
+  EXPECT_EQ(r.deterministicArea, stable.refinedArea);
+  EXPECT_TRUE(r.deterministicResolved);
 
   // An inlet whose last crossing is unstable has no stable area.
   CaseInputs unstable = typical;
@@ -356,11 +362,14 @@ TEST(Uncertainty, SobolOfTheInletAndRefusedSamples) {
   EXPECT_NEAR(static_cast<double>(n.refused), below, 1.0);
   // Roughness under 0.03 leaves the typical inlet a stable area (its
   // equilibria move, but the peak still rises above and falls below the
-  // equilibrium velocity): every valid sample is stable, and the last
-  // crossing with it.
+  // equilibrium velocity): every resolved sample is stable, and the last
+  // crossing with it. Below about 0.004 the peak rises within two steps of
+  // areaScale 100 (from 0.27 to 3.1 m/s at 0.002): those samples, as their
+  // sweeps, give no verdict and are counted apart.
   EXPECT_EQ(n.probabilityStable, 1.0);
   EXPECT_EQ(n.probabilityLastCrossingStable, 1.0);
-  EXPECT_EQ(n.stableSamples, n.samples - n.refused);
+  EXPECT_GT(n.unresolved, 0u);
+  EXPECT_EQ(n.stableSamples + n.unresolved, n.samples - n.refused);
 }
 
 TEST(Uncertainty, RefusesBadRequests) {

@@ -110,7 +110,9 @@ ordered_json UncertaintyJson(const CaseInputs& inputs,
   ordered_json dists = ordered_json::object();
   for (const UncertainInput& u : uncertain) dists[u.Name()] = u.distribution.Text();
   j["distributions"] = dists;
+  j["criterion"] = CriterionName(o.criterion);
   j["refused"] = r.refused;
+  j["unresolved"] = r.unresolved;
   j["probabilityStable"] = JsonNumber(r.probabilityStable);
   j["stableSamples"] = r.stableSamples;
   j["probabilityLastCrossingStable"] = JsonNumber(r.probabilityLastCrossingStable);
@@ -118,7 +120,9 @@ ordered_json UncertaintyJson(const CaseInputs& inputs,
   j["unconverged"] = r.unconverged;
   j["stableArea"] = Quantiles(r.stableArea);
   j["stableVelocity"] = Quantiles(r.stableVelocity);
-  j["deterministic"] = {{"stable", r.deterministicStable},
+  j["deterministic"] = {{"resolved", r.deterministicResolved},
+                        {"reading", r.deterministicVerdict},
+                        {"stable", r.deterministicStable},
                         {"area", r.deterministicStable ? JsonNumber(r.deterministicArea) : nullptr},
                         {"velocity",
                          r.deterministicStable ? JsonNumber(r.deterministicVelocity) : nullptr}};

@@ -9,6 +9,7 @@
 #include "study/case/case_error.h"
 #include "study/case/number_format.h"
 #include "study/runs/parallel.h"
+#include "study/runs/reading.h"
 #include "study/runs/run.h"
 
 namespace zef::study {
@@ -19,6 +20,7 @@ constexpr const char* FrictionScaleName = "frictionScale";
 
 struct Outcome {
   bool valid = false;
+  bool resolved = false;     // the sweep's samples carry a verdict
   bool stable = false;       // at least one stable equilibrium
   bool lastStable = false;   // the library's crossing is stable
   bool converged = true;
@@ -32,7 +34,7 @@ struct Outcome {
 
 // The sweep of the case with the inputs at `x`, and its stable crossing.
 Outcome Evaluate(const CaseInputs& base, const std::vector<UncertainInput>& uncertain,
-                 const double* x, const Model& model) {
+                 const double* x, const Model& model, Criterion criterion) {
   CaseInputs c = base;
   for (std::size_t i = 0; i < uncertain.size(); ++i)
     if (uncertain[i].key) SetValue(c, *uncertain[i].key, x[i]);
@@ -46,13 +48,15 @@ Outcome Evaluate(const CaseInputs& base, const std::vector<UncertainInput>& unce
     if (!uncertain[i].key && !(std::isfinite(x[i]) && x[i] > 0.0)) return out;
   if (!CheckCase(c, Mode::Sweep).empty()) return out;
   out.valid = true;
-  const SweepResult r = RunSweep(c, model, Criterion::Flood, Refine::No);
-  const StableArea s = StableAreaOf(r);
+  const SweepResult r = RunSweep(c, model, criterion);
+  const StableArea s = StableAreaOf(c, r, model);
+  out.converged = Converged(r);
+  out.resolved = s.resolved;
+  if (!s.resolved) return out;
   out.stable = s.stable;
   out.lastStable = s.lastStable;
   out.area = s.area;
   out.velocity = s.velocity;
-  out.converged = Converged(r);
   return out;
 }
 
@@ -83,6 +87,12 @@ void CheckInputs(const CaseInputs& base, const std::vector<UncertainInput>& unce
     for (std::size_t j = 0; j < i; ++j)
       if (uncertain[i].Name() == uncertain[j].Name())
         throw UncertaintyError(uncertain[i].Name() + ": given twice");
+  // The case's own rules, as for --set: a key its sea tide does not read.
+  const auto named = [](Key key) { return std::string(KeyName(key)); };
+  for (const UncertainInput& u : uncertain)
+    if (u.key)
+      if (const std::string why = SeaKeyConflict(*u.key, SeaForcingOf(base), named); !why.empty())
+        throw UncertaintyError(u.Name() + ": " + why);
   for (const UncertainInput& u : uncertain)
     if ((u.key == Key::PrismCoef || u.key == Key::PrismExp) && !IsCustomRelation(base.relationSet))
       throw UncertaintyError(u.Name() + ": read only with a custom relation, and the case's "
@@ -97,18 +107,21 @@ void CheckInputs(const CaseInputs& base, const std::vector<UncertainInput>& unce
 
 }  // namespace
 
-StableArea StableAreaOf(const SweepResult& r) {
+StableArea StableAreaOf(const CaseInputs& inputs, const SweepResult& r, const Model& model,
+                        const ReadingOptions& options) {
   StableArea s;
+  const Reading reading = ReadResult(inputs, r, model, options);
+  s.resolved = reading.resolved;
+  s.verdict = reading.verdict;
+  if (!s.resolved) return s;
   const Equilibrium* last = nullptr;
   for (const Equilibrium& e : r.equilibria)
     if (e.kind == EquilibriumKind::Stable && std::isfinite(BestArea(e))) last = &e;
   if (last == nullptr) return s;
   s.stable = true;
   s.lastStable = r.crossingFound && !r.equilibria.empty() && last == &r.equilibria.back();
-  // The library's crossing where it is the stable one, bit for bit as the
-  // library gives it; else the study's own (refined where it could be).
-  s.area = s.lastStable ? r.crossArea : BestArea(*last);
-  s.velocity = s.lastStable ? r.crossVel : BestVelocity(*last);
+  s.area = BestArea(*last);
+  s.velocity = BestVelocity(*last);
   return s;
 }
 
@@ -160,6 +173,7 @@ SampleBlock ComputeSamples(const CaseInputs& inputs, const std::vector<Uncertain
   block.inputs = D;
   block.values.assign(count * D, 0.0);
   block.valid.assign(count, 0);
+  block.resolved.assign(count, 0);
   block.stable.assign(count, 0);
   block.lastStable.assign(count, 0);
   block.converged.assign(count, 1);
@@ -175,8 +189,9 @@ SampleBlock ComputeSamples(const CaseInputs& inputs, const std::vector<Uncertain
     double* a = &block.values[i * D];
     for (unsigned d = 0; d < D; ++d)
       a[d] = uncertain[d].distribution.Quantile(design.Uniform(j, d));
-    const Outcome out = Evaluate(base, uncertain, a, model);
+    const Outcome out = Evaluate(base, uncertain, a, model, o.criterion);
     block.valid[i] = out.valid ? 1 : 0;
+    block.resolved[i] = out.resolved ? 1 : 0;
     block.stable[i] = out.stable ? 1 : 0;
     block.lastStable[i] = out.lastStable ? 1 : 0;
     block.converged[i] = out.converged ? 1 : 0;
@@ -187,11 +202,11 @@ SampleBlock ComputeSamples(const CaseInputs& inputs, const std::vector<Uncertain
     std::vector<double> b(D), ab(D);
     for (unsigned d = 0; d < D; ++d)
       b[d] = uncertain[d].distribution.Quantile(design.Uniform(j, static_cast<unsigned>(D) + d));
-    block.fB[i] = Evaluate(base, uncertain, b.data(), model).Output();
+    block.fB[i] = Evaluate(base, uncertain, b.data(), model, o.criterion).Output();
     for (std::size_t k = 0; k < D; ++k) {
       std::copy(a, a + D, ab.begin());
       ab[k] = b[k];
-      block.fAB[i * D + k] = Evaluate(base, uncertain, ab.data(), model).Output();
+      block.fAB[i * D + k] = Evaluate(base, uncertain, ab.data(), model, o.criterion).Output();
     }
   });
   return block;
@@ -212,7 +227,12 @@ UncertaintyAccumulator::UncertaintyAccumulator(const CaseInputs& inputs,
     throw UncertaintyError(refused);
   CheckModelTakes(base, uncertain, model);
   result_.samples = o.samples;
-  const StableArea s = StableAreaOf(RunSweep(base, model, Criterion::Flood, Refine::No));
+  // The case itself read as `zefcalc sweep` reads it, with a smaller
+  // areaScale that resolves its curves where it needs one.
+  const StableArea s =
+      StableAreaOf(base, RunSweep(base, model, o.criterion), model, {true, false});
+  result_.deterministicResolved = s.resolved;
+  result_.deterministicVerdict = s.verdict;
   result_.deterministicStable = s.stable;
   result_.deterministicArea = s.area;
   result_.deterministicVelocity = s.velocity;
@@ -224,6 +244,7 @@ UncertaintyAccumulator::UncertaintyAccumulator(const CaseInputs& inputs,
 void UncertaintyAccumulator::Add(const SampleBlock& b) {
   if (b.start != next_ || b.inputs != inputs_ || b.count > options_.samples - next_ ||
       b.valid.size() != b.count || b.values.size() != b.count * b.inputs ||
+      b.resolved.size() != b.count ||
       b.stable.size() != b.count || b.lastStable.size() != b.count ||
       b.converged.size() != b.count ||
       (options_.sobol && b.fAB.size() != b.count * b.inputs))
@@ -232,6 +253,7 @@ void UncertaintyAccumulator::Add(const SampleBlock& b) {
                            std::to_string(next_) + " of this study");
   for (std::size_t i = 0; i < b.count; ++i) {
     if (!b.valid[i]) ++result_.refused;
+    if (b.valid[i] && !b.resolved[i]) ++result_.unresolved;
     if (b.valid[i] && !b.converged[i]) ++result_.unconverged;
     if (b.lastStable[i]) ++result_.lastCrossingStableSamples;
     if (b.stable[i]) {
@@ -250,7 +272,7 @@ UncertaintyResult UncertaintyAccumulator::Result() const {
     throw UncertaintyError("the study has " + std::to_string(next_) + " of its " +
                            std::to_string(options_.samples) + " samples");
   UncertaintyResult r = result_;
-  const std::uint64_t valid = r.samples - r.refused;
+  const std::uint64_t valid = r.samples - r.refused - r.unresolved;
   const auto share = [valid](std::uint64_t n) {
     return valid > 0 ? static_cast<double>(n) / static_cast<double>(valid)
                      : std::numeric_limits<double>::quiet_NaN();
@@ -287,6 +309,7 @@ UncertaintyResult RunUncertainty(const CaseInputs& inputs,
         s.values.assign(block.values.begin() + static_cast<std::ptrdiff_t>(i * D),
                         block.values.begin() + static_cast<std::ptrdiff_t>((i + 1) * D));
         s.valid = block.valid[i] != 0;
+        s.resolved = block.resolved[i] != 0;
         s.stable = block.stable[i] != 0;
         s.lastStable = block.lastStable[i] != 0;
         s.converged = block.converged[i] != 0;

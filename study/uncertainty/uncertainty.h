@@ -1,26 +1,33 @@
 // How sure the stability verdict is: the inputs of a sweep case as
 // distributions (distributions.h), sampled (sampling.h), each sample swept.
 //
-// A sample is stable when its sweep has at least one stable equilibrium,
-// where the peak velocity falls through the equilibrium velocity as the
-// area grows (equilibria.h): an inlet opened near it settles there. Its
-// stable area is the largest such equilibrium: the library's crossing (the
-// last crossing of the curves) when that is stable, else the study's own
-// equilibrium below it. A sample without any (the curves do not cross, or
-// cross only unstably) has no stable area: the inlet closes or grows past
-// the sweep. Whether the library's crossing itself is stable is counted
-// apart (probabilityLastCrossingStable): an inlet can settle at a stable
+// Each sample's sweep is read by the one reader of a sweep (ReadResult,
+// study/runs/reading.h), as `zefcalc sweep` reads it, by the study's
+// criterion (the flood peak unless another is asked for). A sample whose
+// samples of the curves cannot carry a verdict (Reading::resolved false:
+// too coarse an areaScale for its inputs) is unresolved: counted apart and
+// left out of the probability and the quantiles, as it neither is nor is
+// not stable. A resolved sample is stable when its reading has a stable
+// equilibrium, where the peak velocity falls through the equilibrium
+// velocity as the area grows (equilibria.h): an inlet opened near it
+// settles there. Its stable area is the largest such equilibrium, refined
+// on the model's own curves (refined_equilibria.h). A sample without any
+// (the curves do not cross, or cross only unstably) has no stable area:
+// the inlet closes or grows past the sweep. Whether the last crossing (the
+// library's, for the flood criterion) is stable is counted apart
+// (probabilityLastCrossingStable): an inlet can settle at a stable
 // equilibrium below an unstable last crossing.
 //
 // RunUncertainty reports the share of samples with a stable area (of those
-// whose inputs are in range: a sample outside an input's allowed range, a
-// negative roughness drawn from a normal say, is counted and left out), the
-// 5, 25, 50, 75 and 95 % quantiles of the stable area and velocity over the
-// stable samples (quantile_sketch.h: to 1.1e-5 relative, exact for points),
-// and with `sobol` the first-order and total Sobol indices of the stable
-// area per input (sobol.h) over the rows where every evaluation is stable,
-// with bootstrap intervals. The probability's own sampling error is about
-// sqrt(p (1 - p) / n) (less for a Latin hypercube).
+// whose inputs are in range and whose curves are resolved: a sample outside
+// an input's allowed range, a negative roughness drawn from a normal say,
+// is counted and left out), the 5, 25, 50, 75 and 95 % quantiles of the
+// stable area and velocity over the stable samples (quantile_sketch.h: to
+// 1.1e-5 relative, exact for points), and with `sobol` the first-order and
+// total Sobol indices of the stable area per input (sobol.h) over the rows
+// where every evaluation is stable, with bootstrap intervals. The
+// probability's own sampling error is about sqrt(p (1 - p) / n) (less for a
+// Latin hypercube).
 //
 // Samples are computed in chunks on the study's thread pool and reduced in
 // index order; every draw depends on (seed, index, dimension) only. So the
@@ -42,6 +49,7 @@
 #include "study/uncertainty/distributions.h"
 #include "study/models/model.h"
 #include "study/models/model_registry.h"
+#include "study/runs/reading.h"
 #include "study/uncertainty/quantile_sketch.h"
 #include "study/uncertainty/sampling.h"
 #include "study/uncertainty/sobol.h"
@@ -72,6 +80,8 @@ struct UncertaintyOptions {
   bool sobol = false;           // N (inputs + 2) sweeps for N samples
   unsigned bootstrap = 200;     // replicates of the Sobol intervals
   double confidence = 0.95;     // of the Sobol intervals
+  // The peak the equilibria are of, as the sweep command's --criterion.
+  Criterion criterion = Criterion::Flood;
   unsigned threads = 0;         // 0 = every core
   std::size_t chunk = 4096;     // samples computed at once
   // After each chunk: samples done.
@@ -83,6 +93,7 @@ struct SampleRecord {
   std::uint64_t index = 0;
   std::vector<double> values;  // per input, in the order given
   bool valid = false;          // inputs in range
+  bool resolved = false;       // its sweep's samples carry a verdict
   bool stable = false;         // at least one stable equilibrium
   bool lastStable = false;     // the library's crossing is stable
   bool converged = true;       // the model's sweep converged at every step
@@ -98,17 +109,23 @@ struct QuantileSet {
 struct UncertaintyResult {
   std::uint64_t samples = 0;
   std::uint64_t refused = 0;        // inputs out of range
+  // In range, but the samples of their sweep cannot carry a verdict.
+  std::uint64_t unresolved = 0;
   std::uint64_t stableSamples = 0;  // with at least one stable equilibrium
-  double probabilityStable = 0.0;   // stable / (samples - refused)
+  // stable / (samples - refused - unresolved)
+  double probabilityStable = 0.0;
   std::uint64_t lastCrossingStableSamples = 0;  // the library's crossing stable
-  double probabilityLastCrossingStable = 0.0;   // those / (samples - refused)
+  double probabilityLastCrossingStable = 0.0;   // those / the same
   // Samples in range whose sweep did not converge at every step (the
   // nonlinear model): their figures are less accurate than stated.
   std::uint64_t unconverged = 0;
   QuantileSet stableArea;
   QuantileSet stableVelocity;
   QuantileSketch areas;             // every stable area, for a histogram
-  // The case itself, every input at its own value.
+  // The case itself, every input at its own value: its reading's verdict
+  // (the caveat when unresolved) and stable area.
+  bool deterministicResolved = false;
+  std::string deterministicVerdict;
   bool deterministicStable = false;
   double deterministicArea = 0.0;
   double deterministicVelocity = 0.0;
@@ -125,6 +142,7 @@ struct SampleBlock {
   std::size_t inputs = 0;
   std::vector<double> values;            // count x inputs, row by row
   std::vector<unsigned char> valid;      // inputs in range
+  std::vector<unsigned char> resolved;   // the sweep's samples carry a verdict
   std::vector<unsigned char> stable;     // at least one stable equilibrium
   std::vector<unsigned char> lastStable; // the library's crossing stable
   std::vector<unsigned char> converged;
@@ -133,14 +151,20 @@ struct SampleBlock {
                                          // and A_B^i (count x inputs)
 };
 
-// The stable area of one sweep, as the study counts it (above).
+// The stable area of one sweep of `inputs` by `model`, as the study
+// counts it (above): its reading, then its largest stable equilibrium.
 struct StableArea {
+  bool resolved = false;    // the samples carry a verdict; else nothing below is set
+  std::string verdict;      // the reading's (Reading::verdict)
   bool stable = false;      // at least one stable equilibrium
   bool lastStable = false;  // the last crossing (the library's) is stable
-  double area = 0.0;        // the largest stable equilibrium's; 0 without
+  double area = 0.0;        // the largest stable equilibrium's, refined; 0 without
   double velocity = 0.0;
 };
-StableArea StableAreaOf(const SweepResult& result);
+// `options` as ReadResult takes them; by default a sample is only read (no
+// areaScale looked for, no second criterion).
+StableArea StableAreaOf(const CaseInputs& inputs, const SweepResult& result, const Model& model,
+                        const ReadingOptions& options = {false, false});
 
 // ComputeSamples - the block's samples of the study (CheckUncertainty first).
 SampleBlock ComputeSamples(const CaseInputs& inputs, const std::vector<UncertainInput>& uncertain,

@@ -640,7 +640,11 @@ class Output(TempDir):
         self.assertIn("zefcalc: warning: --set perimeter=30: perimeter: 30 m is below the least "
                       "wetted perimeter that can hold an area of 300 m^2 (43.42 m, a "
                       "half-circle's: sqrt(2 pi area))", r.stderr)
-        self.assertEqual(run("section", section).stderr, "")
+        # The library's fixed overtide phase decides which peak is the
+        # larger; without an overtide there is nothing to say.
+        self.assertIn("that phase decides the section's flood and ebb peaks",
+                      run("section", section).stderr)
+        self.assertEqual(run("section", section, "--set", "tideAmp2=0").stderr, "")
         r = run("sweep", example("typical_si_inlet.toml"), "--set", "perimeter=20")
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertIn("perimeter: 20 m can hold at most 63.66 m^2", r.stderr)

@@ -101,6 +101,16 @@ class Evolve(unittest.TestCase):
         self.assertEqual(r.returncode, 2)
         self.assertIn("dredgeToArea: must be above closedArea", r.stderr)
 
+    def test_no_evolution_on_a_sweep_that_cannot_show_the_curves(self):
+        # Two samples, 10 and 1010 m^2, both below the equilibrium velocity:
+        # the stable 270 m^2 between them is not seen, so nothing settles.
+        r = run("evolve", example("evolving_inlet.toml"), "--set", "areaScale=10000")
+        self.assertEqual(r.returncode, 2, r.stderr)
+        self.assertEqual(r.stdout, "")
+        self.assertIn("the sweep of the case cannot carry an evolution: the samples cannot show "
+                      "the curve", r.stderr)
+        self.assertIn("(e.g. --set areaScale=100)", r.stderr)
+
 
 if __name__ == "__main__":
     p = argparse.ArgumentParser()

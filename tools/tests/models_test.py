@@ -168,6 +168,29 @@ class Models(TempDir):
                 self.assertEqual(r.stdout, "")
                 self.assertIn(f": {key}: needs the nonlinear model", r.stderr)
                 self.assertIn("--model nonlinear", r.stderr)
+        # --dist obeys the case's rules as --set does: a tide amplitude is
+        # not read with a record or tables, a duration only with tables.
+        inlet = example("typical_si_inlet.toml")
+        with open(inlet) as f:
+            sweep_text = "".join(line for line in f if not line.startswith("tideAmp"))
+        sweeps = {"record": self.write("record_sweep.toml",
+                                       sweep_text + 'seaLevelFile = "data/tide.csv"\n'),
+                  "tables": self.write("tables_sweep.toml", sweep_text +
+                                       "[[constituent]]\namplitude = 0.5\nperiod = 44712\n"),
+                  "plain": inlet}
+        for which, key, value in [("record", "tideAmp", "0.5"), ("tables", "tideAmp2", "0.05"),
+                                  ("plain", "duration", "100000"),
+                                  ("record", "duration", "100000")]:
+            with self.subTest(which=which, key=key):
+                common = [sweeps[which], "--model", "nonlinear"]
+                by_set = run("sweep", *common, "--set", f"{key}={value}")
+                self.assertEqual(by_set.returncode, 2, by_set.stderr)
+                by_dist = run("uncertainty", *common, "-n", "2", "--dist",
+                              f"{key}=uniform:{value},{float(value) * 1.1}")
+                self.assertEqual(by_dist.returncode, 2, by_dist.stderr)
+                self.assertEqual(by_dist.stdout, "")
+                said = by_set.stderr.split(f"{key}: ", 1)[1].split("\n")[0]
+                self.assertIn(f"{key}: {said}", by_dist.stderr)
         # The record read beside its case file, from any working directory.
         r = run("section", record, "--model", "nonlinear", "--format", "json")
         self.assertEqual(r.returncode, 0, r.stderr)

@@ -9,6 +9,7 @@ Standard library only. The full-file-system cases mount a small tmpfs and
 are skipped (with the reason) where the test may not mount one.
 """
 import argparse
+import json
 import os
 import signal
 import stat
@@ -129,6 +130,48 @@ class WhatIsThere(Dir):
         self.assertEqual(r.returncode, 1)
         self.assertIn("cannot create a temporary file in " + ro, r.stderr)
         self.assertIn("replaced as a whole", r.stderr)
+
+
+class AllOrNone(Dir):
+    """A run writes all of its outputs or none: a plot that cannot be drawn
+    after the -o file was written leaves the earlier -o file as it was."""
+
+    def test_a_failed_plot_takes_the_other_outputs_with_it(self):
+        missing = os.path.join(self.dir, "no", "such", "dir", "p.png")
+        ex = lambda name: os.path.join(EXAMPLES, name)
+        cases = [
+            (sweep_args("--format", "json", "-o", self.path("out"), "--plot", missing), []),
+            (["section", ex("typical_si_section.toml"), "-o", self.path("out"), "--plot",
+              missing], []),
+            (["uncertainty", ex("typical_si_inlet.toml"), "--dist",
+              "manningN=uniform:0.02,0.04", "-n", "4", "-o", self.path("out"),
+              "--samples-out", self.path("samples.csv"), "--plot", missing],
+             ["samples.csv"]),
+            (["evolve", ex("evolving_inlet.toml"), "-o", self.path("out"), "--plot", missing],
+             []),
+            (["fit-relation", ex("inlet_survey.csv"), "-o", self.path("out"), "--plot",
+              missing], []),
+        ]
+        for args, others in cases:
+            with self.subTest(args[0]):
+                with open(self.path("out"), "w") as f:
+                    f.write("earlier\n")
+                r = run(*args)
+                self.assertEqual(r.returncode, 1, r.stderr)
+                self.assertIn("none of its output files was written", r.stderr)
+                self.assertNotIn("wrote", r.stderr)
+                with open(self.path("out")) as f:
+                    self.assertEqual(f.read(), "earlier\n")
+                for name in others:
+                    self.assertFalse(os.path.exists(self.path(name)), name)
+                self.assertEqual(self.leftovers(), [])
+        # The same runs with a plot that can be drawn write everything.
+        r = run(*sweep_args("--format", "json", "-o", self.path("out"), "--plot",
+                            self.path("p.png")))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("wrote " + self.path("p.png"), r.stderr)
+        with open(self.path("out")) as f:
+            self.assertEqual(json.load(f)["command"], "sweep")
 
 
 class Interrupted(Dir):

@@ -243,9 +243,12 @@ class Uncertainty(TempDir):
         sweep = self.json("sweep", example("typical_si_inlet.toml"))
         d = self.json("uncertainty", example("typical_si_inlet.toml"), "--dist",
                       "manningN=uniform:0.03,0.03", "-n", "50")
+        # Read as the sweep is read: the refined stable area.
+        refined = sweep["equilibria"][-1]["refinedArea"]
         self.assertEqual(d["probabilityStable"], 1.0)
-        self.assertEqual(set(d["stableArea"].values()), {sweep["crossArea"]})
-        self.assertEqual(d["deterministic"]["area"], sweep["crossArea"])
+        self.assertEqual(d["unresolved"], 0)
+        self.assertEqual(set(d["stableArea"].values()), {refined})
+        self.assertEqual(d["deterministic"]["area"], refined)
         self.assertEqual(list(d["stableArea"]), ["q05", "q25", "q50", "q75", "q95"])
 
     def test_a_stable_equilibrium_below_an_unstable_last_crossing_counts(self):
@@ -266,6 +269,42 @@ class Uncertainty(TempDir):
         self.assertIn("Probability of a stable equilibrium      1  (20 of 20 samples)", r.stdout)
         self.assertIn("Probability the last crossing is stable  0  (0 of 20 samples)", r.stdout)
 
+    def test_samples_are_read_as_the_sweep_reads_them(self):
+        # At areaScale 3000 and 1e5 the sweep of the typical inlet gives no
+        # verdict; once the study reported "no stable area" at 3000 and a
+        # median stable area of 2821 m^2 at 1e5 (the true one is 270).
+        case = example("typical_si_inlet.toml")
+        for scale in ("3000", "1e5"):
+            d = self.json("uncertainty", case, "--set", f"areaScale={scale}", "--dist",
+                          "manningN=lognormal:0.03,0.1", "-n", "50")
+            self.assertEqual(d["unresolved"], 50, scale)
+            self.assertEqual(d["stableSamples"], 0, scale)
+            self.assertIsNone(d["probabilityStable"], scale)
+            self.assertIsNone(d["stableArea"]["q50"], scale)
+            self.assertFalse(d["deterministic"]["resolved"], scale)
+            self.assertIn("no verdict", d["deterministic"]["reading"])
+            r = run("uncertainty", case, "--set", f"areaScale={scale}", "--dist",
+                    "manningN=lognormal:0.03,0.1", "-n", "50")
+            self.assertIn("50 whose sweep's samples cannot show the curves left out", r.stdout)
+            self.assertIn("The case itself: the samples cannot show the curve", r.stdout)
+            self.assertNotIn("no stable area", r.stdout)
+
+    def test_criterion(self):
+        # By the larger peak, the linear model's overtide phase decides the
+        # stable area (398.9 m^2, against 270 by the flood peak): warned.
+        case = example("typical_si_inlet.toml")
+        sweep = self.json("sweep", case, "--criterion", "max")
+        r = run("uncertainty", case, "--criterion", "max", "--dist",
+                "manningN=uniform:0.03,0.03", "-n", "10", "--format", "json")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        d = json.loads(r.stdout)
+        self.assertEqual(d["criterion"], "max")
+        stable = [e for e in sweep["equilibria"] if e["kind"] == "stable"][-1]
+        self.assertEqual(d["deterministic"]["area"], stable.get("refinedArea", stable["area"]))
+        self.assertIn("fixed 184 degrees", r.stderr)
+        self.expect_bad(["uncertainty", case, "--criterion", "mean", "--dist",
+                         "manningN=uniform:0.03,0.03"], "criterion")
+
     def test_same_bits_for_threads_and_chunks_and_every_sample(self):
         outs = []
         for extra in (["--threads", "1"], ["--threads", "4", "--chunk", "7"]):
@@ -283,7 +322,7 @@ class Uncertainty(TempDir):
                          ["first", "total", "firstInterval", "totalInterval"])
         rows = outs[0][1].splitlines()
         self.assertEqual(rows[0], "index,manningN,lossExit,valid,stable,stableArea,stableVelocity,"
-                                  "lastCrossingStable,converged")
+                                  "lastCrossingStable,converged,resolved")
         self.assertEqual(len(rows), 121)
 
     def test_plots_and_refusals(self):
@@ -329,14 +368,24 @@ class Conventions(TempDir):
              inlet, 1, 0),
             (["sweep", inlet, "--criterion", "ebb", "--model", "harmonic"], inlet, 0, 0),
             (["sweep", no_overtide, "--criterion", "ebb"], no_overtide, 0, 0),
-            (["section", section], section, 0, 0),
-            (["section", feet], feet, 0, 1),
+            # The phase decides the section's flood and ebb peaks.
+            (["section", section], section, 1, 0),
+            (["section", feet], feet, 1, 1),
             (["section", feet, "--model", "harmonic"], feet, 0, 0),
             (["sweep", feet], feet, 0, 0),
             (["calibrate", section, "--fit", "manningN", "--target", "ampRatio=0.9"],
              section, 0, 0),
             (["calibrate", section, "--fit", "manningN", "--target", "lagHighWater=40"],
              section, 1, 0),
+            # peakVel, the largest sample, is the flood peak.
+            (["calibrate", section, "--fit", "manningN", "--target", "peakVel=0.9"],
+             section, 1, 0),
+            (["evolve", example("evolving_inlet.toml"), "--criterion", "ebb"],
+             example("evolving_inlet.toml"), 1, 0),
+            # By the flood peak the reading's note names the phase.
+            (["evolve", example("evolving_inlet.toml")], example("evolving_inlet.toml"), 1, 0),
+            (["uncertainty", inlet, "--criterion", "ebb", "--dist",
+              "manningN=uniform:0.03,0.03", "-n", "4"], inlet, 1, 0),
             (["calibrate", section, "--fit", "manningN", "--target", "lagHighWater=12",
               "--model", "nonlinear"], section, 0, 0),
         ]
@@ -347,9 +396,26 @@ class Conventions(TempDir):
                 self.assertEqual(r.stderr.count(self.OVERTIDE.format(case)), overtide, r.stderr)
                 self.assertEqual(r.stderr.count(self.FEET), in_feet, r.stderr)
                 if overtide:
-                    self.assertIn("compare --model harmonic (the same linearisation, the "
-                                  "overtide at its own phase) and --model nonlinear", r.stderr)
+                    # A warning names both models; a reading's note lists them.
+                    self.assertTrue(
+                        "compare --model harmonic (the same linearisation, the overtide at its "
+                        "own phase) and --model nonlinear" in r.stderr or
+                        "compare --model harmonic,nonlinear" in r.stderr, r.stderr)
 
+
+    def test_a_batch_by_the_ebb_or_larger_peak_says_so_for_its_rows(self):
+        rows = self.write("rows.csv", "tideAmp,tideAmp2,bayArea,lossEntry,lossExit,channelLength,"
+                          "manningN,period,perimeter,unitSystem,relationSet,areaScale\n"
+                          "0.5,0.05,5e6,0.1,1,500,0.03,44712,120,1,0,100\n"
+                          "0.5,0,5e6,0.1,1,500,0.03,44712,120,1,0,100\n")
+        said = "1 row run by the library's linear model with an overtide (tideAmp2)"
+        for criterion, count in (("flood", 0), ("ebb", 1), ("max", 1)):
+            with self.subTest(criterion):
+                r = run("batch", rows, "--criterion", criterion)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(r.stderr.count(said), count, r.stderr)
+        r = run("batch", rows, "--criterion", "max", "--model", "harmonic")
+        self.assertNotIn("overtide", r.stderr)
 
 def main():
     global ZEFCALC, EXAMPLES

@@ -56,7 +56,24 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
   zef::cli::InstallInterruptCleanup();
   try {
-    return Run(argc, argv);
+    // A run writes all of its output files or none: a failed one (exit 1)
+    // leaves every earlier file as it was. Rows of a batch with bad input
+    // (exit 2) are reported in its output, which is written.
+    RunOutputs outputs;
+    const int rc = Run(argc, argv);
+    if (rc == ExitFailure) {
+      std::string paths;
+      for (const std::string& p : outputs.Paths()) paths += (paths.empty() ? "" : ", ") + p;
+      if (!paths.empty()) Complain("the run failed, so none of its output files was written (" + paths + ")");
+      return rc;
+    }
+    try {
+      outputs.Commit();
+    } catch (const OutputFileError& e) {
+      Complain(e.what());
+      return ExitFailure;
+    }
+    return rc;
   } catch (...) {
     std::fputs("zefcalc: internal error\n", stderr);
     return ExitFailure;

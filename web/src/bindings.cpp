@@ -19,7 +19,8 @@
 //                                    (flood, ebb, max) and, for a sweep,
 //                                    "start": the text of an area whose fate
 //                                    the answer tells, with the reading of
-//                                    the diagram
+//                                    the diagram (study::ReadResult: its
+//                                    verdict, "resolved" and its "notes")
 //   zef_number(text)                 a text read as a number as the checks
 //                                    read it ({"value": null} when it is not
 //                                    one: "0x10" is not)
@@ -231,18 +232,28 @@ std::string Run(int mode, const char* inputsText, int format, const char* option
     return Dump(Failure(std::vector<std::string>{why}));
   if (csv) return Dump({{"ok", true}, {"csv", study::SweepCsv(r)}});
   if (const auto w = study::SweepPerimeter(*inputs, r)) warnings.push_back(w->Text());
-  const std::vector<study::AreaRange> ranges = study::ReadSweep(r);
+  // The reading every front end shows (no ranges when the samples cannot
+  // carry a verdict), and what decided it; the sweep's JSON carries it too,
+  // as the tool's does.
+  const study::Reading read = study::ReadResult(*inputs, r, *o.model);
+  ordered_json result = study::SweepJson(*inputs, r);
+  result["reading"] = study::ReadingJson(read);
+  const std::vector<study::AreaRange>& ranges = read.ranges;
   const std::string unit = study::AreaUnit(inputs->unitSystem);
-  const std::string reading = study::ReadingSentence(ranges, unit);
+  const std::string& reading = read.verdict;
+  std::vector<std::string> notes = read.notes;
+  if (!read.river.empty()) notes.insert(notes.begin(), read.river);
   // The start area as the checks read a number: refused text has no fate.
   const std::optional<double> start = study::NumberOfText(o.start);
   const std::string fate = start ? study::StartSentence(ranges, *start, unit) : std::string();
   return Dump({{"ok", true},
                {"reading", reading.empty() ? ordered_json(nullptr) : ordered_json(reading)},
+               {"resolved", read.resolved},
+               {"notes", Strings(notes)},
                {"fate", fate.empty() ? ordered_json(nullptr) : ordered_json(fate)},
                {"start", start ? ordered_json(*start) : ordered_json(nullptr)},
                {"warnings", Strings(warnings)},
-               {"result", study::SweepJson(*inputs, r)}});
+               {"result", result}});
 }
 
 std::string Number(const char* text) {

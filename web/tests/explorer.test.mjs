@@ -337,7 +337,11 @@ describe('the explorer page', () => {
     assert.deepEqual((await thrown(frictionless)).texts, why);
     const section = sectionOf(frictionless, 300);
     const sectionPath = writeCase(section);
-    const sectionWhy = nativeRefusal('section', sectionPath).messages.map((m) => m.replace(`${sectionPath}: `, ''));
+    // The refusal as the tool gives it (its warnings of the library's
+    // conventions are not refusals).
+    const sectionWhy = nativeRefusal('section', sectionPath).messages
+      .filter((m) => !m.startsWith('warning: '))
+      .map((m) => m.replace(`${sectionPath}: `, ''));
     assert.deepEqual(await page.evaluate((c) => {
       try {
         window.zefcalc.section(c);

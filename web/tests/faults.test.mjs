@@ -259,7 +259,10 @@ describe('the explorer\'s faults, mended', () => {
     await loadFile(page, 'big.toml', section.replace(/^area = .*$/m, 'area = 5000'));
     assert.equal(await page.inputValue('#f-areaScale'), '5000');
     assert.equal(await page.inputValue('#f-area'), '5000');
-    assert.match(await text(page, '#fate'), /^An inlet (starting at|of) 5000 m²/);
+    // A sweep of areaScale 5000 has three samples, too few to show the
+    // curves: no verdict, so no fate, and a smaller areaScale that does.
+    assert.equal(await text(page, '#fate'), '');
+    assert.match(await text(page, '#reading'), /no verdict\. Sweep again with a smaller areaScale/);
     await context.close();
   });
 

@@ -203,7 +203,7 @@ int RunCalibrateCommand(const CalibrateOptions& o) {
     Complain(e.what());
     return ExitFailure;
   }
-  std::cerr << "zefcalc: wrote the calibrated case to " << o.output << "\n";
+  SayWritten("the calibrated case to " + o.output);
   return ExitOk;
 }
 

@@ -20,6 +20,8 @@
 #include "study/evolution/history.h"
 #include "study/evolution/storms.h"
 #include "study/models/criterion.h"
+#include "study/runs/reading.h"
+#include "tools/zefcalc/commands/model_runs.h"
 #include "study/models/model_registry.h"
 #include "study/runs/run.h"
 #include "tools/zefcalc/commands/case_loading.h"
@@ -172,11 +174,23 @@ int Run(const EvolveOptions& o) {
   }
   const study::Criterion criterion =
       study::CriterionFromName(o.criterion).value_or(study::Criterion::Flood);
+  WarnOfConventions(c->inputs, *model, {study::ConventionUse::Sweep, criterion, {}},
+                    o.casePath == "-" ? "standard input" : o.casePath);
   std::optional<study::EvolutionPlan> plan;
   std::optional<study::History> history;
   std::optional<study::StormStudy> storms;
+  const std::string caseName = o.casePath == "-" ? "standard input" : o.casePath;
   try {
     plan.emplace(study::PlanEvolution(*c, *model, criterion));
+    // The evolution runs between the equilibria of its sweep: read as
+    // every front end reads a sweep, and none where its samples cannot
+    // show the curves.
+    const study::Reading reading = study::ReadResult(c->inputs, plan->sweep, *model);
+    if (!reading.resolved) {
+      Complain(caseName + ": the sweep of the case cannot carry an evolution: " + reading.verdict);
+      return ExitBadInput;
+    }
+    for (const std::string& note : reading.notes) Warn(caseName + ": " + note);
     history.emplace(study::RunHistory(*plan));
     if (c->settings.stormRate > 0.0)
       storms.emplace(study::RunStorms(*plan, c->settings, o.threads));
@@ -206,7 +220,7 @@ int Run(const EvolveOptions& o) {
       PlotAreaFan(files[1].second, *c, *plan, curve, *storms);
       PlotClosureProbability(files[2].second, *c, *storms);
     }
-    for (const auto& f : files) std::cerr << "zefcalc: wrote " << f.second << "\n";
+    for (const auto& f : files) SayWritten(f.second);
   });
 }
 

@@ -183,7 +183,7 @@ int RunFitRelationCommand(const FitRelationOptions& o) {
   if (rc != ExitOk || o.plot.empty()) return rc;
   return WritePlots([&] {
     PlotRelationFit(o.plot, fit, points, *units, o.input);
-    std::cerr << "zefcalc: wrote " << o.plot << "\n";
+    SayWritten(o.plot);
   });
 }
 

@@ -45,7 +45,7 @@ int RunSectionCommand(const CaseOptions& o) {
                   study::AreaUnit(inputs->unitSystem) +
                   (results->size() == 1 ? study::OfModel(result.model, ", ") : "") +
                   ": tides and inlet velocity");
-    std::cerr << "zefcalc: wrote " << o.plot << "\n";
+    SayWritten(o.plot);
   });
 }
 

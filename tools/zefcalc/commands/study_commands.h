@@ -47,6 +47,7 @@ struct UncertaintyCommandOptions {
   unsigned threads = 0;
   std::size_t chunk = 4096;
   std::string model = "linear";
+  std::string criterion = "flood";
   std::string format = "table";
   std::string output;
   std::string samplesOut;

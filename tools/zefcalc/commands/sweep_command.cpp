@@ -44,12 +44,12 @@ int RunSweepCommand(const CaseOptions& o) {
   if (rc != ExitOk || o.plot.empty()) return rc;
   return WritePlots([&] {
     PlotStability(o.plot, *inputs, *results);
-    std::cerr << "zefcalc: wrote " << o.plot << "\n";
+    SayWritten(o.plot);
     if (result.crossingFound || results->back().crossingFound) {
       const std::string tide = TidePlotPath(o.plot);
       PlotTides(tide, *inputs, result.timeAxis, CrossingSeaTide(*results),
                 TideCurvesOf(*results), CrossingTitle(*inputs, *results));
-      std::cerr << "zefcalc: wrote " << tide << "\n";
+      SayWritten(tide);
     }
   });
 }

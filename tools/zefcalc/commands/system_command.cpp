@@ -254,7 +254,7 @@ int Run(const SystemOptions& o) {
     Complain(e.what());
     return ExitFailure;
   }
-  if (rc == ExitOk) std::cerr << "zefcalc: wrote " << o.plot << "\n";
+  if (rc == ExitOk) SayWritten(o.plot);
   return rc;
 }
 

@@ -21,6 +21,7 @@
 #include "study/uncertainty/uncertainty.h"
 #include "tools/zefcalc/commands/case_loading.h"
 #include "tools/zefcalc/commands/model_option.h"
+#include "tools/zefcalc/commands/model_runs.h"
 #include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/output/output_file.h"
 #include "tools/zefcalc/output/progress.h"
@@ -58,21 +59,31 @@ void WriteTable(std::ostream& out, const std::string& origin, const std::string&
       << ", seed " << o.seed << "\n";
   for (const study::UncertainInput& u : in)
     out << "  " << Pad(u.Name(), 15) << u.distribution.Text() << "\n";
-  const std::uint64_t valid = r.samples - r.refused;
+  if (o.criterion != study::Criterion::Flood)
+    out << "  criterion: the " << study::CriterionLabel(o.criterion) << "\n";
+  const std::uint64_t valid = r.samples - r.refused - r.unresolved;
   out << "\nProbability of a stable equilibrium      " << Round(r.probabilityStable, 4) << "  ("
       << r.stableSamples << " of " << valid << " samples";
   if (r.refused > 0) out << "; " << r.refused << " with inputs out of range left out";
+  if (r.unresolved > 0)
+    out << "; " << r.unresolved << " whose sweep's samples cannot show the curves left out";
   out << ")\n";
   out << "Probability the last crossing is stable  " << Round(r.probabilityLastCrossingStable, 4)
       << "  (" << r.lastCrossingStableSamples << " of " << valid << " samples)\n";
   out << "  (a stable equilibrium: the peak velocity falls through the equilibrium velocity\n"
          "   there, so an inlet opened near it settles at it; the largest one is the stable\n"
          "   area; the last crossing is the library's, nearest the end of the sweep)\n";
+  if (r.unresolved > 0)
+    out << "  " << r.unresolved << " of " << (r.samples - r.refused)
+        << " samples have no verdict: their sweep's samples cannot show the curves (as\n"
+           "   `zefcalc sweep` reads them); sweep with a smaller areaScale\n";
   if (r.unconverged > 0)
-    out << "  " << r.unconverged << " of " << valid
+    out << "  " << r.unconverged << " of " << (r.samples - r.refused)
         << " samples did not converge at every sweep step: their figures are less accurate\n";
   out << "The case itself: ";
-  if (r.deterministicStable)
+  if (!r.deterministicResolved)
+    out << r.deterministicVerdict << "\n";
+  else if (r.deterministicStable)
     out << "stable area " << Round(r.deterministicArea) << " " << a << ", velocity "
         << Round(r.deterministicVelocity) << " " << v << "\n";
   else
@@ -144,6 +155,7 @@ CLI::App* AddUncertaintyCommand(CLI::App& app, UncertaintyCommandOptions& o) {
       ->type_name("KEY=VALUE")
       ->allow_extra_args(false);
   AddModelOption(cmd, o.model, ModelUse::One);
+  AddCriterionOption(cmd, o.criterion);
   cmd->add_option("--format", o.format, "Output format: table (the default) or json")
       ->type_name("FORMAT")
       ->check(OneOf({"table", "json"}));
@@ -232,6 +244,9 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
   options.bootstrap = o.bootstrap;
   options.threads = o.threads;
   options.chunk = o.chunk;
+  options.criterion = CriterionOf(o.criterion);
+  WarnOfConventions(*inputs, *model, {study::ConventionUse::Sweep, options.criterion, {}},
+                    o.casePath);
   Progress progress;
   options.progress = [&](std::uint64_t done) {
     progress.Show(static_cast<double>(done) / static_cast<double>(o.samples),
@@ -251,7 +266,7 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
         header += ',';
         study::AppendCsvField(header, u.Name());
       }
-      header += ",valid,stable,stableArea,stableVelocity,lastCrossingStable,converged\r\n";
+      header += ",valid,stable,stableArea,stableVelocity,lastCrossingStable,converged,resolved\r\n";
       samples->Stream() << header;
       record = [&samples](const study::SampleRecord& s) {
         std::string line = std::to_string(s.index);
@@ -266,6 +281,7 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
         if (s.stable) study::AppendShortest(line, s.velocity);
         line += s.lastStable ? ",1" : ",0";
         line += s.converged ? ",1" : ",0";
+        line += s.resolved ? ",1" : ",0";
         line += "\r\n";
         samples->Stream() << line;
       };
@@ -283,8 +299,8 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
     return ExitFailure;
   }
   if (samples)
-    std::cerr << "zefcalc: wrote " << result.samples << " samples to "
-              << (o.samplesOut == "-" ? "standard output" : o.samplesOut) << "\n";
+    SayWritten(std::to_string(result.samples) + " samples to " +
+               (o.samplesOut == "-" ? "standard output" : o.samplesOut));
 
   rc = WithOutput(o.output, [&](std::ostream& out) {
     if (o.format == "json")
@@ -296,13 +312,13 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
   if (rc != ExitOk || o.plot.empty()) return rc;
   return WritePlots([&] {
     PlotStableAreaHistogram(o.plot, *inputs, result);
-    std::cerr << "zefcalc: wrote " << o.plot << "\n";
+    SayWritten(o.plot);
     if (o.sobol) {
       std::vector<std::string> names;
       for (const study::UncertainInput& u : uncertain) names.push_back(u.Name());
       const std::string sobolPath = SuffixedPlotPath(o.plot, "-sobol");
       PlotSobolIndices(sobolPath, names, result, options.confidence);
-      std::cerr << "zefcalc: wrote " << sobolPath << "\n";
+      SayWritten(sobolPath);
     }
   });
 }

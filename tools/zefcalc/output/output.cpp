@@ -84,7 +84,9 @@ void WriteSweep(std::ostream& out, Format format, const CaseInputs& inputs,
   const study::SweepResult& r = result;
   const std::size_t k = static_cast<std::size_t>(r.steps);
   if (format == Format::Json) {
-    out << study::SweepJson(c, r).dump(2) << "\n";
+    nlohmann::ordered_json j = study::SweepJson(c, r);
+    j["reading"] = study::ReadingJson(study::ReadResult(c, r));
+    out << j.dump(2) << "\n";
     return;
   }
   if (r.crossing || r.criterion != study::Criterion::Flood) {
@@ -123,8 +125,9 @@ void WriteSweep(std::ostream& out, Format format, const CaseInputs& inputs,
   EquilibriumLines(out, u, r.equilibria,
                    r.crossingFound ? "the library's crossing, refined" : "");
   // Where an inlet opened at each area goes.
-  const std::string reading = study::SweepReading(r, AreaUnit(u), VelocityUnit(u));
-  if (!reading.empty()) out << "\nReading: " << reading << ".\n";
+  const study::Reading reading = study::ReadResult(c, r);
+  if (!reading.verdict.empty()) out << "\nReading: " << reading.verdict << ".\n";
+  for (const std::string& note : reading.notes) out << "  Note: " << note << ".\n";
   out << "\nStability curves\n";
   const std::string h[] = {"step", WithUnit("sweepArea", AreaUnit(u)),
                            WithUnit("peakVel", VelocityUnit(u)),

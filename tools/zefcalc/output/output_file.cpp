@@ -26,13 +26,14 @@ std::string Reason(int err) { return std::strerror(err); }
 // ---------------------------------------------------------------------------
 // Temporaries that a signal must remove. A fixed table, because the handler
 // may only call async-signal-safe functions: it reads the paths and unlinks
-// them, nothing more. The tool has at most three outputs open at once (the
-// -o file and the two plots); 16 slots leave room.
+// them, nothing more. A run keeps every output it writes until it has
+// succeeded (RunOutputs): the -o file, a samples file and a few plots; 64
+// slots leave room.
 struct TempSlot {
   volatile sig_atomic_t used = 0;
   char path[PATH_MAX] = {};
 };
-std::array<TempSlot, 16> g_temps;
+std::array<TempSlot, 64> g_temps;
 
 // Signals are blocked while a slot changes, so the handler never sees a
 // half-copied path and a temporary is never created unregistered.
@@ -252,6 +253,37 @@ class FdBuf : public std::streambuf {
   std::array<char, 1 << 16> buf_{};
 };
 
+// The outputs of the live RunOutputs, renamed at its Commit.
+struct Kept {
+  std::string path;       // as the user named it
+  std::string tempPath;
+  std::string finalPath;
+  int slot = -1;
+};
+std::vector<Kept>* g_kept = nullptr;
+std::vector<std::string> g_said;  // SayWritten's lines, said at Commit
+
+void Rename(const std::string& path, const std::string& tempPath, const std::string& finalPath,
+            int slot) {
+  {
+    BlockInterrupts block;
+    if (rename(tempPath.c_str(), finalPath.c_str()) != 0) {
+      const int err = errno;
+      unlink(tempPath.c_str());
+      UnregisterTemp(slot);
+      throw OutputFileError(path + ": cannot replace the file: " + Reason(err));
+    }
+    UnregisterTemp(slot);
+  }
+  // The rename itself made durable; a directory that cannot be synced
+  // (some network file systems) does not make the output wrong.
+  const int dir = open(DirName(finalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    (void)fsync(dir);
+    close(dir);
+  }
+}
+
 }  // namespace
 
 struct OutputFile::Impl {
@@ -344,25 +376,66 @@ void OutputFile::Commit() {
   const int fd = m.fd;
   m.fd = -1;
   if (close(fd) != 0) fail("cannot write", errno);
-  {
+  m.done = true;
+  if (g_kept != nullptr) {
+    // Renamed with the run's other outputs once the run has succeeded.
+    g_kept->push_back({path_, m.tempPath, m.target.finalPath, m.slot});
+    return;
+  }
+  Rename(path_, m.tempPath, m.target.finalPath, m.slot);
+}
+
+RunOutputs::RunOutputs() {
+  g_kept = new std::vector<Kept>();
+  g_said.clear();
+}
+
+void SayWritten(const std::string& what) {
+  const std::string line = "zefcalc: wrote " + what + "\n";
+  if (g_kept != nullptr) {
+    g_said.push_back(line);
+    return;
+  }
+  std::cerr << line;
+}
+
+RunOutputs::~RunOutputs() {
+  if (g_kept == nullptr) return;
+  for (const Kept& k : *g_kept) {
     BlockInterrupts block;
-    if (rename(m.tempPath.c_str(), m.target.finalPath.c_str()) != 0) {
-      const int err = errno;
-      unlink(m.tempPath.c_str());
-      UnregisterTemp(m.slot);
-      m.done = true;
-      throw OutputFileError(path_ + ": cannot replace the file: " + Reason(err));
+    unlink(k.tempPath.c_str());
+    UnregisterTemp(k.slot);
+  }
+  delete g_kept;
+  g_kept = nullptr;
+  g_said.clear();
+}
+
+std::vector<std::string> RunOutputs::Paths() const {
+  std::vector<std::string> out;
+  if (g_kept != nullptr)
+    for (const Kept& k : *g_kept) out.push_back(k.path);
+  return out;
+}
+
+void RunOutputs::Commit() {
+  if (g_kept == nullptr) return;
+  std::vector<Kept> kept = std::move(*g_kept);
+  g_kept->clear();
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    try {
+      Rename(kept[i].path, kept[i].tempPath, kept[i].finalPath, kept[i].slot);
+    } catch (const OutputFileError&) {
+      for (std::size_t j = i + 1; j < kept.size(); ++j) {
+        BlockInterrupts block;
+        unlink(kept[j].tempPath.c_str());
+        UnregisterTemp(kept[j].slot);
+      }
+      throw;
     }
-    UnregisterTemp(m.slot);
-    m.done = true;
   }
-  // The rename itself made durable; a directory that cannot be synced
-  // (some network file systems) does not make the output wrong.
-  const int dir = open(DirName(m.target.finalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    (void)fsync(dir);
-    close(dir);
-  }
+  for (const std::string& line : g_said) std::cerr << line;
+  g_said.clear();
 }
 
 void WriteWholeFile(const std::string& path, std::string_view bytes) {

@@ -37,6 +37,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zef::cli {
 
@@ -86,6 +87,35 @@ void WriteWholeFile(const std::string& path, std::string_view bytes);
 // ExitFailure after saying why, naming the file and the system's reason.
 int WithOutput(const std::string& path,
                const std::function<bool(std::ostream&)>& write);
+
+// RunOutputs - the outputs of one run, all or none. While one is alive, an
+// OutputFile that is committed is written in full under its temporary name
+// (flushed, fsync'ed, its mode set) and kept there, not yet renamed;
+// Commit renames every kept temporary onto its target once the run has
+// succeeded, and a RunOutputs destroyed without Commit (the run failed:
+// say, a plot could not be drawn after its -o file was written) removes
+// them, leaving every earlier file as it was. A device, a FIFO or standard
+// output is written as the run goes and cannot be taken back. One at a
+// time, on the thread that writes the outputs.
+class RunOutputs {
+ public:
+  RunOutputs();
+  ~RunOutputs();
+  RunOutputs(const RunOutputs&) = delete;
+  RunOutputs& operator=(const RunOutputs&) = delete;
+
+  // The paths of the outputs kept so far, as the user named them.
+  std::vector<std::string> Paths() const;
+
+  // Renames each kept output into place, in the order written. Throws
+  // OutputFileError at the first that cannot be (the rest then removed).
+  void Commit();
+};
+
+// SayWritten - "zefcalc: wrote " + `what` on standard error: at once, or
+// while a RunOutputs lives, once its Commit has put every output in place
+// (nothing is said of a run that failed).
+void SayWritten(const std::string& what);
 
 // InstallInterruptCleanup - SIGINT, SIGTERM and SIGHUP remove every live
 // temporary, print one line naming the signal to standard error and end the

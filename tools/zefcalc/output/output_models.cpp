@@ -263,24 +263,16 @@ void ReadingLines(std::ostream& out, const CaseInputs& c,
                   const std::vector<SweepResult>& results) {
   bool first = true;
   for (const SweepResult& r : results) {
-    const std::size_t k = static_cast<std::size_t>(r.steps);
-    const std::size_t f = static_cast<std::size_t>(r.firstCarryingStep);
-    const std::string river = study::RiverSentence(r, c.unitSystem);
-    if (!river.empty()) {
-      out << (first ? "\n" : "") << "River"
-          << (results.size() > 1 ? std::string(" (") + study::ModelName(r) + ")" : "") << ": "
-          << river << ".\n";
+    const study::Reading reading = study::ReadResult(c, r);
+    const std::string of =
+        results.size() > 1 ? std::string(" (") + study::ModelName(r) + ")" : std::string();
+    if (!reading.river.empty()) {
+      out << (first ? "\n" : "") << "River" << of << ": " << reading.river << ".\n";
       first = false;
     }
-    if (k <= f) continue;
-    const std::string reading = study::SweepReading(r, study::AreaUnit(c.unitSystem),
-                                                    study::VelocityUnit(c.unitSystem));
-    if (reading.empty()) continue;
-    out << (first ? "\n" : "") << "Reading"
-        << (results.size() > 1 ? std::string(" (") + study::ModelName(r) + ")" : "") << ": "
-        << reading << ".\n";
-    const std::string governing = study::GoverningPeakSentence(r, c.riverFlow);
-    if (!governing.empty()) out << "  Note: " << governing << ".\n";
+    if (reading.verdict.empty()) continue;
+    out << (first ? "\n" : "") << "Reading" << of << ": " << reading.verdict << ".\n";
+    for (const std::string& note : reading.notes) out << "  Note: " << note << ".\n";
     first = false;
   }
 }
@@ -466,12 +458,18 @@ void WriteSweeps(std::ostream& out, Format format, const CaseInputs& inputs,
                  const std::vector<SweepResult>& results) {
   const CaseInputs& c = inputs;
   if (format == Format::Json) {
+    // Each sweep's JSON with its reading.
+    const auto withReading = [&](const SweepResult& r) {
+      nlohmann::ordered_json one = study::SweepJson(c, r);
+      one["reading"] = study::ReadingJson(study::ReadResult(c, r));
+      return one;
+    };
     if (results.size() == 1) {
-      out << study::SweepJson(c, results[0]).dump(2) << "\n";
+      out << withReading(results[0]).dump(2) << "\n";
       return;
     }
     nlohmann::ordered_json j;
-    for (const SweepResult& r : results) j[study::ModelName(r)] = study::SweepJson(c, r);
+    for (const SweepResult& r : results) j[study::ModelName(r)] = withReading(r);
     out << j.dump(2) << "\n";
     return;
   }

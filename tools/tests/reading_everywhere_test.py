@@ -1,0 +1,190 @@
+#!/usr/bin/env python3
+"""One reading behind every front end: for each case of a table, the sweep's
+verdict, its notes and its warnings as `zefcalc sweep` prints them, as its
+JSON holds them, as a batch row and the uncertainty study's case itself give
+them, and as Python's sweep() and study() return them, are the same.
+
+    reading_everywhere_test.py --zefcalc PATH --examples DIR [--python-path DIR]
+
+With --python-path (the built package's directory) the Python front end is
+read by Debian's Python too; without it that column is skipped, saying so.
+"""
+
+import argparse
+import csv
+import io
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ZEFCALC = ""
+EXAMPLES = ""
+PYTHON_PATH = ""
+PYTHON = "/usr/bin/python3"
+
+# (name, case file, --set overrides, model): a verdict with the library's
+# overtide note; a thin sweep (2 samples); a pair hidden between samples; an
+# unstable last crossing; a river where the larger peak reads otherwise.
+CASES = [
+    ("typical", "typical_si_inlet.toml", [], "linear"),
+    ("thin", "typical_si_inlet.toml", ["areaScale=10000"], "linear"),
+    ("hidden pair", "typical_si_inlet.toml",
+     ["relationSet=3", "manningN=0.1129", "areaScale=300"], "linear"),
+    ("unstable last crossing", "last_crossing_unstable.toml", [], "linear"),
+    ("river", "typical_si_inlet.toml", ["riverFlow=50"], "nonlinear"),
+]
+
+SUGGESTION = re.compile(r"\. Sweep again with a smaller area_?[sS]cale \(e\.g\. "
+                        r"(?:--set areaScale|area_scale)=([0-9.e+]+)\)$")
+
+
+def run(*args):
+    return subprocess.run([ZEFCALC, *args], capture_output=True, text=True, timeout=600)
+
+
+def split_suggestion(verdict):
+    """The verdict without the areaScale it suggests, and that areaScale."""
+    m = SUGGESTION.search(verdict)
+    return (verdict[:m.start()], float(m.group(1))) if m else (verdict, None)
+
+
+def tool_spelling(text):
+    """Python's spelling of keys and models put back into the tool's."""
+    text = text.replace('model="harmonic" and model="nonlinear"', "--model harmonic,nonlinear")
+    return re.sub(r"\b([a-z]+)_([a-z0-9])", lambda m: m.group(1) + m.group(2).upper(), text)
+
+
+def case_inputs(path, sets, model):
+    """The case's inputs as the tool reads them (its JSON), for a table row."""
+    r = run("sweep", path, *sum((["--set", s] for s in sets), []), "--model", model,
+            "--format", "json")
+    return json.loads(r.stdout)["inputs"]
+
+
+class ReadingEverywhere(unittest.TestCase):
+    def front_ends(self, path, sets, model):
+        """What each front end says: {front end: (verdict, suggested scale, notes)}."""
+        options = sum((["--set", s] for s in sets), []) + ["--model", model]
+        out = {}
+        table = run("sweep", path, *options)
+        self.assertEqual(table.returncode, 0, table.stderr)
+        lines = table.stdout.splitlines()
+        verdict = next(l for l in lines if l.startswith("Reading: "))[len("Reading: "):-1]
+        i = lines.index(next(l for l in lines if l.startswith("Reading: ")))
+        notes = []
+        for line in lines[i + 1:]:
+            if not line.startswith("  Note: "):
+                break
+            notes.append(line[len("  Note: "):-1])
+        river = [l[len("River: "):-1] for l in lines if l.startswith("River: ")]
+        out["sweep"] = (*split_suggestion(verdict), river + notes)
+        self.tool_warnings = sorted(l for l in table.stderr.splitlines() if "warning:" in l)
+
+        j = json.loads(run("sweep", path, *options, "--format", "json").stdout)["reading"]
+        core, scale = split_suggestion(j["verdict"])
+        out["sweep json"] = (core, scale, ([j["river"]] if j["river"] else []) + j["notes"])
+        self.assertEqual(j["checkedAreaScale"], scale)
+        self.assertEqual(j["resolved"], scale is None and not core.endswith("no verdict"))
+
+        # A batch row: the verdict without a smaller areaScale looked for,
+        # and no second criterion (a row is one sweep).
+        inputs = case_inputs(path, sets, model)
+        with tempfile.TemporaryDirectory() as d:
+            rows = os.path.join(d, "rows.csv")
+            with open(rows, "w", newline="") as f:
+                w = csv.writer(f)
+                w.writerow(list(inputs))
+                w.writerow([inputs[k] for k in inputs])
+            b = run("batch", rows, "--model", model)
+            self.assertEqual(b.returncode, 0, b.stderr)
+        row = list(csv.DictReader(io.StringIO(b.stdout)))[0]
+        out["batch"] = (row["reading"], None, None)
+
+        u = run("uncertainty", path, *options, "--dist", "lossExit=uniform:1,1", "-n", "1",
+                "--format", "json")
+        self.assertEqual(u.returncode, 0, u.stderr)
+        det = json.loads(u.stdout)["deterministic"]
+        out["uncertainty"] = (*split_suggestion(det["reading"]), None)
+
+        if PYTHON_PATH:
+            script = (
+                "import json, sys, warnings\n"
+                "warnings.simplefilter('ignore')\n"
+                "import pandas as pd, zefcalc\n"
+                "v = json.loads(sys.argv[1])\n"
+                "s = zefcalc.sweep(model=sys.argv[2], **v)\n"
+                "t = zefcalc.study(pd.DataFrame({k: [x] for k, x in v.items()}), "
+                "model=sys.argv[2])\n"
+                "print(json.dumps([s.reading, list(s.notes), t.reading[0]]))\n")
+            snake = {re.sub(r"([A-Z])", lambda m: "_" + m.group(1).lower(), k): x
+                     for k, x in inputs.items()}
+            env = dict(os.environ, PYTHONPATH=PYTHON_PATH)
+            p = subprocess.run([PYTHON, "-c", script, json.dumps(snake), model],
+                               capture_output=True, text=True, timeout=600, env=env)
+            self.assertEqual(p.returncode, 0, p.stderr)
+            reading, notes, row_reading = json.loads(p.stdout)
+            core, scale = split_suggestion(reading)
+            out["python sweep"] = (tool_spelling(core), scale, [tool_spelling(n) for n in notes])
+            out["python study"] = (tool_spelling(row_reading), None, None)
+        return out
+
+    def test_every_front_end_reads_alike(self):
+        if not PYTHON_PATH:
+            print("reading_everywhere_test: no --python-path, the Python front end not read",
+                  file=sys.stderr)
+        for name, case, sets, model in CASES:
+            with self.subTest(name):
+                said = self.front_ends(os.path.join(EXAMPLES, case), sets, model)
+                verdict, scale, notes = said["sweep"]
+                self.assertTrue(verdict, name)
+                for front, (v, s, n) in said.items():
+                    self.assertEqual(v, verdict, f"{name}: {front}")
+                    # The front ends that look for a smaller areaScale agree
+                    # on it; a batch row does not look for one.
+                    if front not in ("batch", "python study"):
+                        self.assertEqual(s, scale, f"{name}: {front}")
+                    if n is not None:
+                        self.assertEqual(n, notes, f"{name}: {front}")
+                # What each case is there to show.
+                if name == "typical":
+                    self.assertIn("settles at 270 m^2 (stable)", verdict)
+                    self.assertEqual(len(notes), 1)
+                    self.assertIn("fixed 184 degrees", notes[0])
+                elif name in ("thin", "hidden pair"):
+                    self.assertTrue(verdict.endswith("; no verdict"), verdict)
+                    self.assertIsNotNone(scale)
+                elif name == "unstable last crossing":
+                    self.assertIn("settles at 24.36 m^2 (stable)", verdict)
+                elif name == "river":
+                    self.assertEqual(len(notes), 2)
+                    self.assertIn("cannot carry the river", notes[0])
+                    self.assertIn("criterion max", notes[1])
+                # The sweep's warnings on standard error name the case file
+                # once each, the same for its JSON.
+                options = sum((["--set", s] for s in sets), []) + ["--model", model]
+                j = run("sweep", os.path.join(EXAMPLES, case), *options, "--format", "json")
+                self.assertEqual(
+                    sorted(l for l in j.stderr.splitlines() if "warning:" in l),
+                    self.tool_warnings, name)
+
+
+def main():
+    global ZEFCALC, EXAMPLES, PYTHON_PATH
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--zefcalc", required=True)
+    parser.add_argument("--examples", required=True)
+    parser.add_argument("--python-path", default="")
+    args, rest = parser.parse_known_args()
+    ZEFCALC, EXAMPLES = args.zefcalc, args.examples
+    if args.python_path and os.path.isdir(os.path.join(args.python_path, "zefcalc")) \
+            and os.path.exists(PYTHON):
+        PYTHON_PATH = args.python_path
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
