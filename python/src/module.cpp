@@ -369,6 +369,16 @@ std::vector<std::optional<InputValue>> ToValues(py::handle values) {
       out.emplace_back(std::nullopt);
       continue;
     }
+    // Text in a column of mixed types is read as a CSV file's cell is (the
+    // batch's rule): "0" is a number there, and an empty cell not given.
+    if (PyUnicode_Check(item.ptr())) {
+      std::string text = item.cast<std::string>();
+      if (text.find_first_not_of(" \t") == std::string::npos)
+        out.emplace_back(std::nullopt);
+      else
+        out.emplace_back(InputValue::FromText(std::move(text)));
+      continue;
+    }
     // NaN of any float type, and pd.NA, are missing values.
     InputValue v = ToInputValue(item);
     if (v.kind == InputValue::Kind::Real && std::isnan(v.real))

@@ -4,6 +4,7 @@ unit symbols of a unit system. Inputs are checked by the study layer, as
 the zefcalc tool checks them."""
 
 import contextlib
+import decimal
 import numbers
 import os
 import tempfile
@@ -76,7 +77,7 @@ def _is_number(v: Any) -> bool:
         v = v[()]
     if isinstance(v, (bool, np.bool_)):
         return False
-    return isinstance(v, (numbers.Real, np.integer, np.floating))
+    return isinstance(v, (numbers.Real, np.integer, np.floating, decimal.Decimal))
 
 
 def _check_type(name: str, v: Any) -> None:

@@ -5,6 +5,7 @@ from dataclasses import dataclass
 from typing import TYPE_CHECKING, Any, Mapping, Optional, Sequence, Tuple, Union
 import os
 
+from ._inputs import system_tables
 from ._loading import _zefcalc, np
 from ._results import _frozen_array
 
@@ -142,6 +143,8 @@ def system(
         raise ValueError(f"grid: must be an integer of at least 2, got {grid!r}")
     if pair is not None:
         pair = list(pair)
+    if isinstance(case, Mapping):
+        case = system_tables(case)
     d = _zefcalc.system(case, criterion, pair, grid, points or 0, threads or 0, bool(field))
 
     inlets = tuple(d["inlets"])
