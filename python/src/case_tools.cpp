@@ -14,6 +14,7 @@
 #include "study/case/keys.h"
 #include "study/case/case_file.h"
 #include "study/case/relations.h"
+#include "study/evolution/evolution_case.h"
 
 namespace py = pybind11;
 
@@ -78,6 +79,23 @@ py::tuple ReadCase(const std::string& path, const std::string& mode) {
   return py::make_tuple(CaseDict(*in, m), said);
 }
 
+// The inlet of an evolving case file (the [evolution] table and the events
+// checked with it, as `zefcalc evolve` reads them), as keyword arguments of
+// a sweep; and the file's warnings. ValueError with every message (file and
+// line) otherwise.
+py::tuple ReadEvolution(const std::string& path) {
+  std::vector<std::string> errors, warnings;
+  const std::optional<study::EvolutionCase> c = study::LoadEvolution(path, {}, errors, &warnings);
+  if (!c) {
+    std::string text;
+    for (const std::string& e : errors) text += (text.empty() ? "" : "\n") + e;
+    throw py::value_error(study::SnakeCaseKeys(text));
+  }
+  py::list said;
+  for (const std::string& w : warnings) said.append(study::SnakeCaseKeys(w));
+  return py::make_tuple(CaseDict(c->inputs, study::Mode::Sweep), said);
+}
+
 }  // namespace
 
 void BindCaseTools(py::module_& m) {
@@ -86,4 +104,6 @@ void BindCaseTools(py::module_& m) {
         py::arg("confidence") = 0.95, "A = c P^m fitted to inlets by least squares in log-log.");
   m.def("read_case", &ReadCase, py::arg("path"), py::arg("mode") = "sweep",
         "The inputs a TOML case file gives for a section or a sweep.");
+  m.def("read_evolution", &ReadEvolution, py::arg("path"),
+        "The inlet of an evolving case file, its [evolution] table checked.");
 }

@@ -504,22 +504,30 @@ def units(unit_system: UnitSystem) -> Dict[str, str]:
     return dict(_zefcalc.units(unit_system))
 
 
-def read_case(path: "Union[str, os.PathLike]", mode: str = "sweep") -> Dict[str, Any]:
+def read_case(path: "Union[str, os.PathLike]", mode: Optional[str] = None) -> Dict[str, Any]:
     """The inputs a TOML case file gives (the files the zefcalc tool reads),
-    as keyword arguments of :func:`sweep` or :func:`section`.
+    as keyword arguments of :func:`sweep`, :func:`section` or
+    :func:`evolve`.
 
     Either spelling of the keys is read (``manningN`` or ``manning_n``); a
     file may give both ``area`` and ``areaScale`` so that it serves a
     section and a sweep, and ``mode`` chooses which is read. A relative
-    ``seaLevelFile`` is taken from the case file's directory.
+    ``seaLevelFile`` is taken from the case file's directory. An evolving
+    case (a file with an ``[evolution]`` table, as ``zefcalc evolve``
+    reads it) is read whole for :func:`evolve`, or its inlet alone for a
+    sweep.
 
     Args:
         path: the case file.
-        mode: ``"sweep"`` (the default) or ``"section"``.
+        mode: ``"sweep"``, ``"section"`` or ``"evolve"``; by default
+            ``"evolve"`` for a file with an ``[evolution]`` table and
+            ``"sweep"`` for any other.
 
     Returns:
-        dict: the checked inputs in snake_case, for ``sweep(**case)`` or
-        ``section(**case)``.
+        dict: the checked inputs in snake_case, for ``sweep(**case)``,
+        ``section(**case)`` or ``evolve(**case)`` (the inlet's inputs, the
+        ``[evolution]`` keys in snake_case and ``events``, a list of the
+        file's ``[[event]]`` tables).
 
     Warns:
         InputWarning: what the tool warns of for the case (an ignored
@@ -535,8 +543,22 @@ def read_case(path: "Union[str, os.PathLike]", mode: str = "sweep") -> Dict[str,
     >>> round(sweep(**case).cross_area, 3)
     269.967
     """
-    if not isinstance(mode, str):
-        raise TypeError(f"mode: \"section\" or \"sweep\", not {mode!r}")
+    if mode is not None and not isinstance(mode, str):
+        raise TypeError(f"mode: \"section\", \"sweep\" or \"evolve\", not {mode!r}")
+    from ._evolve import _evolving_tables
+    tables = _evolving_tables(os.fspath(path))
+    if mode is None:
+        mode = "evolve" if tables is not None else "sweep"
+    if mode == "evolve" or (mode == "sweep" and tables is not None):
+        if tables is None:
+            raise ValueError(f"{os.fspath(path)}: not an evolving case (no [evolution] table); "
+                             "read it with mode=\"sweep\" or \"section\"")
+        d, said = _zefcalc.read_evolution(os.fspath(path))
+        _warn(said)
+        return {**d, **tables} if mode == "evolve" else dict(d)
+    if mode == "section" and tables is not None:
+        raise ValueError(f"{os.fspath(path)}: an evolving case sweeps its inlet; read it with "
+                         "mode=\"evolve\" or \"sweep\"")
     d, said = _zefcalc.read_case(os.fspath(path), mode)
     _warn(said)
     return dict(d)

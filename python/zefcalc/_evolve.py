@@ -3,7 +3,7 @@ law L dA/dt = M ((uhat / ueq)^p - 1) under the littoral drift, with events,
 dredging, trends in the forcing and random storms."""
 
 from dataclasses import dataclass
-from typing import TYPE_CHECKING, Any, Mapping, Optional, Sequence
+from typing import TYPE_CHECKING, Any, Dict, Mapping, Optional, Sequence
 import json
 
 from ._loading import _zefcalc
@@ -21,6 +21,32 @@ _EVOLUTION_KEYS = (
     "bay_area_trend", "channel_length_trend", "storm_rate", "storm_volume", "histories",
     "seed",
 )
+
+
+def _snake(name: str) -> str:
+    return "".join("_" + c.lower() if c.isupper() else c for c in name)
+
+
+def _evolving_tables(path: str) -> Optional[Dict[str, Any]]:
+    """The ``[evolution]`` keys (snake_case) and the ``[[event]]`` tables
+    (as ``events``) of a case file, for :func:`evolve`; None for a file
+    without an ``[evolution]`` table, or one that is not TOML (whose reader
+    then names the fault). The values are checked by the evolution study,
+    as the case file's are by ``zefcalc evolve``."""
+    import tomllib
+    try:
+        with open(path, "rb") as f:
+            doc = tomllib.load(f)
+    except (OSError, tomllib.TOMLDecodeError):
+        return None
+    evolution = doc.get("evolution")
+    if not isinstance(evolution, dict):
+        return None
+    out: Dict[str, Any] = {_snake(k): v for k, v in evolution.items()}
+    events = doc.get("event", [])
+    out["events"] = [{_snake(k): v for k, v in e.items()} for e in events] \
+        if isinstance(events, list) else events
+    return out
 
 
 @dataclass(frozen=True, eq=False)
