@@ -6,6 +6,7 @@ from dataclasses import dataclass
 from typing import TYPE_CHECKING, Any, Dict, Mapping, Optional, Sequence
 import json
 
+from ._cases import units
 from ._loading import _zefcalc
 
 if TYPE_CHECKING:  # pragma: no cover
@@ -73,6 +74,7 @@ class Evolution:
         model: the model of the law.
         criterion: the peak velocity of the law.
         raw: the study's JSON, as ``zefcalc evolve --format json`` writes it.
+        unit_system: the case's, 1 (SI: m, m^2) or 0 (English: ft, ft^2).
     """
 
     history: "pandas.DataFrame"
@@ -85,6 +87,19 @@ class Evolution:
     model: str
     criterion: str
     raw: Mapping[str, Any]
+    unit_system: int = 1
+
+    def __repr__(self) -> str:
+        # The frames summarised, the raw JSON left out: in full they run to
+        # tens of thousands of characters.
+        h = self.history
+        return (f"Evolution(history=<{len(h)} times, {h.index[0]:g} to {h.index[-1]:g} years>, "
+                f"closure_year={self.closure_year!r}, volume_dredged={self.volume_dredged!r}, "
+                f"equilibria=<{len(self.equilibria)}: {', '.join(self.equilibria['kind'])}>, "
+                f"monte_carlo={'None' if self.monte_carlo is None else 'DataFrame(...)'}, "
+                f"start_area={self.start_area!r}, closed_area={self.closed_area!r}, "
+                f"model={self.model!r}, criterion={self.criterion!r}, "
+                f"unit_system={self.unit_system})")
 
 
 def evolve(
@@ -162,4 +177,5 @@ def evolve(
                      volume_dredged=float(d["volumeDredged"][-1]), equilibria=equilibria,
                      monte_carlo=mc, start_area=float(ev["startArea"]),
                      closed_area=float(ev["closedArea"]), model=d["model"],
-                     criterion=d["criterion"], raw=d)
+                     criterion=d["criterion"], raw=d,
+                     unit_system=0 if units(d["unitSystem"])["length"] == "ft" else 1)

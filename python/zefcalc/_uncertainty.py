@@ -7,7 +7,7 @@ import math
 from dataclasses import dataclass
 from typing import TYPE_CHECKING, Any, Dict, Mapping, Optional, Sequence, Tuple, Union
 
-from ._cases import _case_values, _is_number, _type_name, _with_defaults
+from ._cases import _case_values, _is_number, _type_name, _with_defaults, units
 from ._loading import _zefcalc, np
 
 if TYPE_CHECKING:  # pragma: no cover
@@ -53,6 +53,7 @@ class Uncertainty:
             last crossing (the library's) is stable.
         unconverged: valid samples whose sweep did not converge at every
             step (the nonlinear model).
+        unit_system: the case's, 1 (SI: m, m^2) or 0 (English: ft, ft^2).
     """
 
     samples: "pandas.DataFrame"
@@ -66,6 +67,16 @@ class Uncertainty:
     refused: int
     probability_last_crossing_stable: float = float("nan")
     unconverged: int = 0
+    unit_system: int = 1
+
+    def __repr__(self) -> str:
+        q = self.stable_area
+        return (f"Uncertainty(samples=<{len(self.samples)} rows>, "
+                f"probability_stable={self.probability_stable!r}, "
+                f"stable_area=<q05 {q['q05']:.4g}, q50 {q['q50']:.4g}, q95 {q['q95']:.4g}>, "
+                f"deterministic_area={self.deterministic_area!r}, "
+                f"sobol={'None' if self.sobol is None else list(self.sobol.index)}, "
+                f"refused={self.refused}, unit_system={self.unit_system})")
 
 
 _DISTRIBUTION_FORMS = ('"kind:p1,p2,..." (such as "lognormal:0.03,0.25") or a sequence '
@@ -84,6 +95,12 @@ def _distribution_text(name: str, spec: DistributionSpec) -> str:
             raise TypeError(f"distributions: {name}: the parameters of {spec[0]} must be "
                             f"numbers, not {_type_name(p)} ({p!r})")
     return spec[0] + ":" + ",".join(repr(float(p)) for p in spec[1:])
+
+
+def _unit_system_of(values: Mapping[str, Any]) -> int:
+    """The case's unit system as a number, 1 (SI) or 0 (English)."""
+    given = values.get("unit_system", values.get("unitSystem", 1))
+    return 0 if units(given)["length"] == "ft" else 1
 
 
 def _block(values, dists, options, start, count, threads=0):
@@ -213,4 +230,4 @@ def uncertainty(
         deterministic_velocity=r["deterministic_velocity"] if stable_case else None,
         sobol=sobol_frame, sobol_rows=r["sobol_rows"], refused=r["refused"],
         probability_last_crossing_stable=r["probability_last_crossing_stable"],
-        unconverged=r["unconverged"])
+        unconverged=r["unconverged"], unit_system=_unit_system_of(values))
