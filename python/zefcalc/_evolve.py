@@ -8,6 +8,7 @@ import json
 
 from ._cases import units
 from ._loading import _zefcalc
+from ._progress import ProgressArg, _Reporter
 
 if TYPE_CHECKING:  # pragma: no cover
     import pandas
@@ -110,6 +111,7 @@ def evolve(
     model: str = "linear",
     criterion: str = "flood",
     threads: Optional[int] = None,
+    progress: ProgressArg = None,
     **inputs: Any,
 ) -> Evolution:
     """The inlet's area through time.
@@ -124,6 +126,12 @@ def evolve(
         model: ``"linear"`` (the library's), ``"harmonic"`` or ``"nonlinear"``.
         criterion: ``"flood"``, ``"ebb"`` or ``"max"``.
         threads: threads of the Monte Carlo (default: one per core).
+        progress: of the storm histories, as :func:`zefcalc.study` takes
+            it: None (a tqdm bar when tqdm is installed, once the work has
+            lasted a second), False, True or a callable
+            ``progress(done, total)``. Ctrl-C stops the histories within
+            a second (those under way finish) and raises
+            ``KeyboardInterrupt``.
         **inputs: the inlet's inputs as for :func:`sweep` (``area_scale``,
             ``perimeter`` ...), and the optional keys of the case file's
             [evolution] table in snake_case: ``transport_exponent`` (3),
@@ -146,8 +154,20 @@ def evolve(
     values = {}
     for key, value in inputs.items():
         (evolution if key in _EVOLUTION_KEYS else values)[key] = value
-    d = json.loads(_zefcalc.evolve(values, evolution, [dict(e) for e in events], model,
-                                   criterion, threads or 0))
+    reporter: Optional[_Reporter] = None
+
+    def report(done: int, total: int) -> None:
+        nonlocal reporter
+        if reporter is None:
+            reporter = _Reporter(progress, total, "history")
+        reporter.advance(done - reporter.done)
+
+    try:
+        d = json.loads(_zefcalc.evolve(values, evolution, [dict(e) for e in events], model,
+                                       criterion, threads or 0, report))
+    finally:
+        if reporter is not None:
+            reporter.close()
     nan = float("nan")
 
     def floats(xs):

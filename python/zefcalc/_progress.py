@@ -46,6 +46,10 @@ class _Reporter:
         self._bar = tqdm(total=total, unit=what, delay=0 if progress is True else 1.0,
                          leave=progress is True)
 
+    @property
+    def done(self) -> int:
+        return self._done
+
     def advance(self, n: int) -> None:
         self._done += n
         if self._call is not None:

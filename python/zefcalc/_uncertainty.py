@@ -4,11 +4,13 @@ over a Dask cluster, through the study layer's uncertainty study (the same
 as ``zefcalc uncertainty``)."""
 
 import math
+import os
 from dataclasses import dataclass
 from typing import TYPE_CHECKING, Any, Dict, Mapping, Optional, Sequence, Tuple, Union
 
 from ._cases import _case_values, _is_number, _type_name, _with_defaults, units
 from ._loading import _zefcalc, np
+from ._progress import ProgressArg, run_in_blocks
 
 if TYPE_CHECKING:  # pragma: no cover
     import pandas
@@ -121,6 +123,7 @@ def uncertainty(
     client: Any = None,
     threads: Optional[int] = None,
     chunk_size: Optional[int] = None,
+    progress: ProgressArg = None,
     **inputs: Any,
 ) -> Uncertainty:
     """The probability that the inlet has a stable equilibrium, and the
@@ -146,7 +149,12 @@ def uncertainty(
             chunks over the cluster and gathered in order.
         threads: threads to use without a client (default: one per core).
         chunk_size: samples per Dask task (default: about four tasks per
-            worker thread) or per block without a client (16384).
+            worker thread) or per block without a client (default: blocks
+            of about a quarter of a second, so that Ctrl-C takes effect
+            within a second, of at most 16384 samples).
+        progress: as :func:`zefcalc.study` takes it: None (a tqdm bar when
+            tqdm is installed, once the study has lasted a second), False,
+            True or a callable ``progress(done, total)`` of the samples.
         **inputs: the sweep case, as :func:`zefcalc.sweep` takes it (with
             its defaults).
 
@@ -180,13 +188,16 @@ def uncertainty(
     study = _zefcalc.UncertaintyStudy(values, dists, options)
 
     if client is None:
-        block = chunk_size or _LOCAL_BLOCK
-        starts = range(0, samples, block)
-        parts = []
-        for s in starts:
-            part = _block(values, dists, options, s, min(block, samples - s), threads or 0)
+        # In blocks of about a quarter of a second: Ctrl-C within a second,
+        # and progress between blocks.
+        def run(start: int, count: int) -> Dict[str, Any]:
+            part = _block(values, dists, options, start, count, threads or 0)
             study.add(part)
-            parts.append(part)
+            return part
+
+        parts, _ = run_in_blocks(samples, run, progress=progress, what="sample",
+                                 first=threads or os.cpu_count() or 1, limit=_LOCAL_BLOCK,
+                                 fixed=chunk_size)
     else:
         if chunk_size is None:
             workers = sum(client.nthreads().values()) or 1
