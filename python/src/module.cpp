@@ -702,6 +702,7 @@ study::CaseInputs BuildCase(study::Mode mode, const py::dict& values) {
 py::dict CaseDict(const study::CaseInputs& inputs, study::Mode mode) {
   return InputsDict(inputs, mode);
 }
+std::vector<std::optional<InputValue>> ColumnValues(py::handle values) { return ToValues(values); }
 
 PYBIND11_MODULE(_zefcalc, m) {
   m.doc() = "Compiled core of the zefcalc package; use the zefcalc package itself.";
@@ -740,4 +741,5 @@ PYBIND11_MODULE(_zefcalc, m) {
   BindStudies(m);
   BindEvolution(m);
   BindCaseTools(m);
+  BindSections(m);
 }
