@@ -45,7 +45,9 @@ class Uncertainty:
         deterministic_area: the stable area of the case itself, every input
             at its own value (None when it has no stable area).
         deterministic_velocity: the velocity there.
-        sobol: with ``sobol=True``, per input (the index) the first-order
+        sobol: with ``sobol=True``, per input (the index; a group of
+            correlated inputs is one factor, named by its inputs joined by
+            commas, ``"prism_coef,prism_exp"``) the first-order
             and total indices of the stable area and their bootstrap
             intervals (``first``, ``total``, ``first_low``, ``first_high``,
             ``total_low``, ``total_high``); else None.
@@ -83,6 +85,39 @@ class Uncertainty:
 
 _DISTRIBUTION_FORMS = ('"kind:p1,p2,..." (such as "lognormal:0.03,0.25") or a sequence '
                        '(kind, p1, p2, ...) (such as ("lognormal", 0.03, 0.25))')
+
+
+def _group(names: Any, spec: Any) -> Tuple[str, str]:
+    """A group of correlated inputs as the study layer reads it: its names
+    joined by commas (``ln(name)`` for a normal over ln of the input) and
+    ``"mvnormal:MEANS;COVARIANCE"``. ``spec`` is a :class:`RelationFit`
+    (for ``("prism_coef", "prism_exp")``: its joint normal of (ln c, m)),
+    ``("mvnormal", mean, covariance)`` or that text."""
+    from ._calibrate import RelationFit
+    names = [str(n) for n in names]
+    label = ",".join(names)
+    if isinstance(spec, RelationFit):
+        if [n.replace("prismCoef", "prism_coef").replace("prismExp", "prism_exp")
+                for n in names] != ["prism_coef", "prism_exp"]:
+            raise ValueError(f"distributions: {label}: a fit gives (ln c, m) of A = c P^m: "
+                             "name the group (\"prism_coef\", \"prism_exp\")")
+        names = [f"ln({names[0]})", names[1]]
+        spec = spec.joint_normal()
+    label = ",".join(names)
+    if isinstance(spec, str):
+        return label, spec
+    if (isinstance(spec, (tuple, list)) and len(spec) == 3 and spec[0] == "mvnormal"):
+        mean = np.asarray(spec[1], dtype=np.float64)
+        cov = np.asarray(spec[2], dtype=np.float64)
+        if mean.ndim != 1 or cov.shape != (mean.size, mean.size):
+            raise ValueError(f"distributions: {label}: mvnormal takes {len(names)} means and "
+                             f"a {len(names)} x {len(names)} covariance, got shapes "
+                             f"{mean.shape} and {cov.shape}")
+        return label, ("mvnormal:" + ",".join(map(repr, mean.tolist())) + ";"
+                       + ",".join(map(repr, cov.ravel().tolist())))
+    raise TypeError(f"distributions: {label}: a group takes a RelationFit, "
+                    "(\"mvnormal\", mean, covariance) or \"mvnormal:MEANS;COVARIANCE\", not "
+                    f"{_type_name(spec)}")
 
 
 def _distribution_text(name: str, spec: DistributionSpec) -> str:
@@ -135,7 +170,13 @@ def uncertainty(
             its distribution as ``"lognormal:0.03,0.25"`` or ``("lognormal",
             0.03, 0.25)``: ``normal:MEAN,SD``, ``lognormal:MEDIAN,LOGSD``,
             ``uniform:LOW,HIGH``, ``triangular:LOW,MODE,HIGH``,
-            ``truncnormal:MEAN,SD,LOW,HIGH``.
+            ``truncnormal:MEAN,SD,LOW,HIGH``. Correlated inputs are drawn
+            together from a multivariate normal: the key a tuple of names
+            (``"ln(name)"`` for a normal over the input's log), the value
+            ``("mvnormal", mean, covariance)``; a :class:`RelationFit` for
+            ``("prism_coef", "prism_exp")`` gives the joint normal of its
+            (ln c, m), so that c and m keep the fit's correlation. The
+            case then needs a custom relation (``relation_set=fit.relation``).
         samples: number of samples (with ``sobol``, (inputs + 2) sweeps each).
         seed: the seed; the same seed gives the same bits on any number of
             threads, workers and chunks.
@@ -181,7 +222,8 @@ def uncertainty(
         raise TypeError(f"confidence: a number above 0 and below 1, not {confidence!r}")
     if not isinstance(distributions, Mapping) or not distributions:
         raise ValueError("distributions: give at least one input and its distribution")
-    dists = [(str(k), _distribution_text(str(k), v)) for k, v in distributions.items()]
+    dists = [_group(k, v) if isinstance(k, tuple) else (str(k), _distribution_text(str(k), v))
+             for k, v in distributions.items()]
     values = _case_values(_with_defaults(inputs))
     options = dict(samples=samples, seed=seed, sampling=sampling, sobol=bool(sobol),
                    bootstrap=bootstrap, confidence=float(confidence), model=model)
@@ -229,7 +271,7 @@ def uncertainty(
     sobol_frame = None
     if sobol:
         sobol_frame = pd.DataFrame(
-            list(r["sobol"]), index=pd.Index(names, name="input"),
+            list(r["sobol"]), index=pd.Index(list(r["sobol_names"]), name="input"),
             columns=["first", "total", "first_low", "first_high", "total_low", "total_high"])
     stable_case = r["deterministic_stable"]
     return Uncertainty(
