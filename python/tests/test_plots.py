@@ -49,10 +49,11 @@ def test_overlaid_sweeps_keep_their_labels_colours_and_the_limits_of_both():
     assert any(t.startswith("nonlinear: 2  stable equilibrium") for t in texts)
     colours = {ln.get_color() for ln in ax.get_lines() if ln.get_label().endswith("sweep steps)")}
     assert len(colours) == 2
-    # The axes start at the first sample, not decades below, and end a
-    # tenth above the highest point of either sweep.
+    # The axes start at the curves' first sample (not at the lone first
+    # step, two decades below), and end a tenth above the highest point of
+    # either sweep.
     lo, hi = ax.get_xlim()
-    assert lo == pytest.approx(lin.sweep_area[0] / 1.2)
+    assert lo == pytest.approx(lin.sweep_area[1] / 1.2)
     top = max(max(lin.peak_vel), max(nl.peak_vel))
     assert top < ax.get_ylim()[1] <= 1.1 * max(top, max(lin.equil_vel), max(nl.equil_vel))
     with pytest.raises(ValueError, match="different unit systems"):

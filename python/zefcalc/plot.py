@@ -122,9 +122,13 @@ def stability(sweep: Any, ax: Any = None, label: Optional[str] = None,
     if not sweep.equilibria:
         ax.plot([], [], " ", label=_named(label, "no equilibrium: the curves do not cross"))
     ax.set_xscale("log")
-    # From the first sample to the last, and up to the highest point drawn
-    # (of every sweep drawn into these axes) with a tenth to spare.
-    lo, hi = float(area[0]) / 1.2, float(area[-1]) * 1.2
+    # From the first sample of the curves (the lone first step, two decades
+    # below the rest, is left out unless an equilibrium lies there) to the
+    # last, and up to the highest point drawn (of every sweep drawn into
+    # these axes) with a tenth to spare.
+    first = float(area[gap[0]]) if gap.size else float(area[0])
+    first = min([first] + [e.area for e in sweep.equilibria])
+    lo, hi = first / 1.2, float(area[-1]) * 1.2
     top = 1.1 * (top if top > 0 else 1.0)
     if getattr(ax, "_zefcalc_stability", None):
         plo, phi, ptop = ax._zefcalc_stability
@@ -364,14 +368,16 @@ def grid(dataset: Any, variable: str = "cross_area", ax: Any = None,
     x, y = dataset[variable].dims
     z = dataset[variable].transpose(y, x).to_numpy()
     xs, ys = dataset[x].to_numpy(), dataset[y].to_numpy()
-    numeric = all(v.dtype.kind in "fiu" for v in (xs, ys))
-    if numeric:
-        mesh = ax.pcolormesh(xs, ys, z, shading="nearest", cmap=color or "viridis")
-    else:
-        mesh = ax.pcolormesh(np.arange(len(xs)), np.arange(len(ys)), z, shading="nearest",
-                             cmap=color or "viridis")
-        ax.set_xticks(np.arange(len(xs)), [str(v) for v in xs])
-        ax.set_yticks(np.arange(len(ys)), [str(v) for v in ys])
+    # One cell per combination, as a table of the grid has it (an axis may
+    # be spaced unevenly, or hold names), the values on the ticks.
+    mesh = ax.pcolormesh(np.arange(len(xs)), np.arange(len(ys)), z, shading="nearest",
+                         cmap=color or "viridis")
+
+    def ticks(values: Any) -> list:
+        return [f"{v:g}" if isinstance(v, (int, float, np.number)) else str(v) for v in values]
+
+    ax.set_xticks(np.arange(len(xs)), ticks(xs))
+    ax.set_yticks(np.arange(len(ys)), ticks(ys))
     unit = dataset[variable].attrs.get("units")
     names = {"cross_area": "Crossing area", "cross_vel": "Velocity at the crossing",
              "amp_ratio": "Amplitude ratio at the crossing"}
