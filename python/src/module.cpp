@@ -182,6 +182,15 @@ std::vector<study::ConstituentInput> ToConstituents(py::handle value) {
   return out;
 }
 
+// A message of the case checks in Python's terms: a Python str is quoted as
+// itself ("metric"), not as a case file's string ("the string \"metric\"").
+std::string InPythonTerms(std::string text) {
+  const std::string said = "the string \"";
+  for (std::size_t at = 0; (at = text.find(said, at)) != std::string::npos;)
+    text.erase(at, said.size() - 1);
+  return study::SnakeCaseKeys(text);
+}
+
 // The checked case of a dict of inputs; ValueError naming every problem. A
 // relative sea_level_file is read from the working directory. The case's
 // warnings go to `warnings`, in Python's spelling.
@@ -195,7 +204,7 @@ study::CaseInputs Build(study::Mode mode, const py::dict& values, py::list& warn
       builder.Set(name, ToInputValue(item.second));
   }
   const std::optional<study::CaseInputs> inputs = builder.Finish();
-  if (!inputs) throw py::value_error(study::SnakeCaseKeys(study::JoinErrors(builder.Errors())));
+  if (!inputs) throw py::value_error(InPythonTerms(study::JoinErrors(builder.Errors())));
   for (const study::CaseWarning& w : builder.Warnings())
     warnings.append(study::SnakeCaseKeys(w.Text()));
   return *inputs;
@@ -486,7 +495,7 @@ py::dict Units(py::handle unitSystem) {
   if (!units)
     throw py::value_error(
         std::string(study::KeyName(study::Key::UnitSystem, study::KeyStyle::Snake)) +
-        ": " + what);
+        ": " + InPythonTerms(what));
   py::dict d;
   d["length"] = study::LengthUnit(*units);
   d["area"] = study::AreaUnit(*units);

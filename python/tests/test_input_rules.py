@@ -114,3 +114,26 @@ def test_uncertainty_takes_names_pairs_and_defaults():
                             **dict(INLET, relation_set=4, prism_coef=CUSTOM[0],
                                    prism_exp=CUSTOM[1]))
     pd.testing.assert_frame_equal(a.samples, b.samples)
+
+
+@pytest.mark.parametrize("given,message", [
+    (dict(unit_system="metric"), 'unit_system: unknown unit system "metric" (use 0'),
+    (dict(relation_set=(-1, 0.9)), "relation_set: c of (c, m) = (-1, 0.9): must be a positive"),
+    (dict(relation_set=(1e-4, -2)), "relation_set: m of (c, m) = (0.0001, -2): must be a positive"),
+])
+def test_messages_are_in_pythons_terms(given, message):
+    with pytest.raises(ValueError) as e:
+        zefcalc.sweep(**dict(INLET, **given))
+    assert str(e.value).startswith(message), str(e.value)
+    with pytest.raises(ValueError, match='unknown unit system "metric"'):
+        zefcalc.units("metric")
+
+
+def test_a_bad_sample_of_a_series_is_named_by_its_position_and_label():
+    period = 44712.0
+    t = np.arange(0.0, 6 * period, 600.0)
+    level = pd.Series(0.5 * np.sin(2 * np.pi * t / period), index=t)
+    level.iloc[298] = np.nan
+    case = {k: v for k, v in INLET.items() if k not in ("tide_amp", "tide_amp2")}
+    with pytest.raises(ValueError, match=r"^sea_level: the Series at position 298 \(index 178800.0\)"):
+        zefcalc.sweep(**case, sea_level=level, model="nonlinear")

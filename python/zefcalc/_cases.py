@@ -7,6 +7,7 @@ import contextlib
 import decimal
 import numbers
 import os
+import re
 import tempfile
 import warnings
 from typing import TYPE_CHECKING, Any, Dict, Iterator, Mapping, Optional, Sequence, Tuple, Union
@@ -164,7 +165,8 @@ def _sea_level(values: Dict[str, Any]) -> Iterator[Optional[str]]:
     a file's, the messages naming ``sea_level``), removed afterwards."""
     series = values.pop("sea_level", None)
     if series is None:
-        yield None
+        with _pair_terms(values):
+            yield None
         return
     if values.get("sea_level_file") is not None:
         raise ValueError("sea_level: give it or sea_level_file, not both")
@@ -176,12 +178,39 @@ def _sea_level(values: Dict[str, Any]) -> Iterator[Optional[str]]:
             f.writelines(f"{a!r},{b!r}\n" for a, b in zip(t.tolist(), h.tolist()))
         values["sea_level_file"] = path
         try:
-            yield path
+            with _pair_terms(values):
+                yield path
         except ValueError as e:
             said = str(e).replace(f'"{path}"', "the Series").replace(path, "the Series")
+            # A line of the file is a position of the Series (the first
+            # line holds the names).
+            said = re.sub(r"the Series:(\d+)",
+                          lambda m: _series_position(series, int(m.group(1)) - 2), said)
             raise ValueError(said.replace("sea_level_file", "sea_level")) from None
     finally:
         os.unlink(path)
+
+
+def _series_position(series: Any, k: int) -> str:
+    if 0 <= k < len(series):
+        return f"the Series at position {k} (index {series.index[k]!r})"
+    return "the Series"
+
+
+@contextlib.contextmanager
+def _pair_terms(values: Dict[str, Any]) -> Iterator[None]:
+    """A ``relation_set`` given as (c, m): the study layer's messages about
+    the prism_coef and prism_exp it stands for name the pair instead."""
+    pair = values.get("relation_set", values.get("relationSet"))
+    if not (isinstance(pair, (tuple, list)) and len(pair) == 2):
+        yield
+        return
+    try:
+        yield
+    except ValueError as e:
+        said = re.sub(r"\bprism_coef: ", f"relation_set: c of (c, m) = {tuple(pair)!r}: ", str(e))
+        said = re.sub(r"\bprism_exp: ", f"relation_set: m of (c, m) = {tuple(pair)!r}: ", said)
+        raise ValueError(said) from None
 
 
 def _inputs_with_record(inputs: Dict[str, Any], path: Optional[str], series: Any) -> Dict[str, Any]:
@@ -257,7 +286,9 @@ _NONLINEAR_ARGS = """
             model only): a CSV file of time [s] and level [m or ft], one
             sample a row (an optional first row of names, ``#`` comments),
             read from the working directory when relative; it must span
-            two periods at least (one to start from rest).
+            one period to start from rest and the 48 hours of the series
+            after it in whole periods: five periods of the M2 tide
+            (223,560 s).
         sea_level: the measured record as a pandas Series instead of a file
             (nonlinear model only): levels [m or ft] indexed by time (a
             ``TimedeltaIndex``, a ``DatetimeIndex`` or seconds), checked as
