@@ -19,8 +19,9 @@
 // Sobol indices (sobol.h) are those of the study's factors: each
 // independent input alone, and each group as one factor (Saltelli's A_B
 // matrix takes the whole group's uniforms from B), whose index is the share
-// of the variance the group's inputs carry together (Jacobson's group
-// indices; the factors must be independent of one another, which they are).
+// of the variance the group's inputs carry together (Sobol's indices of a
+// subset of the inputs; the factors must be independent of one another,
+// which they are).
 //
 // Given on the command line and in Python as
 //
