@@ -228,7 +228,8 @@ class RelationFit:
         freedom, exp of the band in ln A.
 
         Returns:
-            (low, high): arrays of areas [m^2 or ft^2], of the prisms' shape.
+            tuple: the low and the high areas [m^2 or ft^2], arrays of the
+            prisms' shape.
         """
         p = np.asarray(prism, dtype=np.float64)
         line, half = _zefcalc.relation_band(self._figures, p.ravel().tolist(), bool(prediction))
