@@ -181,3 +181,21 @@ def test_uncertainty_draws_a_fits_pair_jointly_and_sobol_names_the_group():
         zefcalc.uncertainty(distributions={("manning_n", "loss_exit"):
                                            ("mvnormal", [0.03, 1.0], [[1, 2], [2, 1]])},
                             samples=4, **case)
+
+
+def test_a_group_gives_the_same_bits_on_a_cluster_and_in_any_chunks():
+    distributed = pytest.importorskip("distributed")
+    survey = pd.read_csv(Path(__file__).resolve().parents[2] / "examples" / "inlet_survey.csv")
+    fit = zefcalc.fit_relation(survey)
+    args = dict(distributions={"manning_n": ("lognormal", 0.03, 0.1),
+                               ("prism_coef", "prism_exp"): fit},
+                samples=64, sobol=True, bootstrap=10, **dict(INLET, relation_set=fit.relation))
+    local = zefcalc.uncertainty(**args)
+    small = zefcalc.uncertainty(chunk_size=7, threads=1, **args)
+    with distributed.LocalCluster(n_workers=1, threads_per_worker=2, processes=False,
+                                  dashboard_address=None) as cluster, \
+            distributed.Client(cluster) as client:
+        remote = zefcalc.uncertainty(client=client, chunk_size=10, **args)
+    for other in (small, remote):
+        pd.testing.assert_frame_equal(other.samples, local.samples)
+        pd.testing.assert_frame_equal(other.sobol, local.sobol)
