@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <Eigen/Dense>
@@ -23,7 +24,8 @@ using namespace zef::study;
 
 JointNormal Make(std::vector<double> mean, std::vector<double> cov, std::vector<bool> log = {}) {
   std::string problem;
-  const std::optional<JointNormal> j = MakeJointNormal(mean, cov, log, problem);
+  const std::optional<JointNormal> j =
+      MakeJointNormal(std::move(mean), std::move(cov), std::move(log), problem);
   EXPECT_TRUE(j.has_value()) << problem;
   return *j;
 }
