@@ -8,13 +8,21 @@
 
 #include <pybind11/pybind11.h>
 
+#include <optional>
+#include <vector>
+
 #include "study/case/case_inputs.h"
+#include "study/case/case_parse.h"
 #include "study/case/keys.h"
 
 zef::study::CaseInputs BuildCase(zef::study::Mode mode, const pybind11::dict& values);
+// A column of a table of cases, value by value as the study layer takes
+// them (missing values as nullopt; text as a CSV cell).
+std::vector<std::optional<zef::study::InputValue>> ColumnValues(pybind11::handle values);
 pybind11::dict CaseDict(const zef::study::CaseInputs& inputs, zef::study::Mode mode);
 void BindStudies(pybind11::module_& m);
 void BindEvolution(pybind11::module_& m);  // evolution.cpp
 void BindCaseTools(pybind11::module_& m);
+void BindSections(pybind11::module_& m);  // sections.cpp
 
 #endif

@@ -3,6 +3,8 @@
 // figures as the study's JSON text (which _evolve.py turns into frames).
 #include <pybind11/pybind11.h>
 
+#include <chrono>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,7 +42,7 @@ study::InputValue ValueOf(const py::handle& v) {
 
 std::string Evolve(const py::dict& values, const py::dict& evolution, const py::list& events,
                    const std::string& modelName, const std::string& criterionName,
-                   unsigned threads) {
+                   unsigned threads, const py::object& progress) {
   std::string problem;
   const study::Model* model = study::ModelByName(modelName, problem);
   if (!model) throw py::value_error("model: " + problem);
@@ -86,17 +88,59 @@ std::string Evolve(const py::dict& values, const py::dict& evolution, const py::
     for (const std::string& e : errors) all += (all.empty() ? "" : "; ") + e;
     throw py::value_error(all);
   }
-  std::string json;
-  try {
-    py::gil_scoped_release unlocked;
+  // The study runs on a thread of its own while this one, every tenth of a
+  // second, reports the storm histories done and looks for Ctrl-C, which
+  // stops the histories (those under way finish) and raises
+  // KeyboardInterrupt here.
+  study::StormWatch watch;
+  const std::uint64_t total = c.settings.stormRate > 0.0 ? c.settings.histories : 0;
+  std::future<std::string> work = std::async(std::launch::async, [&]() {
     const study::EvolutionPlan plan = study::PlanEvolution(c, *model, *criterion);
     const study::History history = study::RunHistory(plan);
     std::optional<study::StormStudy> storms;
-    if (c.settings.stormRate > 0.0) storms = study::RunStorms(plan, c.settings, threads);
-    json = study::EvolutionJson(c, plan, history, storms).dump();
+    if (c.settings.stormRate > 0.0) storms = study::RunStorms(plan, c.settings, threads,
+                                                              study::DefaultTolerance, &watch);
+    return study::EvolutionJson(c, plan, history, storms).dump();
+  });
+  std::uint64_t reported = 0;
+  for (;;) {
+    std::future_status status;
+    {
+      py::gil_scoped_release unlocked;
+      status = work.wait_for(std::chrono::milliseconds(100));
+    }
+    if (status == std::future_status::ready) break;
+    if (PyErr_CheckSignals() != 0) {
+      py::error_already_set interrupted;  // taken with the GIL held
+      watch.stop = true;
+      {
+        py::gil_scoped_release unlocked;
+        work.wait();
+      }
+      throw interrupted;
+    }
+    const std::uint64_t done = watch.done.load();
+    if (!progress.is_none() && done != reported) {
+      reported = done;
+      try {
+        progress(done, total);
+      } catch (const py::error_already_set&) {
+        watch.stop = true;  // the callback's error ends the study, as Ctrl-C does
+        {
+          py::gil_scoped_release unlocked;
+          work.wait();
+        }
+        throw;
+      }
+    }
+  }
+  std::string json;
+  try {
+    json = work.get();
   } catch (const std::invalid_argument& e) {
     throw py::value_error(study::SnakeCaseKeys(e.what()));
   }
+  if (!progress.is_none() && total > 0 && reported != total) progress(total, total);
   return json;
 }
 
@@ -105,5 +149,7 @@ std::string Evolve(const py::dict& values, const py::dict& evolution, const py::
 void BindEvolution(py::module_& m) {
   m.def("evolve", &Evolve, py::arg("values"), py::arg("evolution"), py::arg("events"),
         py::arg("model"), py::arg("criterion"), py::arg("threads"),
-        "The inlet's area through time, as the study's JSON text.");
+        py::arg("progress") = py::none(),
+        "The inlet's area through time, as the study's JSON text; progress(done, total) "
+        "of the storm histories every tenth of a second; Ctrl-C stops them.");
 }

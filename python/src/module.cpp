@@ -184,6 +184,15 @@ std::vector<study::ConstituentInput> ToConstituents(py::handle value) {
   return out;
 }
 
+// A message of the case checks in Python's terms: a Python str is quoted as
+// itself ("metric"), not as a case file's string ("the string \"metric\"").
+std::string InPythonTerms(std::string text) {
+  const std::string said = "the string \"";
+  for (std::size_t at = 0; (at = text.find(said, at)) != std::string::npos;)
+    text.erase(at, said.size() - 1);
+  return study::SnakeCaseKeys(text);
+}
+
 // The checked case of a dict of inputs; ValueError naming every problem. A
 // relative sea_level_file is read from the working directory. The case's
 // warnings go to `warnings`, in Python's spelling.
@@ -197,7 +206,7 @@ study::CaseInputs Build(study::Mode mode, const py::dict& values, py::list& warn
       builder.Set(name, ToInputValue(item.second));
   }
   const std::optional<study::CaseInputs> inputs = builder.Finish();
-  if (!inputs) throw py::value_error(study::SnakeCaseKeys(study::JoinErrors(builder.Errors())));
+  if (!inputs) throw py::value_error(InPythonTerms(study::JoinErrors(builder.Errors())));
   for (const study::CaseWarning& w : builder.Warnings())
     warnings.append(study::SnakeCaseKeys(w.Text()));
   return *inputs;
@@ -388,6 +397,16 @@ std::vector<std::optional<InputValue>> ToValues(py::handle values) {
       out.emplace_back(std::nullopt);
       continue;
     }
+    // Text in a column of mixed types is read as a CSV file's cell is (the
+    // batch's rule): "0" is a number there, and an empty cell not given.
+    if (PyUnicode_Check(item.ptr())) {
+      std::string text = item.cast<std::string>();
+      if (text.find_first_not_of(" \t") == std::string::npos)
+        out.emplace_back(std::nullopt);
+      else
+        out.emplace_back(InputValue::FromText(std::move(text)));
+      continue;
+    }
     // NaN of any float type, and pd.NA, are missing values.
     InputValue v = ToInputValue(item);
     if (v.kind == InputValue::Kind::Real && std::isnan(v.real))
@@ -508,7 +527,7 @@ py::dict Units(py::handle unitSystem) {
   if (!units)
     throw py::value_error(
         std::string(study::KeyName(study::Key::UnitSystem, study::KeyStyle::Snake)) +
-        ": " + what);
+        ": " + InPythonTerms(what));
   py::dict d;
   d["length"] = study::LengthUnit(*units);
   d["area"] = study::AreaUnit(*units);
@@ -736,6 +755,7 @@ study::CaseInputs BuildCase(study::Mode mode, const py::dict& values) {
 py::dict CaseDict(const study::CaseInputs& inputs, study::Mode mode) {
   return InputsDict(inputs, mode);
 }
+std::vector<std::optional<InputValue>> ColumnValues(py::handle values) { return ToValues(values); }
 
 PYBIND11_MODULE(_zefcalc, m) {
   m.doc() = "Compiled core of the zefcalc package; use the zefcalc package itself.";
@@ -774,4 +794,5 @@ PYBIND11_MODULE(_zefcalc, m) {
   BindStudies(m);
   BindEvolution(m);
   BindCaseTools(m);
+  BindSections(m);
 }

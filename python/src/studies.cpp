@@ -18,6 +18,7 @@
 #include "study/models/convention_warnings.h"
 #include "study/models/model_registry.h"
 #include "study/models/quantities.h"
+#include "study/uncertainty/joint_normal.h"
 #include "study/uncertainty/uncertainty.h"
 
 namespace py = pybind11;
@@ -218,10 +219,10 @@ Request ReadRequest(const py::dict& values, const std::vector<std::pair<std::str
   r.model = &ModelOf(options.contains("model") ? options["model"].cast<std::string>() : "linear");
   for (const auto& [name, text] : dists) {
     std::string problem;
-    const std::optional<study::UncertainInput> u =
-        study::ParseUncertainInput(name + "=" + text, problem);
+    const std::optional<std::vector<study::UncertainInput>> u =
+        study::ParseUncertainInputs(name + "=" + text, problem);
     if (!u) throw py::value_error("distributions: " + name + ": " + PythonSpelling(problem));
-    r.uncertain.push_back(*u);
+    r.uncertain.insert(r.uncertain.end(), u->begin(), u->end());
   }
   study::UncertaintyOptions& o = r.options;
   o.samples = options["samples"].cast<std::uint64_t>();
@@ -250,6 +251,7 @@ py::dict BlockDict(const study::SampleBlock& b) {
   d["start"] = b.start;
   d["count"] = b.count;
   d["inputs"] = b.inputs;
+  d["factors"] = b.factors;
   py::array_t<double> values = Doubles(b.values);
   values.resize({static_cast<py::ssize_t>(b.count), static_cast<py::ssize_t>(b.inputs)});
   d["values"] = values;
@@ -271,6 +273,7 @@ study::SampleBlock BlockOf(const py::dict& d) {
   b.start = d["start"].cast<std::uint64_t>();
   b.count = d["count"].cast<std::size_t>();
   b.inputs = d["inputs"].cast<std::size_t>();
+  b.factors = d["factors"].cast<std::size_t>();
   b.values = ToDoubles(d["values"]);
   b.valid = ToFlags(d["valid"]);
   b.resolved = ToFlags(d["resolved"]);
@@ -354,6 +357,9 @@ class UncertaintyStudy {
                                   s.totalInterval[0], s.totalInterval[1]));
     d["sobol"] = sobol;
     d["sobol_rows"] = r.sobolRows;
+    py::list factors;
+    for (const std::string& f : r.sobolNames) factors.append(py::str(study::SnakeCaseKeys(f)));
+    d["sobol_names"] = factors;
     py::list names;
     for (const study::UncertainInput& u : request_.uncertain)
       names.append(py::str(u.key ? study::KeyName(*u.key, study::KeyStyle::Snake) : "friction_scale"));

@@ -5,6 +5,7 @@ Dask cluster, for any chunking, and the deterministic answer for inputs of
 zero width."""
 
 import math
+from pathlib import Path
 
 import numpy as np
 import pandas as pd
@@ -152,3 +153,72 @@ def test_the_library_convention_is_warned_of_where_it_decides():
         warnings.simplefilter("error")
         zefcalc.quantities(model="harmonic", **SECTION)
         zefcalc.calibrate(fit="manning_n", targets={"amp_ratio": 0.9}, **SECTION)
+
+
+def test_fit_covariance_and_prediction_band_are_the_least_squares_ones():
+    survey = pd.read_csv(Path(__file__).resolve().parents[2] / "examples" / "inlet_survey.csv")
+    fit = zefcalc.fit_relation(survey)
+    x, y = np.log(survey.prism.to_numpy()), np.log(survey.area.to_numpy())
+    (m, lnc), unscaled = np.polyfit(x, y, 1, cov="unscaled")
+    s2 = np.sum((y - (lnc + m * x)) ** 2) / (len(x) - 2)
+    # polyfit orders (m, ln c); the fit's covariance is of (ln c, m).
+    want = s2 * unscaled[::-1, ::-1]
+    np.testing.assert_allclose(fit.covariance, want, rtol=1e-9)
+    assert fit.correlation == pytest.approx(want[0, 1] / np.sqrt(want[0, 0] * want[1, 1]))
+    assert fit.correlation < -0.99
+    stats = pytest.importorskip("scipy.stats")
+    t = stats.t.ppf(0.975, len(x) - 2)
+    for prediction, extra in ((True, 1.0), (False, 0.0)):
+        p = np.array([1e6, 3e7, 5e8])
+        low, high = fit.band(p, prediction=prediction)
+        x0 = np.stack([np.ones(3), np.log(p)])
+        half = t * np.sqrt(s2 * (extra + np.einsum("in,ij,jn->n", x0, unscaled[::-1, ::-1], x0)))
+        np.testing.assert_allclose(np.log(high) - np.log(low), 2 * half, rtol=1e-9)
+        np.testing.assert_allclose(np.sqrt(low * high), np.exp(lnc + m * np.log(p)), rtol=1e-12)
+
+
+def test_uncertainty_draws_a_fits_pair_jointly_and_sobol_names_the_group():
+    survey = pd.read_csv(Path(__file__).resolve().parents[2] / "examples" / "inlet_survey.csv")
+    fit = zefcalc.fit_relation(survey)
+    case = dict(INLET, relation_set=fit.relation)
+    joint = zefcalc.uncertainty(distributions={("prism_coef", "prism_exp"): fit,
+                                               "manning_n": ("lognormal", 0.03, 0.1)},
+                                samples=256, sobol=True, bootstrap=20, **case)
+    lnc, m = np.log(joint.samples.prism_coef), joint.samples.prism_exp
+    assert np.corrcoef(lnc, m)[0, 1] == pytest.approx(fit.correlation, abs=0.005)
+    assert list(joint.sobol.index) == ["prism_coef,prism_exp", "manning_n"]
+    # The general form of the same normal gives the same bits.
+    same = zefcalc.uncertainty(distributions={("ln(prism_coef)", "prism_exp"): fit.joint_normal(),
+                                              "manning_n": ("lognormal", 0.03, 0.1)},
+                               samples=256, sobol=True, bootstrap=20, **case)
+    pd.testing.assert_frame_equal(joint.samples, same.samples)
+    # Sampled apart, with the same marginals, the spread is far wider.
+    apart = zefcalc.uncertainty(distributions={
+        "prism_coef": ("lognormal", fit.prism_coef, fit.se_log_coef),
+        "prism_exp": ("normal", fit.prism_exp, fit.se_exp)}, samples=256, **case)
+    assert (apart.stable_area.q95 - apart.stable_area.q05
+            > 3 * (joint.stable_area.q95 - joint.stable_area.q05))
+    with pytest.raises(ValueError, match="a fit gives"):
+        zefcalc.uncertainty(distributions={("manning_n", "prism_exp"): fit}, samples=4, **case)
+    with pytest.raises(ValueError, match="positive definite"):
+        zefcalc.uncertainty(distributions={("manning_n", "loss_exit"):
+                                           ("mvnormal", [0.03, 1.0], [[1, 2], [2, 1]])},
+                            samples=4, **case)
+
+
+def test_a_group_gives_the_same_bits_on_a_cluster_and_in_any_chunks():
+    distributed = pytest.importorskip("distributed")
+    survey = pd.read_csv(Path(__file__).resolve().parents[2] / "examples" / "inlet_survey.csv")
+    fit = zefcalc.fit_relation(survey)
+    args = dict(distributions={"manning_n": ("lognormal", 0.03, 0.1),
+                               ("prism_coef", "prism_exp"): fit},
+                samples=64, sobol=True, bootstrap=10, **dict(INLET, relation_set=fit.relation))
+    local = zefcalc.uncertainty(**args)
+    small = zefcalc.uncertainty(chunk_size=7, threads=1, **args)
+    with distributed.LocalCluster(n_workers=1, threads_per_worker=2, processes=False,
+                                  dashboard_address=None) as cluster, \
+            distributed.Client(cluster) as client:
+        remote = zefcalc.uncertainty(client=client, chunk_size=10, **args)
+    for other in (small, remote):
+        pd.testing.assert_frame_equal(other.samples, local.samples)
+        pd.testing.assert_frame_equal(other.sobol, local.sobol)

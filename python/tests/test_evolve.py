@@ -1,6 +1,7 @@
 """zefcalc.evolve: the inlet's area through time, from keyword arguments."""
 
 import math
+from pathlib import Path
 
 import pytest
 
@@ -50,3 +51,26 @@ def test_bad_inputs_name_the_argument(kw, message):
     args.update(kw)
     with pytest.raises(ValueError, match=message.replace("[", r"\[").replace("]", r"\]")):
         zefcalc.evolve(**args)
+
+
+def test_an_evolving_case_file_is_read_for_evolve_and_its_inlet_for_a_sweep():
+    path = Path(__file__).resolve().parents[2] / "examples" / "evolving_inlet.toml"
+    case = zefcalc.read_case(path)
+    assert case["littoral_drift"] == 1e5 and case["events"] == [{"year": 10, "volume": 5e4}]
+    inlet = zefcalc.read_case(path, mode="sweep")
+    assert "littoral_drift" not in inlet and zefcalc.sweep(**inlet).crossed
+    assert zefcalc.evolve(**case).history.index[-1] == 20
+    with pytest.raises(ValueError, match="evolving case"):
+        zefcalc.read_case(path, mode="section")
+    with pytest.raises(ValueError, match="not an evolving case"):
+        zefcalc.read_case(path.parent / "typical_si_inlet.toml", mode="evolve")
+
+
+@pytest.mark.parametrize("years,step", [(20, None), (1, 0.1), (7, 0.35)])
+def test_report_times_are_the_decimals_written(years, step):
+    extra = {} if step is None else {"output_step": step}
+    e = zefcalc.evolve(**dict(INLET, littoral_drift=1e5, years=years, **extra))
+    n = 100 if step is None else round(years / step)
+    # As a reader types them: k * years / n to the nearest double.
+    assert list(e.history.index) == [float(f"{k * years / n:.12g}") for k in range(n + 1)]
+    assert e.history.loc[3 * years / n].area > 0

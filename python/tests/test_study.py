@@ -92,7 +92,7 @@ def test_missing_values_labels_and_custom_relations():
      'tide_amp: missing .*the column "Tide_Amp" is passed through'),
     (dict(INLET, area=300.0), "area: not a sweep input"),
     (dict(INLET, tideAmp=0.5), "tide_amp: column appears twice"),
-    ({k: v for k, v in INLET.items() if k != "period"}, "period: missing"),
+    ({k: v for k, v in INLET.items() if k != "bay_area"}, "bay_area: missing"),
     (dict(INLET, tide_amp=[0.5, 0.6], manning_n=[0.03, 0.02, 0.01]), "different lengths"),
 ])
 def test_unusable_cases_raise(cases, message):

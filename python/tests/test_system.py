@@ -83,7 +83,7 @@ def test_one_inlet_has_no_field():
      'basin "west": name: another basin has this name'),
     (lambda d: d["channel"][2].update(tide_factor=2),
      'channel "shoal": tide_factor: only an inlet'),
-    (lambda d: d["sea"].pop("period"), "sea: period: missing"),
+    (lambda d: d["sea"].pop("tide_amp"), "sea: tide_amp: missing"),
     (lambda d: d.update(lagoon=[]), "lagoon: unknown table"),
     (lambda d: d["channel"][1].update(to="north"), 'to: no basin is called "north"'),
     (lambda d: d["sea"].update(unit_system="metric"), "unit_system: unknown unit system"),

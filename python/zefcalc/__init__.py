@@ -71,10 +71,12 @@ from ._calibrate import (FIT_INPUTS, QUANTITIES, Calibration, RelationFit, calib
 from ._uncertainty import Uncertainty, uncertainty
 from ._system import FlowField, System, system
 from ._grid import grid
+from ._sections import sections
 from ._evolve import Evolution, evolve
 
 __all__ = [
     "section",
+    "sections",
     "sweep",
     "study",
     "calibrate",
@@ -127,6 +129,6 @@ MAX_SWEEP_STEPS: int = _zefcalc.MAX_SWEEP_STEPS
 # Shown, documented and pickled as members of the package itself.
 for _public in (Equilibrium, Section, Sweep, NonlinearSection, NonlinearSweep, section,
                 sweep, study, units, FlowField, System, system, read_case, fit_relation,
-                RelationFit, grid, Evolution, evolve):
+                RelationFit, grid, Evolution, evolve, sections):
     _public.__module__ = __name__
 del _public

@@ -2,8 +2,8 @@
 model reproduces measured quantities, through the study layer's
 calibration (the same as ``zefcalc calibrate``)."""
 
-from dataclasses import dataclass
-from typing import Any, Dict, Mapping, Optional, Sequence, Tuple, Union
+from dataclasses import dataclass, field
+from typing import Any, Dict, List, Mapping, Optional, Sequence, Tuple, Union
 
 import math
 
@@ -189,6 +189,10 @@ class RelationFit:
         residual_sd: standard deviation of ln A about the line.
         points: the number of inlets.
         confidence: the confidence of the intervals.
+        covariance: the sampling covariance of (ln c, m), a 2 x 2 array,
+            s^2 (X^T X)^-1 of the least squares; ln c and m of a survey
+            are strongly correlated (``correlation``), so sampling them
+            apart overstates the spread of any figure drawn from both.
     """
 
     prism_coef: float
@@ -201,11 +205,44 @@ class RelationFit:
     residual_sd: float
     points: int
     confidence: float
+    covariance: Any = field(default=None, compare=False)
+    _figures: Any = field(default=None, repr=False, compare=False)
 
     @property
     def relation(self) -> Tuple[float, float]:
         """(c, m), as ``relation_set`` of :func:`zefcalc.sweep` takes it."""
         return (self.prism_coef, self.prism_exp)
+
+    @property
+    def correlation(self) -> float:
+        """The correlation of ln c and m."""
+        c = self.covariance
+        return float(c[0, 1] / np.sqrt(c[0, 0] * c[1, 1]))
+
+    def band(self, prism: Any, prediction: bool = True) -> "Tuple[np.ndarray, np.ndarray]":
+        """The band of areas about the fitted line at each prism, at the
+        fit's ``confidence``: the prediction band of one more inlet (by
+        default; its area scatters about the line by ``residual_sd`` in
+        ln A), or with ``prediction=False`` the confidence band of the line
+        itself. Both from Student's t with ``points`` - 2 degrees of
+        freedom, exp of the band in ln A.
+
+        Returns:
+            tuple: the low and the high areas [m^2 or ft^2], arrays of the
+            prisms' shape.
+        """
+        p = np.asarray(prism, dtype=np.float64)
+        line, half = _zefcalc.relation_band(self._figures, p.ravel().tolist(), bool(prediction))
+        line, half = np.asarray(line).reshape(p.shape), np.asarray(half).reshape(p.shape)
+        return np.exp(line - half), np.exp(line + half)
+
+    def joint_normal(self) -> Tuple[str, List[float], List[List[float]]]:
+        """The joint normal of (ln c, m), as :func:`zefcalc.uncertainty`
+        takes it for ``("ln(prism_coef)", "prism_exp")``: ``("mvnormal",
+        mean, covariance)``. (The fit itself may be given for
+        ``("prism_coef", "prism_exp")``.)"""
+        return ("mvnormal", [float(self._figures["log_coef"]), self.prism_exp],
+                [list(map(float, row)) for row in self.covariance])
 
 
 def fit_relation(inlets: Any = None, *, area: Any = None, prism: Any = None,
@@ -253,4 +290,10 @@ def fit_relation(inlets: Any = None, *, area: Any = None, prism: Any = None,
         prism_coef=d["prism_coef"], prism_exp=d["prism_exp"],
         coef_interval=tuple(d["coef_interval"]), exp_interval=tuple(d["exp_interval"]),
         se_log_coef=d["se_log_coef"], se_exp=d["se_exp"], r2=d["r2"],
-        residual_sd=d["residual_sd"], points=d["points"], confidence=d["confidence"])
+        residual_sd=d["residual_sd"], points=d["points"], confidence=d["confidence"],
+        covariance=_frozen(np.array(d["covariance"], dtype=np.float64)), _figures=dict(d))
+
+
+def _frozen(a: np.ndarray) -> np.ndarray:
+    a.flags.writeable = False
+    return a

@@ -4,8 +4,10 @@ unit symbols of a unit system. Inputs are checked by the study layer, as
 the zefcalc tool checks them."""
 
 import contextlib
+import decimal
 import numbers
 import os
+import re
 import tempfile
 import warnings
 from typing import TYPE_CHECKING, Any, Dict, Iterator, Mapping, Optional, Sequence, Tuple, Union
@@ -76,7 +78,7 @@ def _is_number(v: Any) -> bool:
         v = v[()]
     if isinstance(v, (bool, np.bool_)):
         return False
-    return isinstance(v, (numbers.Real, np.integer, np.floating))
+    return isinstance(v, (numbers.Real, np.integer, np.floating, decimal.Decimal))
 
 
 def _check_type(name: str, v: Any) -> None:
@@ -163,7 +165,8 @@ def _sea_level(values: Dict[str, Any]) -> Iterator[Optional[str]]:
     a file's, the messages naming ``sea_level``), removed afterwards."""
     series = values.pop("sea_level", None)
     if series is None:
-        yield None
+        with _pair_terms(values):
+            yield None
         return
     if values.get("sea_level_file") is not None:
         raise ValueError("sea_level: give it or sea_level_file, not both")
@@ -175,12 +178,39 @@ def _sea_level(values: Dict[str, Any]) -> Iterator[Optional[str]]:
             f.writelines(f"{a!r},{b!r}\n" for a, b in zip(t.tolist(), h.tolist()))
         values["sea_level_file"] = path
         try:
-            yield path
+            with _pair_terms(values):
+                yield path
         except ValueError as e:
             said = str(e).replace(f'"{path}"', "the Series").replace(path, "the Series")
+            # A line of the file is a position of the Series (the first
+            # line holds the names).
+            said = re.sub(r"the Series:(\d+)",
+                          lambda m: _series_position(series, int(m.group(1)) - 2), said)
             raise ValueError(said.replace("sea_level_file", "sea_level")) from None
     finally:
         os.unlink(path)
+
+
+def _series_position(series: Any, k: int) -> str:
+    if 0 <= k < len(series):
+        return f"the Series at position {k} (index {series.index[k]!r})"
+    return "the Series"
+
+
+@contextlib.contextmanager
+def _pair_terms(values: Dict[str, Any]) -> Iterator[None]:
+    """A ``relation_set`` given as (c, m): the study layer's messages about
+    the prism_coef and prism_exp it stands for name the pair instead."""
+    pair = values.get("relation_set", values.get("relationSet"))
+    if not (isinstance(pair, (tuple, list)) and len(pair) == 2):
+        yield
+        return
+    try:
+        yield
+    except ValueError as e:
+        said = re.sub(r"\bprism_coef: ", f"relation_set: c of (c, m) = {tuple(pair)!r}: ", str(e))
+        said = re.sub(r"\bprism_exp: ", f"relation_set: m of (c, m) = {tuple(pair)!r}: ", said)
+        raise ValueError(said) from None
 
 
 def _inputs_with_record(inputs: Dict[str, Any], path: Optional[str], series: Any) -> Dict[str, Any]:
@@ -256,7 +286,9 @@ _NONLINEAR_ARGS = """
             model only): a CSV file of time [s] and level [m or ft], one
             sample a row (an optional first row of names, ``#`` comments),
             read from the working directory when relative; it must span
-            two periods at least (one to start from rest).
+            one period to start from rest and the 48 hours of the series
+            after it in whole periods: five periods of the M2 tide
+            (223,560 s).
         sea_level: the measured record as a pandas Series instead of a file
             (nonlinear model only): levels [m or ft] indexed by time (a
             ``TimedeltaIndex``, a ``DatetimeIndex`` or seconds), checked as
@@ -504,22 +536,30 @@ def units(unit_system: UnitSystem) -> Dict[str, str]:
     return dict(_zefcalc.units(unit_system))
 
 
-def read_case(path: "Union[str, os.PathLike]", mode: str = "sweep") -> Dict[str, Any]:
+def read_case(path: "Union[str, os.PathLike]", mode: Optional[str] = None) -> Dict[str, Any]:
     """The inputs a TOML case file gives (the files the zefcalc tool reads),
-    as keyword arguments of :func:`sweep` or :func:`section`.
+    as keyword arguments of :func:`sweep`, :func:`section` or
+    :func:`evolve`.
 
     Either spelling of the keys is read (``manningN`` or ``manning_n``); a
     file may give both ``area`` and ``areaScale`` so that it serves a
     section and a sweep, and ``mode`` chooses which is read. A relative
-    ``seaLevelFile`` is taken from the case file's directory.
+    ``seaLevelFile`` is taken from the case file's directory. An evolving
+    case (a file with an ``[evolution]`` table, as ``zefcalc evolve``
+    reads it) is read whole for :func:`evolve`, or its inlet alone for a
+    sweep.
 
     Args:
         path: the case file.
-        mode: ``"sweep"`` (the default) or ``"section"``.
+        mode: ``"sweep"``, ``"section"`` or ``"evolve"``; by default
+            ``"evolve"`` for a file with an ``[evolution]`` table and
+            ``"sweep"`` for any other.
 
     Returns:
-        dict: the checked inputs in snake_case, for ``sweep(**case)`` or
-        ``section(**case)``.
+        dict: the checked inputs in snake_case, for ``sweep(**case)``,
+        ``section(**case)`` or ``evolve(**case)`` (the inlet's inputs, the
+        ``[evolution]`` keys in snake_case and ``events``, a list of the
+        file's ``[[event]]`` tables).
 
     Warns:
         InputWarning: what the tool warns of for the case (an ignored
@@ -535,8 +575,22 @@ def read_case(path: "Union[str, os.PathLike]", mode: str = "sweep") -> Dict[str,
     >>> round(sweep(**case).cross_area, 3)
     269.967
     """
-    if not isinstance(mode, str):
-        raise TypeError(f"mode: \"section\" or \"sweep\", not {mode!r}")
+    if mode is not None and not isinstance(mode, str):
+        raise TypeError(f"mode: \"section\", \"sweep\" or \"evolve\", not {mode!r}")
+    from ._evolve import _evolving_tables
+    tables = _evolving_tables(os.fspath(path))
+    if mode is None:
+        mode = "evolve" if tables is not None else "sweep"
+    if mode == "evolve" or (mode == "sweep" and tables is not None):
+        if tables is None:
+            raise ValueError(f"{os.fspath(path)}: not an evolving case (no [evolution] table); "
+                             "read it with mode=\"sweep\" or \"section\"")
+        d, said = _zefcalc.read_evolution(os.fspath(path))
+        _warn(said)
+        return {**d, **tables} if mode == "evolve" else dict(d)
+    if mode == "section" and tables is not None:
+        raise ValueError(f"{os.fspath(path)}: an evolving case sweeps its inlet; read it with "
+                         "mode=\"evolve\" or \"sweep\"")
     d, said = _zefcalc.read_case(os.fspath(path), mode)
     _warn(said)
     return dict(d)

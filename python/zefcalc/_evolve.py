@@ -3,10 +3,12 @@ law L dA/dt = M ((uhat / ueq)^p - 1) under the littoral drift, with events,
 dredging, trends in the forcing and random storms."""
 
 from dataclasses import dataclass
-from typing import TYPE_CHECKING, Any, Mapping, Optional, Sequence
+from typing import TYPE_CHECKING, Any, Dict, Mapping, Optional, Sequence
 import json
 
+from ._cases import units
 from ._loading import _zefcalc
+from ._progress import ProgressArg, _Reporter
 
 if TYPE_CHECKING:  # pragma: no cover
     import pandas
@@ -21,6 +23,32 @@ _EVOLUTION_KEYS = (
     "bay_area_trend", "channel_length_trend", "storm_rate", "storm_volume", "histories",
     "seed",
 )
+
+
+def _snake(name: str) -> str:
+    return "".join("_" + c.lower() if c.isupper() else c for c in name)
+
+
+def _evolving_tables(path: str) -> Optional[Dict[str, Any]]:
+    """The ``[evolution]`` keys (snake_case) and the ``[[event]]`` tables
+    (as ``events``) of a case file, for :func:`evolve`; None for a file
+    without an ``[evolution]`` table, or one that is not TOML (whose reader
+    then names the fault). The values are checked by the evolution study,
+    as the case file's are by ``zefcalc evolve``."""
+    import tomllib
+    try:
+        with open(path, "rb") as f:
+            doc = tomllib.load(f)
+    except (OSError, tomllib.TOMLDecodeError):
+        return None
+    evolution = doc.get("evolution")
+    if not isinstance(evolution, dict):
+        return None
+    out: Dict[str, Any] = {_snake(k): v for k, v in evolution.items()}
+    events = doc.get("event", [])
+    out["events"] = [{_snake(k): v for k, v in e.items()} for e in events] \
+        if isinstance(events, list) else events
+    return out
 
 
 @dataclass(frozen=True, eq=False)
@@ -47,6 +75,7 @@ class Evolution:
         model: the model of the law.
         criterion: the peak velocity of the law.
         raw: the study's JSON, as ``zefcalc evolve --format json`` writes it.
+        unit_system: the case's, 1 (SI: m, m^2) or 0 (English: ft, ft^2).
     """
 
     history: "pandas.DataFrame"
@@ -59,6 +88,19 @@ class Evolution:
     model: str
     criterion: str
     raw: Mapping[str, Any]
+    unit_system: int = 1
+
+    def __repr__(self) -> str:
+        # The frames summarised, the raw JSON left out: in full they run to
+        # tens of thousands of characters.
+        h = self.history
+        return (f"Evolution(history=<{len(h)} times, {h.index[0]:g} to {h.index[-1]:g} years>, "
+                f"closure_year={self.closure_year!r}, volume_dredged={self.volume_dredged!r}, "
+                f"equilibria=<{len(self.equilibria)}: {', '.join(self.equilibria['kind'])}>, "
+                f"monte_carlo={'None' if self.monte_carlo is None else 'DataFrame(...)'}, "
+                f"start_area={self.start_area!r}, closed_area={self.closed_area!r}, "
+                f"model={self.model!r}, criterion={self.criterion!r}, "
+                f"unit_system={self.unit_system})")
 
 
 def evolve(
@@ -69,6 +111,7 @@ def evolve(
     model: str = "linear",
     criterion: str = "flood",
     threads: Optional[int] = None,
+    progress: ProgressArg = None,
     **inputs: Any,
 ) -> Evolution:
     """The inlet's area through time.
@@ -83,6 +126,12 @@ def evolve(
         model: ``"linear"`` (the library's), ``"harmonic"`` or ``"nonlinear"``.
         criterion: ``"flood"``, ``"ebb"`` or ``"max"``.
         threads: threads of the Monte Carlo (default: one per core).
+        progress: of the storm histories, as :func:`zefcalc.study` takes
+            it: None (a tqdm bar when tqdm is installed, once the work has
+            lasted a second), False, True or a callable
+            ``progress(done, total)``. Ctrl-C stops the histories within
+            a second (those under way finish) and raises
+            ``KeyboardInterrupt``.
         **inputs: the inlet's inputs as for :func:`sweep` (``area_scale``,
             ``perimeter`` ...), and the optional keys of the case file's
             [evolution] table in snake_case: ``transport_exponent`` (3),
@@ -105,8 +154,20 @@ def evolve(
     values = {}
     for key, value in inputs.items():
         (evolution if key in _EVOLUTION_KEYS else values)[key] = value
-    d = json.loads(_zefcalc.evolve(values, evolution, [dict(e) for e in events], model,
-                                   criterion, threads or 0))
+    reporter: Optional[_Reporter] = None
+
+    def report(done: int, total: int) -> None:
+        nonlocal reporter
+        if reporter is None:
+            reporter = _Reporter(progress, total, "history")
+        reporter.advance(done - reporter.done)
+
+    try:
+        d = json.loads(_zefcalc.evolve(values, evolution, [dict(e) for e in events], model,
+                                       criterion, threads or 0, report))
+    finally:
+        if reporter is not None:
+            reporter.close()
     nan = float("nan")
 
     def floats(xs):
@@ -136,4 +197,5 @@ def evolve(
                      volume_dredged=float(d["volumeDredged"][-1]), equilibria=equilibria,
                      monte_carlo=mc, start_area=float(ev["startArea"]),
                      closed_area=float(ev["closedArea"]), model=d["model"],
-                     criterion=d["criterion"], raw=d)
+                     criterion=d["criterion"], raw=d,
+                     unit_system=0 if units(d["unitSystem"])["length"] == "ft" else 1)

@@ -5,10 +5,13 @@ checks, row loop and thread pool."""
 import difflib
 import functools
 import math
+import os
 import warnings
 from typing import TYPE_CHECKING, Any, Dict, List, Mapping, Optional, Tuple, Union
 
-from ._cases import SWEEP_INPUTS, InputWarning
+from ._cases import _SNAKE, DEFAULTS, SWEEP_INPUTS, InputWarning
+from ._inputs import _objects, table_columns
+from ._progress import ProgressArg, run_in_blocks
 from ._loading import _zefcalc, np
 
 if TYPE_CHECKING:  # pragma: no cover
@@ -87,7 +90,11 @@ def _study_columns(frame: "pandas.DataFrame") -> Tuple[Dict[str, np.ndarray], li
     the columns as a whole, and the names of the result columns of an
     earlier study among them (recomputed). The model column is sent with the
     inputs; other columns are not."""
-    roles = _zefcalc.check_columns(list(frame.columns))
+    # The inputs with a default are columns of every table (added by
+    # table_columns) when the frame lacks them.
+    given = {_SNAKE.get(n, n) for n in frame.columns if isinstance(n, str)}
+    defaulted = [n for n in DEFAULTS if n not in given]
+    roles = _zefcalc.check_columns(list(frame.columns) + defaulted)[:len(frame.columns)]
     for name, role in zip(frame.columns, roles):
         if role == "pass":
             _refuse_misspelled(name)
@@ -95,6 +102,18 @@ def _study_columns(frame: "pandas.DataFrame") -> Tuple[Dict[str, np.ndarray], li
               for name, role in zip(frame.columns, roles) if role in ("input", "model")}
     results = [name for name, role in zip(frame.columns, roles) if role == "result"]
     return inputs, results
+
+
+def _scalar_pairs(cases: Mapping[str, Any]) -> Tuple[Dict[str, Any], Dict[str, Any]]:
+    """A mapping's ``relation_set`` given as one (c, m) tuple, taken out to
+    be broadcast to every row as the other scalars are (pandas would take
+    the tuple for a column of two values)."""
+    rest, pairs = dict(cases), {}
+    for name, v in cases.items():
+        if (isinstance(name, str) and name in ("relation_set", "relationSet")
+                and isinstance(v, tuple)):
+            pairs[name] = rest.pop(name)
+    return rest, pairs
 
 
 def _check_client(client: Any) -> None:
@@ -116,6 +135,7 @@ def study(
     chunk_size: Optional[int] = None,
     model: Optional[str] = None,
     criterion: str = "flood",
+    progress: ProgressArg = None,
 ) -> "pandas.DataFrame":
     """Sweep many inlet cases: a sensitivity or Monte Carlo study.
 
@@ -132,8 +152,15 @@ def study(
             ``relation_set`` and, for rows with a custom relation,
             ``prism_coef`` and ``prism_exp`` (the tool's camelCase names are
             accepted too), and ``river_flow`` for the nonlinear model.
-            Numbers may be Python or NumPy numbers (0-d arrays too). A
-            missing value (None, NaN, ``pd.NA``) counts as not given. A
+            Numbers may be Python or NumPy numbers (0-d arrays too),
+            ``Fraction`` or ``Decimal``; in a column of mixed types (a
+            pandas ``object`` column, as ``pd.read_csv`` gives for a column
+            that holds a name) text is read as ``zefcalc batch`` reads a
+            cell, so ``"0"`` is 0 there. ``relation_set`` takes a built-in
+            set's name or ``(c, m)`` per row, as :func:`sweep` does;
+            ``period``, ``loss_exit`` and ``unit_system`` have the defaults
+            of :data:`DEFAULTS`. A missing value (None, NaN, ``pd.NA``, an
+            empty text) counts as not given. A
             column ``model`` (``"linear"`` or ``"nonlinear"``) chooses each
             row's model. Other columns (site names, ids) are passed through
             unchanged; the result columns of an earlier study are
@@ -144,7 +171,13 @@ def study(
             and gathered in order, so the same call scales to a cluster.
         threads: threads to use without a client (default: one per core).
         chunk_size: rows per Dask task (default: about four tasks per worker
-            thread); without a client, rows run at once (default 16384).
+            thread); without a client, rows run at once (default: blocks
+            of about a quarter of a second, so that Ctrl-C takes effect
+            within a second, of at most 16384 rows).
+        progress: None (the default: a tqdm bar when tqdm is installed,
+            shown once the study has lasted a second), False (none), True
+            (a tqdm bar at once) or a callable ``progress(done, total)``
+            called after each block of rows.
         model: the model of every row, ``"linear"`` (the default) or
             ``"nonlinear"``; not with a ``model`` column.
         criterion: the velocity the equilibria are found from, as
@@ -190,6 +223,7 @@ def study(
     if isinstance(cases, pd.DataFrame):
         frame = cases
     elif isinstance(cases, Mapping):
+        cases, pairs = _scalar_pairs(cases)
         try:
             frame = pd.DataFrame(dict(cases))
         except ValueError as e:
@@ -197,6 +231,8 @@ def study(
                 frame = pd.DataFrame(dict(cases), index=[0])
             else:
                 raise ValueError(f"cases: columns of different lengths ({e})") from None
+        for name, pair in pairs.items():
+            frame[name] = _objects([pair] * len(frame))
     else:
         raise TypeError("cases must be a pandas DataFrame or a mapping of columns, "
                         f"not {type(cases).__name__}")
@@ -214,16 +250,17 @@ def study(
 
     columns, earlier_results = _study_columns(frame)
     rows = len(frame)
+    columns, refused = table_columns(columns, rows)
     run = functools.partial(_study_chunk, model=model, criterion=criterion)
 
     if client is None:
-        # In blocks, so that the converted inputs of a very long study
-        # need not all be held at once.
-        block = chunk_size or _LOCAL_BLOCK
-        starts = list(range(0, rows, block))
-        parts = [run({k: v[s:s + block] for k, v in columns.items()},
-                     min(block, rows - s), threads or 0)
-                 for s in starts]
+        # In blocks: a block of about a quarter of a second lets Ctrl-C in
+        # and progress out between blocks, and the converted inputs of a
+        # very long study need not all be held at once.
+        parts, starts = run_in_blocks(
+            rows, lambda s, n: run({k: v[s:s + n] for k, v in columns.items()}, n, threads or 0),
+            progress=progress, what="case", first=threads or os.cpu_count() or 1,
+            limit=_LOCAL_BLOCK, fixed=chunk_size)
     else:
         if chunk_size is None:
             workers = sum(client.nthreads().values()) or 1
@@ -248,7 +285,10 @@ def study(
     out["cross_area"] = d["cross_area"]
     out["cross_vel"] = d["cross_vel"]
     out["amp_ratio"] = d["amp_ratio"]
-    out["status"] = np.asarray(d["status"], dtype=object)
+    status = np.asarray(d["status"], dtype=object)
+    for row, why in refused.items():
+        status[row] = "error: " + why
+    out["status"] = status
     out["cross_kind"] = np.asarray(d["cross_kind"], dtype=object)
     out["stable_area"] = d["stable_area"]
     out["unstable_area"] = d["unstable_area"]

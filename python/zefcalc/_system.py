@@ -5,6 +5,7 @@ from dataclasses import dataclass
 from typing import TYPE_CHECKING, Any, Mapping, Optional, Sequence, Tuple, Union
 import os
 
+from ._inputs import system_tables
 from ._loading import _zefcalc, np
 from ._results import _frozen_array
 
@@ -71,6 +72,7 @@ class System:
         criterion: the peak compared with the equilibrium velocity.
         evaluations: the network solves of the equilibrium search.
         unconverged: of them, those without a periodic state.
+        unit_system: the case's, 1 (SI: m, m^2) or 0 (English: ft, ft^2).
     """
 
     inlets: Tuple[str, ...]
@@ -82,6 +84,18 @@ class System:
     criterion: str
     evaluations: int
     unconverged: int
+    unit_system: int = 1
+
+    def __repr__(self) -> str:
+        # The frames and the flow field summarised: in full they run to
+        # a hundred thousand characters.
+        kinds = ", ".join(self.equilibria["kind"]) if len(self.equilibria) else "none"
+        field = "None" if self.field is None else (
+            f"<{len(self.field.area1)} x {len(self.field.area2)} of {', '.join(self.field.inlets)}>")
+        return (f"System(inlets={self.inlets!r}, equilibria=<{len(self.equilibria)}: {kinds}>, "
+                f"field={field}, criterion={self.criterion!r}, "
+                f"evaluations={self.evaluations}, unconverged={self.unconverged}, "
+                f"unit_system={self.unit_system})")
 
 
 def system(
@@ -142,6 +156,8 @@ def system(
         raise ValueError(f"grid: must be an integer of at least 2, got {grid!r}")
     if pair is not None:
         pair = list(pair)
+    if isinstance(case, Mapping):
+        case = system_tables(case)
     d = _zefcalc.system(case, criterion, pair, grid, points or 0, threads or 0, bool(field))
 
     inlets = tuple(d["inlets"])
@@ -175,4 +191,5 @@ def system(
         )
     return System(inlets=inlets, channels=channels, basins=basins, equilibria=equilibria,
                   jacobians=jacobians, field=flow, criterion=d["criterion"],
-                  evaluations=int(d["evaluations"]), unconverged=int(d["unconverged"]))
+                  evaluations=int(d["evaluations"]), unconverged=int(d["unconverged"]),
+                  unit_system=int(d["unit_system"]))

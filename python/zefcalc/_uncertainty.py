@@ -4,11 +4,13 @@ over a Dask cluster, through the study layer's uncertainty study (the same
 as ``zefcalc uncertainty``)."""
 
 import math
+import os
 from dataclasses import dataclass
 from typing import TYPE_CHECKING, Any, Dict, Mapping, Optional, Sequence, Tuple, Union
 
-from ._cases import _case_values, _is_number, _type_name, _with_defaults
+from ._cases import _case_values, _is_number, _type_name, _with_defaults, units
 from ._loading import _zefcalc, np
+from ._progress import ProgressArg, run_in_blocks
 
 if TYPE_CHECKING:  # pragma: no cover
     import pandas
@@ -43,7 +45,9 @@ class Uncertainty:
         deterministic_area: the stable area of the case itself, every input
             at its own value (None when it has no stable area).
         deterministic_velocity: the velocity there.
-        sobol: with ``sobol=True``, per input (the index) the first-order
+        sobol: with ``sobol=True``, per input (the index; a group of
+            correlated inputs is one factor, named by its inputs joined by
+            commas, ``"prism_coef,prism_exp"``) the first-order
             and total indices of the stable area and their bootstrap
             intervals (``first``, ``total``, ``first_low``, ``first_high``,
             ``total_low``, ``total_high``); else None.
@@ -57,6 +61,7 @@ class Uncertainty:
             curves (as :func:`zefcalc.sweep` reads them, no verdict): left
             out of the probability and the quantiles; their ``resolved`` is
             False in ``samples``.
+        unit_system: the case's, 1 (SI: m, m^2) or 0 (English: ft, ft^2).
     """
 
     samples: "pandas.DataFrame"
@@ -71,10 +76,53 @@ class Uncertainty:
     probability_last_crossing_stable: float = float("nan")
     unconverged: int = 0
     unresolved: int = 0
+    unit_system: int = 1
+
+    def __repr__(self) -> str:
+        q = self.stable_area
+        return (f"Uncertainty(samples=<{len(self.samples)} rows>, "
+                f"probability_stable={self.probability_stable!r}, "
+                f"stable_area=<q05 {q['q05']:.4g}, q50 {q['q50']:.4g}, q95 {q['q95']:.4g}>, "
+                f"deterministic_area={self.deterministic_area!r}, "
+                f"sobol={'None' if self.sobol is None else list(self.sobol.index)}, "
+                f"refused={self.refused}, unresolved={self.unresolved}, unit_system={self.unit_system})")
 
 
 _DISTRIBUTION_FORMS = ('"kind:p1,p2,..." (such as "lognormal:0.03,0.25") or a sequence '
                        '(kind, p1, p2, ...) (such as ("lognormal", 0.03, 0.25))')
+
+
+def _group(names: Any, spec: Any) -> Tuple[str, str]:
+    """A group of correlated inputs as the study layer reads it: its names
+    joined by commas (``ln(name)`` for a normal over ln of the input) and
+    ``"mvnormal:MEANS;COVARIANCE"``. ``spec`` is a :class:`RelationFit`
+    (for ``("prism_coef", "prism_exp")``: its joint normal of (ln c, m)),
+    ``("mvnormal", mean, covariance)`` or that text."""
+    from ._calibrate import RelationFit
+    names = [str(n) for n in names]
+    label = ",".join(names)
+    if isinstance(spec, RelationFit):
+        if [n.replace("prismCoef", "prism_coef").replace("prismExp", "prism_exp")
+                for n in names] != ["prism_coef", "prism_exp"]:
+            raise ValueError(f"distributions: {label}: a fit gives (ln c, m) of A = c P^m: "
+                             "name the group (\"prism_coef\", \"prism_exp\")")
+        names = [f"ln({names[0]})", names[1]]
+        spec = spec.joint_normal()
+    label = ",".join(names)
+    if isinstance(spec, str):
+        return label, spec
+    if (isinstance(spec, (tuple, list)) and len(spec) == 3 and spec[0] == "mvnormal"):
+        mean = np.asarray(spec[1], dtype=np.float64)
+        cov = np.asarray(spec[2], dtype=np.float64)
+        if mean.ndim != 1 or cov.shape != (mean.size, mean.size):
+            raise ValueError(f"distributions: {label}: mvnormal takes {len(names)} means and "
+                             f"a {len(names)} x {len(names)} covariance, got shapes "
+                             f"{mean.shape} and {cov.shape}")
+        return label, ("mvnormal:" + ",".join(map(repr, mean.tolist())) + ";"
+                       + ",".join(map(repr, cov.ravel().tolist())))
+    raise TypeError(f"distributions: {label}: a group takes a RelationFit, "
+                    "(\"mvnormal\", mean, covariance) or \"mvnormal:MEANS;COVARIANCE\", not "
+                    f"{_type_name(spec)}")
 
 
 def _distribution_text(name: str, spec: DistributionSpec) -> str:
@@ -89,6 +137,12 @@ def _distribution_text(name: str, spec: DistributionSpec) -> str:
             raise TypeError(f"distributions: {name}: the parameters of {spec[0]} must be "
                             f"numbers, not {_type_name(p)} ({p!r})")
     return spec[0] + ":" + ",".join(repr(float(p)) for p in spec[1:])
+
+
+def _unit_system_of(values: Mapping[str, Any]) -> int:
+    """The case's unit system as a number, 1 (SI) or 0 (English)."""
+    given = values.get("unit_system", values.get("unitSystem", 1))
+    return 0 if units(given)["length"] == "ft" else 1
 
 
 def _block(values, dists, options, start, count, threads=0):
@@ -111,6 +165,7 @@ def uncertainty(
     threads: Optional[int] = None,
     chunk_size: Optional[int] = None,
     no_limit: bool = False,
+    progress: ProgressArg = None,
     **inputs: Any,
 ) -> Uncertainty:
     """The probability that the inlet has a stable equilibrium, and the
@@ -122,7 +177,13 @@ def uncertainty(
             its distribution as ``"lognormal:0.03,0.25"`` or ``("lognormal",
             0.03, 0.25)``: ``normal:MEAN,SD``, ``lognormal:MEDIAN,LOGSD``,
             ``uniform:LOW,HIGH``, ``triangular:LOW,MODE,HIGH``,
-            ``truncnormal:MEAN,SD,LOW,HIGH``.
+            ``truncnormal:MEAN,SD,LOW,HIGH``. Correlated inputs are drawn
+            together from a multivariate normal: the key a tuple of names
+            (``"ln(name)"`` for a normal over the input's log), the value
+            ``("mvnormal", mean, covariance)``; a :class:`RelationFit` for
+            ``("prism_coef", "prism_exp")`` gives the joint normal of its
+            (ln c, m), so that c and m keep the fit's correlation. The
+            case then needs a custom relation (``relation_set=fit.relation``).
         samples: number of samples (with ``sobol``, (inputs + 2) sweeps each).
         seed: the seed; the same seed gives the same bits on any number of
             threads, workers and chunks.
@@ -139,9 +200,14 @@ def uncertainty(
             chunks over the cluster and gathered in order.
         threads: threads to use without a client (default: one per core).
         chunk_size: samples per Dask task (default: about four tasks per
-            worker thread) or per block without a client (16384).
+            worker thread) or per block without a client (default: blocks
+            of about a quarter of a second, so that Ctrl-C takes effect
+            within a second, of at most 16384 samples).
         no_limit: run a study of more than 1e8 sweeps (refused otherwise,
             as ``zefcalc uncertainty`` refuses it without ``--no-limit``).
+        progress: as :func:`zefcalc.study` takes it: None (a tqdm bar when
+            tqdm is installed, once the study has lasted a second), False,
+            True or a callable ``progress(done, total)`` of the samples.
         **inputs: the sweep case, as :func:`zefcalc.sweep` takes it (with
             its defaults).
 
@@ -169,7 +235,8 @@ def uncertainty(
         raise TypeError(f"confidence: a number above 0 and below 1, not {confidence!r}")
     if not isinstance(distributions, Mapping) or not distributions:
         raise ValueError("distributions: give at least one input and its distribution")
-    dists = [(str(k), _distribution_text(str(k), v)) for k, v in distributions.items()]
+    dists = [_group(k, v) if isinstance(k, tuple) else (str(k), _distribution_text(str(k), v))
+             for k, v in distributions.items()]
     values = _case_values(_with_defaults(inputs))
     options = dict(samples=samples, seed=seed, sampling=sampling, sobol=bool(sobol),
                    bootstrap=bootstrap, confidence=float(confidence), model=model,
@@ -177,13 +244,16 @@ def uncertainty(
     study = _zefcalc.UncertaintyStudy(values, dists, options)
 
     if client is None:
-        block = chunk_size or _LOCAL_BLOCK
-        starts = range(0, samples, block)
-        parts = []
-        for s in starts:
-            part = _block(values, dists, options, s, min(block, samples - s), threads or 0)
+        # In blocks of about a quarter of a second: Ctrl-C within a second,
+        # and progress between blocks.
+        def run(start: int, count: int) -> Dict[str, Any]:
+            part = _block(values, dists, options, start, count, threads or 0)
             study.add(part)
-            parts.append(part)
+            return part
+
+        parts, _ = run_in_blocks(samples, run, progress=progress, what="sample",
+                                 first=threads or os.cpu_count() or 1, limit=_LOCAL_BLOCK,
+                                 fixed=chunk_size)
     else:
         if chunk_size is None:
             workers = sum(client.nthreads().values()) or 1
@@ -216,7 +286,7 @@ def uncertainty(
     sobol_frame = None
     if sobol:
         sobol_frame = pd.DataFrame(
-            list(r["sobol"]), index=pd.Index(names, name="input"),
+            list(r["sobol"]), index=pd.Index(list(r["sobol_names"]), name="input"),
             columns=["first", "total", "first_low", "first_high", "total_low", "total_high"])
     stable_case = r["deterministic_stable"]
     return Uncertainty(
@@ -228,4 +298,5 @@ def uncertainty(
         deterministic_velocity=r["deterministic_velocity"] if stable_case else None,
         sobol=sobol_frame, sobol_rows=r["sobol_rows"], refused=r["refused"],
         probability_last_crossing_stable=r["probability_last_crossing_stable"],
-        unconverged=r["unconverged"], unresolved=r["unresolved"])
+        unconverged=r["unconverged"], unresolved=r["unresolved"],
+        unit_system=_unit_system_of(values))

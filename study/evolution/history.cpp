@@ -26,9 +26,21 @@ using State = std::array<double, 2>;  // area, volume dredged
 
 enum class Phase { Free, Held, Closed };
 
-// The reported years: 0, step, 2 step, ... and the horizon.
+// The reported years: 0, step, 2 step, ... and the horizon. When the step
+// divides the horizon into n parts, the k-th time is k years / n, the double
+// nearest to the decimal a reader expects (k step would give 0.6000000000000001
+// for k = 3 of 100 steps in 20 years), so that a time can be looked up as
+// written.
 std::vector<double> ReportTimes(double years, double step) {
   std::vector<double> t;
+  const double parts = years / step;
+  const double whole = std::round(parts);
+  if (whole >= 1.0 && std::fabs(parts - whole) <= 1e-12 * whole) {
+    const auto n = static_cast<std::size_t>(whole);
+    for (std::size_t k = 0; k <= n; ++k)
+      t.push_back(static_cast<double>(k) * years / static_cast<double>(n));
+    return t;
+  }
   const auto n = static_cast<std::size_t>(std::floor(years / step * (1.0 + 1e-12)));
   for (std::size_t k = 0; k <= n; ++k) t.push_back(std::min(years, static_cast<double>(k) * step));
   if (t.back() < years * (1.0 - 1e-12)) t.push_back(years);

@@ -40,7 +40,7 @@ double Quantile(const std::vector<double>& sorted, double level) {
 }
 
 StormStudy RunStorms(const EvolutionPlan& plan, const EvolutionSettings& s, unsigned threads,
-                     double tolerance) {
+                     double tolerance, StormWatch* watch) {
   const std::size_t n = static_cast<std::size_t>(s.histories);
   const std::size_t m = plan.times.size();
   if (static_cast<double>(n) * static_cast<double>(m) > MaxStoredAreas)
@@ -51,6 +51,7 @@ StormStudy RunStorms(const EvolutionPlan& plan, const EvolutionSettings& s, unsi
   std::vector<double> area(n * m), dredged(n * m);
   std::vector<double> closure(n), storms(n);
   ParallelFor(n, threads, [&](std::size_t h) {
+    if (watch != nullptr && watch->stop.load(std::memory_order_relaxed)) return;
     const std::vector<EvolutionEvent> events = StormsOf(plan, s, h);
     const History history = RunHistory(plan, events, false, tolerance);
     for (std::size_t k = 0; k < m; ++k) {
@@ -59,7 +60,9 @@ StormStudy RunStorms(const EvolutionPlan& plan, const EvolutionSettings& s, unsi
     }
     closure[h] = history.closureYear ? *history.closureYear : HUGE_VAL;
     storms[h] = static_cast<double>(events.size());
+    if (watch != nullptr) watch->done.fetch_add(1, std::memory_order_relaxed);
   });
+  if (watch != nullptr && watch->stop.load()) throw StormsStopped();
   StormStudy out;
   out.histories = s.histories;
   out.seed = s.seed;

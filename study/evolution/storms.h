@@ -20,7 +20,9 @@
 #define ZEFCALC_STUDY_EVOLUTION_STORMS_H
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "study/evolution/evolution_case.h"
@@ -50,12 +52,26 @@ struct StormStudy {
 std::vector<EvolutionEvent> StormsOf(const EvolutionPlan& plan, const EvolutionSettings& s,
                                      std::uint64_t h);
 
+// StormWatch - what another thread may see of a running study and ask of
+// it: the histories done so far, and a request to stop, after which the
+// histories under way finish, no other starts and RunStorms throws
+// StormsStopped. (A front end shows progress and honours Ctrl-C by it.)
+struct StormWatch {
+  std::atomic<std::uint64_t> done{0};
+  std::atomic<bool> stop{false};
+};
+
+class StormsStopped : public std::runtime_error {
+ public:
+  StormsStopped() : std::runtime_error("the storm histories were stopped") {}
+};
+
 // RunStorms - the study over s.histories histories on `threads` threads (0:
 // every core). Throws std::invalid_argument when the histories and the
 // reported years would store more than MaxStoredAreas areas, or when a
-// history does (RunHistory).
+// history does (RunHistory); StormsStopped when `watch` asked it to stop.
 StormStudy RunStorms(const EvolutionPlan& plan, const EvolutionSettings& s, unsigned threads,
-                     double tolerance = DefaultTolerance);
+                     double tolerance = DefaultTolerance, StormWatch* watch = nullptr);
 
 // Quantile - type 7 of sorted values (not empty).
 double Quantile(const std::vector<double>& sorted, double level);

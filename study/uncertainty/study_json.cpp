@@ -128,9 +128,9 @@ ordered_json UncertaintyJson(const CaseInputs& inputs,
                          r.deterministicStable ? JsonNumber(r.deterministicVelocity) : nullptr}};
   if (o.sobol) {
     ordered_json s = ordered_json::object();
-    for (std::size_t i = 0; i < uncertain.size() && i < r.sobol.size(); ++i) {
+    for (std::size_t i = 0; i < r.sobolNames.size() && i < r.sobol.size(); ++i) {
       const SobolIndex& x = r.sobol[i];
-      s[uncertain[i].Name()] = {{"first", JsonNumber(x.first)},
+      s[r.sobolNames[i]] = {{"first", JsonNumber(x.first)},
                                 {"total", JsonNumber(x.total)},
                                 {"firstInterval", Pair(x.firstInterval)},
                                 {"totalInterval", Pair(x.totalInterval)}};

@@ -11,6 +11,7 @@
 #include "study/runs/parallel.h"
 #include "study/runs/reading.h"
 #include "study/runs/run.h"
+#include "study/uncertainty/joint_normal.h"
 
 namespace zef::study {
 
@@ -165,12 +166,15 @@ SampleBlock ComputeSamples(const CaseInputs& inputs, const std::vector<Uncertain
   const CaseInputs& base = inputs;
   const UncertaintyOptions& o = options;
   const std::size_t D = uncertain.size();
+  const std::vector<std::vector<std::size_t>> factors = SobolFactors(uncertain);
+  const std::size_t F = factors.size();
   const unsigned dims = static_cast<unsigned>(o.sobol ? 2 * D : D);
   const SampleDesign design(o.sampling, o.samples, dims, o.seed);
   SampleBlock block;
   block.start = start;
   block.count = count;
   block.inputs = D;
+  block.factors = F;
   block.values.assign(count * D, 0.0);
   block.valid.assign(count, 0);
   block.resolved.assign(count, 0);
@@ -182,13 +186,14 @@ SampleBlock ComputeSamples(const CaseInputs& inputs, const std::vector<Uncertain
   if (o.sobol) {
     block.fA.assign(count, 0.0);
     block.fB.assign(count, 0.0);
-    block.fAB.assign(count * D, 0.0);
+    block.fAB.assign(count * F, 0.0);
   }
   ParallelFor(count, o.threads, [&](std::size_t i) {
     const std::uint64_t j = start + i;
     double* a = &block.values[i * D];
-    for (unsigned d = 0; d < D; ++d)
-      a[d] = uncertain[d].distribution.Quantile(design.Uniform(j, d));
+    std::vector<double> ua(D);
+    for (unsigned d = 0; d < D; ++d) ua[d] = design.Uniform(j, d);
+    DrawInputs(uncertain, ua.data(), a);
     const Outcome out = Evaluate(base, uncertain, a, model, o.criterion);
     block.valid[i] = out.valid ? 1 : 0;
     block.resolved[i] = out.resolved ? 1 : 0;
@@ -199,14 +204,16 @@ SampleBlock ComputeSamples(const CaseInputs& inputs, const std::vector<Uncertain
     block.velocity[i] = out.velocity;
     if (!o.sobol) return;
     block.fA[i] = out.Output();
-    std::vector<double> b(D), ab(D);
-    for (unsigned d = 0; d < D; ++d)
-      b[d] = uncertain[d].distribution.Quantile(design.Uniform(j, static_cast<unsigned>(D) + d));
+    std::vector<double> b(D), ab(D), ub(D), uab(D);
+    for (unsigned d = 0; d < D; ++d) ub[d] = design.Uniform(j, static_cast<unsigned>(D) + d);
+    DrawInputs(uncertain, ub.data(), b.data());
     block.fB[i] = Evaluate(base, uncertain, b.data(), model, o.criterion).Output();
-    for (std::size_t k = 0; k < D; ++k) {
-      std::copy(a, a + D, ab.begin());
-      ab[k] = b[k];
-      block.fAB[i * D + k] = Evaluate(base, uncertain, ab.data(), model, o.criterion).Output();
+    // A with the factor's inputs from B: a group's together.
+    for (std::size_t k = 0; k < F; ++k) {
+      uab = ua;
+      for (std::size_t d : factors[k]) uab[d] = ub[d];
+      DrawInputs(uncertain, uab.data(), ab.data());
+      block.fAB[i * F + k] = Evaluate(base, uncertain, ab.data(), model, o.criterion).Output();
     }
   });
   return block;
@@ -218,7 +225,10 @@ UncertaintyAccumulator::UncertaintyAccumulator(const CaseInputs& inputs,
                                                const Model& model)
     : options_(options),
       inputs_(uncertain.size()),
-      sobol_(uncertain.size(), options.sobol ? options.bootstrap : 0u, options.seed, 0.0) {
+      factors_(SobolFactors(uncertain)),
+      sobol_(factors_.size(), options.sobol ? options.bootstrap : 0u, options.seed, 0.0) {
+  for (const std::vector<std::size_t>& f : factors_)
+    factorNames_.push_back(FactorName(uncertain, f));
   const CaseInputs& base = inputs;
   const UncertaintyOptions& o = options;
   CheckInputs(base, uncertain, o);
@@ -237,7 +247,7 @@ UncertaintyAccumulator::UncertaintyAccumulator(const CaseInputs& inputs,
   result_.deterministicArea = s.area;
   result_.deterministicVelocity = s.velocity;
   // The Sobol sums are kept about the case's own stable area.
-  sobol_ = SobolSums(uncertain.size(), o.sobol ? o.bootstrap : 0u, o.seed,
+  sobol_ = SobolSums(factors_.size(), o.sobol ? o.bootstrap : 0u, o.seed,
                      result_.deterministicStable ? result_.deterministicArea : 0.0);
 }
 
@@ -247,7 +257,7 @@ void UncertaintyAccumulator::Add(const SampleBlock& b) {
       b.resolved.size() != b.count ||
       b.stable.size() != b.count || b.lastStable.size() != b.count ||
       b.converged.size() != b.count ||
-      (options_.sobol && b.fAB.size() != b.count * b.inputs))
+      (options_.sobol && (b.factors != factors_.size() || b.fAB.size() != b.count * b.factors)))
     throw UncertaintyError("sample block " + std::to_string(b.start) + "+" +
                            std::to_string(b.count) + " does not follow sample " +
                            std::to_string(next_) + " of this study");
@@ -285,6 +295,7 @@ UncertaintyResult UncertaintyAccumulator::Result() const {
   }
   if (options_.sobol) {
     r.sobol = sobol_.Indices(options_.confidence);
+    r.sobolNames = factorNames_;
     r.sobolRows = sobol_.rows();
   }
   return r;

@@ -39,6 +39,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -61,11 +62,17 @@ class UncertaintyError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+struct JointNormal;  // joint_normal.h
+
 // An uncertain input: a real-valued sweep key, or frictionScale (a factor
 // on the whole loss, applied after the keys as calibration.h applies it).
+// A member of a group of correlated inputs (joint_normal.h) is drawn with
+// the group; its distribution is then its marginal.
 struct UncertainInput {
   std::optional<Key> key;  // nullopt: frictionScale
   Distribution distribution;
+  std::shared_ptr<const JointNormal> joint;  // the group, or null
+  std::size_t member = 0;                    // its place in the group
   std::string Name() const;  // "manningN", "frictionScale"
 };
 
@@ -129,8 +136,10 @@ struct UncertaintyResult {
   bool deterministicStable = false;
   double deterministicArea = 0.0;
   double deterministicVelocity = 0.0;
-  // With sobol: per input, and the rows they rest on.
+  // With sobol: per factor (an input, or a group of correlated inputs
+  // together), its name, and the rows they rest on.
   std::vector<SobolIndex> sobol;
+  std::vector<std::string> sobolNames;
   std::uint64_t sobolRows = 0;
 };
 
@@ -147,8 +156,9 @@ struct SampleBlock {
   std::vector<unsigned char> lastStable; // the library's crossing stable
   std::vector<unsigned char> converged;
   std::vector<double> area, velocity;    // 0 where not stable
+  std::size_t factors = 0;               // Sobol factors (joint_normal.h)
   std::vector<double> fA, fB, fAB;       // with Sobol: the outputs of A, B
-                                         // and A_B^i (count x inputs)
+                                         // and A_B^i (count x factors)
 };
 
 // The stable area of one sweep of `inputs` by `model`, as the study
@@ -186,6 +196,8 @@ class UncertaintyAccumulator {
  private:
   UncertaintyOptions options_;
   std::size_t inputs_;
+  std::vector<std::vector<std::size_t>> factors_;
+  std::vector<std::string> factorNames_;
   UncertaintyResult result_;
   QuantileSketch velocities_;
   SobolSums sobol_;

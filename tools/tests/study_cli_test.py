@@ -325,6 +325,33 @@ class Uncertainty(TempDir):
                                   "lastCrossingStable,converged,resolved")
         self.assertEqual(len(rows), 121)
 
+    def test_a_fitted_relation_is_drawn_jointly_and_its_sobol_index_names_the_pair(self):
+        fit = self.json("fit-relation", example("inlet_survey.csv"))
+        custom = ["--set", "relationSet=4", "--set", f"prismCoef={fit['prismCoef']!r}",
+                  "--set", f"prismExp={fit['prismExp']!r}"]
+        samples = self.path("joint.csv")
+        d = self.json("uncertainty", example("typical_si_inlet.toml"), *custom, "--dist",
+                      f"prismCoef,prismExp=fit:{example('inlet_survey.csv')}", "--dist",
+                      "manningN=lognormal:0.03,0.1", "-n", "200", "--sobol", "--bootstrap",
+                      "20", "--samples-out", samples)
+        self.assertEqual(list(d["sobol"]), ["prismCoef,prismExp", "manningN"])
+        with open(samples, newline="") as f:
+            rows = [line.split(",") for line in f.read().splitlines()[1:]]
+        lnc = [math.log(float(r[1])) for r in rows]
+        m = [float(r[2]) for r in rows]
+        mc, mm = sum(lnc) / len(lnc), sum(m) / len(m)
+        cov = sum((a - mc) * (b - mm) for a, b in zip(lnc, m))
+        corr = cov / math.sqrt(sum((a - mc) ** 2 for a in lnc) * sum((b - mm) ** 2 for b in m))
+        self.assertLess(corr, -0.98)  # the survey's fit: -0.995
+        for dist, needle in [
+            ("prismCoef,prismExp=fit:/nonexistent.csv", "cannot read the survey"),
+            ("manningN,prismExp=fit:x.csv", "name prismCoef,prismExp"),
+            ("ln(manningN),lossExit=mvnormal:0,1;1,2,2,1", "positive definite"),
+        ]:
+            with self.subTest(needle):
+                self.expect_bad(["uncertainty", example("typical_si_inlet.toml"), *custom,
+                                 "--dist", dist], needle)
+
     def test_plots_and_refusals(self):
         plot = self.path("u.png")
         r = run("uncertainty", example("typical_si_inlet.toml"), *self.DISTS, "-n", "200",

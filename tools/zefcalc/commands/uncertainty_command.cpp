@@ -5,6 +5,7 @@
 // on a terminal and plots of the result.
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "study/case/run_cost.h"
 #include "study/uncertainty/study_json.h"
 #include "study/uncertainty/uncertainty.h"
+#include "study/uncertainty/joint_normal.h"
 #include "tools/zefcalc/commands/case_loading.h"
 #include "tools/zefcalc/commands/model_option.h"
 #include "tools/zefcalc/commands/model_runs.h"
@@ -57,8 +59,11 @@ void WriteTable(std::ostream& out, const std::string& origin, const std::string&
   out << "  " << r.samples << " samples, "
       << (o.sampling == study::Sampling::LatinHypercube ? "Latin hypercube" : "Monte Carlo")
       << ", seed " << o.seed << "\n";
-  for (const study::UncertainInput& u : in)
-    out << "  " << Pad(u.Name(), 15) << u.distribution.Text() << "\n";
+  for (const study::UncertainInput& u : in) {
+    out << "  " << Pad(u.Name(), 15) << u.distribution.Text();
+    if (u.joint) out << "  (its marginal; drawn jointly: " << u.joint->Text() << ")";
+    out << "\n";
+  }
   if (o.criterion != study::Criterion::Flood)
     out << "  criterion: the " << study::CriterionLabel(o.criterion) << "\n";
   const std::uint64_t valid = r.samples - r.refused - r.unresolved;
@@ -98,13 +103,15 @@ void WriteTable(std::ostream& out, const std::string& origin, const std::string&
   if (!o.sobol) return;
   out << "\nSobol indices of the stable area (" << Round(100 * o.confidence, 3)
       << " % bootstrap intervals; " << r.sobolRows << " rows with a stable area throughout)\n";
-  out << "  " << Pad("input", 15) << Pad("first order", 28) << "total\n";
-  for (std::size_t i = 0; i < in.size() && i < r.sobol.size(); ++i) {
+  std::size_t width = 15;  // a group's name is its inputs' names
+  for (const std::string& name : r.sobolNames) width = std::max(width, name.size() + 2);
+  out << "  " << Pad("input", width) << Pad("first order", 28) << "total\n";
+  for (std::size_t i = 0; i < r.sobolNames.size() && i < r.sobol.size(); ++i) {
     const study::SobolIndex& s = r.sobol[i];
     auto cell = [](double x, const std::array<double, 2>& iv) {
       return Round(x, 3) + " [" + Round(iv[0], 3) + ", " + Round(iv[1], 3) + "]";
     };
-    out << "  " << Pad(in[i].Name(), 15) << Pad(cell(s.first, s.firstInterval), 28)
+    out << "  " << Pad(r.sobolNames[i], width) << Pad(cell(s.first, s.firstInterval), 28)
         << cell(s.total, s.totalInterval) << "\n";
   }
 }
@@ -124,7 +131,11 @@ CLI::App* AddUncertaintyCommand(CLI::App& app, UncertaintyCommandOptions& o) {
                   std::string("An uncertain input (repeatable), INPUT=DISTRIBUTION with INPUT a "
                               "sweep key or frictionScale and DISTRIBUTION one of ") +
                       study::DistributionForms() +
-                      "; e.g. --dist manningN=lognormal:0.03,0.25")
+                      "; e.g. --dist manningN=lognormal:0.03,0.25; or correlated inputs "
+                      "drawn together, NAMES=mvnormal:MEANS;COVARIANCE (a name as ln(NAME) "
+                      "for a normal over its log) or prismCoef,prismExp=fit:SURVEY.csv "
+                      "(the joint normal of ln c and m fitted to a survey of inlets); "
+                      "Sobol indices then name the group")
       ->type_name("INPUT=DIST")
       ->required()
       ->allow_extra_args(false);
@@ -203,11 +214,13 @@ bool SamplesOutFits(const std::string& path, std::uint64_t samples, std::size_t 
 int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
   const ModelChoice chosen = FirstModelOf(o.model);  // checked on the command line
   const study::Model* model = chosen.model;
-  std::vector<study::UncertainInput> uncertain;
+  std::vector<std::vector<study::UncertainInput>> given;
   const auto dist = [](const std::string& d, std::string& problem) {
-    return study::ParseUncertainInput(d, problem);
+    return study::ParseUncertainInputs(d, problem);
   };
-  if (!ParseEach("--dist", o.dists, dist, uncertain)) return ExitBadInput;
+  if (!ParseEach("--dist", o.dists, dist, given)) return ExitBadInput;
+  std::vector<study::UncertainInput> uncertain;
+  for (const auto& group : given) uncertain.insert(uncertain.end(), group.begin(), group.end());
   if (o.sobol && o.samples < 2) {
     Complain("--sobol needs at least 2 samples");
     return ExitBadInput;
@@ -314,8 +327,7 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
     PlotStableAreaHistogram(o.plot, *inputs, result);
     SayWritten(o.plot);
     if (o.sobol) {
-      std::vector<std::string> names;
-      for (const study::UncertainInput& u : uncertain) names.push_back(u.Name());
+      const std::vector<std::string>& names = result.sobolNames;
       const std::string sobolPath = SuffixedPlotPath(o.plot, "-sobol");
       PlotSobolIndices(sobolPath, names, result, options.confidence);
       SayWritten(sobolPath);
