@@ -37,6 +37,13 @@ nlohmann::ordered_json SettingsJson(const EvolutionSettings& s, const EvolutionP
 
 }  // namespace
 
+double SweepCrossing(const EvolutionPlan& plan, const LawEquilibrium& e) {
+  if (plan.law.DredgedPerYear() != 0.0) return std::nan("");
+  for (const Equilibrium& q : plan.sweep.equilibria)
+    if (q.kind == e.kind && std::fabs(BestArea(q) - e.area) <= 1e-6 * e.area) return q.area;
+  return std::nan("");
+}
+
 nlohmann::ordered_json EvolutionJson(const EvolutionCase& c, const EvolutionPlan& plan,
                                      const History& history,
                                      const std::optional<StormStudy>& storms) {
@@ -48,13 +55,30 @@ nlohmann::ordered_json EvolutionJson(const EvolutionCase& c, const EvolutionPlan
   j["inputs"] = InputsJson(c.inputs, Mode::Sweep);
   j["evolution"] = SettingsJson(c.settings, plan);
   nlohmann::ordered_json eq = nlohmann::ordered_json::array();
-  for (const LawEquilibrium& e : plan.equilibria)
+  for (const LawEquilibrium& e : plan.equilibria) {
+    const double between = SweepCrossing(plan, e);
     eq.push_back({{"area", e.area},
-                  {"sweepArea", e.sweepArea},
+                  {"sweepArea", Number(between)},
                   {"kind", KindName(e.kind)},
                   {"eigenvalue", Number(e.eigenvalue)},
                   {"timeScale", Number(e.timeScale)}});
+  }
   j["equilibria"] = eq;
+  if (plan.law.HasTrends()) {
+    nlohmann::ordered_json track = nlohmann::ordered_json::array();
+    for (const LawEquilibria& y : plan.track.years) {
+      nlohmann::ordered_json list = nlohmann::ordered_json::array();
+      for (const LawEquilibrium& e : y.equilibria)
+        list.push_back({{"area", e.area},
+                        {"kind", KindName(e.kind)},
+                        {"eigenvalue", Number(e.eigenvalue)},
+                        {"timeScale", Number(e.timeScale)}});
+      track.push_back({{"year", y.year}, {"equilibria", list}});
+    }
+    j["equilibriaThroughTime"] = track;
+  }
+  j["stableLostYear"] = plan.track.stableLost ? nlohmann::ordered_json(*plan.track.stableLost)
+                                              : nlohmann::ordered_json(nullptr);
   nlohmann::ordered_json time = nlohmann::ordered_json::array(), area = time, peak = time,
                          equil = time, closed = time, dredged = time;
   for (const HistoryPoint& p : history.points) {
@@ -88,6 +112,10 @@ nlohmann::ordered_json EvolutionJson(const EvolutionCase& c, const EvolutionPlan
     mc["stormRate"] = storms->stormRate;
     mc["meanStorms"] = storms->meanStorms;
     mc["probabilityClosed"] = storms->probabilityClosed;
+    nlohmann::ordered_json se = nlohmann::ordered_json::array();
+    for (std::size_t k = 0; k < storms->times.size(); ++k)
+      se.push_back(ClosureStandardError(*storms, k));
+    mc["probabilityClosedError"] = se;
     for (std::size_t q = 0; q < StormQuantileLevels.size(); ++q)
       mc[StormQuantileName(q)] = storms->quantiles[q];
     mc["expectedDredged"] = storms->expectedDredged;
@@ -99,7 +127,7 @@ nlohmann::ordered_json EvolutionJson(const EvolutionCase& c, const EvolutionPlan
 std::string EvolutionCsv(const History& history, const std::optional<StormStudy>& storms) {
   std::string out = "time,area,peakVel,equilVel,closed,volumeDredged";
   if (storms) {
-    out += ",probabilityClosed";
+    out += ",probabilityClosed,probabilityClosedError";
     for (std::size_t q = 0; q < StormQuantileLevels.size(); ++q)
       out += std::string(",") + StormQuantileName(q);
     out += ",expectedDredged";
@@ -119,6 +147,7 @@ std::string EvolutionCsv(const History& history, const std::optional<StormStudy>
     field(p.volumeDredged);
     if (storms) {
       field(storms->probabilityClosed[k]);
+      field(ClosureStandardError(*storms, k));
       for (std::size_t q = 0; q < StormQuantileLevels.size(); ++q) field(storms->quantiles[q][k]);
       field(storms->expectedDredged[k]);
     }

@@ -3,15 +3,21 @@
 //   JSON  {"study": "evolution", "model", "criterion", "inputs" (the case's
 //         keys, as a sweep lists them), "evolution" (littoralDrift,
 //         transportExponent, startArea, closedArea, years, the dredging rule
-//         and trends given), "equilibria" [{area, sweepArea, kind,
-//         eigenvalue [1/year], timeScale [year]}], "time" [year], "area",
+//         and trends given), "equilibria" of the law as run at year 0
+//         [{area, sweepArea (the stability diagram's crossing between its
+//         samples where the law is the diagram's, else null), kind,
+//         eigenvalue [1/year], timeScale [year]}], with trends
+//         "equilibriaThroughTime" [{year, equilibria [{area, kind,
+//         eigenvalue, timeScale}]}], "stableLostYear" (the first year
+//         without a stable equilibrium, or null), "time" [year], "area",
 //         "peakVel", "equilVel" (null once closed), "closed",
 //         "volumeDredged" (up to each year), "closureYear" (or null),
 //         "events" applied, and with storms "monteCarlo": {histories, seed,
-//         stormRate, meanStorms, probabilityClosed, q05 ... q95,
+//         stormRate, meanStorms, probabilityClosed, probabilityClosedError
+//         (its standard error, sqrt(p (1 - p) / N)), q05 ... q95,
 //         expectedDredged, each by year of "time"}}
 //   CSV   time,area,peakVel,equilVel,closed,volumeDredged[,probabilityClosed,
-//         q05,q25,q50,q75,q95,expectedDredged]: a row per reported year,
+//         probabilityClosedError,q05,q25,q50,q75,q95,expectedDredged]: a row per reported year,
 //         CRLF, numbers in the shortest round-trip form, closed 0 or 1, an
 //         empty field where a velocity has no value.
 #ifndef ZEFCALC_STUDY_EVOLUTION_OUTPUT_H
@@ -27,6 +33,11 @@
 #include "study/evolution/storms.h"
 
 namespace zef::study {
+
+// SweepCrossing - the stability diagram's crossing between its samples
+// that is the equilibrium `e` refined, or NaN: the law as run is not the
+// diagram's (dredging per year) or the diagram does not hold it.
+double SweepCrossing(const EvolutionPlan& plan, const LawEquilibrium& e);
 
 nlohmann::ordered_json EvolutionJson(const EvolutionCase& c, const EvolutionPlan& plan,
                                      const History& history,

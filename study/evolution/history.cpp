@@ -260,32 +260,43 @@ class Runner {
 
 EvolutionPlan PlanEvolution(const EvolutionCase& c, const Model& model, Criterion criterion) {
   const EvolutionSettings& s = c.settings;
-  EvolutionPlan plan{InletLaw(model, criterion, c.inputs, s), {}, {}, 0, 0, 0, {}, {}, {}, 0, 0};
+  EvolutionPlan plan{InletLaw(model, criterion, c.inputs, s), {}, {}, {}, {}, 0, 0, 0, {}, {},
+                     {}, 0, 0};
   plan.sweep = RunSweep(c.inputs, model, criterion);
-  plan.equilibria = LawEquilibria(plan.law, plan.sweep);
   plan.years = s.years;
   plan.areaScale = c.inputs.areaScale;
   plan.closedArea = s.closedArea ? *s.closedArea : SweepFactor(1) * c.inputs.areaScale;
+  plan.times = ReportTimes(s.years, s.outputStep ? *s.outputStep : s.years / 100.0);
+  plan.range.lowest = plan.closedArea;
+  plan.range.areaScale = c.inputs.areaScale;
+  plan.range.highest = 10.0 * std::max({LastSweepFactor * c.inputs.areaScale,
+                                        s.startArea ? *s.startArea : 0.0,
+                                        s.dredgeToArea ? *s.dredgeToArea : 0.0, plan.closedArea});
   if (s.startArea) {
     plan.startArea = *s.startArea;
   } else {
-    const auto stable = std::find_if(plan.equilibria.rbegin(), plan.equilibria.rend(),
-                                     [](const LawEquilibrium& e) {
-                                       return e.kind == EquilibriumKind::Stable;
-                                     });
-    if (stable == plan.equilibria.rend())
+    // The inlet as it is before the plan: no dredging, no trend.
+    EvolutionSettings before;
+    before.littoralDrift = s.littoralDrift;
+    before.transportExponent = s.transportExponent;
+    const InletLaw natural(model, criterion, c.inputs, before);
+    const LawEquilibria now = EquilibriaAt(natural, 0.0, plan.range);
+    const LawEquilibrium* stable = GoverningStable(now);
+    if (!stable)
       throw std::invalid_argument(
-          "startArea: is needed, as the stability diagram has no stable equilibrium to start "
-          "from");
+          "startArea: is needed, as the law has no stable equilibrium to start from "
+          "between " + FormatShortest(plan.range.lowest) + " and " + FormatShortest(now.top) +
+          (now.growsPast ? " (the inlet grows past it)" : ""));
     plan.startArea = stable->area;
   }
+  plan.track = TrackEquilibria(plan.law, plan.times, plan.range);
+  plan.equilibria = plan.track.years.front().equilibria;
   plan.dredgeToArea = s.dredgeToArea;
   plan.dredgeVolumePerYear = s.dredgeVolumePerYear;
   if (plan.dredgeToArea && !(*plan.dredgeToArea > plan.closedArea))
     throw std::invalid_argument("dredgeToArea: must be above closedArea (" +
                                 FormatShortest(plan.closedArea) + "), got " +
                                 FormatShortest(*plan.dredgeToArea));
-  plan.times = ReportTimes(s.years, s.outputStep ? *s.outputStep : s.years / 100.0);
   plan.events = s.events;
   std::stable_sort(plan.events.begin(), plan.events.end(),
                    [](const EvolutionEvent& a, const EvolutionEvent& b) { return a.year < b.year; });

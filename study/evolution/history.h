@@ -30,6 +30,7 @@
 
 #include "study/evolution/evolution_case.h"
 #include "study/evolution/inlet_law.h"
+#include "study/evolution/law_equilibria.h"
 #include "study/models/criterion.h"
 #include "study/models/model.h"
 #include "study/models/results.h"
@@ -38,12 +39,16 @@ namespace zef::study {
 
 constexpr double DefaultTolerance = 1e-10;
 
-// An evolution study made ready: the law, the stability diagram and the
-// law's equilibria, the defaults resolved, the events sorted by year.
+// An evolution study made ready: the law, the stability diagram, the
+// equilibria of the law as run (with its dredging per year, at year 0 and
+// through time under trends), the defaults resolved, the events sorted by
+// year.
 struct EvolutionPlan {
   InletLaw law;
   SweepResult sweep;
-  std::vector<LawEquilibrium> equilibria;
+  std::vector<LawEquilibrium> equilibria;  // of the law as run, year 0
+  EquilibriumTrack track;                  // through time (one year without trends)
+  LawSearchRange range;
   double startArea = 0.0;
   double closedArea = 0.0;
   double years = 0.0;
@@ -55,9 +60,10 @@ struct EvolutionPlan {
 };
 
 // PlanEvolution - the plan of a checked case for a model that takes it.
-// Throws std::invalid_argument when the start area is left to the stable
-// equilibrium and the stability diagram has none, or when dredgeToArea is
-// not above closedArea.
+// The start area left to the default is the governing (largest) stable
+// equilibrium of the inlet before the plan: the law at year 0 without its
+// dredging. Throws std::invalid_argument when it has none, or when
+// dredgeToArea is not above closedArea.
 EvolutionPlan PlanEvolution(const EvolutionCase& c, const Model& model, Criterion criterion);
 
 struct HistoryPoint {

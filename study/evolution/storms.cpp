@@ -32,6 +32,11 @@ std::vector<EvolutionEvent> StormsOf(const EvolutionPlan& plan, const EvolutionS
   return storms;
 }
 
+double ClosureStandardError(const StormStudy& s, std::size_t k) {
+  const double p = s.probabilityClosed[k];
+  return std::sqrt(p * (1.0 - p) / static_cast<double>(s.histories));
+}
+
 double Quantile(const std::vector<double>& sorted, double level) {
   const double h = static_cast<double>(sorted.size() - 1) * level;
   const auto lo = static_cast<std::size_t>(std::floor(h));

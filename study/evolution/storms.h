@@ -57,6 +57,10 @@ std::vector<EvolutionEvent> StormsOf(const EvolutionPlan& plan, const EvolutionS
 StormStudy RunStorms(const EvolutionPlan& plan, const EvolutionSettings& s, unsigned threads,
                      double tolerance = DefaultTolerance);
 
+// ClosureStandardError - the standard error of probabilityClosed[k] from
+// its N histories, sqrt(p (1 - p) / N).
+double ClosureStandardError(const StormStudy& s, std::size_t k);
+
 // Quantile - type 7 of sorted values (not empty).
 double Quantile(const std::vector<double>& sorted, double level);
 

@@ -75,18 +75,35 @@ void WriteTable(std::ostream& out, const study::EvolutionCase& c,
       << study::CriterionLabel(plan.law.CriterionUsed()) << "; " << study::UnitSystemName(u)
       << " units)\n"
       << "  L dA/dt = M ((uhat/ueq)^p - 1): M " << Cell(s.littoralDrift) << " " << vol
-      << "/year, L " << Cell(c.inputs.channelLength) << " " << study::LengthUnit(u) << ", p "
-      << Cell(s.transportExponent) << "; from " << Cell(plan.startArea) << " " << area
+      << "/year, L " << Cell(c.inputs.channelLength) << " " << study::LengthUnit(u);
+  if (s.channelLengthTrend != 0.0)
+    out << " (" << Cell(plan.law.LengthAt(s.years)) << " " << study::LengthUnit(u)
+        << " by the last year)";
+  out << ", p " << Cell(s.transportExponent) << "; from " << Cell(plan.startArea) << " " << area
       << " over " << Cell(s.years) << " years; closed below " << Cell(plan.closedArea) << " "
-      << area << "\n\nEquilibria (year 0)\n";
-  if (plan.equilibria.empty()) out << "  none: the curves do not cross\n";
+      << area << "\n\nEquilibria of the law as run"
+      << (s.dredgeVolumePerYear != 0.0 ? " (with its dredging per year)" : "")
+      << (plan.law.HasTrends() ? ", year 0" : "") << "\n";
+  if (plan.equilibria.empty())
+    out << "  none between " << Cell(plan.range.lowest) << " and "
+        << Cell(plan.track.years.front().top) << " " << area << "\n";
   for (const study::LawEquilibrium& e : plan.equilibria)
     out << "  " << study::KindName(e.kind) << " at " << Cell(e.area) << " " << area
-        << " (stability diagram " << Cell(e.sweepArea) << "): eigenvalue "
-        << Cell(e.eigenvalue, 4) << " 1/year, "
+        << ": eigenvalue " << Cell(e.eigenvalue, 4) << " 1/year, "
         << (e.kind == study::EquilibriumKind::Stable ? "recovers with e-folding time "
                                                      : "departs with growth time ")
         << Cell(e.timeScale, 4) << " years\n";
+  if (plan.track.years.front().growsPast)
+    out << "  the inlet grows past " << Cell(plan.track.years.front().top) << " " << area << "\n";
+  if (plan.law.HasTrends()) {
+    if (plan.track.stableLost)
+      out << "  under the trends the stable equilibrium is lost in year "
+          << Cell(*plan.track.stableLost)
+          << (plan.track.lossRefined ? "" : " (the first year tracked without one)")
+          << ": from then the inlet closes whatever its area\n";
+    else
+      out << "  under the trends a stable equilibrium remains to the last year\n";
+  }
   out << "\n";
   char line[512];
   std::snprintf(line, sizeof line, "%10s %14s %14s %15s %7s %16s", "year",
@@ -94,8 +111,14 @@ void WriteTable(std::ostream& out, const study::EvolutionCase& c,
                 ("equilVel [" + vel + "]").c_str(), "closed",
                 ("dredged [" + vol + "]").c_str());
   out << line;
+  const bool track = plan.law.HasTrends();
+  if (track) {
+    std::snprintf(line, sizeof line, " %14s %14s", ("stable [" + area + "]").c_str(),
+                  ("unstable [" + area + "]").c_str());
+    out << line;
+  }
   if (mc) {
-    out << "   P(closed)";
+    out << "   P(closed)        +-";
     for (std::size_t q = 0; q < study::StormQuantileLevels.size(); ++q) {
       std::snprintf(line, sizeof line, " %11s", study::StormQuantileName(q));
       out << line;
@@ -109,8 +132,20 @@ void WriteTable(std::ostream& out, const study::EvolutionCase& c,
                   Cell(p.area).c_str(), Cell(p.peakVel, 5).c_str(), Cell(p.equilVel, 5).c_str(),
                   p.closed ? "yes" : "no", Cell(p.volumeDredged).c_str());
     out << line;
+    if (track) {
+      const study::LawEquilibria* at = nullptr;
+      for (const study::LawEquilibria& y : plan.track.years)
+        if (y.year == p.time) at = &y;
+      const study::LawEquilibrium* st = at ? study::GoverningStable(*at) : nullptr;
+      const study::LawEquilibrium* un = at ? study::ClosureThreshold(*at) : nullptr;
+      std::snprintf(line, sizeof line, " %14s %14s",
+                    at ? (st ? Cell(st->area).c_str() : "none") : "",
+                    at ? (un ? Cell(un->area).c_str() : "none") : "");
+      out << line;
+    }
     if (mc) {
-      std::snprintf(line, sizeof line, " %11s", Cell(mc->probabilityClosed[k], 4).c_str());
+      std::snprintf(line, sizeof line, " %11s %9s", Cell(mc->probabilityClosed[k], 4).c_str(),
+                    Cell(study::ClosureStandardError(*mc, k), 2).c_str());
       out << line;
       for (std::size_t q = 0; q < study::StormQuantileLevels.size(); ++q) {
         std::snprintf(line, sizeof line, " %11s", Cell(mc->quantiles[q][k]).c_str());

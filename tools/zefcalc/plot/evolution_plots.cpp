@@ -14,11 +14,57 @@ using namespace plotting;
 
 namespace {
 
-// The equilibria as horizontal lines across the plot (stable green solid,
-// unstable red dashed), each labelled at the right end.
+// The equilibria of the law as run: without trends horizontal lines across
+// the plot, under trends the governing stable one and the unstable one
+// below it drawn through the tracked years (stable green solid, unstable
+// red dashed), and the year the stable one is lost as a red vertical.
 void EquilibriumLines(const study::EvolutionPlan& plan, double x0, double x1, double ymax,
                       const std::string& area, std::vector<std::string>& labels,
                       std::vector<PLINT>& colours, std::vector<PLINT>& styles) {
+  plwidth(2.0);
+  if (plan.track.years.size() > 1) {
+    for (const bool stable : {true, false}) {
+      const PLINT colour = stable ? Green : Red;
+      plcol0(colour);
+      pllsty(stable ? 1 : 2);
+      std::vector<PLFLT> xs, ys;
+      bool any = false;
+      auto flush = [&] {
+        if (xs.size() > 1) plline(static_cast<PLINT>(xs.size()), xs.data(), ys.data());
+        xs.clear();
+        ys.clear();
+      };
+      for (const study::LawEquilibria& y : plan.track.years) {
+        const study::LawEquilibrium* e =
+            stable ? study::GoverningStable(y) : study::ClosureThreshold(y);
+        if (!e || e->area > ymax) {
+          flush();
+          continue;
+        }
+        xs.push_back(y.year);
+        ys.push_back(e->area);
+        any = true;
+      }
+      flush();
+      if (!any) continue;
+      labels.push_back(std::string(stable ? "stable" : "unstable") +
+                       " equilibrium of the year");
+      colours.push_back(colour);
+      styles.push_back(stable ? 1 : 2);
+    }
+    if (plan.track.stableLost) {
+      plcol0(Red);
+      pllsty(1);
+      const PLFLT xs[2] = {*plan.track.stableLost, *plan.track.stableLost}, ys[2] = {0.0, ymax};
+      plline(2, xs, ys);
+      labels.push_back("stable equilibrium lost, year " + Round(*plan.track.stableLost, 4));
+      colours.push_back(Red);
+      styles.push_back(1);
+    }
+    pllsty(1);
+    plwidth(1.0);
+    return;
+  }
   for (const study::LawEquilibrium& e : plan.equilibria) {
     if (!(e.area > 0.0) || e.area > ymax) continue;
     const bool stable = e.kind == study::EquilibriumKind::Stable;
@@ -26,7 +72,6 @@ void EquilibriumLines(const study::EvolutionPlan& plan, double x0, double x1, do
     const PLINT style = stable ? 1 : 2;
     plcol0(colour);
     pllsty(style);
-    plwidth(2.0);
     const PLFLT xs[2] = {x0, x1}, ys[2] = {e.area, e.area};
     plline(2, xs, ys);
     labels.push_back(std::string(stable ? "stable" : "unstable") + " equilibrium " +
@@ -40,8 +85,11 @@ void EquilibriumLines(const study::EvolutionPlan& plan, double x0, double x1, do
 }
 
 double AreaTop(const study::EvolutionPlan& plan, double top) {
-  for (const study::LawEquilibrium& e : plan.equilibria)
-    if (std::isfinite(e.area)) top = std::max(top, e.area);
+  // The equilibria as far as twice what the areas reach.
+  const double reach = 2.0 * std::max(top, plan.startArea);
+  for (const study::LawEquilibria& y : plan.track.years)
+    for (const study::LawEquilibrium& e : y.equilibria)
+      if (std::isfinite(e.area) && e.area <= reach) top = std::max(top, e.area);
   // The top part holds the legend.
   return top > 0.0 ? top * 1.7 : 1.0;
 }
@@ -58,10 +106,14 @@ void Axes(double x0, double x1, double y0, double y1, const std::string& xlabel,
 }
 
 std::string Title(const study::EvolutionCase& c, const study::EvolutionPlan& plan) {
+  const std::string unit = study::LengthUnit(c.inputs.unitSystem);
   return "M = " + Round(c.settings.littoralDrift, 4) + " " +
          Units(study::VolumeUnit(c.inputs.unitSystem)) + "/year, L = " +
-         Round(c.inputs.channelLength, 4) + " " + study::LengthUnit(c.inputs.unitSystem) +
-         ", p = " + Round(c.settings.transportExponent, 3) + " (" +
+         Round(c.inputs.channelLength, 4) +
+         (c.settings.channelLengthTrend != 0.0
+              ? " to " + Round(plan.law.LengthAt(c.settings.years), 4)
+              : std::string()) +
+         " " + unit + ", p = " + Round(c.settings.transportExponent, 3) + " (" +
          study::ModelName(plan.sweep) + " model)";
 }
 
