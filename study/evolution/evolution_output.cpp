@@ -37,6 +37,33 @@ nlohmann::ordered_json SettingsJson(const EvolutionSettings& s, const EvolutionP
 
 }  // namespace
 
+namespace {
+
+std::string EventText(const EvolutionEvent& e, const std::string& area, const std::string& volume) {
+  return e.setsArea ? "the event of year " + FormatShortest(e.year) + " (toArea " +
+                          FormatShortest(e.toArea) + " " + area + ")"
+                    : "the deposit of " + FormatShortest(e.volume) + " " + volume +
+                          " in year " + FormatShortest(e.year);
+}
+
+}  // namespace
+
+std::vector<std::string> HistoryNotes(const EvolutionCase& c, const EvolutionPlan& plan,
+                                      const History& history) {
+  std::vector<std::string> notes;
+  const std::string area = AreaUnit(c.inputs.unitSystem), volume = VolumeUnit(c.inputs.unitSystem);
+  for (const History::Overfill& o : history.overfilled)
+    notes.push_back(EventText(o.event, area, volume) + " is more than the channel held (" +
+                    FormatForReading(o.area * plan.law.LengthAt(o.event.year)) + " " + volume +
+                    ", its area " + FormatForReading(o.area) + " " + area +
+                    " over its length): it filled the channel, the rest stayed outside");
+  for (const EvolutionEvent& e : history.unapplied)
+    notes.push_back(EventText(e, area, volume) + " comes after the inlet closed in year " +
+                    FormatForReading(*history.closureYear) +
+                    ": not applied, as a closed inlet stays closed");
+  return notes;
+}
+
 double SweepCrossing(const EvolutionPlan& plan, const LawEquilibrium& e) {
   if (plan.law.DredgedPerYear() != 0.0) return std::nan("");
   for (const Equilibrium& q : plan.sweep.equilibria)
@@ -105,6 +132,7 @@ nlohmann::ordered_json EvolutionJson(const EvolutionCase& c, const EvolutionPlan
       events.push_back({{"year", e.year}, {"volume", e.volume}});
   }
   j["events"] = events;
+  j["notes"] = HistoryNotes(c, plan, history);
   if (storms) {
     nlohmann::ordered_json mc;
     mc["histories"] = storms->histories;

@@ -12,7 +12,7 @@
 //         without a stable equilibrium, or null), "time" [year], "area",
 //         "peakVel", "equilVel" (null once closed), "closed",
 //         "volumeDredged" (up to each year), "closureYear" (or null),
-//         "events" applied, and with storms "monteCarlo": {histories, seed,
+//         "events" of the plan, "notes" (HistoryNotes), and with storms "monteCarlo": {histories, seed,
 //         stormRate, meanStorms, probabilityClosed, probabilityClosedError
 //         (its standard error, sqrt(p (1 - p) / N)), q05 ... q95,
 //         expectedDredged, each by year of "time"}}
@@ -25,6 +25,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -33,6 +34,13 @@
 #include "study/evolution/storms.h"
 
 namespace zef::study {
+
+// HistoryNotes - what a reader of the history should know of its events:
+// each of the plan's events that came after closure (not applied: a closed
+// inlet stays closed) and each deposit larger than the channel held (it
+// filled the channel). In JSON as "notes".
+std::vector<std::string> HistoryNotes(const EvolutionCase& c, const EvolutionPlan& plan,
+                                      const History& history);
 
 // SweepCrossing - the stability diagram's crossing between its samples
 // that is the equilibrium `e` refined, or NaN: the law as run is not the

@@ -40,9 +40,8 @@ constexpr std::size_t MaxEvaluations = 20000000;
 
 class Runner {
  public:
-  Runner(const EvolutionPlan& plan, std::vector<EvolutionEvent> events, bool velocities,
-         double tolerance)
-      : plan_(plan), law_(plan.law), events_(std::move(events)), velocities_(velocities),
+  Runner(const EvolutionPlan& plan, EventStream& more, bool velocities, double tolerance)
+      : plan_(plan), law_(plan.law), more_(more), velocities_(velocities),
         tolerance_(tolerance) {}
 
   History Run() {
@@ -50,13 +49,28 @@ class Runner {
     double t = 0.0;
     Enter(t, x);
     std::size_t next = 0;
+    const std::vector<EvolutionEvent>& own = plan_.events;
+    EvolutionEvent pending;
+    bool hasPending = more_.Next(pending);
     for (;;) {
-      const double end = next < events_.size() ? events_[next].year : plan_.years;
-      const bool last = next >= events_.size();
+      double end = plan_.years;
+      bool last = true;
+      if (next < own.size()) {
+        end = own[next].year;
+        last = false;
+      }
+      if (hasPending && (last || pending.year < end)) {
+        end = pending.year;
+        last = false;
+      }
       x = Segment(t, end, x, last);
       t = end;
       if (last) break;
-      for (; next < events_.size() && events_[next].year == end; ++next) Apply(events_[next], t, x);
+      for (; next < own.size() && own[next].year == end; ++next) Apply(own[next], t, x, true);
+      while (hasPending && pending.year == end) {
+        Apply(pending, t, x, false);
+        hasPending = more_.Next(pending);
+      }
     }
     history_.volumeDredged = x[1];
     history_.evaluations = evaluations_;
@@ -127,9 +141,20 @@ class Runner {
     history_.closureYear = t;
   }
 
-  void Apply(const EvolutionEvent& e, double t, State& x) {
-    if (phase_ == Phase::Closed) return;
-    x[0] = e.setsArea ? e.toArea : x[0] - e.volume / law_.LengthAt(t);
+  // `own`: one of the plan's events (else a storm), noted when it finds
+  // the inlet closed or fills the channel.
+  void Apply(const EvolutionEvent& e, double t, State& x, bool own) {
+    if (phase_ == Phase::Closed) {
+      if (own) history_.unapplied.push_back(e);
+      return;
+    }
+    if (e.setsArea) {
+      x[0] = e.toArea;
+    } else {
+      const double fill = e.volume / law_.LengthAt(t);
+      if (fill > x[0] && own) history_.overfilled.push_back({e, x[0]});
+      x[0] = std::max(0.0, x[0] - fill);
+    }
     if (phase_ == Phase::Held && x[0] > *plan_.dredgeToArea) phase_ = Phase::Free;
     Enter(t, x);
   }
@@ -248,7 +273,7 @@ class Runner {
 
   const EvolutionPlan& plan_;
   const InletLaw& law_;
-  std::vector<EvolutionEvent> events_;
+  EventStream& more_;
   bool velocities_;
   double tolerance_;
   Phase phase_ = Phase::Free;
@@ -303,15 +328,36 @@ EvolutionPlan PlanEvolution(const EvolutionCase& c, const Model& model, Criterio
   return plan;
 }
 
-History RunHistory(const EvolutionPlan& plan, const std::vector<EvolutionEvent>& storms,
-                   bool velocities, double tolerance) {
-  std::vector<EvolutionEvent> events = plan.events;
-  if (!storms.empty()) {
-    events.insert(events.end(), storms.begin(), storms.end());
-    std::stable_sort(events.begin(), events.end(),
+namespace {
+
+class SortedEvents final : public EventStream {
+ public:
+  explicit SortedEvents(std::vector<EvolutionEvent> events) : events_(std::move(events)) {
+    std::stable_sort(events_.begin(), events_.end(),
                      [](const EvolutionEvent& a, const EvolutionEvent& b) { return a.year < b.year; });
   }
-  return Runner(plan, std::move(events), velocities, tolerance).Run();
+  bool Next(EvolutionEvent& e) override {
+    if (next_ >= events_.size()) return false;
+    e = events_[next_++];
+    return true;
+  }
+
+ private:
+  std::vector<EvolutionEvent> events_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+History RunHistory(const EvolutionPlan& plan, EventStream& more, bool velocities,
+                   double tolerance) {
+  return Runner(plan, more, velocities, tolerance).Run();
+}
+
+History RunHistory(const EvolutionPlan& plan, const std::vector<EvolutionEvent>& storms,
+                   bool velocities, double tolerance) {
+  SortedEvents more(storms);
+  return RunHistory(plan, more, velocities, tolerance);
 }
 
 std::vector<double> DrawingTimes(const EvolutionPlan& plan, std::size_t count) {

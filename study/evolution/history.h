@@ -2,9 +2,13 @@
 // to the horizon, with the case's events, its dredging rule and its trends.
 //
 //   - Events (at their year, in the order given where years tie): a
-//     deposit of `volume` lowers the area by volume / L; `toArea` sets it.
+//     deposit of `volume` lowers the area by volume / L, to 0 at most (a
+//     deposit larger than the channel holds fills it, the rest stays
+//     outside); `toArea` sets it.
 //   - Closure: once the area falls below closedArea the inlet is closed
-//     and stays closed (area 0; events and dredging after it do nothing).
+//     and stays closed (area 0; events and dredging after it do nothing:
+//     a closed inlet is not reopened by an event; the plan's events that
+//     come after closure are listed in `unapplied`).
 //   - dredgeToArea D: the area is kept at or above D. While the law would
 //     take it below, it is held at D and the dredged volume grows at
 //     -L dA/dt of the law at D; an event that drops it below is dredged
@@ -78,14 +82,35 @@ struct HistoryPoint {
 struct History {
   std::vector<HistoryPoint> points;  // one per plan.times
   std::optional<double> closureYear;
+  std::vector<EvolutionEvent> unapplied;  // the plan's events after closure
+  // The plan's deposits larger than the channel held when they came, with
+  // the area they found.
+  struct Overfill {
+    EvolutionEvent event;
+    double area = 0.0;
+  };
+  std::vector<Overfill> overfilled;
   double volumeDredged = 0.0;  // over the horizon
   std::size_t evaluations = 0;  // of the law
 };
 
-// RunHistory - the plan's history with `storms` added to its events (each
-// a deposit, merged by year after the plan's own on a tie). `velocities`:
+// More events than the plan's, in increasing year, read one at a time so
+// that a history holds only the next (random storms: storms.h).
+class EventStream {
+ public:
+  virtual ~EventStream() = default;
+  // The next event, false when there is none up to the horizon.
+  virtual bool Next(EvolutionEvent& e) = 0;
+};
+
+// RunHistory - the plan's history with the events of `more` added to its
+// own (merged by year, after the plan's own on a tie). `velocities`:
 // whether the points carry peakVel and equilVel (one more law evaluation
 // each). Throws std::invalid_argument when the model gives no finite rate.
+History RunHistory(const EvolutionPlan& plan, EventStream& more, bool velocities = true,
+                   double tolerance = DefaultTolerance);
+
+// RunHistory - the same with `storms` (in any order) as the added events.
 History RunHistory(const EvolutionPlan& plan, const std::vector<EvolutionEvent>& storms = {},
                    bool velocities = true, double tolerance = DefaultTolerance);
 

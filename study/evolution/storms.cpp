@@ -16,19 +16,35 @@ const char* StormQuantileName(std::size_t k) {
   return names[k];
 }
 
+StormStream::StormStream(const EvolutionPlan& plan, const EvolutionSettings& s, std::uint64_t h)
+    : years_(plan.years),
+      rate_(s.stormRate),
+      volume_(s.stormVolume ? &*s.stormVolume : nullptr),
+      seed_(s.seed),
+      h_(h),
+      done_(!(s.stormRate > 0.0) || !s.stormVolume) {}
+
+bool StormStream::Next(EvolutionEvent& e) {
+  if (done_) return false;
+  t_ += -std::log(OpenUniform(CounterDraw(seed_, h_, 2 * k_))) / rate_;
+  if (!(t_ <= years_)) {
+    done_ = true;
+    return false;
+  }
+  e = EvolutionEvent{};
+  e.year = t_;
+  e.volume = std::max(0.0, volume_->Quantile(OpenUniform(CounterDraw(seed_, h_, 2 * k_ + 1))));
+  ++k_;
+  ++drawn_;
+  return true;
+}
+
 std::vector<EvolutionEvent> StormsOf(const EvolutionPlan& plan, const EvolutionSettings& s,
                                      std::uint64_t h) {
   std::vector<EvolutionEvent> storms;
-  if (!(s.stormRate > 0.0) || !s.stormVolume) return storms;
-  double t = 0.0;
-  for (std::uint64_t k = 0;; ++k) {
-    t += -std::log(OpenUniform(CounterDraw(s.seed, h, 2 * k))) / s.stormRate;
-    if (!(t <= plan.years)) break;
-    EvolutionEvent e;
-    e.year = t;
-    e.volume = std::max(0.0, s.stormVolume->Quantile(OpenUniform(CounterDraw(s.seed, h, 2 * k + 1))));
-    storms.push_back(e);
-  }
+  StormStream stream(plan, s, h);
+  EvolutionEvent e;
+  while (stream.Next(e)) storms.push_back(e);
   return storms;
 }
 
@@ -56,14 +72,18 @@ StormStudy RunStorms(const EvolutionPlan& plan, const EvolutionSettings& s, unsi
   std::vector<double> area(n * m), dredged(n * m);
   std::vector<double> closure(n), storms(n);
   ParallelFor(n, threads, [&](std::size_t h) {
-    const std::vector<EvolutionEvent> events = StormsOf(plan, s, h);
-    const History history = RunHistory(plan, events, false, tolerance);
+    StormStream stream(plan, s, h);
+    const History history = RunHistory(plan, stream, false, tolerance);
+    // The storms after closure are counted too.
+    EvolutionEvent rest;
+    while (stream.Next(rest)) {
+    }
     for (std::size_t k = 0; k < m; ++k) {
       area[h * m + k] = history.points[k].area;
       dredged[h * m + k] = history.points[k].volumeDredged;
     }
     closure[h] = history.closureYear ? *history.closureYear : HUGE_VAL;
-    storms[h] = static_cast<double>(events.size());
+    storms[h] = static_cast<double>(stream.Drawn());
   });
   StormStudy out;
   out.histories = s.histories;

@@ -46,13 +46,31 @@ struct StormStudy {
   double meanStorms = 0.0;  // storms per history, over the horizon
 };
 
+// The storms of one history, drawn one at a time as the history reaches
+// them: a history keeps none but the next, whatever their number.
+class StormStream final : public EventStream {
+ public:
+  StormStream(const EvolutionPlan& plan, const EvolutionSettings& s, std::uint64_t h);
+  bool Next(EvolutionEvent& e) override;
+  std::uint64_t Drawn() const { return drawn_; }  // storms given so far
+
+ private:
+  double years_, rate_;
+  const Distribution* volume_;
+  std::uint64_t seed_, h_, k_ = 0, drawn_ = 0;
+  double t_ = 0.0;
+  bool done_;
+};
+
 // StormsOf - the storms of history `h` up to the horizon.
 std::vector<EvolutionEvent> StormsOf(const EvolutionPlan& plan, const EvolutionSettings& s,
                                      std::uint64_t h);
 
 // RunStorms - the study over s.histories histories on `threads` threads (0:
-// every core). Throws std::invalid_argument when the histories and the
-// reported years would store more than MaxStoredAreas areas, or when a
+// every core). Its memory is that of the stored areas, whatever the number
+// of storms (CheckEvolution bounds their expected number per history,
+// MaxExpectedStorms). Throws std::invalid_argument when the histories and
+// the reported years would store more than MaxStoredAreas areas, or when a
 // history does (RunHistory).
 StormStudy RunStorms(const EvolutionPlan& plan, const EvolutionSettings& s, unsigned threads,
                      double tolerance = DefaultTolerance);

@@ -159,6 +159,7 @@ void WriteTable(std::ostream& out, const study::EvolutionCase& c,
   out << "\n  closure: "
       << (h.closureYear ? "in year " + Cell(*h.closureYear) : std::string("none")) << "; dredged "
       << Cell(h.volumeDredged) << " " << vol << " in all";
+  for (const std::string& n : study::HistoryNotes(c, plan, h)) out << "\n  note: " << n;
   if (mc)
     out << "\n  Monte Carlo: " << mc->histories << " histories (seed " << mc->seed << "), "
         << Cell(mc->meanStorms, 4) << " storms each on average; closed by the last year: "
@@ -219,6 +220,7 @@ int Run(const EvolveOptions& o) {
     Complain((o.casePath == "-" ? "standard input" : o.casePath) + ": " + e.what());
     return ExitBadInput;
   }
+  for (const std::string& n : study::HistoryNotes(*c, *plan, *history)) Warn(n);
   const int rc = WithOutput(o.output, [&](std::ostream& out) {
     if (o.format == "json")
       out << study::EvolutionJson(*c, *plan, *history, storms).dump(2) << "\n";
