@@ -26,11 +26,31 @@ using State = std::array<double, 2>;  // area, volume dredged
 
 enum class Phase { Free, Held, Closed };
 
-// The reported years: 0, step, 2 step, ... and the horizon.
-std::vector<double> ReportTimes(double years, double step) {
+// The reported years: 0, step, 2 step, ... and the horizon. Each is k step
+// formed as the decimal it stands for where the step has one of at most 12
+// digits after the point (0.09 -> 10 x 9 / 100 = 0.9, not 10 x 0.09 =
+// 0.8999999999999999); `parts` > 0: the step is years / parts, and k step
+// is k years / parts.
+std::vector<double> ReportTimes(double years, double step, double parts = 0.0) {
+  double digits = 0.0, scale = 1.0;
+  if (parts == 0.0) {
+    for (int d = 0; d <= 12; ++d, scale *= 10.0) {
+      const double a = std::round(step * scale);
+      if (a > 0.0 && a < 1e15 && a / scale == step) {
+        digits = a;
+        break;
+      }
+    }
+  }
+  auto at = [&](std::size_t k) {
+    const double kd = static_cast<double>(k);
+    if (parts > 0.0) return kd * years / parts;
+    if (digits > 0.0) return kd * digits / scale;
+    return kd * step;
+  };
   std::vector<double> t;
   const auto n = static_cast<std::size_t>(std::floor(years / step * (1.0 + 1e-12)));
-  for (std::size_t k = 0; k <= n; ++k) t.push_back(std::min(years, static_cast<double>(k) * step));
+  for (std::size_t k = 0; k <= n; ++k) t.push_back(std::min(years, at(k)));
   if (t.back() < years * (1.0 - 1e-12)) t.push_back(years);
   t.back() = years;
   return t;
@@ -291,7 +311,8 @@ EvolutionPlan PlanEvolution(const EvolutionCase& c, const Model& model, Criterio
   plan.years = s.years;
   plan.areaScale = c.inputs.areaScale;
   plan.closedArea = s.closedArea ? *s.closedArea : SweepFactor(1) * c.inputs.areaScale;
-  plan.times = ReportTimes(s.years, s.outputStep ? *s.outputStep : s.years / 100.0);
+  plan.times = s.outputStep ? ReportTimes(s.years, *s.outputStep)
+                            : ReportTimes(s.years, s.years / 100.0, 100.0);
   plan.range.lowest = plan.closedArea;
   plan.range.areaScale = c.inputs.areaScale;
   plan.range.highest = 10.0 * std::max({LastSweepFactor * c.inputs.areaScale,
@@ -361,7 +382,8 @@ History RunHistory(const EvolutionPlan& plan, const std::vector<EvolutionEvent>&
 }
 
 std::vector<double> DrawingTimes(const EvolutionPlan& plan, std::size_t count) {
-  std::vector<double> t = ReportTimes(plan.years, plan.years / static_cast<double>(count));
+  std::vector<double> t = ReportTimes(plan.years, plan.years / static_cast<double>(count),
+                                      static_cast<double>(count));
   for (const EvolutionEvent& e : plan.events) {
     if (!(e.year > 0.0) || e.year > plan.years) continue;
     t.push_back(e.year - plan.years * 1e-9);

@@ -61,19 +61,37 @@ double Quantile(const std::vector<double>& sorted, double level) {
 }
 
 StormStudy RunStorms(const EvolutionPlan& plan, const EvolutionSettings& s, unsigned threads,
-                     double tolerance) {
+                     double tolerance, const std::vector<double>& drawing) {
   const std::size_t n = static_cast<std::size_t>(s.histories);
-  const std::size_t m = plan.times.size();
-  if (static_cast<double>(n) * static_cast<double>(m) > MaxStoredAreas)
+  const std::size_t reported = plan.times.size();
+  if (static_cast<double>(n) * static_cast<double>(reported) > MaxStoredAreas)
     throw std::invalid_argument("histories: " + std::to_string(n) + " histories of " +
-                                std::to_string(m) + " reported years are more than " +
+                                std::to_string(reported) + " reported years are more than " +
                                 FormatShortest(MaxStoredAreas) +
                                 " areas to keep; take fewer or a longer outputStep");
+  // The histories report at the reported and the drawing times together.
+  EvolutionPlan run = plan;
+  bool kept = false;
+  if (!drawing.empty()) {
+    std::vector<double> all = plan.times;
+    all.insert(all.end(), drawing.begin(), drawing.end());
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    if (static_cast<double>(n) * static_cast<double>(all.size()) <= MaxStoredAreas) {
+      run.times = std::move(all);
+      kept = true;
+    }
+  }
+  const std::size_t m = run.times.size();
+  auto indexOf = [&](double t) {
+    return static_cast<std::size_t>(std::lower_bound(run.times.begin(), run.times.end(), t) -
+                                    run.times.begin());
+  };
   std::vector<double> area(n * m), dredged(n * m);
   std::vector<double> closure(n), storms(n);
   ParallelFor(n, threads, [&](std::size_t h) {
-    StormStream stream(plan, s, h);
-    const History history = RunHistory(plan, stream, false, tolerance);
+    StormStream stream(run, s, h);
+    const History history = RunHistory(run, stream, false, tolerance);
     // The storms after closure are counted too.
     EvolutionEvent rest;
     while (stream.Next(rest)) {
@@ -91,19 +109,31 @@ StormStudy RunStorms(const EvolutionPlan& plan, const EvolutionSettings& s, unsi
   out.stormRate = s.stormRate;
   out.times = plan.times;
   std::vector<double> column(n);
-  for (std::size_t k = 0; k < m; ++k) {
+  auto sortedColumn = [&](std::size_t k) {
+    for (std::size_t h = 0; h < n; ++h) column[h] = area[h * m + k];
+    std::sort(column.begin(), column.end());
+  };
+  for (double tk : plan.times) {
+    const std::size_t k = indexOf(tk);
     std::size_t closed = 0;
     double sum = 0.0;
     for (std::size_t h = 0; h < n; ++h) {
-      column[h] = area[h * m + k];
-      if (closure[h] <= plan.times[k]) ++closed;
+      if (closure[h] <= tk) ++closed;
       sum += dredged[h * m + k];
     }
-    std::sort(column.begin(), column.end());
+    sortedColumn(k);
     out.probabilityClosed.push_back(static_cast<double>(closed) / static_cast<double>(n));
     for (std::size_t q = 0; q < StormQuantileLevels.size(); ++q)
       out.quantiles[q].push_back(Quantile(column, StormQuantileLevels[q]));
     out.expectedDredged.push_back(sum / static_cast<double>(n));
+  }
+  if (kept) {
+    for (double tk : drawing) {
+      sortedColumn(indexOf(tk));
+      out.drawTimes.push_back(tk);
+      for (std::size_t q = 0; q < StormQuantileLevels.size(); ++q)
+        out.drawQuantiles[q].push_back(Quantile(column, StormQuantileLevels[q]));
+    }
   }
   double total = 0.0;
   for (double c : storms) total += c;

@@ -44,6 +44,10 @@ struct StormStudy {
   std::array<std::vector<double>, StormQuantileLevels.size()> quantiles;
   std::vector<double> expectedDredged;
   double meanStorms = 0.0;  // storms per history, over the horizon
+  // The quantiles of the area at the drawing times asked for (a fan chart
+  // that shows the plan's events as jumps), empty when not asked for.
+  std::vector<double> drawTimes;
+  std::array<std::vector<double>, StormQuantileLevels.size()> drawQuantiles;
 };
 
 // The storms of one history, drawn one at a time as the history reaches
@@ -72,8 +76,11 @@ std::vector<EvolutionEvent> StormsOf(const EvolutionPlan& plan, const EvolutionS
 // MaxExpectedStorms). Throws std::invalid_argument when the histories and
 // the reported years would store more than MaxStoredAreas areas, or when a
 // history does (RunHistory).
+// `drawing`: the times of drawTimes (DrawingTimes), kept as far as the
+// areas they add leave the total within MaxStoredAreas (else none).
 StormStudy RunStorms(const EvolutionPlan& plan, const EvolutionSettings& s, unsigned threads,
-                     double tolerance = DefaultTolerance);
+                     double tolerance = DefaultTolerance,
+                     const std::vector<double>& drawing = {});
 
 // ClosureStandardError - the standard error of probabilityClosed[k] from
 // its N histories, sqrt(p (1 - p) / N).

@@ -101,6 +101,58 @@ class Evolve(unittest.TestCase):
         self.assertEqual(r.returncode, 2)
         self.assertIn("dredgeToArea: must be above closedArea", r.stderr)
 
+    def test_what_the_run_says_of_its_law_events_storms_and_outputs(self):
+        case = example("evolving_inlet.toml")
+        # The equilibria of the dredged law, not of the undisturbed one.
+        j = json.loads(run("evolve", case, "--format", "json", "--set", "years=40",
+                           "--set", "dredgeVolumePerYear=2e4").stdout)
+        self.assertAlmostEqual(j["equilibria"][-1]["area"], 291.656, delta=1e-3)
+        self.assertIsNone(j["equilibria"][-1]["sweepArea"])
+        self.assertAlmostEqual(j["area"][-1], 291.656, delta=1e-3)
+        # Under trends: the equilibria by year and the year the stable one goes.
+        r = run("evolve", case, "--format", "json", "--set", "years=50", "--set",
+                "tideAmpTrend=-0.005", "--set", "bayAreaTrend=-5e4", "--set",
+                "channelLengthTrend=5")
+        j = json.loads(r.stdout)
+        self.assertGreater(j["stableLostYear"], 21)
+        self.assertLess(j["stableLostYear"], 22)
+        self.assertEqual(len(j["equilibriaThroughTime"]), 51)  # outputStep 1
+        t = run("evolve", case, "--set", "years=50", "--set", "tideAmpTrend=-0.005",
+                "--set", "bayAreaTrend=-5e4", "--set", "channelLengthTrend=5").stdout
+        self.assertIn("L 500 m (750 m by the last year)", t)
+        self.assertIn("the stable equilibrium is lost in year 21.9", t)
+        # An event after closure is said, not dropped silently.
+        with open(case) as f:
+            text = f.read().split("[[event]]")[0]
+        text += "[[event]]\nyear = 2\ntoArea = 30\n[[event]]\nyear = 5\ntoArea = 200\n"
+        r = run("evolve", "-", "--format", "json", stdin=text)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("comes after the inlet closed in year 2.167", r.stderr)
+        self.assertEqual(len(json.loads(r.stdout)["notes"]), 1)
+        # Storms: a cap on those expected per history; a volume without a rate.
+        r = run("evolve", case, "--set", "stormRate=1e9", "--set",
+                "stormVolume=lognormal:3e4,0.8", "--set", "histories=10")
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("[evolution]: stormRate: 1e+09 per year gives 2e+10 storms expected", r.stderr)
+        r = run("evolve", case, "--set", "stormVolume=lognormal:3e4,0.8")
+        self.assertEqual(r.returncode, 0)
+        self.assertIn("stormVolume: is not used without a positive stormRate", r.stderr)
+        # The closure probability's standard error, and times formed as k step.
+        r = run("evolve", case, "--format", "csv", "--set", "stormRate=0.3", "--set",
+                "stormVolume=lognormal:3e4,0.8", "--set", "histories=50", "--set",
+                "outputStep=0.1", "--set", "years=12")
+        rows = list(csv.DictReader(io.StringIO(r.stdout)))
+        self.assertEqual([r["time"] for r in rows], ["0"] + ["%g" % (k / 10) for k in range(1, 121)])
+        for row in rows:
+            p = float(row["probabilityClosed"])
+            self.assertAlmostEqual(float(row["probabilityClosedError"]),
+                                   (p * (1 - p) / 50) ** 0.5, delta=1e-15)
+        # A plot that cannot be written leaves no output either.
+        out = os.path.join(self.dir, "out.txt")
+        r = run("evolve", case, "-o", out, "--plot", os.path.join(self.dir, "no", "p.png"))
+        self.assertEqual(r.returncode, 1)
+        self.assertFalse(os.path.exists(out))
+
 
 if __name__ == "__main__":
     p = argparse.ArgumentParser()

@@ -28,6 +28,17 @@ TEST(Storms, RateZeroIsTheDeterministicHistory) {
     EXPECT_EQ(s.probabilityClosed[k], 0.0);
   }
   EXPECT_EQ(s.meanStorms, 0.0);
+  // Drawn at the drawing times, the quantiles are the history drawn there:
+  // the event of year 4 a jump, the reported figures the same bits.
+  EvolutionPlan drawn = plan;
+  drawn.times = DrawingTimes(plan, 50);
+  const History curve = RunHistory(drawn, {}, false);
+  const StormStudy d = RunStorms(plan, c.settings, 2, DefaultTolerance, drawn.times);
+  ASSERT_EQ(d.drawTimes, drawn.times);
+  for (std::size_t k = 0; k < drawn.times.size(); ++k)
+    for (std::size_t q = 0; q < StormQuantileLevels.size(); ++q)
+      EXPECT_EQ(d.drawQuantiles[q][k], curve.points[k].area) << k;
+  EXPECT_EQ(d.quantiles, s.quantiles);
 }
 
 TEST(Storms, ClosureProbabilityCountedByHand) {

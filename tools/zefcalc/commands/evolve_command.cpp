@@ -214,14 +214,36 @@ int Run(const EvolveOptions& o) {
   try {
     plan.emplace(study::PlanEvolution(*c, *model, criterion));
     history.emplace(study::RunHistory(*plan));
+    // A fan chart is drawn at the drawing times, the plan's events as jumps.
     if (c->settings.stormRate > 0.0)
-      storms.emplace(study::RunStorms(*plan, c->settings, o.threads));
+      storms.emplace(study::RunStorms(*plan, c->settings, o.threads, study::DefaultTolerance,
+                                      o.plot.empty() ? std::vector<double>{}
+                                                     : study::DrawingTimes(*plan)));
   } catch (const std::invalid_argument& e) {
     Complain((o.casePath == "-" ? "standard input" : o.casePath) + ": " + e.what());
     return ExitBadInput;
   }
   for (const std::string& n : study::HistoryNotes(*c, *plan, *history)) Warn(n);
-  const int rc = WithOutput(o.output, [&](std::ostream& out) {
+  // The plots first: where one cannot be drawn the run fails, and the
+  // output is not written either.
+  if (!o.plot.empty()) {
+    const int drawn = WritePlots([&] {
+      const auto files = PlotFiles(o.plot, storms.has_value());
+      // The curves are drawn from the history at many more times than the
+      // table reports, events included as jumps.
+      study::EvolutionPlan curvePlan = *plan;
+      curvePlan.times = study::DrawingTimes(*plan);
+      const study::History curve = study::RunHistory(curvePlan, {}, false);
+      PlotAreaHistory(files[0].second, *c, *plan, curve);
+      if (storms) {
+        PlotAreaFan(files[1].second, *c, *plan, curve, *storms);
+        PlotClosureProbability(files[2].second, *c, *storms);
+      }
+      for (const auto& f : files) std::cerr << "zefcalc: wrote " << f.second << "\n";
+    });
+    if (drawn != ExitOk) return drawn;
+  }
+  return WithOutput(o.output, [&](std::ostream& out) {
     if (o.format == "json")
       out << study::EvolutionJson(*c, *plan, *history, storms).dump(2) << "\n";
     else if (o.format == "csv")
@@ -229,21 +251,6 @@ int Run(const EvolveOptions& o) {
     else
       WriteTable(out, *c, *plan, *history, storms);
     return true;
-  });
-  if (rc != ExitOk || o.plot.empty()) return rc;
-  return WritePlots([&] {
-    const auto files = PlotFiles(o.plot, storms.has_value());
-    // The curves are drawn from the history at many more times than the
-    // table reports, events included as jumps.
-    study::EvolutionPlan drawn = *plan;
-    drawn.times = study::DrawingTimes(*plan);
-    const study::History curve = study::RunHistory(drawn, {}, false);
-    PlotAreaHistory(files[0].second, *c, *plan, curve);
-    if (storms) {
-      PlotAreaFan(files[1].second, *c, *plan, curve, *storms);
-      PlotClosureProbability(files[2].second, *c, *storms);
-    }
-    for (const auto& f : files) std::cerr << "zefcalc: wrote " << f.second << "\n";
   });
 }
 

@@ -117,11 +117,45 @@ std::string Title(const study::EvolutionCase& c, const study::EvolutionPlan& pla
          study::ModelName(plan.sweep) + " model)";
 }
 
+// The legend, lines by default; an entry of kind PL_LEGEND_COLOR_BOX is
+// shown as a filled box of its colour (a band).
 void LegendOf(const std::vector<std::string>& labels, const std::vector<PLINT>& colours,
-              const std::vector<PLINT>& styles) {
-  Legend(PL_POSITION_TOP | PL_POSITION_RIGHT | PL_POSITION_INSIDE, labels, colours, styles,
-         std::vector<PLINT>(labels.size(), PL_LEGEND_LINE),
-         std::vector<const char*>(labels.size(), ""));
+              const std::vector<PLINT>& styles, std::vector<PLINT> kinds = {}) {
+  if (kinds.empty()) kinds.assign(labels.size(), PL_LEGEND_LINE);
+  const PLINT n = static_cast<PLINT>(labels.size());
+  std::vector<const char*> text;
+  for (const std::string& l : labels) text.push_back(l.c_str());
+  std::vector<PLINT> textColours(labels.size(), Black), patterns(labels.size(), 0);
+  std::vector<PLINT> lineColours = colours, lineStyles = styles, numbers(labels.size(), 1);
+  std::vector<PLFLT> widths(labels.size(), 2.0), scales(labels.size(), 1.2),
+      boxScales(labels.size(), 0.8), boxWidths(labels.size(), 1.0);
+  std::vector<const char*> symbols(labels.size(), "");
+  PLFLT w = 0.0, h = 0.0;
+  pllegend(&w, &h, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
+           PL_POSITION_TOP | PL_POSITION_RIGHT | PL_POSITION_INSIDE, 0.02, 0.02, 0.08, White,
+           Black, 1, 0, 0, n, kinds.data(), 1.0, 1.0, 2.0, 0.0, textColours.data(), text.data(),
+           colours.data(), patterns.data(), boxScales.data(), boxWidths.data(),
+           lineColours.data(), lineStyles.data(), widths.data(), colours.data(), scales.data(),
+           numbers.data(), symbols.data());
+}
+
+// The plan's events, as dotted grey verticals, and their legend entry.
+void EventMarkers(const study::EvolutionPlan& plan, double ymax,
+                  std::vector<std::string>& labels, std::vector<PLINT>& colours,
+                  std::vector<PLINT>& styles) {
+  if (plan.events.empty()) return;
+  plcol0(Grey);
+  pllsty(3);
+  plwidth(1.5);
+  for (const study::EvolutionEvent& e : plan.events) {
+    const PLFLT xs[2] = {e.year, e.year}, ys[2] = {0.0, ymax};
+    plline(2, xs, ys);
+  }
+  pllsty(1);
+  plwidth(1.0);
+  labels.push_back("event (deposit or set area)");
+  colours.push_back(Grey);
+  styles.push_back(3);
 }
 
 }  // namespace
@@ -152,19 +186,7 @@ void PlotAreaHistory(const std::string& path, const study::EvolutionCase& c,
   std::vector<std::string> labels;
   std::vector<PLINT> colours, styles;
   EquilibriumLines(plan, 0.0, plan.years, ymax, area, labels, colours, styles);
-  // The events, as dotted verticals.
-  plcol0(Grey);
-  pllsty(3);
-  for (const study::EvolutionEvent& e : plan.events) {
-    const PLFLT xs[2] = {e.year, e.year}, ys[2] = {0.0, ymax};
-    plline(2, xs, ys);
-  }
-  pllsty(1);
-  if (!plan.events.empty()) {
-    labels.push_back("event (deposit or set area)");
-    colours.push_back(Grey);
-    styles.push_back(3);
-  }
+  EventMarkers(plan, ymax, labels, colours, styles);
   plcol0(Blue);
   plwidth(3.0);
   plline(static_cast<PLINT>(t.size()), t.data(), a.data());
@@ -181,9 +203,13 @@ void PlotAreaHistory(const std::string& path, const study::EvolutionCase& c,
 void PlotAreaFan(const std::string& path, const study::EvolutionCase& c,
                  const study::EvolutionPlan& plan, const study::History& history,
                  const study::StormStudy& s) {
-  const std::vector<PLFLT>& t = s.times;
+  // Drawn at the drawing times where the study kept them (the plan's
+  // events as jumps), else at the reported years.
+  const bool drawn = !s.drawTimes.empty();
+  const std::vector<PLFLT>& t = drawn ? s.drawTimes : s.times;
+  const auto& quantiles = drawn ? s.drawQuantiles : s.quantiles;
   double top = 0.0;
-  for (double v : s.quantiles.back()) top = std::max(top, v);
+  for (double v : quantiles.back()) top = std::max(top, v);
   for (const study::HistoryPoint& p : history.points) top = std::max(top, p.area);
   const double ymax = AreaTop(plan, top);
   const std::string area = Units(study::AreaUnit(c.inputs.unitSystem));
@@ -205,13 +231,13 @@ void PlotAreaFan(const std::string& path, const study::EvolutionCase& c,
   // The inner band a blue between the tool's two, free in its colour map.
   constexpr PLINT MidBlue = 11;
   plscol0(MidBlue, 110, 160, 215);
-  band(s.quantiles[0], s.quantiles[4], LightBlue);
-  band(s.quantiles[1], s.quantiles[3], MidBlue);
+  band(quantiles[0], quantiles[4], LightBlue);
+  band(quantiles[1], quantiles[3], MidBlue);
   std::vector<std::string> labels = {"median area", "area without storms"};
   std::vector<PLINT> colours = {Black, Orange}, styles = {1, 2};
   plcol0(Black);
   plwidth(2.5);
-  plline(static_cast<PLINT>(t.size()), t.data(), s.quantiles[2].data());
+  plline(static_cast<PLINT>(t.size()), t.data(), quantiles[2].data());
   std::vector<PLFLT> ht, ha;
   for (const study::HistoryPoint& p : history.points) {
     ht.push_back(p.time);
@@ -223,13 +249,17 @@ void PlotAreaFan(const std::string& path, const study::EvolutionCase& c,
   pllsty(1);
   plwidth(1.0);
   EquilibriumLines(plan, 0.0, plan.years, ymax, area, labels, colours, styles);
-  labels.push_back("q25 - q75 (band)");
+  EventMarkers(plan, ymax, labels, colours, styles);
+  std::vector<PLINT> kinds(labels.size(), PL_LEGEND_LINE);
+  labels.push_back("q25 - q75");
   colours.push_back(MidBlue);
   styles.push_back(1);
-  labels.push_back("q05 - q95 (band)");
+  labels.push_back("q05 - q95");
   colours.push_back(LightBlue);
   styles.push_back(1);
-  LegendOf(labels, colours, styles);
+  kinds.push_back(PL_LEGEND_COLOR_BOX);
+  kinds.push_back(PL_LEGEND_COLOR_BOX);
+  LegendOf(labels, colours, styles, kinds);
   End(path, page);
 }
 
