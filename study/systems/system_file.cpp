@@ -36,6 +36,14 @@ KeySpec Spec(Key k) { return {KeyName(k), KeyName(k, KeyStyle::Snake), RangeOf(k
 KeySpec Spec(SystemKey k) {
   return {SystemKeyName(k), SystemKeyName(k, KeyStyle::Snake), RangeOf(k)};
 }
+// The law's keys (littoralDrift, transportExponent): positive numbers.
+KeySpec Spec(EvolutionKey k) {
+  return {EvolutionKeyName(k), EvolutionKeyName(k, KeyStyle::Snake), KeyRange::Positive};
+}
+
+std::vector<KeySpec> EvolutionKeys() {
+  return {Spec(EvolutionKey::LittoralDrift), Spec(EvolutionKey::TransportExponent)};
+}
 
 std::vector<KeySpec> SeaKeys() {
   return {Spec(Key::UnitSystem), Spec(Key::TideAmp), Spec(Key::TideAmp2), Spec(Key::Period)};
@@ -50,7 +58,8 @@ std::vector<KeySpec> BasinKeys() {
 std::vector<KeySpec> InletOnlyKeys() {
   return {Spec(Key::RelationSet),      Spec(Key::PrismCoef),       Spec(Key::PrismExp),
           Spec(SystemKey::TideFactor), Spec(SystemKey::TidePhase), Spec(SystemKey::Shape),
-          Spec(SystemKey::AreaMin),    Spec(SystemKey::AreaMax)};
+          Spec(SystemKey::AreaMin),    Spec(SystemKey::AreaMax),
+          Spec(EvolutionKey::LittoralDrift)};
 }
 std::vector<KeySpec> ChannelKeys() {
   std::vector<KeySpec> k = {Spec(SystemKey::Name),     Spec(SystemKey::From),
@@ -241,6 +250,13 @@ std::optional<SystemCase> BuildSystem(const SystemInput& input,
     if (const auto v = r.Number(Key::Period, true)) c.sea.period = *v;
     r.Flush(t.kind, errors);
   }
+  if (input.evolution) {
+    const SystemTable& t = *input.evolution;
+    TableReader r(t, EvolutionKeys());
+    if (const auto v = r.Number(EvolutionKey::LittoralDrift, false)) c.littoralDrift = *v;
+    if (const auto v = r.Number(EvolutionKey::TransportExponent, false)) c.transportExponent = *v;
+    r.Flush(t.kind, errors);
+  }
   for (std::size_t i = 0; i < input.constituents.size(); ++i) {
     const SystemTable& t = input.constituents[i];
     TableReader r(t, ConstituentKeys());
@@ -351,6 +367,7 @@ std::optional<SystemCase> BuildSystem(const SystemInput& input,
       const std::optional<double> hi = r.Number(SystemKey::AreaMax, false);
       if (lo) sc.areaMin = *lo;
       if (hi) sc.areaMax = *hi;
+      if (const auto v = r.Number(EvolutionKey::LittoralDrift, false)) sc.littoralDrift = *v;
       if ((lo || hi) && ch.area > 0.0 && !(ScanMin(sc) < ScanMax(sc)))
         r.Fail(lo ? "areaMin" : "areaMax",
                "the search range must have areaMin below areaMax, here " +
@@ -477,6 +494,8 @@ std::optional<SystemCase> ReadSystemText(std::string_view text,
         continue;
       }
       in.problems.push_back(where + ": sea: must be a table ([sea])");
+    } else if (key == "evolution" && node->is_table()) {
+      in.evolution = TableOf(*node->as_table(), "[evolution]", origin, nullptr, nullptr, in.problems);
     } else if (key == "basin" || key == "channel") {
       const toml::array* a = node->as_array();
       if (a != nullptr && a->is_array_of_tables()) {
@@ -488,7 +507,8 @@ std::optional<SystemCase> ReadSystemText(std::string_view text,
       in.problems.push_back(where + ": " + key + ": must be an array of tables ([[" + key + "]])");
     } else if (node->is_table() || node->is_array_of_tables()) {
       in.problems.push_back(where + ": " + ForMessage(key) +
-                            ": unknown table (a system file has [sea], [[basin]] and [[channel]])");
+                            ": unknown table (a system file has [sea], [[basin]], [[channel]] and "
+                            "[evolution])");
     } else {
       in.problems.push_back(where + ": " + ForMessage(key) +
                             ": unknown key (every key belongs to [sea], a [[basin]] or a [[channel]])");

@@ -13,7 +13,11 @@
 //                          of the main constituent, a lag; default 0), shape
 //                          ("fixed", the default, or "similar"), areaMin and
 //                          areaMax (the search range; default area / 100
-//                          and area * 100)
+//                          and area * 100), littoralDrift (its own M of the
+//                          law, system.h; default the system's)
+//   [evolution]            littoralDrift (M of every inlet without its own;
+//                          none given: a unit drift), transportExponent (p,
+//                          default 3)
 //
 // Keys in either spelling (camelCase or snake_case). Checks: every required
 // key given once, numbers where numbers belong, the ranges of the single
@@ -58,6 +62,7 @@ struct SystemTable {
 
 struct SystemInput {
   std::optional<SystemTable> sea;
+  std::optional<SystemTable> evolution;
   std::vector<SystemTable> constituents;
   std::vector<SystemTable> basins;
   std::vector<SystemTable> channels;
