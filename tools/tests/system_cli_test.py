@@ -70,6 +70,8 @@ class System(unittest.TestCase):
         self.assertEqual(d["units"]["rate"], "m^2/year")
         west = d["channels"]["west inlet"]
         self.assertAlmostEqual(west["rate"], 1e5 / 500 * ((1 + west["excess"]) ** 3 - 1), delta=1e-9)
+        # A scan coarser than the default for two inlets is said to be.
+        self.assertIn("--points 10 is coarser than the 24 the search takes for 2 inlets open", r.stderr)
         for e in j["equilibria"]:
             self.assertIn(e["kind"], ("stable", "unstable", "saddle"))
             self.assertEqual(len(e["eigenvalues"]), 2)

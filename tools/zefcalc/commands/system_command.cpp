@@ -196,6 +196,13 @@ int Run(const SystemOptions& o) {
   study::EquilibriumSearchOptions search;
   search.threads = o.threads;
   search.points = o.points;
+  // A scan coarser than the default for all the inlets open can miss
+  // equilibria that lie closer together than its cells.
+  if (o.points > 0 && o.points < study::DefaultPoints(model.InletCount()))
+    Warn("--points " + std::to_string(o.points) + " is coarser than the " +
+         std::to_string(study::DefaultPoints(model.InletCount())) + " the search takes for " +
+         std::to_string(model.InletCount()) +
+         " inlets open: equilibria closer together than its cells can be missed");
   const study::SystemEquilibria eq = study::FindSystemEquilibria(model, search);
   if (!given.found)
     Complain("warning: no periodic state found at the given areas to the tolerance; "
