@@ -311,8 +311,7 @@ EvolutionPlan PlanEvolution(const EvolutionCase& c, const Model& model, Criterio
   plan.years = s.years;
   plan.areaScale = c.inputs.areaScale;
   plan.closedArea = s.closedArea ? *s.closedArea : SweepFactor(1) * c.inputs.areaScale;
-  plan.times = s.outputStep ? ReportTimes(s.years, *s.outputStep)
-                            : ReportTimes(s.years, s.years / 100.0, 100.0);
+  plan.times = ReportedYears(s.years, s.outputStep);
   plan.range.lowest = plan.closedArea;
   plan.range.areaScale = c.inputs.areaScale;
   plan.range.highest = 10.0 * std::max({LastSweepFactor * c.inputs.areaScale,
@@ -379,6 +378,10 @@ History RunHistory(const EvolutionPlan& plan, const std::vector<EvolutionEvent>&
                    bool velocities, double tolerance) {
   SortedEvents more(storms);
   return RunHistory(plan, more, velocities, tolerance);
+}
+
+std::vector<double> ReportedYears(double years, const std::optional<double>& outputStep) {
+  return outputStep ? ReportTimes(years, *outputStep) : ReportTimes(years, years / 100.0, 100.0);
 }
 
 std::vector<double> DrawingTimes(const EvolutionPlan& plan, std::size_t count) {

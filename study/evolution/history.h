@@ -114,6 +114,11 @@ History RunHistory(const EvolutionPlan& plan, EventStream& more, bool velocities
 History RunHistory(const EvolutionPlan& plan, const std::vector<EvolutionEvent>& storms = {},
                    bool velocities = true, double tolerance = DefaultTolerance);
 
+// ReportedYears - the years a history reports: 0, step, 2 step, ... and
+// the horizon, each k step formed as the decimal it stands for; the step
+// years / 100 when none is given.
+std::vector<double> ReportedYears(double years, const std::optional<double>& outputStep);
+
 // DrawingTimes - the years at which to draw a plan's history as a curve:
 // `count` even steps over the horizon, and every event's year twice, a
 // billionth of the horizon before it (the area just before the event) and

@@ -251,12 +251,26 @@ std::optional<SystemCase> BuildSystem(const SystemInput& input,
     r.Flush(t.kind, errors);
   }
   if (input.evolution) {
-    const SystemTable& t = *input.evolution;
+    SystemTable t = *input.evolution;
+    if (input.forEvolution) {
+      // The law's keys only; the study's reader takes the others.
+      std::vector<SystemField> law;
+      for (const SystemField& f : t.fields) {
+        const auto k = EvolutionKeyFromName(f.key);
+        if (k == EvolutionKey::LittoralDrift || k == EvolutionKey::TransportExponent)
+          law.push_back(f);
+      }
+      t.fields = law;
+    }
     TableReader r(t, EvolutionKeys());
     if (const auto v = r.Number(EvolutionKey::LittoralDrift, false)) c.littoralDrift = *v;
     if (const auto v = r.Number(EvolutionKey::TransportExponent, false)) c.transportExponent = *v;
     r.Flush(t.kind, errors);
   }
+  if (!input.forEvolution)
+    for (const SystemTable& t : input.events)
+      errors.push_back((t.where.empty() ? std::string() : t.where + ": ") + t.kind +
+                       ": events are for zefcalc evolve, not for a system study");
   for (std::size_t i = 0; i < input.constituents.size(); ++i) {
     const SystemTable& t = input.constituents[i];
     TableReader r(t, ConstituentKeys());
@@ -473,9 +487,8 @@ SystemTable TableOf(const toml::table& t, const std::string& kind, const std::st
 
 }  // namespace
 
-std::optional<SystemCase> ReadSystemText(std::string_view text,
-                                         const std::string& origin,
-                                         std::vector<std::string>& errors) {
+bool ReadSystemInput(std::string_view text, const std::string& origin, SystemInput& in,
+                     std::vector<std::string>& errors) {
   toml::table root;
   try {
     root = toml::parse(text, origin);
@@ -483,9 +496,8 @@ std::optional<SystemCase> ReadSystemText(std::string_view text,
     const toml::source_position pos = e.source().begin;
     errors.push_back(origin + ":" + std::to_string(pos.line) + ":" + std::to_string(pos.column) +
                      ": not valid TOML: " + std::string(e.description()));
-    return std::nullopt;
+    return false;
   }
-  SystemInput in;
   for (const auto& [key, node] : InFileOrder(root)) {
     const std::string where = Where(origin, *node);
     if (key == "sea") {
@@ -496,6 +508,9 @@ std::optional<SystemCase> ReadSystemText(std::string_view text,
       in.problems.push_back(where + ": sea: must be a table ([sea])");
     } else if (key == "evolution" && node->is_table()) {
       in.evolution = TableOf(*node->as_table(), "[evolution]", origin, nullptr, nullptr, in.problems);
+    } else if (key == "event" && node->is_array_of_tables()) {
+      for (const toml::node& e : *node->as_array())
+        in.events.push_back(TableOf(*e.as_table(), "[[event]]", origin, nullptr, nullptr, in.problems));
     } else if (key == "basin" || key == "channel") {
       const toml::array* a = node->as_array();
       if (a != nullptr && a->is_array_of_tables()) {
@@ -514,6 +529,14 @@ std::optional<SystemCase> ReadSystemText(std::string_view text,
                             ": unknown key (every key belongs to [sea], a [[basin]] or a [[channel]])");
     }
   }
+  return true;
+}
+
+std::optional<SystemCase> ReadSystemText(std::string_view text,
+                                         const std::string& origin,
+                                         std::vector<std::string>& errors) {
+  SystemInput in;
+  if (!ReadSystemInput(text, origin, in, errors)) return std::nullopt;
   // Messages about the system as a whole carry no place of their own: the
   // file's name goes first.
   std::vector<std::string> more;

@@ -63,6 +63,13 @@ struct SystemTable {
 struct SystemInput {
   std::optional<SystemTable> sea;
   std::optional<SystemTable> evolution;
+  // [[event]] tables, for the evolution of a system (zefcalc evolve); a
+  // system study refuses them.
+  std::vector<SystemTable> events;
+  // Read for the evolution study: the [evolution] table's other keys and
+  // the events are its reader's (study/evolution/system_evolution.h), not
+  // refused here.
+  bool forEvolution = false;
   std::vector<SystemTable> constituents;
   std::vector<SystemTable> basins;
   std::vector<SystemTable> channels;
@@ -80,6 +87,12 @@ std::optional<SystemCase> BuildSystem(const SystemInput& input,
 std::optional<SystemCase> ReadSystemText(std::string_view text,
                                          const std::string& origin,
                                          std::vector<std::string>& errors);
+
+// ReadSystemInput - the tables of a TOML text as read, before the checks
+// (for a study that reads tables of its own from the same file); false with
+// the message in `errors` when the text is not TOML.
+bool ReadSystemInput(std::string_view text, const std::string& origin, SystemInput& in,
+                     std::vector<std::string>& errors);
 
 // LoadSystem - ReadSystemText of the file at `path`; a file that cannot be
 // read is one more message.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "study/evolution/history.h"
+#include "study/evolution/system_evolution.h"
 #include "study/evolution/tests/evolution_fixture.h"
 #include "study/systems/system.h"
 #include "study/systems/system_equilibria.h"
@@ -66,6 +67,80 @@ TEST(SystemLaw, OneInletIsTheSingleInletsLawInYears) {
               plan.equilibria[k].kind == EquilibriumKind::Stable);
     EXPECT_NEAR(open[k]->eigenvalues[0].real() / plan.equilibria[k].eigenvalue, 1.0, 1e-5) << k;
   }
+}
+
+}  // namespace
+}  // namespace zef::study
+
+namespace zef::study {
+namespace {
+
+// The history of a system of one inlet is the single inlet's under the
+// nonlinear model (history.h), whose integration it shares no code with.
+TEST(SystemHistory, OneInletIsTheSingleInletsHistory) {
+  const EvolutionCase single = TypicalEvolution(
+      "[evolution]\nlittoralDrift = 1e5\nyears = 4\noutputStep = 0.5\nstartArea = 300\n"
+      "[[event]]\nyear = 2\nvolume = 6e4\n");
+  const EvolutionPlan plan = PlanEvolution(single, NonlinearModel(), Criterion::Flood);
+  const History h = RunHistory(plan);
+  const SystemModel system(TypicalSystem(1e5), PeakCriterion::Flood);
+  SystemEvolutionSettings s;
+  s.years = 4.0;
+  s.outputStep = 0.5;
+  SystemEvent e;
+  e.inlet = 0;
+  e.event.year = 2.0;
+  e.event.volume = 6e4;
+  s.events = {e};
+  const SystemHistory sh = RunSystemHistory(system, s);
+  ASSERT_EQ(sh.times, plan.times);
+  for (std::size_t k = 0; k < sh.times.size(); ++k)
+    EXPECT_NEAR(sh.areas[0][k] / h.points[k].area, 1.0, 1e-6) << sh.times[k];
+  EXPECT_FALSE(sh.closureYear[0]);
+}
+
+// Two identical inlets from the same area stay equal, and settle where one
+// channel of twice the area and perimeter runs at the equilibrium velocity
+// of one of them; an inlet set below its closed area closes, and a later
+// event in it is listed, not applied.
+TEST(SystemHistory, IdenticalInletsStayTogetherAndClosedOnesStayClosed) {
+  SystemCase two = TypicalSystem(1e5);
+  two.basins[0].basin.surfaceArea = 1e7;
+  two.channels.push_back(two.channels[0]);
+  two.channels[1].name = "twin";
+  const SystemModel pair(two, PeakCriterion::Flood);
+  SystemEvolutionSettings s;
+  s.years = 30.0;
+  s.outputStep = 1.0;
+  const SystemHistory h = RunSystemHistory(pair, s);
+  for (std::size_t k = 0; k < h.times.size(); ++k)
+    EXPECT_EQ(h.areas[0][k], h.areas[1][k]) << h.times[k];
+  const double a = h.areas[0].back();
+  SystemCase one = TypicalSystem(1e5);
+  one.basins[0].basin.surfaceArea = 1e7;
+  one.channels[0].channel.area = 2.0 * a;
+  one.channels[0].channel.perimeter = 100.0;
+  const SystemModel::Evaluation e = SystemModel(one, PeakCriterion::Flood).Evaluate({2.0 * a});
+  const double ueq = 3.14159265358979 * std::pow(a / 3.039e-5, 1.0 / 1.05) / (a * 44712.0);
+  EXPECT_NEAR(e.result.channels[0].peakFloodVel / ueq, 1.0, 1e-5) << a;
+
+  SystemEvent down, later;
+  down.inlet = 1;
+  down.event.year = 1.0;
+  down.event.setsArea = true;
+  down.event.toArea = 1.0;  // below its closed area, 3 m^2
+  later = down;
+  later.event.year = 2.0;
+  later.event.toArea = 300.0;
+  s.events = {later, down};
+  const SystemHistory c = RunSystemHistory(pair, s);
+  ASSERT_TRUE(c.closureYear[1]);
+  EXPECT_EQ(*c.closureYear[1], 1.0);
+  EXPECT_FALSE(c.closureYear[0]);
+  ASSERT_EQ(c.unapplied.size(), 1u);
+  EXPECT_EQ(c.unapplied[0].event.year, 2.0);
+  EXPECT_EQ(c.areas[1].back(), 0.0);
+  EXPECT_GT(c.areas[0].back(), 300.0);  // alone it takes the whole bay
 }
 
 }  // namespace
