@@ -4,6 +4,7 @@
 
 #include "study/case/number_format.h"
 #include "study/runs/result_json.h"
+#include "study/systems/system_json.h"
 
 namespace zef::study {
 
@@ -178,6 +179,82 @@ std::string EvolutionCsv(const History& history, const std::optional<StormStudy>
       field(ClosureStandardError(*storms, k));
       for (std::size_t q = 0; q < StormQuantileLevels.size(); ++q) field(storms->quantiles[q][k]);
       field(storms->expectedDredged[k]);
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+namespace {
+
+const std::string& InletName(const SystemModel& model, std::size_t k) {
+  return model.Case().channels[model.Inlets()[k]].name;
+}
+
+// A CSV field: quoted, its quotes doubled, where it holds a comma, a quote
+// or a line break.
+std::string CsvField(const std::string& s) {
+  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+  std::string out = "\"";
+  for (char ch : s) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+  return out + "\"";
+}
+
+}  // namespace
+
+std::vector<std::string> SystemHistoryNotes(const SystemModel& model, const SystemHistory& h) {
+  std::vector<std::string> notes;
+  const std::string area = AreaUnit(model.Case().unitSystem),
+                    volume = VolumeUnit(model.Case().unitSystem);
+  for (const SystemEvent& e : h.unapplied)
+    notes.push_back(EventText(e.event, area, volume) + " in " + InletName(model, e.inlet) +
+                    " comes after that inlet closed in year " +
+                    FormatForReading(*h.closureYear[e.inlet]) +
+                    ": not applied, as a closed inlet stays closed");
+  return notes;
+}
+
+nlohmann::ordered_json SystemEvolutionJson(const SystemModel& model,
+                                           const SystemEvolutionSettings& s,
+                                           const SystemHistory& h,
+                                           const SystemEquilibria& equilibria) {
+  nlohmann::ordered_json j;
+  j["study"] = "systemEvolution";
+  j["criterion"] = CriterionName(model.Criterion());
+  j["unitSystem"] = UnitSystemName(model.Case().unitSystem);
+  nlohmann::ordered_json drift;
+  for (std::size_t k = 0; k < model.InletCount(); ++k)
+    drift[InletName(model, k)] = model.DriftGiven() ? Number(model.Drift(k)) : nlohmann::ordered_json(nullptr);
+  j["law"] = {{"transportExponent", model.Case().transportExponent}, {"littoralDrift", drift}};
+  nlohmann::ordered_json ev;
+  ev["years"] = s.years;
+  if (s.outputStep) ev["outputStep"] = *s.outputStep;
+  if (s.closedArea) ev["closedArea"] = *s.closedArea;
+  j["evolution"] = ev;
+  j["time"] = h.times;
+  nlohmann::ordered_json area, closure;
+  for (std::size_t k = 0; k < model.InletCount(); ++k) {
+    area[InletName(model, k)] = h.areas[k];
+    closure[InletName(model, k)] =
+        h.closureYear[k] ? nlohmann::ordered_json(*h.closureYear[k]) : nlohmann::ordered_json(nullptr);
+  }
+  j["area"] = area;
+  j["closureYear"] = closure;
+  const SystemModel::Evaluation given = model.Evaluate(model.GivenAreas());
+  j["equilibria"] = SystemJson(model, given, equilibria)["equilibria"];
+  j["notes"] = SystemHistoryNotes(model, h);
+  return j;
+}
+
+std::string SystemEvolutionCsv(const SystemModel& model, const SystemHistory& h) {
+  std::string out = "time";
+  for (std::size_t k = 0; k < model.InletCount(); ++k) out += "," + CsvField(InletName(model, k));
+  out += "\r\n";
+  for (std::size_t i = 0; i < h.times.size(); ++i) {
+    AppendShortest(out, h.times[i]);
+    for (std::size_t k = 0; k < model.InletCount(); ++k) {
+      out += ',';
+      AppendShortest(out, h.areas[k][i]);
     }
     out += "\r\n";
   }

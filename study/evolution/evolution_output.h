@@ -32,6 +32,8 @@
 #include "study/evolution/evolution_case.h"
 #include "study/evolution/history.h"
 #include "study/evolution/storms.h"
+#include "study/evolution/system_evolution.h"
+#include "study/systems/system_equilibria.h"
 
 namespace zef::study {
 
@@ -52,6 +54,21 @@ nlohmann::ordered_json EvolutionJson(const EvolutionCase& c, const EvolutionPlan
                                      const std::optional<StormStudy>& storms);
 
 std::string EvolutionCsv(const History& history, const std::optional<StormStudy>& storms);
+
+// A system's evolution:
+//   JSON  {"study": "systemEvolution", "criterion", "unitSystem", "law":
+//         {transportExponent, littoralDrift {INLET: M}}, "evolution" {years,
+//         outputStep, closedArea}, "time" [year], "area" {INLET: [area by
+//         year]}, "closureYear" {INLET: year or null}, "equilibria" (of
+//         the system, as zefcalc system gives them), "notes"}
+//   CSV   time,<inlet>... : a row per reported year, the areas (0 closed).
+nlohmann::ordered_json SystemEvolutionJson(const SystemModel& model,
+                                           const SystemEvolutionSettings& s,
+                                           const SystemHistory& history,
+                                           const SystemEquilibria& equilibria);
+std::string SystemEvolutionCsv(const SystemModel& model, const SystemHistory& history);
+// The notes of a system's history: events after their inlet closed.
+std::vector<std::string> SystemHistoryNotes(const SystemModel& model, const SystemHistory& h);
 
 }  // namespace zef::study
 

@@ -545,6 +545,15 @@ std::optional<SystemCase> ReadSystemText(std::string_view text,
   return c;
 }
 
+bool IsSystemText(std::string_view text) {
+  try {
+    const toml::table root = toml::parse(text);
+    return root.get("sea") != nullptr && root.get("sea")->is_table();
+  } catch (const toml::parse_error&) {
+    return false;
+  }
+}
+
 std::optional<SystemCase> LoadSystem(const std::string& path,
                                      std::vector<std::string>& errors) {
   std::ifstream file;

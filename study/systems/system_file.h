@@ -94,6 +94,10 @@ std::optional<SystemCase> ReadSystemText(std::string_view text,
 bool ReadSystemInput(std::string_view text, const std::string& origin, SystemInput& in,
                      std::vector<std::string>& errors);
 
+// IsSystemText - whether a TOML text is a system of inlets (it has a [sea]
+// table) rather than a single inlet's case.
+bool IsSystemText(std::string_view text);
+
 // LoadSystem - ReadSystemText of the file at `path`; a file that cannot be
 // read is one more message.
 std::optional<SystemCase> LoadSystem(const std::string& path,

@@ -153,6 +153,38 @@ class Evolve(unittest.TestCase):
         self.assertEqual(r.returncode, 1)
         self.assertFalse(os.path.exists(out))
 
+    def test_a_system_of_inlets_through_time(self):
+        with open(example("two_inlet_bay_system.toml")) as f:
+            text = f.read()
+        text += ('\n[evolution]\nlittoralDrift = 1e5\nyears = 12\noutputStep = 2\n'
+                 '[[event]]\nchannel = "east inlet"\nyear = 8\ntoArea = 300\n')
+        case = os.path.join(self.dir, "bay.toml")
+        with open(case, "w") as f:
+            f.write(text)
+        r = run("evolve", case, "--format", "json")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        j = json.loads(r.stdout)
+        self.assertEqual(j["study"], "systemEvolution")
+        self.assertEqual(j["time"], [0, 2, 4, 6, 8, 10, 12])
+        # One basin: the shorter west inlet takes the bay, the east one closes
+        # (van de Kreeke's two inlets), and the event after that is said.
+        self.assertIsNone(j["closureYear"]["west inlet"])
+        self.assertLess(j["closureYear"]["east inlet"], 8)
+        self.assertEqual(j["area"]["east inlet"][-1], 0)
+        west = [e for e in j["equilibria"] if e["kind"] == "stable" and e["areas"]["east inlet"] == 0
+                and e["areas"]["west inlet"] > 0][0]
+        self.assertAlmostEqual(j["area"]["west inlet"][-1], west["areas"]["west inlet"], delta=2)
+        self.assertEqual(len(j["notes"]), 1)
+        self.assertIn("in east inlet comes after that inlet closed", r.stderr)
+        c = run("evolve", case, "--format", "csv")
+        self.assertEqual(c.stdout.splitlines()[0], "time,west inlet,east inlet")
+        r = run("evolve", case, "--set", "years=3")
+        self.assertEqual(r.returncode, 2)
+        bad = text.replace('channel = "east inlet"', 'channel = "north inlet"')
+        r = run("evolve", "-", stdin=bad)
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("event #1: channel: must name an inlet of the system", r.stderr)
+
 
 if __name__ == "__main__":
     p = argparse.ArgumentParser()

@@ -4,6 +4,8 @@
 // scales, and with random storms the Monte Carlo figures by year.
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -23,7 +25,9 @@
 #include "study/models/model_registry.h"
 #include "study/runs/run.h"
 #include "tools/zefcalc/commands/case_loading.h"
+#include "study/systems/system_file.h"
 #include "tools/zefcalc/commands/commands.h"
+#include "tools/zefcalc/commands/evolve_system.h"
 #include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/output/output_file.h"
 #include "tools/zefcalc/output/output_policy.h"
@@ -182,16 +186,40 @@ int Run(const EvolveOptions& o) {
   }
   std::vector<std::string> errors, warnings;
   std::optional<study::EvolutionCase> c;
-  if (o.casePath == "-") {
-    std::string text;
-    if (!study::ReadAll(std::cin, text, problem)) {
-      Complain("standard input: cannot read the case file: " + problem);
+  // --- A system of inlets ([sea], [[basin]], [[channel]]): evolve_system.
+  std::string text;
+  {
+    bool read = true;
+    if (o.casePath == "-") {
+      read = study::ReadAll(std::cin, text, problem);
+    } else {
+      std::ifstream file;
+      read = study::OpenInputFile(o.casePath, file, problem) && study::ReadAll(file, text, problem);
+    }
+    if (!read) {
+      Complain((o.casePath == "-" ? std::string("standard input") : o.casePath) +
+               ": cannot read the case file: " + problem);
       return ExitBadInput;
     }
-    c = study::ReadEvolutionText(text, "standard input", overrides, errors, &warnings);
-  } else {
-    c = study::LoadEvolution(o.casePath, overrides, errors, &warnings);
+    if (study::IsSystemText(text)) {
+      SystemEvolveRequest r;
+      r.path = o.casePath;
+      r.text = text;
+      r.format = o.format;
+      r.output = o.output;
+      r.criterion = o.criterion;
+      r.threads = o.threads;
+      r.setsGiven = !o.sets.empty();
+      r.plotGiven = !o.plot.empty();
+      return RunSystemEvolve(r);
+    }
   }
+  // --- A single inlet.
+  c = study::ReadEvolutionText(text, o.casePath == "-" ? "standard input" : o.casePath, overrides,
+                               errors, &warnings,
+                               o.casePath == "-"
+                                   ? std::string()
+                                   : std::filesystem::path(o.casePath).parent_path().string());
   for (const std::string& e : errors) Complain(e);
   for (const std::string& w : warnings) Warn(w);
   if (!c) return ExitBadInput;
