@@ -148,6 +148,10 @@ nlohmann::ordered_json EvolutionJson(const EvolutionCase& c, const EvolutionPlan
     for (std::size_t q = 0; q < StormQuantileLevels.size(); ++q)
       mc[StormQuantileName(q)] = storms->quantiles[q];
     mc["expectedDredged"] = storms->expectedDredged;
+    mc["lawTable"] = storms->tableNodes > 0
+                         ? nlohmann::ordered_json{{"nodes", storms->tableNodes},
+                                                  {"error", storms->tableError}}
+                         : nlohmann::ordered_json(nullptr);
     j["monteCarlo"] = mc;
   }
   return j;

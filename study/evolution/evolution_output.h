@@ -15,7 +15,8 @@
 //         "events" of the plan, "notes" (HistoryNotes), and with storms "monteCarlo": {histories, seed,
 //         stormRate, meanStorms, probabilityClosed, probabilityClosedError
 //         (its standard error, sqrt(p (1 - p) / N)), q05 ... q95,
-//         expectedDredged, each by year of "time"}}
+//         expectedDredged, each by year of "time", lawTable {nodes, error
+//         [L^2/year]} where the histories used the law's table, else null}}
 //   CSV   time,area,peakVel,equilVel,closed,volumeDredged[,probabilityClosed,
 //         probabilityClosedError,q05,q25,q50,q75,q95,expectedDredged]: a row per reported year,
 //         CRLF, numbers in the shortest round-trip form, closed 0 or 1, an

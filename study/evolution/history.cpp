@@ -102,7 +102,8 @@ class Runner {
     if (++evaluations_ > MaxEvaluations)
       throw std::invalid_argument("the history did not come to its end in " +
                                   std::to_string(MaxEvaluations) + " evaluations of the law");
-    const double r = law_.At(t, area).rate;
+    const double r = plan_.table && plan_.table->Covers(area) ? plan_.table->Rate(area)
+                                                              : law_.At(t, area).rate;
     if (!std::isfinite(r))
       throw std::invalid_argument("the model gives no finite rate at area " +
                                   FormatShortest(area) + " in year " + FormatShortest(t));
@@ -306,7 +307,7 @@ class Runner {
 EvolutionPlan PlanEvolution(const EvolutionCase& c, const Model& model, Criterion criterion) {
   const EvolutionSettings& s = c.settings;
   EvolutionPlan plan{InletLaw(model, criterion, c.inputs, s), {}, {}, {}, {}, 0, 0, 0, {}, {},
-                     {}, 0, 0};
+                     {}, 0, 0, nullptr};
   plan.sweep = RunSweep(c.inputs, model, criterion);
   plan.years = s.years;
   plan.areaScale = c.inputs.areaScale;

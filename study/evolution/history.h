@@ -29,12 +29,14 @@
 #define ZEFCALC_STUDY_EVOLUTION_HISTORY_H
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "study/evolution/evolution_case.h"
 #include "study/evolution/inlet_law.h"
 #include "study/evolution/law_equilibria.h"
+#include "study/evolution/law_table.h"
 #include "study/models/criterion.h"
 #include "study/models/model.h"
 #include "study/models/results.h"
@@ -61,6 +63,9 @@ struct EvolutionPlan {
   std::optional<double> dredgeToArea;
   double dredgeVolumePerYear = 0.0;
   double areaScale = 0.0;  // the absolute tolerance's unit
+  // The law tabulated (law_table.h), where a Monte Carlo uses it: its
+  // histories evaluate the table where it covers the area; null, the law.
+  std::shared_ptr<const LawTable> table;
 };
 
 // PlanEvolution - the plan of a checked case for a model that takes it.

@@ -60,8 +60,31 @@ double Quantile(const std::vector<double>& sorted, double level) {
   return sorted[lo] + (h - static_cast<double>(lo)) * (sorted[lo + 1] - sorted[lo]);
 }
 
+std::shared_ptr<const LawTable> TabulateForStorms(EvolutionPlan& plan, const EvolutionSettings& s,
+                                                  std::size_t evaluations) {
+  plan.table.reset();
+  if (plan.law.HasTrends() || !(s.stormRate > 0.0)) return nullptr;
+  // The areas a history reaches: from the closed area to above the start,
+  // the equilibria, the dredged area and the areas events set.
+  double hi = std::max(plan.startArea, plan.range.highest / 10.0);
+  for (const LawEquilibrium& e : plan.equilibria) hi = std::max(hi, e.area);
+  if (plan.dredgeToArea) hi = std::max(hi, *plan.dredgeToArea);
+  for (const EvolutionEvent& e : plan.events)
+    if (e.setsArea) hi = std::max(hi, e.toArea);
+  hi *= 1.5;
+  const double lo = plan.closedArea;
+  const double nodes = 2.0 * (std::log10(hi / lo) * TableNodesPerDecade + 2.0);
+  if (!(static_cast<double>(evaluations) * static_cast<double>(s.histories) > 10.0 * nodes))
+    return nullptr;
+  auto table = std::make_shared<const LawTable>(plan.law, lo, hi);
+  if (!table->Accurate()) return nullptr;
+  plan.table = table;
+  return table;
+}
+
 StormStudy RunStorms(const EvolutionPlan& plan, const EvolutionSettings& s, unsigned threads,
-                     double tolerance, const std::vector<double>& drawing) {
+                     double tolerance, const std::vector<double>& drawing,
+                     const std::function<void(std::uint64_t)>& progress) {
   const std::size_t n = static_cast<std::size_t>(s.histories);
   const std::size_t reported = plan.times.size();
   if (static_cast<double>(n) * static_cast<double>(reported) > MaxStoredAreas)
@@ -89,7 +112,12 @@ StormStudy RunStorms(const EvolutionPlan& plan, const EvolutionSettings& s, unsi
   };
   std::vector<double> area(n * m), dredged(n * m);
   std::vector<double> closure(n), storms(n);
-  ParallelFor(n, threads, [&](std::size_t h) {
+  // In chunks of a hundredth, for the progress; each history by itself.
+  const std::size_t chunk = std::max<std::size_t>(1, n / 100);
+  for (std::size_t first = 0; first < n; first += chunk) {
+  const std::size_t count = std::min(chunk, n - first);
+  ParallelFor(count, threads, [&](std::size_t i) {
+    const std::size_t h = first + i;
     StormStream stream(run, s, h);
     const History history = RunHistory(run, stream, false, tolerance);
     // The storms after closure are counted too.
@@ -103,7 +131,13 @@ StormStudy RunStorms(const EvolutionPlan& plan, const EvolutionSettings& s, unsi
     closure[h] = history.closureYear ? *history.closureYear : HUGE_VAL;
     storms[h] = static_cast<double>(stream.Drawn());
   });
+  if (progress) progress(first + count);
+  }
   StormStudy out;
+  if (plan.table) {
+    out.tableNodes = plan.table->Nodes();
+    out.tableError = plan.table->Error();
+  }
   out.histories = s.histories;
   out.seed = s.seed;
   out.stormRate = s.stormRate;

@@ -21,6 +21,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "study/evolution/evolution_case.h"
@@ -48,6 +50,9 @@ struct StormStudy {
   // that shows the plan's events as jumps), empty when not asked for.
   std::vector<double> drawTimes;
   std::array<std::vector<double>, StormQuantileLevels.size()> drawQuantiles;
+  // The law's table the histories used (TabulateForStorms), or none.
+  std::size_t tableNodes = 0;
+  double tableError = 0.0;  // its largest error in the rate [L^2/year]
 };
 
 // The storms of one history, drawn one at a time as the history reaches
@@ -66,6 +71,15 @@ class StormStream final : public EventStream {
   bool done_;
 };
 
+// TabulateForStorms - the plan's law tabulated for its Monte Carlo
+// (law_table.h) where that pays and holds: a law without trends, histories
+// that would evaluate it more than ten times as often as the table does
+// (`evaluations`, the deterministic history's count, times the histories),
+// and a table accurate to TableTolerance. Returns the table (also set in
+// plan.table) or null where the law is kept.
+std::shared_ptr<const LawTable> TabulateForStorms(EvolutionPlan& plan, const EvolutionSettings& s,
+                                                  std::size_t evaluations);
+
 // StormsOf - the storms of history `h` up to the horizon.
 std::vector<EvolutionEvent> StormsOf(const EvolutionPlan& plan, const EvolutionSettings& s,
                                      std::uint64_t h);
@@ -78,9 +92,12 @@ std::vector<EvolutionEvent> StormsOf(const EvolutionPlan& plan, const EvolutionS
 // history does (RunHistory).
 // `drawing`: the times of drawTimes (DrawingTimes), kept as far as the
 // areas they add leave the total within MaxStoredAreas (else none).
+// `progress`, when given, is called on the calling thread with the number
+// of histories done, after each hundredth of them.
 StormStudy RunStorms(const EvolutionPlan& plan, const EvolutionSettings& s, unsigned threads,
                      double tolerance = DefaultTolerance,
-                     const std::vector<double>& drawing = {});
+                     const std::vector<double>& drawing = {},
+                     const std::function<void(std::uint64_t)>& progress = {});
 
 // ClosureStandardError - the standard error of probabilityClosed[k] from
 // its N histories, sqrt(p (1 - p) / N).

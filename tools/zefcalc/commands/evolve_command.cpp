@@ -31,6 +31,7 @@
 #include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/output/output_file.h"
 #include "tools/zefcalc/output/output_policy.h"
+#include "tools/zefcalc/output/progress.h"
 #include "tools/zefcalc/output/report.h"
 #include "tools/zefcalc/plot/evolution_plots.h"
 #include "tools/zefcalc/plot/plot.h"
@@ -167,7 +168,11 @@ void WriteTable(std::ostream& out, const study::EvolutionCase& c,
   if (mc)
     out << "\n  Monte Carlo: " << mc->histories << " histories (seed " << mc->seed << "), "
         << Cell(mc->meanStorms, 4) << " storms each on average; closed by the last year: "
-        << Cell(mc->probabilityClosed.back(), 4);
+        << Cell(mc->probabilityClosed.back(), 4) << " +- "
+        << Cell(study::ClosureStandardError(*mc, mc->probabilityClosed.size() - 1), 2);
+  if (mc && mc->tableNodes > 0)
+    out << "\n  the histories' law tabulated at " << mc->tableNodes << " areas (cubic spline), "
+        << "its rate to " << Cell(mc->tableError, 2) << " " << area << "/year of the direct law";
   out << "\n";
 }
 
@@ -243,10 +248,21 @@ int Run(const EvolveOptions& o) {
     plan.emplace(study::PlanEvolution(*c, *model, criterion));
     history.emplace(study::RunHistory(*plan));
     // A fan chart is drawn at the drawing times, the plan's events as jumps.
-    if (c->settings.stormRate > 0.0)
-      storms.emplace(study::RunStorms(*plan, c->settings, o.threads, study::DefaultTolerance,
-                                      o.plot.empty() ? std::vector<double>{}
-                                                     : study::DrawingTimes(*plan)));
+    if (c->settings.stormRate > 0.0) {
+      // The histories on the law's table where it pays and holds.
+      study::EvolutionPlan mc = *plan;
+      study::TabulateForStorms(mc, c->settings, history->evaluations);
+      Progress progress;
+      const std::uint64_t n = c->settings.histories;
+      storms.emplace(study::RunStorms(
+          mc, c->settings, o.threads, study::DefaultTolerance,
+          o.plot.empty() ? std::vector<double>{} : study::DrawingTimes(*plan),
+          [&](std::uint64_t done) {
+            progress.Show(static_cast<double>(done) / static_cast<double>(n),
+                          std::to_string(done) + " of " + std::to_string(n) + " histories");
+          }));
+      progress.Finish();
+    }
   } catch (const std::invalid_argument& e) {
     Complain((o.casePath == "-" ? "standard input" : o.casePath) + ": " + e.what());
     return ExitBadInput;
