@@ -41,13 +41,14 @@ LawEquilibrium Refined(const InletLaw& law, double year, double a, double b, dou
   return q;
 }
 
-// The largest rate at `year` over [lo, hi] (Brent, 2^-30 of the area).
-double LargestRate(const InletLaw& law, double year, double lo, double hi) {
+// The largest rate at `year` over [lo, hi] (Brent, 2^-30 of the area), and
+// where it is.
+std::pair<double, double> LargestRate(const InletLaw& law, double year, double lo, double hi) {
   auto negated = [&](double s) { return -law.RateAsRun(year, std::exp(s)); };
   std::uintmax_t iterations = 200;
   const auto m = boost::math::tools::brent_find_minima(negated, std::log(lo), std::log(hi), 30,
                                                        iterations);
-  return -m.second;
+  return {-m.second, std::exp(m.first)};
 }
 
 }  // namespace
@@ -128,7 +129,7 @@ EquilibriumTrack TrackEquilibria(const InletLaw& law, const std::vector<double>&
     const LawEquilibrium* u = ClosureThreshold(before);
     const double lo = std::max(range.lowest, u ? u->area / 1.5 : range.lowest);
     const double hi = s->area * 1.5;
-    auto largest = [&](double year) { return LargestRate(law, year, lo, hi); };
+    auto largest = [&](double year) { return LargestRate(law, year, lo, hi).first; };
     const double t0 = before.year;
     const double f0 = largest(t0), f1 = largest(t);
     if (f0 > 0.0 && f1 < 0.0) {
@@ -139,6 +140,7 @@ EquilibriumTrack TrackEquilibria(const InletLaw& law, const std::vector<double>&
           [width](double x, double y) { return std::fabs(y - x) <= width; }, iterations);
       track.stableLost = 0.5 * (year.first + year.second);
       track.lossRefined = true;
+      track.lostArea = LargestRate(law, *track.stableLost, lo, hi).second;
     }
   }
   return track;

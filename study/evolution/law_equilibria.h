@@ -44,6 +44,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "study/evolution/inlet_law.h"
@@ -92,6 +93,7 @@ struct EquilibriumTrack {
   // The first year with no stable equilibrium (a trend taking it away).
   std::optional<double> stableLost;
   bool lossRefined = false;
+  double lostArea = 0.0;  // where the two met (refined only)
 };
 
 // TrackEquilibria - the equilibria at `times` (every one up to

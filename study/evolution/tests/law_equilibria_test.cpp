@@ -112,6 +112,8 @@ TEST(LawEquilibria, HumpRootsSlopesAndTheFoldYearInClosedForm) {
     ASSERT_TRUE(plan.track.stableLost);
     EXPECT_TRUE(plan.track.lossRefined);
     EXPECT_NEAR(*plan.track.stableLost, fold, 1e-6) << row.perYear;
+    // Where they met: the double root, s = 1.
+    EXPECT_NEAR(plan.track.lostArea / a0, 1.0, 1e-3) << row.perYear;
     // The equilibria through time follow the closed form until then.
     for (const LawEquilibria& y : plan.track.years) {
       if (y.year >= fold) {

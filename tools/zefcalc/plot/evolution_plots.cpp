@@ -38,6 +38,12 @@ void EquilibriumLines(const study::EvolutionPlan& plan, double x0, double x1, do
         const study::LawEquilibrium* e =
             stable ? study::GoverningStable(y) : study::ClosureThreshold(y);
         if (!e || e->area > ymax) {
+          // Both curves end where the two met.
+          if (!e && plan.track.lossRefined && !xs.empty() && y.year >= *plan.track.stableLost &&
+              plan.track.lostArea <= ymax) {
+            xs.push_back(*plan.track.stableLost);
+            ys.push_back(plan.track.lostArea);
+          }
           flush();
           continue;
         }
