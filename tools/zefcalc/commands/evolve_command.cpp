@@ -311,7 +311,9 @@ Subcommand AddEvolveCommand(CLI::App& app) {
                   "(littoralDrift, years; transportExponent, startArea, closedArea, "
                   "outputStep, dredgeToArea or dredgeVolumePerYear, tideAmpTrend, "
                   "bayAreaTrend, channelLengthTrend, stormRate, stormVolume, histories, "
-                  "seed) and [[event]] tables (year, and volume or toArea)")
+                  "seed) and [[event]] tables (year, and volume or toArea); or a system file "
+                  "([sea], [[basin]], [[channel]], with [evolution] and [[event]] tables naming "
+                  "their inlet by channel)")
       ->required();
   cmd->add_option("--set", o->sets,
                   "KEY=VALUE: a value of the case or of its [evolution] table (repeatable)")
