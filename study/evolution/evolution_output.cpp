@@ -221,7 +221,8 @@ std::vector<std::string> SystemHistoryNotes(const SystemModel& model, const Syst
 nlohmann::ordered_json SystemEvolutionJson(const SystemModel& model,
                                            const SystemEvolutionSettings& s,
                                            const SystemHistory& h,
-                                           const SystemEquilibria& equilibria) {
+                                           const SystemEquilibria& equilibria,
+                                           const std::optional<SystemStormStudy>& storms) {
   nlohmann::ordered_json j;
   j["study"] = "systemEvolution";
   j["criterion"] = CriterionName(model.Criterion());
@@ -247,18 +248,52 @@ nlohmann::ordered_json SystemEvolutionJson(const SystemModel& model,
   const SystemModel::Evaluation given = model.Evaluate(model.GivenAreas());
   j["equilibria"] = SystemJson(model, given, equilibria)["equilibria"];
   j["notes"] = SystemHistoryNotes(model, h);
+  if (storms) {
+    nlohmann::ordered_json mc;
+    mc["histories"] = s.histories;
+    mc["seed"] = s.seed;
+    mc["stormRate"] = s.stormRate;
+    mc["stormVolume"] = s.stormVolume ? s.stormVolume->Text() : std::string();
+    nlohmann::ordered_json p, lo, mid, hi;
+    for (std::size_t k = 0; k < model.InletCount(); ++k) {
+      p[InletName(model, k)] = storms->probabilityClosed[k];
+      lo[InletName(model, k)] = storms->q05[k];
+      mid[InletName(model, k)] = storms->median[k];
+      hi[InletName(model, k)] = storms->q95[k];
+    }
+    mc["probabilityClosed"] = p;
+    mc["probabilityAllButOneClosed"] = storms->probabilityAllButOneClosed;
+    mc["q05"] = lo;
+    mc["median"] = mid;
+    mc["q95"] = hi;
+    j["monteCarlo"] = mc;
+  }
   return j;
 }
 
-std::string SystemEvolutionCsv(const SystemModel& model, const SystemHistory& h) {
+std::string SystemEvolutionCsv(const SystemModel& model, const SystemHistory& h,
+                               const std::optional<SystemStormStudy>& storms) {
   std::string out = "time";
   for (std::size_t k = 0; k < model.InletCount(); ++k) out += "," + CsvField(InletName(model, k));
+  if (storms) {
+    for (std::size_t k = 0; k < model.InletCount(); ++k)
+      out += "," + CsvField("P(" + InletName(model, k) + ")");
+    out += ",P(all but one)";
+  }
   out += "\r\n";
   for (std::size_t i = 0; i < h.times.size(); ++i) {
     AppendShortest(out, h.times[i]);
     for (std::size_t k = 0; k < model.InletCount(); ++k) {
       out += ',';
       AppendShortest(out, h.areas[k][i]);
+    }
+    if (storms) {
+      for (std::size_t k = 0; k < model.InletCount(); ++k) {
+        out += ',';
+        AppendShortest(out, storms->probabilityClosed[k][i]);
+      }
+      out += ',';
+      AppendShortest(out, storms->probabilityAllButOneClosed[i]);
     }
     out += "\r\n";
   }

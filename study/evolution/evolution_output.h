@@ -61,13 +61,19 @@ std::string EvolutionCsv(const History& history, const std::optional<StormStudy>
 //         {transportExponent, littoralDrift {INLET: M}}, "evolution" {years,
 //         outputStep, closedArea}, "time" [year], "area" {INLET: [area by
 //         year]}, "closureYear" {INLET: year or null}, "equilibria" (of
-//         the system, as zefcalc system gives them), "notes"}
-//   CSV   time,<inlet>... : a row per reported year, the areas (0 closed).
+//         the system, as zefcalc system gives them), "notes", and with
+//         storms "monteCarlo" {histories, seed, stormRate,
+//         probabilityClosed {INLET: [by year]}, probabilityAllButOneClosed,
+//         q05, median, q95 {INLET: [area by year]}}}
+//   CSV   time,<inlet>...[,P(<inlet>)...,P(all but one)]: a row per
+//         reported year, the areas (0 closed), with storms the shares closed.
 nlohmann::ordered_json SystemEvolutionJson(const SystemModel& model,
                                            const SystemEvolutionSettings& s,
                                            const SystemHistory& history,
-                                           const SystemEquilibria& equilibria);
-std::string SystemEvolutionCsv(const SystemModel& model, const SystemHistory& history);
+                                           const SystemEquilibria& equilibria,
+                                           const std::optional<SystemStormStudy>& storms = {});
+std::string SystemEvolutionCsv(const SystemModel& model, const SystemHistory& history,
+                               const std::optional<SystemStormStudy>& storms = {});
 // The notes of a system's history: events after their inlet closed.
 std::vector<std::string> SystemHistoryNotes(const SystemModel& model, const SystemHistory& h);
 

@@ -112,8 +112,9 @@ StormStudy RunStorms(const EvolutionPlan& plan, const EvolutionSettings& s, unsi
   };
   std::vector<double> area(n * m), dredged(n * m);
   std::vector<double> closure(n), storms(n);
-  // In chunks of a hundredth, for the progress; each history by itself.
-  const std::size_t chunk = std::max<std::size_t>(1, n / 100);
+  // In chunks of a hundredth (64 at least, to keep the threads busy), for
+  // the progress; each history by itself.
+  const std::size_t chunk = std::max<std::size_t>(64, n / 100);
   for (std::size_t first = 0; first < n; first += chunk) {
   const std::size_t count = std::min(chunk, n - first);
   ParallelFor(count, threads, [&](std::size_t i) {

@@ -93,7 +93,7 @@ std::vector<EvolutionEvent> StormsOf(const EvolutionPlan& plan, const EvolutionS
 // `drawing`: the times of drawTimes (DrawingTimes), kept as far as the
 // areas they add leave the total within MaxStoredAreas (else none).
 // `progress`, when given, is called on the calling thread with the number
-// of histories done, after each hundredth of them.
+// of histories done, after each hundredth of them (64 at least).
 StormStudy RunStorms(const EvolutionPlan& plan, const EvolutionSettings& s, unsigned threads,
                      double tolerance = DefaultTolerance,
                      const std::vector<double>& drawing = {},

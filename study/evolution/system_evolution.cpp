@@ -12,6 +12,9 @@
 
 #include "study/case/number_format.h"
 #include "study/evolution/history.h"
+#include "study/evolution/storms.h"
+#include "study/runs/parallel.h"
+#include "study/uncertainty/sampling.h"
 #include "study/systems/system_file.h"
 
 namespace zef::study {
@@ -33,9 +36,13 @@ std::string Place(const std::string& where) { return where.empty() ? std::string
 
 using State = std::vector<double>;
 
+using SystemStepper =
+    decltype(odeint::make_dense_output(0.0, 0.0, odeint::runge_kutta_dopri5<State>()));
+
 class SystemRunner {
  public:
-  SystemRunner(const SystemModel& model, const SystemEvolutionSettings& s, double tolerance)
+  SystemRunner(const SystemModel& model, const SystemEvolutionSettings& s, double tolerance,
+               const std::vector<SystemEvent>& storms)
       : model_(model), s_(s), tolerance_(tolerance), n_(model.InletCount()) {
     times_ = ReportedYears(s.years, s.outputStep);
     for (std::size_t j = 0; j < n_; ++j) {
@@ -50,6 +57,8 @@ class SystemRunner {
     history_.areas.assign(n_, {});
     history_.closureYear.assign(n_, std::nullopt);
     events_ = s.events;
+    plan_ = events_.size();
+    events_.insert(events_.end(), storms.begin(), storms.end());
     std::stable_sort(events_.begin(), events_.end(), [](const SystemEvent& a, const SystemEvent& b) {
       return a.event.year < b.event.year;
     });
@@ -68,6 +77,13 @@ class SystemRunner {
       t = end;
       if (last) break;
       for (; next < events_.size() && events_[next].event.year == end; ++next) Apply(events_[next], t, x);
+      if (AllClosed()) {
+        // Nothing moves any more: the rest of the reports, and the plan's
+        // events after closure listed.
+        for (; next < events_.size(); ++next) Apply(events_[next], t, x);
+        ReportUpTo<SystemStepper>(s_.years, true, nullptr, x);
+        break;
+      }
     }
     history_.evaluations = evaluations_;
     return std::move(history_);
@@ -115,7 +131,7 @@ class SystemRunner {
   void Apply(const SystemEvent& e, double t, State& x) {
     const std::size_t j = e.inlet;
     if (closed_[j]) {
-      history_.unapplied.push_back(e);
+      if (e.fromPlan) history_.unapplied.push_back(e);
       return;
     }
     x[j] = e.event.setsArea ? e.event.toArea : std::max(0.0, x[j] - e.event.volume / length_[j]);
@@ -213,6 +229,7 @@ class SystemRunner {
   double absTol_ = 0.0;
   std::vector<bool> closed_;
   std::vector<SystemEvent> events_;
+  std::size_t plan_ = 0;
   std::vector<bool> lastOpen_;
   std::vector<double> lastState_;
   std::size_t reported_ = 0;
@@ -240,9 +257,24 @@ std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text
       const std::optional<EvolutionKey> k = EvolutionKeyFromName(f.key);
       const std::string at = Place(f.where) + head + ": " + ForMessage(f.key) + ": ";
       if (k == EvolutionKey::LittoralDrift || k == EvolutionKey::TransportExponent) continue;
+      if (k == EvolutionKey::StormRate || k == EvolutionKey::StormVolume ||
+          k == EvolutionKey::Histories || k == EvolutionKey::Seed) {
+        EvolutionSettings one;
+        std::string problem;
+        if (!SetEvolutionValue(one, f.key, f.value, problem)) {
+          errors.push_back(at + problem);
+          continue;
+        }
+        if (k == EvolutionKey::StormRate) s.stormRate = one.stormRate;
+        if (k == EvolutionKey::StormVolume) s.stormVolume = one.stormVolume;
+        if (k == EvolutionKey::Histories) s.histories = one.histories;
+        if (k == EvolutionKey::Seed) s.seed = one.seed;
+        continue;
+      }
       if (k != EvolutionKey::Years && k != EvolutionKey::OutputStep && k != EvolutionKey::ClosedArea) {
         errors.push_back(at + (k ? "is not taken for a system of inlets (it takes littoralDrift, "
-                                   "transportExponent, years, outputStep and closedArea)"
+                                   "transportExponent, years, outputStep, closedArea, stormRate, "
+                                   "stormVolume, histories and seed)"
                                  : "unknown key"));
         continue;
       }
@@ -262,6 +294,15 @@ std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text
     }
   }
   if (!gaveYears) errors.push_back(origin + ": " + head + ": years: is missing (the horizon)");
+  if (!(std::isfinite(s.stormRate) && s.stormRate >= 0.0))
+    errors.push_back(origin + ": " + head + ": stormRate: must be a finite number not below 0");
+  else if (s.stormRate > 0.0 && !s.stormVolume)
+    errors.push_back(origin + ": " + head + ": stormVolume: is needed for a positive stormRate");
+  else if (gaveYears && s.stormRate * s.years > MaxExpectedStorms)
+    errors.push_back(origin + ": " + head + ": stormRate: " + FormatShortest(s.stormRate) +
+                     " per year gives " + FormatShortest(s.stormRate * s.years) +
+                     " storms expected in each inlet's history over the years, more than the " +
+                     FormatShortest(MaxExpectedStorms) + " a history may take");
   if (gaveYears && s.outputStep && s.years / *s.outputStep + 1.0 > MaxOutputTimes)
     errors.push_back(origin + ": " + head + ": outputStep: gives more than " +
                      FormatShortest(MaxOutputTimes) + " reported times over the years");
@@ -307,8 +348,90 @@ std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text
 }
 
 SystemHistory RunSystemHistory(const SystemModel& model, const SystemEvolutionSettings& s,
-                               double tolerance) {
-  return SystemRunner(model, s, tolerance).Run();
+                               double tolerance, const std::vector<SystemEvent>& storms) {
+  std::vector<SystemEvent> marked = storms;
+  for (SystemEvent& e : marked) e.fromPlan = false;
+  return SystemRunner(model, s, tolerance, marked).Run();
+}
+
+std::vector<SystemEvent> SystemStormsOf(const SystemModel& model,
+                                        const SystemEvolutionSettings& s, std::uint64_t h) {
+  std::vector<SystemEvent> out;
+  if (!(s.stormRate > 0.0) || !s.stormVolume) return out;
+  for (std::size_t j = 0; j < model.InletCount(); ++j) {
+    const std::uint64_t base = static_cast<std::uint64_t>(j) << 32;
+    double t = 0.0;
+    for (std::uint64_t k = 0;; ++k) {
+      t += -std::log(OpenUniform(CounterDraw(s.seed, h, 2 * (base + k)))) / s.stormRate;
+      if (!(t <= s.years)) break;
+      SystemEvent e;
+      e.inlet = j;
+      e.fromPlan = false;
+      e.event.year = t;
+      e.event.volume =
+          std::max(0.0, s.stormVolume->Quantile(OpenUniform(CounterDraw(s.seed, h, 2 * (base + k) + 1))));
+      out.push_back(e);
+    }
+  }
+  return out;
+}
+
+SystemStormStudy RunSystemStorms(const SystemModel& model, const SystemEvolutionSettings& s,
+                                 unsigned threads,
+                                 const std::function<void(std::uint64_t)>& progress) {
+  const std::size_t n = static_cast<std::size_t>(s.histories), ni = model.InletCount();
+  const std::vector<double> times = ReportedYears(s.years, s.outputStep);
+  const std::size_t m = times.size();
+  if (static_cast<double>(n) * static_cast<double>(m * ni) > MaxStoredAreas)
+    throw std::invalid_argument("histories: " + std::to_string(n) + " histories of " +
+                                std::to_string(m) + " reported years and " + std::to_string(ni) +
+                                " inlets are more than " + FormatShortest(MaxStoredAreas) +
+                                " areas to keep; take fewer or a longer outputStep");
+  std::vector<double> area(n * m * ni);
+  std::vector<double> closure(n * ni);
+  const std::size_t chunk = std::max<std::size_t>(64, n / 100);
+  for (std::size_t first = 0; first < n; first += chunk) {
+    const std::size_t count = std::min(chunk, n - first);
+    ParallelFor(count, threads, [&](std::size_t i) {
+      const std::size_t h = first + i;
+      const SystemHistory hist = RunSystemHistory(model, s, 1e-8, SystemStormsOf(model, s, h));
+      for (std::size_t j = 0; j < ni; ++j) {
+        for (std::size_t k = 0; k < m; ++k) area[(h * ni + j) * m + k] = hist.areas[j][k];
+        closure[h * ni + j] = hist.closureYear[j] ? *hist.closureYear[j] : HUGE_VAL;
+      }
+    });
+    if (progress) progress(first + count);
+  }
+  SystemStormStudy out;
+  out.histories = s.histories;
+  out.times = times;
+  out.probabilityClosed.assign(ni, {});
+  out.median.assign(ni, {});
+  out.q05.assign(ni, {});
+  out.q95.assign(ni, {});
+  std::vector<double> column(n);
+  for (std::size_t k = 0; k < m; ++k) {
+    std::size_t allButOne = 0;
+    for (std::size_t h = 0; h < n; ++h) {
+      std::size_t closed = 0;
+      for (std::size_t j = 0; j < ni; ++j) if (closure[h * ni + j] <= times[k]) ++closed;
+      if (closed + 1 >= ni) ++allButOne;
+    }
+    out.probabilityAllButOneClosed.push_back(static_cast<double>(allButOne) / static_cast<double>(n));
+    for (std::size_t j = 0; j < ni; ++j) {
+      std::size_t closed = 0;
+      for (std::size_t h = 0; h < n; ++h) {
+        column[h] = area[(h * ni + j) * m + k];
+        if (closure[h * ni + j] <= times[k]) ++closed;
+      }
+      std::sort(column.begin(), column.end());
+      out.probabilityClosed[j].push_back(static_cast<double>(closed) / static_cast<double>(n));
+      out.q05[j].push_back(Quantile(column, 0.05));
+      out.median[j].push_back(Quantile(column, 0.5));
+      out.q95[j].push_back(Quantile(column, 0.95));
+    }
+  }
+  return out;
 }
 
 }  // namespace zef::study

@@ -180,6 +180,19 @@ class Evolve(unittest.TestCase):
         self.assertEqual(c.stdout.splitlines()[0], "time,west inlet,east inlet")
         r = run("evolve", case, "--set", "years=3")
         self.assertEqual(r.returncode, 2)
+        # Storms at every inlet: the shares closed by year, the same for
+        # any number of threads.
+        stormy = text.replace("outputStep = 2\n", 'outputStep = 2\nstormRate = 0.5\n'
+                              'stormVolume = "uniform:1e8,1e8"\nhistories = 6\n')
+        one = run("evolve", "-", "--format", "json", "--threads", "1", stdin=stormy)
+        many = run("evolve", "-", "--format", "json", "--threads", "3", stdin=stormy)
+        self.assertEqual(one.returncode, 0, one.stderr)
+        self.assertEqual(one.stdout, many.stdout)
+        mc = json.loads(one.stdout)["monteCarlo"]
+        self.assertEqual(len(mc["probabilityAllButOneClosed"]), 7)
+        for name in ("west inlet", "east inlet"):
+            p = mc["probabilityClosed"][name]
+            self.assertTrue(all(0 <= a <= b <= 1 for a, b in zip(p, p[1:])), p)
         bad = text.replace('channel = "east inlet"', 'channel = "north inlet"')
         r = run("evolve", "-", stdin=bad)
         self.assertEqual(r.returncode, 2)

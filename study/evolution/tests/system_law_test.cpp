@@ -12,6 +12,7 @@
 #include "study/evolution/tests/evolution_fixture.h"
 #include "study/systems/system.h"
 #include "study/systems/system_equilibria.h"
+#include "study/uncertainty/sampling.h"
 
 namespace zef::study {
 namespace {
@@ -141,6 +142,50 @@ TEST(SystemHistory, IdenticalInletsStayTogetherAndClosedOnesStayClosed) {
   EXPECT_EQ(c.unapplied[0].event.year, 2.0);
   EXPECT_EQ(c.areas[1].back(), 0.0);
   EXPECT_GT(c.areas[0].back(), 300.0);  // alone it takes the whole bay
+}
+
+// Every storm fills its channel (1e8 m^3 over 500 m), so an inlet has
+// closed by year t exactly when its first storm came by then, and all but
+// one of two have when either's did: the shares counted by hand from the
+// generator's draws.
+TEST(SystemStorms, ClosureProbabilitiesCountedByHand) {
+  SystemCase two = TypicalSystem(1e5);
+  two.basins[0].basin.surfaceArea = 1e7;
+  two.channels.push_back(two.channels[0]);
+  two.channels[1].name = "twin";
+  const SystemModel pair(two, PeakCriterion::Flood);
+  SystemEvolutionSettings s;
+  s.years = 3.0;
+  s.outputStep = 1.0;
+  s.stormRate = 0.4;
+  std::string problem;
+  s.stormVolume = ParseDistribution("uniform:1e8,1e8", problem);
+  s.histories = 12;
+  s.seed = 5;
+  const SystemStormStudy mc = RunSystemStorms(pair, s, 2);
+  ASSERT_EQ(mc.times.size(), 4u);
+  for (std::size_t k = 0; k < mc.times.size(); ++k) {
+    int closed[2] = {0, 0}, either = 0;
+    for (std::uint64_t h = 0; h < 12; ++h) {
+      bool any = false;
+      for (std::uint64_t j = 0; j < 2; ++j) {
+        const double first = -std::log(OpenUniform(CounterDraw(5, h, 2 * (j << 32)))) / 0.4;
+        if (first <= mc.times[k]) {
+          ++closed[j];
+          any = true;
+        }
+      }
+      either += any ? 1 : 0;
+    }
+    for (std::size_t j = 0; j < 2; ++j)
+      EXPECT_EQ(mc.probabilityClosed[j][k], closed[j] / 12.0) << j << " " << mc.times[k];
+    EXPECT_EQ(mc.probabilityAllButOneClosed[k], either / 12.0) << mc.times[k];
+  }
+  EXPECT_GT(mc.probabilityAllButOneClosed.back(), 0.5);  // 1 - e^-2.4 = 0.91 expected
+  // The same bits on another number of threads.
+  const SystemStormStudy again = RunSystemStorms(pair, s, 3);
+  EXPECT_EQ(again.median, mc.median);
+  EXPECT_EQ(again.probabilityClosed, mc.probabilityClosed);
 }
 
 }  // namespace

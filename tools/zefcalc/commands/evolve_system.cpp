@@ -14,6 +14,7 @@
 #include "tools/zefcalc/commands/commands.h"
 #include "tools/zefcalc/output/output_file.h"
 #include "tools/zefcalc/output/output_policy.h"
+#include "tools/zefcalc/output/progress.h"
 #include "tools/zefcalc/output/report.h"
 
 namespace zef::cli {
@@ -29,7 +30,8 @@ std::string Cell(double v) {
 
 void WriteTable(std::ostream& out, const study::SystemModel& model,
                 const study::SystemEvolutionSettings& s, const study::SystemHistory& h,
-                const study::SystemEquilibria& eq) {
+                const study::SystemEquilibria& eq,
+                const std::optional<study::SystemStormStudy>& mc) {
   const study::SystemCase& c = model.Case();
   const std::string area = study::AreaUnit(c.unitSystem);
   out << "Evolution of a system of " << model.InletCount() << " inlets (nonlinear network, "
@@ -48,6 +50,14 @@ void WriteTable(std::ostream& out, const study::SystemModel& model,
                   (c.channels[model.Inlets()[k]].name + " [" + area + "]").c_str());
     out << line;
   }
+  if (mc) {
+    for (std::size_t k = 0; k < model.InletCount(); ++k) {
+      std::snprintf(line, sizeof line, " %14s",
+                    ("P(" + c.channels[model.Inlets()[k]].name + ")").c_str());
+      out << line;
+    }
+    out << "  P(all but one)";
+  }
   out << "\n";
   for (std::size_t i = 0; i < h.times.size(); ++i) {
     std::snprintf(line, sizeof line, "%10s", Cell(h.times[i]).c_str());
@@ -55,6 +65,14 @@ void WriteTable(std::ostream& out, const study::SystemModel& model,
     for (std::size_t k = 0; k < model.InletCount(); ++k) {
       std::snprintf(line, sizeof line, " %18s",
                     h.areas[k][i] > 0.0 ? Cell(h.areas[k][i]).c_str() : "closed");
+      out << line;
+    }
+    if (mc) {
+      for (std::size_t k = 0; k < model.InletCount(); ++k) {
+        std::snprintf(line, sizeof line, " %14s", Cell(mc->probabilityClosed[k][i]).c_str());
+        out << line;
+      }
+      std::snprintf(line, sizeof line, " %15s", Cell(mc->probabilityAllButOneClosed[i]).c_str());
       out << line;
     }
     out << "\n";
@@ -71,6 +89,10 @@ void WriteTable(std::ostream& out, const study::SystemModel& model,
     for (std::size_t k = 0; k < model.InletCount(); ++k) out << " " << Cell(e.areas[k]);
     out << " " << area << "\n";
   }
+  if (mc)
+    out << "\n  Monte Carlo: " << mc->histories << " histories (seed " << s.seed << "), "
+        << Cell(s.stormRate) << " storms a year at each inlet; the shares P closed by each year "
+        << "(without storms: the areas above)\n";
   out << "\n  " << h.evaluations << " network solves for the history\n";
 }
 
@@ -98,9 +120,19 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
       study::CriterionFromName(r.criterion).value_or(study::Criterion::Flood);
   const study::SystemModel model(c->system, criterion);
   std::optional<study::SystemHistory> h;
+  std::optional<study::SystemStormStudy> mc;
   study::SystemEquilibria eq;
   try {
     h.emplace(study::RunSystemHistory(model, c->settings));
+    if (c->settings.stormRate > 0.0) {
+      Progress progress;
+      const std::uint64_t n = c->settings.histories;
+      mc.emplace(study::RunSystemStorms(model, c->settings, r.threads, [&](std::uint64_t done) {
+        progress.Show(static_cast<double>(done) / static_cast<double>(n),
+                      std::to_string(done) + " of " + std::to_string(n) + " histories");
+      }));
+      progress.Finish();
+    }
     study::EquilibriumSearchOptions search;
     search.threads = r.threads;
     eq = study::FindSystemEquilibria(model, search);
@@ -111,11 +143,11 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
   for (const std::string& n : study::SystemHistoryNotes(model, *h)) Warn(n);
   return WithOutput(r.output, [&](std::ostream& out) {
     if (r.format == "json")
-      out << study::SystemEvolutionJson(model, c->settings, *h, eq).dump(2) << "\n";
+      out << study::SystemEvolutionJson(model, c->settings, *h, eq, mc).dump(2) << "\n";
     else if (r.format == "csv")
-      out << study::SystemEvolutionCsv(model, *h);
+      out << study::SystemEvolutionCsv(model, *h, mc);
     else
-      WriteTable(out, model, c->settings, *h, eq);
+      WriteTable(out, model, c->settings, *h, eq, mc);
     return true;
   });
 }
