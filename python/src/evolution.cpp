@@ -99,7 +99,8 @@ std::string Evolve(const py::dict& values, const py::dict& evolution, const py::
     const study::History history = study::RunHistory(plan);
     std::optional<study::StormStudy> storms;
     if (c.settings.stormRate > 0.0) storms = study::RunStorms(plan, c.settings, threads,
-                                                              study::DefaultTolerance, &watch);
+                                                              study::DefaultTolerance, {}, {},
+                                                              &watch);
     return study::EvolutionJson(c, plan, history, storms).dump();
   });
   std::uint64_t reported = 0;

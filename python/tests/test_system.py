@@ -47,7 +47,9 @@ def test_dict_and_file_give_the_same_system():
     assert "stable" in set(both["kind"])
     last = a.equilibria.iloc[-1]
     assert (last["west inlet"], last["east inlet"], last["kind"]) == (0.0, 0.0, "stable")
-    assert (last["eigenvalue_1"], last["eigenvalue_2"]) == (-1 + 0j, -1 + 0j)
+    # Each closed inlet's law at area 0, -M / L: a unit drift over its
+    # channel of 500 m and of 800 m.
+    assert (last["eigenvalue_1"], last["eigenvalue_2"]) == (-1 / 500 + 0j, -1 / 800 + 0j)
     assert math.isnan(a.channels.loc["shoal", "equil_vel"])
     assert list(a.basins.index) == ["west", "east"]
     assert len(a.jacobians) == len(a.equilibria)

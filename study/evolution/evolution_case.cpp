@@ -163,6 +163,16 @@ bool SetEventField(EvolutionEvent& e, std::string_view name, const InputValue& v
   return true;
 }
 
+std::vector<std::string> EvolutionWarnings(const EvolutionSettings& s, KeyStyle style) {
+  std::vector<std::string> out;
+  if (s.stormVolume && !(s.stormRate > 0.0))
+    out.push_back(std::string(EvolutionKeyName(EvolutionKey::StormVolume, style)) +
+                  ": is not used without a positive " +
+                  EvolutionKeyName(EvolutionKey::StormRate, style) +
+                  ": the run has no random storms");
+  return out;
+}
+
 std::vector<CaseError> CheckEvolution(const EvolutionSettings& s, const CaseInputs& in,
                                       KeyStyle style) {
   std::vector<CaseError> errors;
@@ -219,6 +229,12 @@ std::vector<CaseError> CheckEvolution(const EvolutionSettings& s, const CaseInpu
     errors.push_back({name(EvolutionKey::StormVolume),
                       "is needed for a positive " + name(EvolutionKey::StormRate) +
                           ": the distribution of the volume a storm deposits"});
+  else if (std::isfinite(s.years) && s.years > 0.0 && s.stormRate * s.years > MaxExpectedStorms)
+    errors.push_back({name(EvolutionKey::StormRate),
+                      FormatShortest(s.stormRate) + " per year gives " +
+                          FormatShortest(s.stormRate * s.years) +
+                          " storms expected in each history over the years, more than the " +
+                          FormatShortest(MaxExpectedStorms) + " a history may take"});
   for (std::size_t k = 0; k < s.events.size(); ++k) {
     const EvolutionEvent& e = s.events[k];
     const std::string key = "event #" + std::to_string(k + 1);
@@ -341,6 +357,8 @@ std::optional<EvolutionCase> ReadEvolutionText(std::string_view text, const std:
                      (at != eventPlace.end() ? "" : head + ": ") + e.Text());
   }
   if (errors.size() != before) return std::nullopt;
+  if (warnings)
+    for (const std::string& w : EvolutionWarnings(s)) warnings->push_back(origin + ": " + head + ": " + w);
   return EvolutionCase{std::move(*inputs), std::move(s)};
 }
 

@@ -70,13 +70,23 @@ struct EvolutionCase {
 // Monte Carlo histories.
 constexpr double MaxOutputTimes = 100000.0;
 constexpr std::uint64_t MaxHistories = 10000000;
+// The largest expected number of random storms in one history, stormRate
+// times years: each storm restarts the integration, so a history's time
+// grows with them (its memory does not).
+constexpr double MaxExpectedStorms = 10000.0;
 
 // CheckEvolution - the value checks of the settings against the case (the
 // trends leave tideAmp, bayArea and channelLength positive over the
-// horizon; events within it; a storm volume for a positive storm rate),
-// keys named in `style`. Empty when the study may be run.
+// horizon; events within it; a storm volume for a positive storm rate and
+// at most MaxExpectedStorms storms expected per history), keys named in
+// `style`. Empty when the study may be run.
 std::vector<CaseError> CheckEvolution(const EvolutionSettings& s, const CaseInputs& inputs,
                                       KeyStyle style = KeyStyle::Camel);
+
+// EvolutionWarnings - what a checked study's settings hold that the run
+// will not use (a storm volume without a storm rate).
+std::vector<std::string> EvolutionWarnings(const EvolutionSettings& s,
+                                           KeyStyle style = KeyStyle::Camel);
 
 // SetEvolutionValue - one [evolution] key from a value as a front end
 // received it (numbers; stormVolume a distribution's text; histories and

@@ -4,6 +4,7 @@
 
 #include "study/case/number_format.h"
 #include "study/runs/result_json.h"
+#include "study/systems/system_json.h"
 
 namespace zef::study {
 
@@ -37,6 +38,40 @@ nlohmann::ordered_json SettingsJson(const EvolutionSettings& s, const EvolutionP
 
 }  // namespace
 
+namespace {
+
+std::string EventText(const EvolutionEvent& e, const std::string& area, const std::string& volume) {
+  return e.setsArea ? "the event of year " + FormatShortest(e.year) + " (toArea " +
+                          FormatShortest(e.toArea) + " " + area + ")"
+                    : "the deposit of " + FormatShortest(e.volume) + " " + volume +
+                          " in year " + FormatShortest(e.year);
+}
+
+}  // namespace
+
+std::vector<std::string> HistoryNotes(const EvolutionCase& c, const EvolutionPlan& plan,
+                                      const History& history) {
+  std::vector<std::string> notes;
+  const std::string area = AreaUnit(c.inputs.unitSystem), volume = VolumeUnit(c.inputs.unitSystem);
+  for (const History::Overfill& o : history.overfilled)
+    notes.push_back(EventText(o.event, area, volume) + " is more than the channel held (" +
+                    FormatForReading(o.area * plan.law.LengthAt(o.event.year)) + " " + volume +
+                    ", its area " + FormatForReading(o.area) + " " + area +
+                    " over its length): it filled the channel, the rest stayed outside");
+  for (const EvolutionEvent& e : history.unapplied)
+    notes.push_back(EventText(e, area, volume) + " comes after the inlet closed in year " +
+                    FormatForReading(*history.closureYear) +
+                    ": not applied, as a closed inlet stays closed");
+  return notes;
+}
+
+double SweepCrossing(const EvolutionPlan& plan, const LawEquilibrium& e) {
+  if (plan.law.DredgedPerYear() != 0.0) return std::nan("");
+  for (const Equilibrium& q : plan.sweep.equilibria)
+    if (q.kind == e.kind && std::fabs(BestArea(q) - e.area) <= 1e-6 * e.area) return q.area;
+  return std::nan("");
+}
+
 nlohmann::ordered_json EvolutionJson(const EvolutionCase& c, const EvolutionPlan& plan,
                                      const History& history,
                                      const std::optional<StormStudy>& storms) {
@@ -48,13 +83,30 @@ nlohmann::ordered_json EvolutionJson(const EvolutionCase& c, const EvolutionPlan
   j["inputs"] = InputsJson(c.inputs, Mode::Sweep);
   j["evolution"] = SettingsJson(c.settings, plan);
   nlohmann::ordered_json eq = nlohmann::ordered_json::array();
-  for (const LawEquilibrium& e : plan.equilibria)
+  for (const LawEquilibrium& e : plan.equilibria) {
+    const double between = SweepCrossing(plan, e);
     eq.push_back({{"area", e.area},
-                  {"sweepArea", e.sweepArea},
+                  {"sweepArea", Number(between)},
                   {"kind", KindName(e.kind)},
                   {"eigenvalue", Number(e.eigenvalue)},
                   {"timeScale", Number(e.timeScale)}});
+  }
   j["equilibria"] = eq;
+  if (plan.law.HasTrends()) {
+    nlohmann::ordered_json track = nlohmann::ordered_json::array();
+    for (const LawEquilibria& y : plan.track.years) {
+      nlohmann::ordered_json list = nlohmann::ordered_json::array();
+      for (const LawEquilibrium& e : y.equilibria)
+        list.push_back({{"area", e.area},
+                        {"kind", KindName(e.kind)},
+                        {"eigenvalue", Number(e.eigenvalue)},
+                        {"timeScale", Number(e.timeScale)}});
+      track.push_back({{"year", y.year}, {"equilibria", list}});
+    }
+    j["equilibriaThroughTime"] = track;
+  }
+  j["stableLostYear"] = plan.track.stableLost ? nlohmann::ordered_json(*plan.track.stableLost)
+                                              : nlohmann::ordered_json(nullptr);
   nlohmann::ordered_json time = nlohmann::ordered_json::array(), area = time, peak = time,
                          equil = time, closed = time, dredged = time;
   for (const HistoryPoint& p : history.points) {
@@ -81,6 +133,7 @@ nlohmann::ordered_json EvolutionJson(const EvolutionCase& c, const EvolutionPlan
       events.push_back({{"year", e.year}, {"volume", e.volume}});
   }
   j["events"] = events;
+  j["notes"] = HistoryNotes(c, plan, history);
   if (storms) {
     nlohmann::ordered_json mc;
     mc["histories"] = storms->histories;
@@ -88,9 +141,17 @@ nlohmann::ordered_json EvolutionJson(const EvolutionCase& c, const EvolutionPlan
     mc["stormRate"] = storms->stormRate;
     mc["meanStorms"] = storms->meanStorms;
     mc["probabilityClosed"] = storms->probabilityClosed;
+    nlohmann::ordered_json se = nlohmann::ordered_json::array();
+    for (std::size_t k = 0; k < storms->times.size(); ++k)
+      se.push_back(ClosureStandardError(*storms, k));
+    mc["probabilityClosedError"] = se;
     for (std::size_t q = 0; q < StormQuantileLevels.size(); ++q)
       mc[StormQuantileName(q)] = storms->quantiles[q];
     mc["expectedDredged"] = storms->expectedDredged;
+    mc["lawTable"] = storms->tableNodes > 0
+                         ? nlohmann::ordered_json{{"nodes", storms->tableNodes},
+                                                  {"error", storms->tableError}}
+                         : nlohmann::ordered_json(nullptr);
     j["monteCarlo"] = mc;
   }
   return j;
@@ -99,7 +160,7 @@ nlohmann::ordered_json EvolutionJson(const EvolutionCase& c, const EvolutionPlan
 std::string EvolutionCsv(const History& history, const std::optional<StormStudy>& storms) {
   std::string out = "time,area,peakVel,equilVel,closed,volumeDredged";
   if (storms) {
-    out += ",probabilityClosed";
+    out += ",probabilityClosed,probabilityClosedError";
     for (std::size_t q = 0; q < StormQuantileLevels.size(); ++q)
       out += std::string(",") + StormQuantileName(q);
     out += ",expectedDredged";
@@ -119,8 +180,120 @@ std::string EvolutionCsv(const History& history, const std::optional<StormStudy>
     field(p.volumeDredged);
     if (storms) {
       field(storms->probabilityClosed[k]);
+      field(ClosureStandardError(*storms, k));
       for (std::size_t q = 0; q < StormQuantileLevels.size(); ++q) field(storms->quantiles[q][k]);
       field(storms->expectedDredged[k]);
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+namespace {
+
+const std::string& InletName(const SystemModel& model, std::size_t k) {
+  return model.Case().channels[model.Inlets()[k]].name;
+}
+
+// A CSV field: quoted, its quotes doubled, where it holds a comma, a quote
+// or a line break.
+std::string CsvField(const std::string& s) {
+  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+  std::string out = "\"";
+  for (char ch : s) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+  return out + "\"";
+}
+
+}  // namespace
+
+std::vector<std::string> SystemHistoryNotes(const SystemModel& model, const SystemHistory& h) {
+  std::vector<std::string> notes;
+  const std::string area = AreaUnit(model.Case().unitSystem),
+                    volume = VolumeUnit(model.Case().unitSystem);
+  for (const SystemEvent& e : h.unapplied)
+    notes.push_back(EventText(e.event, area, volume) + " in " + InletName(model, e.inlet) +
+                    " comes after that inlet closed in year " +
+                    FormatForReading(*h.closureYear[e.inlet]) +
+                    ": not applied, as a closed inlet stays closed");
+  return notes;
+}
+
+nlohmann::ordered_json SystemEvolutionJson(const SystemModel& model,
+                                           const SystemEvolutionSettings& s,
+                                           const SystemHistory& h,
+                                           const SystemEquilibria& equilibria,
+                                           const std::optional<SystemStormStudy>& storms) {
+  nlohmann::ordered_json j;
+  j["study"] = "systemEvolution";
+  j["criterion"] = CriterionName(model.Criterion());
+  j["unitSystem"] = UnitSystemName(model.Case().unitSystem);
+  nlohmann::ordered_json drift;
+  for (std::size_t k = 0; k < model.InletCount(); ++k)
+    drift[InletName(model, k)] = model.DriftGiven() ? Number(model.Drift(k)) : nlohmann::ordered_json(nullptr);
+  j["law"] = {{"transportExponent", model.Case().transportExponent}, {"littoralDrift", drift}};
+  nlohmann::ordered_json ev;
+  ev["years"] = s.years;
+  if (s.outputStep) ev["outputStep"] = *s.outputStep;
+  if (s.closedArea) ev["closedArea"] = *s.closedArea;
+  j["evolution"] = ev;
+  j["time"] = h.times;
+  nlohmann::ordered_json area, closure;
+  for (std::size_t k = 0; k < model.InletCount(); ++k) {
+    area[InletName(model, k)] = h.areas[k];
+    closure[InletName(model, k)] =
+        h.closureYear[k] ? nlohmann::ordered_json(*h.closureYear[k]) : nlohmann::ordered_json(nullptr);
+  }
+  j["area"] = area;
+  j["closureYear"] = closure;
+  const SystemModel::Evaluation given = model.Evaluate(model.GivenAreas());
+  j["equilibria"] = SystemJson(model, given, equilibria)["equilibria"];
+  j["notes"] = SystemHistoryNotes(model, h);
+  if (storms) {
+    nlohmann::ordered_json mc;
+    mc["histories"] = s.histories;
+    mc["seed"] = s.seed;
+    mc["stormRate"] = s.stormRate;
+    mc["stormVolume"] = s.stormVolume ? s.stormVolume->Text() : std::string();
+    nlohmann::ordered_json p, lo, mid, hi;
+    for (std::size_t k = 0; k < model.InletCount(); ++k) {
+      p[InletName(model, k)] = storms->probabilityClosed[k];
+      lo[InletName(model, k)] = storms->q05[k];
+      mid[InletName(model, k)] = storms->median[k];
+      hi[InletName(model, k)] = storms->q95[k];
+    }
+    mc["probabilityClosed"] = p;
+    mc["probabilityAllButOneClosed"] = storms->probabilityAllButOneClosed;
+    mc["q05"] = lo;
+    mc["median"] = mid;
+    mc["q95"] = hi;
+    j["monteCarlo"] = mc;
+  }
+  return j;
+}
+
+std::string SystemEvolutionCsv(const SystemModel& model, const SystemHistory& h,
+                               const std::optional<SystemStormStudy>& storms) {
+  std::string out = "time";
+  for (std::size_t k = 0; k < model.InletCount(); ++k) out += "," + CsvField(InletName(model, k));
+  if (storms) {
+    for (std::size_t k = 0; k < model.InletCount(); ++k)
+      out += "," + CsvField("P(" + InletName(model, k) + ")");
+    out += ",P(all but one)";
+  }
+  out += "\r\n";
+  for (std::size_t i = 0; i < h.times.size(); ++i) {
+    AppendShortest(out, h.times[i]);
+    for (std::size_t k = 0; k < model.InletCount(); ++k) {
+      out += ',';
+      AppendShortest(out, h.areas[k][i]);
+    }
+    if (storms) {
+      for (std::size_t k = 0; k < model.InletCount(); ++k) {
+        out += ',';
+        AppendShortest(out, storms->probabilityClosed[k][i]);
+      }
+      out += ',';
+      AppendShortest(out, storms->probabilityAllButOneClosed[i]);
     }
     out += "\r\n";
   }

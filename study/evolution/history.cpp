@@ -26,23 +26,39 @@ using State = std::array<double, 2>;  // area, volume dredged
 
 enum class Phase { Free, Held, Closed };
 
-// The reported years: 0, step, 2 step, ... and the horizon. When the step
-// divides the horizon into n parts, the k-th time is k years / n, the double
-// nearest to the decimal a reader expects (k step would give 0.6000000000000001
-// for k = 3 of 100 steps in 20 years), so that a time can be looked up as
-// written.
-std::vector<double> ReportTimes(double years, double step) {
-  std::vector<double> t;
-  const double parts = years / step;
-  const double whole = std::round(parts);
-  if (whole >= 1.0 && std::fabs(parts - whole) <= 1e-12 * whole) {
-    const auto n = static_cast<std::size_t>(whole);
-    for (std::size_t k = 0; k <= n; ++k)
-      t.push_back(static_cast<double>(k) * years / static_cast<double>(n));
-    return t;
+// The reported years: 0, step, 2 step, ... and the horizon. Each is k step
+// formed as the decimal it stands for where the step has one of at most 12
+// digits after the point (0.09 -> 10 x 9 / 100 = 0.9, not 10 x 0.09 =
+// 0.8999999999999999); `parts` > 0: the step is years / parts, and k step
+// is k years / parts.
+std::vector<double> ReportTimes(double years, double step, double parts = 0.0) {
+  double digits = 0.0, scale = 1.0;
+  if (parts == 0.0) {
+    for (int d = 0; d <= 12; ++d, scale *= 10.0) {
+      const double a = std::round(step * scale);
+      if (a > 0.0 && a < 1e15 && a / scale == step) {
+        digits = a;
+        break;
+      }
+    }
   }
+  // A step that divides the horizon into n parts without a short decimal
+  // (1/3 of a year): the k-th time is k years / n.
+  double whole = 0.0;
+  if (parts == 0.0 && digits == 0.0) {
+    const double ratio = years / step, r = std::round(ratio);
+    if (r >= 1.0 && std::fabs(ratio - r) <= 1e-12 * r) whole = r;
+  }
+  auto at = [&](std::size_t k) {
+    const double kd = static_cast<double>(k);
+    if (parts > 0.0) return kd * years / parts;
+    if (digits > 0.0) return kd * digits / scale;
+    if (whole > 0.0) return kd * years / whole;
+    return kd * step;
+  };
+  std::vector<double> t;
   const auto n = static_cast<std::size_t>(std::floor(years / step * (1.0 + 1e-12)));
-  for (std::size_t k = 0; k <= n; ++k) t.push_back(std::min(years, static_cast<double>(k) * step));
+  for (std::size_t k = 0; k <= n; ++k) t.push_back(std::min(years, at(k)));
   if (t.back() < years * (1.0 - 1e-12)) t.push_back(years);
   t.back() = years;
   return t;
@@ -52,9 +68,8 @@ constexpr std::size_t MaxEvaluations = 20000000;
 
 class Runner {
  public:
-  Runner(const EvolutionPlan& plan, std::vector<EvolutionEvent> events, bool velocities,
-         double tolerance)
-      : plan_(plan), law_(plan.law), events_(std::move(events)), velocities_(velocities),
+  Runner(const EvolutionPlan& plan, EventStream& more, bool velocities, double tolerance)
+      : plan_(plan), law_(plan.law), more_(more), velocities_(velocities),
         tolerance_(tolerance) {}
 
   History Run() {
@@ -62,13 +77,28 @@ class Runner {
     double t = 0.0;
     Enter(t, x);
     std::size_t next = 0;
+    const std::vector<EvolutionEvent>& own = plan_.events;
+    EvolutionEvent pending;
+    bool hasPending = more_.Next(pending);
     for (;;) {
-      const double end = next < events_.size() ? events_[next].year : plan_.years;
-      const bool last = next >= events_.size();
+      double end = plan_.years;
+      bool last = true;
+      if (next < own.size()) {
+        end = own[next].year;
+        last = false;
+      }
+      if (hasPending && (last || pending.year < end)) {
+        end = pending.year;
+        last = false;
+      }
       x = Segment(t, end, x, last);
       t = end;
       if (last) break;
-      for (; next < events_.size() && events_[next].year == end; ++next) Apply(events_[next], t, x);
+      for (; next < own.size() && own[next].year == end; ++next) Apply(own[next], t, x, true);
+      while (hasPending && pending.year == end) {
+        Apply(pending, t, x, false);
+        hasPending = more_.Next(pending);
+      }
     }
     history_.volumeDredged = x[1];
     history_.evaluations = evaluations_;
@@ -80,7 +110,8 @@ class Runner {
     if (++evaluations_ > MaxEvaluations)
       throw std::invalid_argument("the history did not come to its end in " +
                                   std::to_string(MaxEvaluations) + " evaluations of the law");
-    const double r = law_.At(t, area).rate;
+    const double r = plan_.table && plan_.table->Covers(area) ? plan_.table->Rate(area)
+                                                              : law_.At(t, area).rate;
     if (!std::isfinite(r))
       throw std::invalid_argument("the model gives no finite rate at area " +
                                   FormatShortest(area) + " in year " + FormatShortest(t));
@@ -139,9 +170,20 @@ class Runner {
     history_.closureYear = t;
   }
 
-  void Apply(const EvolutionEvent& e, double t, State& x) {
-    if (phase_ == Phase::Closed) return;
-    x[0] = e.setsArea ? e.toArea : x[0] - e.volume / law_.LengthAt(t);
+  // `own`: one of the plan's events (else a storm), noted when it finds
+  // the inlet closed or fills the channel.
+  void Apply(const EvolutionEvent& e, double t, State& x, bool own) {
+    if (phase_ == Phase::Closed) {
+      if (own) history_.unapplied.push_back(e);
+      return;
+    }
+    if (e.setsArea) {
+      x[0] = e.toArea;
+    } else {
+      const double fill = e.volume / law_.LengthAt(t);
+      if (fill > x[0] && own) history_.overfilled.push_back({e, x[0]});
+      x[0] = std::max(0.0, x[0] - fill);
+    }
     if (phase_ == Phase::Held && x[0] > *plan_.dredgeToArea) phase_ = Phase::Free;
     Enter(t, x);
   }
@@ -260,7 +302,7 @@ class Runner {
 
   const EvolutionPlan& plan_;
   const InletLaw& law_;
-  std::vector<EvolutionEvent> events_;
+  EventStream& more_;
   bool velocities_;
   double tolerance_;
   Phase phase_ = Phase::Free;
@@ -272,51 +314,88 @@ class Runner {
 
 EvolutionPlan PlanEvolution(const EvolutionCase& c, const Model& model, Criterion criterion) {
   const EvolutionSettings& s = c.settings;
-  EvolutionPlan plan{InletLaw(model, criterion, c.inputs, s), {}, {}, 0, 0, 0, {}, {}, {}, 0, 0};
+  EvolutionPlan plan{InletLaw(model, criterion, c.inputs, s), {}, {}, {}, {}, 0, 0, 0, {}, {},
+                     {}, 0, 0, nullptr};
   plan.sweep = RunSweep(c.inputs, model, criterion);
-  plan.equilibria = LawEquilibria(plan.law, plan.sweep);
   plan.years = s.years;
   plan.areaScale = c.inputs.areaScale;
   plan.closedArea = s.closedArea ? *s.closedArea : SweepFactor(1) * c.inputs.areaScale;
+  plan.times = ReportedYears(s.years, s.outputStep);
+  plan.range.lowest = plan.closedArea;
+  plan.range.areaScale = c.inputs.areaScale;
+  plan.range.highest = 10.0 * std::max({LastSweepFactor * c.inputs.areaScale,
+                                        s.startArea ? *s.startArea : 0.0,
+                                        s.dredgeToArea ? *s.dredgeToArea : 0.0, plan.closedArea});
   if (s.startArea) {
     plan.startArea = *s.startArea;
   } else {
-    const auto stable = std::find_if(plan.equilibria.rbegin(), plan.equilibria.rend(),
-                                     [](const LawEquilibrium& e) {
-                                       return e.kind == EquilibriumKind::Stable;
-                                     });
-    if (stable == plan.equilibria.rend())
+    // The inlet as it is before the plan: no dredging, no trend.
+    EvolutionSettings before;
+    before.littoralDrift = s.littoralDrift;
+    before.transportExponent = s.transportExponent;
+    const InletLaw natural(model, criterion, c.inputs, before);
+    const LawEquilibria now = EquilibriaAt(natural, 0.0, plan.range);
+    const LawEquilibrium* stable = GoverningStable(now);
+    if (!stable)
       throw std::invalid_argument(
-          "startArea: is needed, as the stability diagram has no stable equilibrium to start "
-          "from");
+          "startArea: is needed, as the law has no stable equilibrium to start from "
+          "between " + FormatShortest(plan.range.lowest) + " and " + FormatShortest(now.top) +
+          (now.growsPast ? " (the inlet grows past it)" : ""));
     plan.startArea = stable->area;
   }
+  plan.track = TrackEquilibria(plan.law, plan.times, plan.range);
+  plan.equilibria = plan.track.years.front().equilibria;
   plan.dredgeToArea = s.dredgeToArea;
   plan.dredgeVolumePerYear = s.dredgeVolumePerYear;
   if (plan.dredgeToArea && !(*plan.dredgeToArea > plan.closedArea))
     throw std::invalid_argument("dredgeToArea: must be above closedArea (" +
                                 FormatShortest(plan.closedArea) + "), got " +
                                 FormatShortest(*plan.dredgeToArea));
-  plan.times = ReportTimes(s.years, s.outputStep ? *s.outputStep : s.years / 100.0);
   plan.events = s.events;
   std::stable_sort(plan.events.begin(), plan.events.end(),
                    [](const EvolutionEvent& a, const EvolutionEvent& b) { return a.year < b.year; });
   return plan;
 }
 
-History RunHistory(const EvolutionPlan& plan, const std::vector<EvolutionEvent>& storms,
-                   bool velocities, double tolerance) {
-  std::vector<EvolutionEvent> events = plan.events;
-  if (!storms.empty()) {
-    events.insert(events.end(), storms.begin(), storms.end());
-    std::stable_sort(events.begin(), events.end(),
+namespace {
+
+class SortedEvents final : public EventStream {
+ public:
+  explicit SortedEvents(std::vector<EvolutionEvent> events) : events_(std::move(events)) {
+    std::stable_sort(events_.begin(), events_.end(),
                      [](const EvolutionEvent& a, const EvolutionEvent& b) { return a.year < b.year; });
   }
-  return Runner(plan, std::move(events), velocities, tolerance).Run();
+  bool Next(EvolutionEvent& e) override {
+    if (next_ >= events_.size()) return false;
+    e = events_[next_++];
+    return true;
+  }
+
+ private:
+  std::vector<EvolutionEvent> events_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+History RunHistory(const EvolutionPlan& plan, EventStream& more, bool velocities,
+                   double tolerance) {
+  return Runner(plan, more, velocities, tolerance).Run();
+}
+
+History RunHistory(const EvolutionPlan& plan, const std::vector<EvolutionEvent>& storms,
+                   bool velocities, double tolerance) {
+  SortedEvents more(storms);
+  return RunHistory(plan, more, velocities, tolerance);
+}
+
+std::vector<double> ReportedYears(double years, const std::optional<double>& outputStep) {
+  return outputStep ? ReportTimes(years, *outputStep) : ReportTimes(years, years / 100.0, 100.0);
 }
 
 std::vector<double> DrawingTimes(const EvolutionPlan& plan, std::size_t count) {
-  std::vector<double> t = ReportTimes(plan.years, plan.years / static_cast<double>(count));
+  std::vector<double> t = ReportTimes(plan.years, plan.years / static_cast<double>(count),
+                                      static_cast<double>(count));
   for (const EvolutionEvent& e : plan.events) {
     if (!(e.year > 0.0) || e.year > plan.years) continue;
     t.push_back(e.year - plan.years * 1e-9);

@@ -2,9 +2,13 @@
 // to the horizon, with the case's events, its dredging rule and its trends.
 //
 //   - Events (at their year, in the order given where years tie): a
-//     deposit of `volume` lowers the area by volume / L; `toArea` sets it.
+//     deposit of `volume` lowers the area by volume / L, to 0 at most (a
+//     deposit larger than the channel holds fills it, the rest stays
+//     outside); `toArea` sets it.
 //   - Closure: once the area falls below closedArea the inlet is closed
-//     and stays closed (area 0; events and dredging after it do nothing).
+//     and stays closed (area 0; events and dredging after it do nothing:
+//     a closed inlet is not reopened by an event; the plan's events that
+//     come after closure are listed in `unapplied`).
 //   - dredgeToArea D: the area is kept at or above D. While the law would
 //     take it below, it is held at D and the dredged volume grows at
 //     -L dA/dt of the law at D; an event that drops it below is dredged
@@ -25,11 +29,14 @@
 #define ZEFCALC_STUDY_EVOLUTION_HISTORY_H
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "study/evolution/evolution_case.h"
 #include "study/evolution/inlet_law.h"
+#include "study/evolution/law_equilibria.h"
+#include "study/evolution/law_table.h"
 #include "study/models/criterion.h"
 #include "study/models/model.h"
 #include "study/models/results.h"
@@ -38,12 +45,16 @@ namespace zef::study {
 
 constexpr double DefaultTolerance = 1e-10;
 
-// An evolution study made ready: the law, the stability diagram and the
-// law's equilibria, the defaults resolved, the events sorted by year.
+// An evolution study made ready: the law, the stability diagram, the
+// equilibria of the law as run (with its dredging per year, at year 0 and
+// through time under trends), the defaults resolved, the events sorted by
+// year.
 struct EvolutionPlan {
   InletLaw law;
   SweepResult sweep;
-  std::vector<LawEquilibrium> equilibria;
+  std::vector<LawEquilibrium> equilibria;  // of the law as run, year 0
+  EquilibriumTrack track;                  // through time (one year without trends)
+  LawSearchRange range;
   double startArea = 0.0;
   double closedArea = 0.0;
   double years = 0.0;
@@ -52,12 +63,16 @@ struct EvolutionPlan {
   std::optional<double> dredgeToArea;
   double dredgeVolumePerYear = 0.0;
   double areaScale = 0.0;  // the absolute tolerance's unit
+  // The law tabulated (law_table.h), where a Monte Carlo uses it: its
+  // histories evaluate the table where it covers the area; null, the law.
+  std::shared_ptr<const LawTable> table;
 };
 
 // PlanEvolution - the plan of a checked case for a model that takes it.
-// Throws std::invalid_argument when the start area is left to the stable
-// equilibrium and the stability diagram has none, or when dredgeToArea is
-// not above closedArea.
+// The start area left to the default is the governing (largest) stable
+// equilibrium of the inlet before the plan: the law at year 0 without its
+// dredging. Throws std::invalid_argument when it has none, or when
+// dredgeToArea is not above closedArea.
 EvolutionPlan PlanEvolution(const EvolutionCase& c, const Model& model, Criterion criterion);
 
 struct HistoryPoint {
@@ -72,16 +87,42 @@ struct HistoryPoint {
 struct History {
   std::vector<HistoryPoint> points;  // one per plan.times
   std::optional<double> closureYear;
+  std::vector<EvolutionEvent> unapplied;  // the plan's events after closure
+  // The plan's deposits larger than the channel held when they came, with
+  // the area they found.
+  struct Overfill {
+    EvolutionEvent event;
+    double area = 0.0;
+  };
+  std::vector<Overfill> overfilled;
   double volumeDredged = 0.0;  // over the horizon
   std::size_t evaluations = 0;  // of the law
 };
 
-// RunHistory - the plan's history with `storms` added to its events (each
-// a deposit, merged by year after the plan's own on a tie). `velocities`:
+// More events than the plan's, in increasing year, read one at a time so
+// that a history holds only the next (random storms: storms.h).
+class EventStream {
+ public:
+  virtual ~EventStream() = default;
+  // The next event, false when there is none up to the horizon.
+  virtual bool Next(EvolutionEvent& e) = 0;
+};
+
+// RunHistory - the plan's history with the events of `more` added to its
+// own (merged by year, after the plan's own on a tie). `velocities`:
 // whether the points carry peakVel and equilVel (one more law evaluation
 // each). Throws std::invalid_argument when the model gives no finite rate.
+History RunHistory(const EvolutionPlan& plan, EventStream& more, bool velocities = true,
+                   double tolerance = DefaultTolerance);
+
+// RunHistory - the same with `storms` (in any order) as the added events.
 History RunHistory(const EvolutionPlan& plan, const std::vector<EvolutionEvent>& storms = {},
                    bool velocities = true, double tolerance = DefaultTolerance);
+
+// ReportedYears - the years a history reports: 0, step, 2 step, ... and
+// the horizon, each k step formed as the decimal it stands for; the step
+// years / 100 when none is given.
+std::vector<double> ReportedYears(double years, const std::optional<double>& outputStep);
 
 // DrawingTimes - the years at which to draw a plan's history as a curve:
 // `count` even steps over the horizon, and every event's year twice, a

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <utility>
 
-#include <boost/math/differentiation/finite_difference.hpp>
-
 namespace zef::study {
 
 AreaVelocities VelocitiesAtArea(const Model& model, const CaseInputs& inputs, double area,
@@ -20,6 +18,7 @@ InletLaw::InletLaw(const Model& model, Criterion criterion, CaseInputs inputs,
       inputs_(std::move(inputs)),
       drift_(s.littoralDrift),
       exponent_(s.transportExponent),
+      dredgePerYear_(s.dredgeVolumePerYear),
       tideAmpTrend_(s.tideAmpTrend),
       bayAreaTrend_(s.bayAreaTrend),
       lengthTrend_(s.channelLengthTrend) {}
@@ -58,32 +57,8 @@ LawPoint InletLaw::At(double year, double area) const {
   return p;
 }
 
-std::vector<LawEquilibrium> LawEquilibria(const InletLaw& law, const SweepResult& sweep) {
-  std::vector<LawEquilibrium> out;
-  const CaseInputs& in = law.Inputs();
-  auto ratio = [&](double area) {
-    const AreaVelocities v =
-        VelocitiesAtArea(law.ModelUsed(), in, area, law.CriterionUsed());
-    return v.peak / v.equil;
-  };
-  for (const Equilibrium& e : sweep.equilibria) {
-    LawEquilibrium q;
-    q.sweepArea = e.area;
-    q.kind = e.kind;
-    // Refined on the model's continuous curve by the sweep (RunSweep).
-    q.area = BestArea(e);
-    // In the logarithm of the area, so that the difference's step (Boost's
-    // choice for sixth order, 2.6e-3) is relative to the area.
-    auto ofLog = [&](double s) { return ratio(std::exp(s)); };
-    const double slope =
-        boost::math::differentiation::finite_difference_derivative<decltype(ofLog), double, 6>(
-            ofLog, std::log(q.area)) /
-        q.area;
-    q.eigenvalue = law.Drift() / law.LengthAt(0.0) * law.Exponent() * slope;
-    q.timeScale = std::fabs(1.0 / q.eigenvalue);
-    out.push_back(q);
-  }
-  return out;
+double InletLaw::RateAsRun(double year, double area) const {
+  return At(year, area).rate + dredgePerYear_ / LengthAt(year);
 }
 
 }  // namespace zef::study

@@ -12,26 +12,17 @@
 // the velocity). The inlet scours when its tide runs faster than the
 // equilibrium velocity and silts when slower; dA/dt is in L^2 per year.
 //
-// The law's equilibria are where uhat = ueq: the stability diagram's
-// equilibria (equilibria.h), as the sweep refines them on the model's
-// continuous curve (refined_equilibria.h) rather than between its samples. Near one, A* , the law is linear:
-//   dA/dt ~ lambda (A - A*),   lambda = (M / L) p d(uhat/ueq)/dA at A*,
-// a stable equilibrium (lambda < 0) recovering from a disturbance with the
-// e-folding time -1/lambda years, an unstable one (lambda > 0) leaving it
-// with the growth time 1/lambda.
+// The law as run adds the dredging of dredgeVolumePerYear V, which takes V
+// out of the channel every year: dA/dt = (M ((uhat/ueq)^p - 1) + V) / L.
+// Its equilibria (law_equilibria.h) are where that rate is zero: without
+// V where uhat = ueq, the stability diagram's equilibria.
 //
 // Trends: tideAmp, bayArea and channelLength may change linearly in time
 // (per year from year 0); L of the law is the channel length of the year.
 //
 // Accuracy: the rate is the model's figures put through the formula (for
 // the library's model to its doubles; for the nonlinear model to its
-// tolerance, about 1e-8). The equilibria are roots of uhat - ueq by TOMS
-// 748 to about 1e-10 relative (the sweep's refinement); lambda is a sixth-order central difference of
-// uhat / ueq in ln A (Boost.Math, steps of 0.26 % of the area), good to
-// about 1e-7 relative where the peak is
-// smooth (the peak is the largest of the series' samples, so its slope
-// jumps where another sample becomes the largest: within 0.8 % of such an
-// area lambda blends the two sides' slopes).
+// tolerance, about 1e-8).
 //
 // No mutable state: one InletLaw may be evaluated from several threads.
 #ifndef ZEFCALC_STUDY_EVOLUTION_INLET_LAW_H
@@ -79,6 +70,7 @@ class InletLaw {
   const CaseInputs& Inputs() const { return inputs_; }
   double Drift() const { return drift_; }
   double Exponent() const { return exponent_; }
+  double DredgedPerYear() const { return dredgePerYear_; }  // V
   bool HasTrends() const;
 
   // The case at `year` (the trends applied).
@@ -90,29 +82,18 @@ class InletLaw {
   // tide runs through: uhat / ueq -> 0, rate -M / L.
   LawPoint At(double year, double area) const;
 
+  // RateAsRun - dA/dt of the law as run: At's rate plus V / L.
+  double RateAsRun(double year, double area) const;
+
  private:
   const Model* model_;
   Criterion criterion_;
   CaseInputs inputs_;
   double drift_;
   double exponent_;
+  double dredgePerYear_;
   double tideAmpTrend_, bayAreaTrend_, lengthTrend_;
 };
-
-struct LawEquilibrium {
-  double area = 0.0;       // the root of uhat = ueq (year 0)
-  double sweepArea = 0.0;  // the stability diagram's, between its samples
-  EquilibriumKind kind = EquilibriumKind::Stable;
-  double eigenvalue = 0.0;  // lambda [1/year]
-  // -1/lambda for a stable equilibrium (recovery), 1/lambda for an unstable
-  // one (departure) [year].
-  double timeScale = 0.0;
-};
-
-// LawEquilibria - the equilibria of the law at year 0, one per equilibrium
-// of the sweep (RunSweep of the law's model and criterion), in increasing
-// area.
-std::vector<LawEquilibrium> LawEquilibria(const InletLaw& law, const SweepResult& sweep);
 
 }  // namespace zef::study
 

@@ -22,6 +22,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -46,7 +48,39 @@ struct StormStudy {
   std::array<std::vector<double>, StormQuantileLevels.size()> quantiles;
   std::vector<double> expectedDredged;
   double meanStorms = 0.0;  // storms per history, over the horizon
+  // The quantiles of the area at the drawing times asked for (a fan chart
+  // that shows the plan's events as jumps), empty when not asked for.
+  std::vector<double> drawTimes;
+  std::array<std::vector<double>, StormQuantileLevels.size()> drawQuantiles;
+  // The law's table the histories used (TabulateForStorms), or none.
+  std::size_t tableNodes = 0;
+  double tableError = 0.0;  // its largest error in the rate [L^2/year]
 };
+
+// The storms of one history, drawn one at a time as the history reaches
+// them: a history keeps none but the next, whatever their number.
+class StormStream final : public EventStream {
+ public:
+  StormStream(const EvolutionPlan& plan, const EvolutionSettings& s, std::uint64_t h);
+  bool Next(EvolutionEvent& e) override;
+  std::uint64_t Drawn() const { return drawn_; }  // storms given so far
+
+ private:
+  double years_, rate_;
+  const Distribution* volume_;
+  std::uint64_t seed_, h_, k_ = 0, drawn_ = 0;
+  double t_ = 0.0;
+  bool done_;
+};
+
+// TabulateForStorms - the plan's law tabulated for its Monte Carlo
+// (law_table.h) where that pays and holds: a law without trends, histories
+// that would evaluate it more than ten times as often as the table does
+// (`evaluations`, the deterministic history's count, times the histories),
+// and a table accurate to TableTolerance. Returns the table (also set in
+// plan.table) or null where the law is kept.
+std::shared_ptr<const LawTable> TabulateForStorms(EvolutionPlan& plan, const EvolutionSettings& s,
+                                                  std::size_t evaluations);
 
 // StormsOf - the storms of history `h` up to the horizon.
 std::vector<EvolutionEvent> StormsOf(const EvolutionPlan& plan, const EvolutionSettings& s,
@@ -67,11 +101,24 @@ class StormsStopped : public std::runtime_error {
 };
 
 // RunStorms - the study over s.histories histories on `threads` threads (0:
-// every core). Throws std::invalid_argument when the histories and the
-// reported years would store more than MaxStoredAreas areas, or when a
+// every core). Its memory is that of the stored areas, whatever the number
+// of storms (CheckEvolution bounds their expected number per history,
+// MaxExpectedStorms). Throws std::invalid_argument when the histories and
+// the reported years would store more than MaxStoredAreas areas, or when a
 // history does (RunHistory); StormsStopped when `watch` asked it to stop.
+// `drawing`: the times of drawTimes (DrawingTimes), kept as far as the
+// areas they add leave the total within MaxStoredAreas (else none).
+// `progress`, when given, is called on the calling thread with the number
+// of histories done, after each hundredth of them (64 at least).
 StormStudy RunStorms(const EvolutionPlan& plan, const EvolutionSettings& s, unsigned threads,
-                     double tolerance = DefaultTolerance, StormWatch* watch = nullptr);
+                     double tolerance = DefaultTolerance,
+                     const std::vector<double>& drawing = {},
+                     const std::function<void(std::uint64_t)>& progress = {},
+                     StormWatch* watch = nullptr);
+
+// ClosureStandardError - the standard error of probabilityClosed[k] from
+// its N histories, sqrt(p (1 - p) / N).
+double ClosureStandardError(const StormStudy& s, std::size_t k);
 
 // Quantile - type 7 of sorted values (not empty).
 double Quantile(const std::vector<double>& sorted, double level);

@@ -153,6 +153,26 @@ nl::SolverOptions SystemModel::ScanOptions(double tolerance) const {
   return o;
 }
 
+bool SystemModel::DriftGiven() const {
+  if (case_.littoralDrift > 0.0) return true;
+  for (std::size_t i : inlets_)
+    if (case_.channels[i].littoralDrift > 0.0) return true;
+  return false;
+}
+
+double SystemModel::Drift(std::size_t inlet) const {
+  const double own = case_.channels[inlets_[inlet]].littoralDrift;
+  if (own > 0.0) return own;
+  return case_.littoralDrift > 0.0 ? case_.littoralDrift : 1.0;
+}
+
+double SystemModel::AreaRate(std::size_t inlet, double r) const {
+  if (std::isnan(r)) return NaN;
+  if (r == std::numeric_limits<double>::infinity()) return r;
+  const double length = case_.channels[inlets_[inlet]].channel.length;
+  return Drift(inlet) / length * (std::pow(1.0 + r, case_.transportExponent) - 1.0);
+}
+
 double SystemModel::Peak(const nl::ChannelResult& r) const {
   switch (criterion_) {
     case PeakCriterion::Flood: return r.peakFloodVel;
@@ -179,6 +199,8 @@ SystemModel::Evaluation SystemModel::Evaluate(
     const nl::ChannelResult& r = e.result.channels[static_cast<std::size_t>(j)];
     if (e.found) e.rate[k] = (Peak(r) - r.equilVel) / r.equilVel;
   }
+  e.areaRate.resize(inlets_.size());
+  for (std::size_t k = 0; k < inlets_.size(); ++k) e.areaRate[k] = AreaRate(k, e.rate[k]);
   return e;
 }
 

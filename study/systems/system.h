@@ -7,16 +7,23 @@
 //   (L/g) du/dt = eta_from - eta_to - F u|u| / (2g),
 //   Ab d eta/dt = sum A u (in) - sum A u (out) + Q,
 // each inlet under the common sea tide times its factor, lagged by its phase.
-// On top of it, the slow evolution of the inlets' areas (Escoffier's
-// argument for each inlet, after van de Kreeke's for two):
-//   dA_i/dt = A_i r_i / tau,   r_i = (uhat_i - ueq_i) / ueq_i,
-// with uhat_i the peak velocity of inlet i by the criterion (flood, ebb or
-// the larger of the two; flood is the single-inlet sweep's), ueq_i its
-// equilibrium velocity of its own area-prism relation (model/area_prism.h)
-// and tau a morphological time scale that only sets the unit of time: every
-// rate and eigenvalue here is per tau. An inlet scours when it runs faster
-// than its equilibrium velocity and silts when slower. Connections between
-// basins keep their areas.
+// On top of it, the slow evolution of the inlets' areas, the single inlet's
+// law (study/evolution/inlet_law.h, after van de Kreeke 2004) for each
+// inlet j with its own channel:
+//   L_j dA_j/dt = M_j ((uhat_j / ueq_j)^p - 1) = M_j ((1 + r_j)^p - 1),
+//   r_j = (uhat_j - ueq_j) / ueq_j,
+// with L_j the channel's length, M_j its littoral drift (the channel's
+// littoralDrift, else the system's), p the transport exponent (the
+// system's, 3 by default), uhat_j the peak velocity of inlet j by the
+// criterion (flood, ebb or the larger of the two; flood is the single-inlet
+// sweep's) and ueq_j its equilibrium velocity of its own area-prism
+// relation (model/area_prism.h). Time is in years, dA/dt in L^2 per year.
+// A system given no drift at all takes 1 L^3/year at every inlet: its rates
+// and eigenvalues are then per unit of drift (they scale with a drift common
+// to all inlets; where its equilibria lie and which way the areas go do not
+// depend on it). A system of one inlet is the single inlet's law exactly.
+// An inlet scours when it runs faster than its equilibrium velocity and
+// silts when slower. Connections between basins keep their areas.
 //
 // While an inlet's area changes its perimeter stays as given (R = A /
 // perimeter, as in the single-inlet sweep) or, for shape Similar, the
@@ -28,10 +35,12 @@
 // touch only such basins). A basin with river inflow cannot be cut off
 // (its level would rise without end): such sets of open inlets are not
 // states of the system. The rate of a closed inlet is the limit of r_i as
-// its area vanishes with the rest of the system as it is (ClosedRate).
+// its area vanishes with the rest of the system as it is (ClosedRate); the
+// law's rate there is M_j / L_j ((1 + r)^p - 1): -M_j / L_j where the inlet
+// stays closed.
 //
 // Units: the case's unit system (lengths m or ft, areas their squares,
-// seconds); rates per tau. Accuracy: every figure is the nonlinear model's
+// seconds; the law's rates per year). Accuracy: every figure is the nonlinear model's
 // (converged to a relative 1e-8); rates therefore to about 1e-8.
 //
 // No mutable state: one SystemModel may be evaluated from several threads.
@@ -75,6 +84,8 @@ struct SystemChannel {
   // own area-prism relation in channel.prism.
   nl::Channel channel;
   ChannelShape shape = ChannelShape::FixedPerimeter;
+  // Inlets: the littoral drift M_j [L^3/year]; 0 for the system's.
+  double littoralDrift = 0.0;
   // Inlets: the areas the equilibria are searched between (and the flow
   // diagram's axes span); 0 for the default, area / 100 and area * 100.
   double areaMin = 0.0;
@@ -86,6 +97,10 @@ struct SystemChannel {
 struct SystemCase {
   std::int32_t unitSystem = 1;  // 0: feet; 1: metres
   nl::SeaTide sea;
+  // The law's ([evolution] of the system file): the drift of every inlet
+  // without its own (0: none given), and p.
+  double littoralDrift = 0.0;
+  double transportExponent = 3.0;
   std::vector<SystemBasin> basins;
   std::vector<SystemChannel> channels;
 };
@@ -125,11 +140,21 @@ class SystemModel {
                         std::vector<int>* channelOf = nullptr,
                         std::vector<int>* basinOf = nullptr) const;
 
+  // Whether any inlet has a littoral drift given (else every inlet takes a
+  // unit drift, and the law's rates are per unit of drift).
+  bool DriftGiven() const;
+  // M_j of inlet k [L^3/year], 1 where none is given.
+  double Drift(std::size_t inlet) const;
+  // AreaRate - the law's dA/dt of inlet k [L^2/year] for its r:
+  // M / L ((1 + r)^p - 1), -M / L for r = -1, +inf for +inf, NaN for NaN.
+  double AreaRate(std::size_t inlet, double r) const;
+
   // The peak velocity of a channel's answer by the criterion.
   double Peak(const nl::ChannelResult& r) const;
 
   struct Evaluation {
     std::vector<double> rate;  // r_i per inlet; ClosedRate for closed ones
+    std::vector<double> areaRate;  // the law's dA_i/dt (AreaRate of rate)
     nl::NetworkResult result;  // of NetworkAt(areas)
     bool found = false;        // its periodic state found (as below)
     std::vector<int> channelOf;

@@ -348,7 +348,7 @@ void Linearise(const SystemModel& model, const std::vector<double>& areas,
   for (std::size_t i = 0; i < ni; ++i)
     if (!(areas[i] > 0.0)) {
       for (std::size_t j = 0; j < ni; ++j) out.jacobian[i * ni + j] = 0.0;
-      out.jacobian[i * ni + i] = model.ClosedRate(i);
+      out.jacobian[i * ni + i] = model.AreaRate(i, model.ClosedRate(i));
     }
   Eigen::MatrixXd block(static_cast<Eigen::Index>(k), static_cast<Eigen::Index>(k));
   for (std::size_t b = 0; b < k; ++b) {
@@ -369,9 +369,9 @@ void Linearise(const SystemModel& model, const std::vector<double>& areas,
     const SystemModel::Evaluation ed = at(down);
     for (std::size_t a = 0; a < k; ++a) {
       const std::size_t i = open[a];
-      // d r_i / d ln A_j, then A_i d r_i / d A_j = that * A_i / A_j.
-      const double dlog = (eu.rate[i] - ed.rate[i]) / (2.0 * step);
-      const double v = dlog * areas[i] / areas[j];
+      // The law's d (dA_i/dt) / d ln A_j, then over A_j.
+      const double dlog = (eu.areaRate[i] - ed.areaRate[i]) / (2.0 * step);
+      const double v = dlog / areas[j];
       out.jacobian[i * ni + j] = v;
       block(static_cast<Eigen::Index>(a), static_cast<Eigen::Index>(b)) = v;
     }
@@ -387,7 +387,7 @@ void Linearise(const SystemModel& model, const std::vector<double>& areas,
     }
   }
   for (std::size_t i = 0; i < ni; ++i)
-    if (!(areas[i] > 0.0)) out.eigenvalues.emplace_back(model.ClosedRate(i), 0.0);
+    if (!(areas[i] > 0.0)) out.eigenvalues.emplace_back(model.AreaRate(i, model.ClosedRate(i)), 0.0);
   std::stable_sort(out.eigenvalues.begin(), out.eigenvalues.end(),
                    [](const std::complex<double>& a, const std::complex<double>& b) {
                      return a.real() != b.real() ? a.real() < b.real() : a.imag() < b.imag();

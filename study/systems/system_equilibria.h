@@ -22,19 +22,20 @@
 // can be missed where r keeps its sign over every corner of a cell; a finer
 // grid (`points`) finds them.
 //
-// Stability: the Jacobian of the evolution dA_i/dt = A_i r_i at the
-// equilibrium. Its block of the open inlets is A_i dr_i/dA_j (central
-// differences of step `jacobianStep` in ln A; similar to dr_i/d ln A_j,
-// so the eigenvalues are the same); a closed inlet's row is its ClosedRate
-// on the diagonal (A_i = 0 there), so its eigenvalues are the block's
-// (Eigen's EigenSolver) and the closed inlets' rates. Kind: stable when every
-// real part is negative, unstable when every one is positive, a saddle
-// otherwise (NaN counts as neither). Eigenvalues per tau, the morphological
-// time scale of the evolution.
+// Stability: the Jacobian of the law's evolution dA_i/dt (system.h) at
+// the equilibrium. Its block of the open inlets is d(dA_i/dt)/dA_j (central
+// differences of step `jacobianStep` in ln A, over A_j); a closed inlet's
+// row holds on its diagonal the law's rate at area 0 (-M_i / L_i where it
+// stays closed, +inf where it reopens: its sign, not its size, is what the
+// kind reads), so its eigenvalues are the block's (Eigen's EigenSolver) and
+// the closed inlets' rates. Kind: stable when every real part is negative,
+// unstable when every one is positive, a saddle otherwise (NaN counts as
+// neither). Eigenvalues per year (per year and unit of drift where the
+// system gives no drift).
 //
 // Accuracy with the defaults: the areas of an equilibrium to a relative
 // 1e-8 (its rates vanish to 1e-8, and they are the model's to about that),
-// the eigenvalues to 1e-6 (the difference step's error, of order h^2 r'''
+// the eigenvalues to a relative 1e-6 (the difference step's error, of order h^2 r'''
 // and of the rates' own error over h); system_test.cpp checks both against
 // every tolerance tightened a hundredfold, and the Jacobian against the
 // integrated evolution.
@@ -66,8 +67,8 @@ SystemKind KindOf(const std::vector<std::complex<double>>& eigenvalues);
 struct SystemEquilibrium {
   std::vector<double> areas;  // per inlet; 0 for a closed inlet
   // The evolution's Jacobian dA_i/dt over A_j, all inlets (row major,
-  // InletCount() squared, per tau); a closed inlet's row holds its rate on
-  // the diagonal and zeros elsewhere; an open inlet's entries for a closed
+  // InletCount() squared, per year); a closed inlet's row holds the law's
+  // rate at area 0 on the diagonal and zeros elsewhere; an open inlet's entries for a closed
   // one are NaN (not formed: the eigenvalues do not depend on them).
   std::vector<double> jacobian;
   // Its eigenvalues in order of real part (then imaginary part).

@@ -16,11 +16,15 @@ namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-// Paths: the Runge-Kutta step and the longest time (per tau), the speed
-// below which a path has come to rest, how far from a saddle (in ln A) its
+// Paths: the Runge-Kutta step and the longest time, the speed below which a
+// path has come to rest (in the time of the grid's median speed: the paths'
+// course does not depend on the unit of time), the longest step in ln A (a
+// step shortened to it where the law runs fast: near a closing inlet the
+// speed in ln A grows as 1 / A), how far from a saddle (in ln A) its
 // separatrices and unstable paths start.
 constexpr double PathStep = 0.02;
-constexpr double PathTime = 60.0;
+constexpr double LongestStep = 0.05;
+constexpr double PathTime = 600.0;
 constexpr double RestSpeed = 1e-4;
 constexpr double SaddleOffset = 0.02;
 
@@ -28,6 +32,17 @@ constexpr double SaddleOffset = 0.02;
 class Interpolant {
  public:
   explicit Interpolant(const FlowField& f) : f_(f), n_(f.area1.size()) {
+    // The unit of time: the median speed over the grid.
+    std::vector<double> speeds;
+    for (std::size_t k = 0; k < f.rate1.size(); ++k)
+      if (std::isfinite(f.rate1[k]) && std::isfinite(f.rate2[k]))
+        speeds.push_back(std::hypot(f.rate1[k], f.rate2[k]));
+    if (!speeds.empty()) {
+      std::nth_element(speeds.begin(), speeds.begin() + static_cast<std::ptrdiff_t>(speeds.size() / 2),
+                       speeds.end());
+      unit_ = speeds[speeds.size() / 2];
+    }
+    if (!(unit_ > 0.0)) unit_ = 1.0;
     x0_ = std::log(f.area1.front());
     y0_ = std::log(f.area2.front());
     dx_ = (std::log(f.area1.back()) - x0_) / static_cast<double>(n_ - 1);
@@ -40,8 +55,8 @@ class Interpolant {
     return u >= 0.0 && u <= top && v >= 0.0 && v <= top;
   }
 
-  // (r_1, r_2) at ln A = (x, y) inside the grid; NaN next to a point
-  // without a rate.
+  // The velocity in ln A at (x, y) inside the grid over the grid's median;
+  // NaN next to a point without a rate.
   std::array<double, 2> Rate(double x, double y) const {
     const double u = (x - x0_) / dx_, v = (y - y0_) / dy_;
     const std::size_t i = std::min(static_cast<std::size_t>(std::max(u, 0.0)), n_ - 2);
@@ -52,7 +67,7 @@ class Interpolant {
       const double r01 = r[(j + 1) * n_ + i], r11 = r[(j + 1) * n_ + i + 1];
       return (1.0 - b) * ((1.0 - a) * r00 + a * r10) + b * ((1.0 - a) * r01 + a * r11);
     };
-    return {at(f_.rate1), at(f_.rate2)};
+    return {at(f_.rate1) / unit_, at(f_.rate2) / unit_};
   }
 
   double X0() const { return x0_; }
@@ -63,6 +78,7 @@ class Interpolant {
  private:
   const FlowField& f_;
   std::size_t n_;
+  double unit_ = 0.0;  // the grid's median speed
   double x0_, y0_, dx_, dy_;
 };
 
@@ -84,11 +100,13 @@ FlowPath Follow(const Interpolant& in, double x, double y, double direction,
     r[1] *= direction;
     return std::isfinite(r[0]) && std::isfinite(r[1]);
   };
-  const double h = PathStep;
+  double h = PathStep;
   for (double t = 0.0; t < PathTime; t += h) {
     std::array<double, 2> k1{}, k2{}, k3{}, k4{};
     if (!rate(x, y, k1)) break;
-    if (std::hypot(k1[0], k1[1]) < RestSpeed) break;
+    const double speed = std::hypot(k1[0], k1[1]);
+    if (speed < RestSpeed) break;
+    h = std::min(PathStep, LongestStep / speed);
     if (!rate(x + 0.5 * h * k1[0], y + 0.5 * h * k1[1], k2)) break;
     if (!rate(x + 0.5 * h * k2[0], y + 0.5 * h * k2[1], k3)) break;
     if (!rate(x + h * k3[0], y + h * k3[1], k4)) break;
@@ -194,8 +212,9 @@ FlowField ComputeFlowField(const SystemModel& model, const FlowFieldOptions& opt
 
       if (!e.found) ++unconverged[j];
       state = e.found ? e.result.state : std::vector<double>();
-      f.rate1[j * n + i] = e.rate[a];
-      f.rate2[j * n + i] = e.rate[b];
+      // The law's velocity in ln A.
+      f.rate1[j * n + i] = e.areaRate[a] / areas[a];
+      f.rate2[j * n + i] = e.areaRate[b] / areas[b];
     }
   });
   for (std::size_t j = 0; j < n; ++j) {

@@ -3,9 +3,9 @@
 //
 // Over a grid of log-spaced areas of the two inlets (each over its search
 // range, ScanMin .. ScanMax) with every other inlet at a fixed area, the
-// rates r_1, r_2 of the two (system.h): the evolution is dA_i/dt = A_i r_i,
-// so that in ln A, the diagram's axes, the velocity is (r_1, r_2) itself.
-// The curves r_1 = 0 and r_2 = 0 are the two inlets' equilibrium curves;
+// law's velocity of the two in ln A, the diagram's axes: d ln A_i / dt =
+// (dA_i/dt) / A_i per year (system.h). Where it is zero, r_i = 0: the
+// curves rate1 = 0 and rate2 = 0 are the two inlets' equilibrium curves;
 // where they cross with both open is an equilibrium of the pair (of the
 // system, when the others are at one of its equilibria).
 //
@@ -16,8 +16,9 @@
 // of threads.
 //
 // Paths (FlowPaths) are integrated through the bilinear interpolant of the
-// grid's rates in ln A (classical Runge-Kutta, fixed step), not through new
-// solves: they are as accurate as the picture, not as the equilibria.
+// grid's rates in ln A (classical Runge-Kutta, in the time of the grid's
+// median speed, each step at most 0.05 in ln A), not through new solves: they are as accurate as
+// the picture, not as the equilibria.
 #ifndef ZEFCALC_STUDY_SYSTEM_FIELD_H
 #define ZEFCALC_STUDY_SYSTEM_FIELD_H
 
@@ -45,8 +46,8 @@ struct FlowField {
   std::size_t second = 1;
   std::vector<double> area1;  // the axes, `points` areas each, growing
   std::vector<double> area2;
-  // Rates at (area1[i], area2[j]), entry j * points + i; NaN where no
-  // periodic state was found.
+  // d ln A / dt [1/year] at (area1[i], area2[j]), entry j * points + i;
+  // NaN where no periodic state was found.
   std::vector<double> rate1;
   std::vector<double> rate2;
   std::vector<double> areas;  // every inlet's area, the pair's NaN
@@ -85,7 +86,8 @@ struct FlowPath {
 // with the trajectories that leave the saddle along its unstable
 // direction, and trajectories from a lattice of three by three points (at
 // 0.15, 0.5 and 0.85 of either axis); each followed until it leaves the
-// grid, comes to rest (|r| below 1e-4) or after 60 tau.
+// grid, comes to rest (its speed below 1e-4 of the grid's median) or after
+// 600 times the median's time.
 std::vector<FlowPath> FlowPaths(const FlowField& field,
                                 const std::vector<SystemEquilibrium>& equilibria);
 

@@ -37,6 +37,14 @@ KeySpec Spec(Key k) { return {KeyName(k), KeyName(k, KeyStyle::Snake), RangeOf(k
 KeySpec Spec(SystemKey k) {
   return {SystemKeyName(k), SystemKeyName(k, KeyStyle::Snake), RangeOf(k)};
 }
+// The law's keys (littoralDrift, transportExponent): positive numbers.
+KeySpec Spec(EvolutionKey k) {
+  return {EvolutionKeyName(k), EvolutionKeyName(k, KeyStyle::Snake), KeyRange::Positive};
+}
+
+std::vector<KeySpec> EvolutionKeys() {
+  return {Spec(EvolutionKey::LittoralDrift), Spec(EvolutionKey::TransportExponent)};
+}
 
 std::vector<KeySpec> SeaKeys() {
   return {Spec(Key::UnitSystem), Spec(Key::TideAmp), Spec(Key::TideAmp2), Spec(Key::Period)};
@@ -51,7 +59,8 @@ std::vector<KeySpec> BasinKeys() {
 std::vector<KeySpec> InletOnlyKeys() {
   return {Spec(Key::RelationSet),      Spec(Key::PrismCoef),       Spec(Key::PrismExp),
           Spec(SystemKey::TideFactor), Spec(SystemKey::TidePhase), Spec(SystemKey::Shape),
-          Spec(SystemKey::AreaMin),    Spec(SystemKey::AreaMax)};
+          Spec(SystemKey::AreaMin),    Spec(SystemKey::AreaMax),
+          Spec(EvolutionKey::LittoralDrift)};
 }
 std::vector<KeySpec> ChannelKeys() {
   std::vector<KeySpec> k = {Spec(SystemKey::Name),     Spec(SystemKey::From),
@@ -265,6 +274,27 @@ std::optional<SystemCase> BuildSystem(const SystemInput& input,
     if (const auto v = r.Number(Key::Period, true)) c.sea.period = *v;
     r.Flush(t.kind, errors);
   }
+  if (input.evolution) {
+    SystemTable t = *input.evolution;
+    if (input.forEvolution) {
+      // The law's keys only; the study's reader takes the others.
+      std::vector<SystemField> law;
+      for (const SystemField& f : t.fields) {
+        const auto k = EvolutionKeyFromName(f.key);
+        if (k == EvolutionKey::LittoralDrift || k == EvolutionKey::TransportExponent)
+          law.push_back(f);
+      }
+      t.fields = law;
+    }
+    TableReader r(t, EvolutionKeys());
+    if (const auto v = r.Number(EvolutionKey::LittoralDrift, false)) c.littoralDrift = *v;
+    if (const auto v = r.Number(EvolutionKey::TransportExponent, false)) c.transportExponent = *v;
+    r.Flush(t.kind, errors);
+  }
+  if (!input.forEvolution)
+    for (const SystemTable& t : input.events)
+      errors.push_back((t.where.empty() ? std::string() : t.where + ": ") + t.kind +
+                       ": events are for zefcalc evolve, not for a system study");
   for (std::size_t i = 0; i < input.constituents.size(); ++i) {
     const SystemTable& t = input.constituents[i];
     TableReader r(t, ConstituentKeys());
@@ -388,6 +418,7 @@ std::optional<SystemCase> BuildSystem(const SystemInput& input,
         if (bound && from && to)
           if (const std::optional<std::string> what = AreaAboveBasins(*bound, *from, *to, c))
             r.Fail(NameOf(key), *what);
+      if (const auto v = r.Number(EvolutionKey::LittoralDrift, false)) sc.littoralDrift = *v;
       if ((lo || hi) && ch.area > 0.0 && !(ScanMin(sc) < ScanMax(sc)))
         r.Fail(lo ? "areaMin" : "areaMax",
                "the search range must have areaMin below areaMax, here " +
@@ -498,9 +529,8 @@ SystemTable TableOf(const toml::table& t, const std::string& kind, const std::st
 
 }  // namespace
 
-std::optional<SystemCase> ReadSystemText(std::string_view text,
-                                         const std::string& origin,
-                                         std::vector<std::string>& errors) {
+bool ReadSystemInput(std::string_view text, const std::string& origin, SystemInput& in,
+                     std::vector<std::string>& errors) {
   toml::table root;
   try {
     root = toml::parse(text, origin);
@@ -508,9 +538,8 @@ std::optional<SystemCase> ReadSystemText(std::string_view text,
     const toml::source_position pos = e.source().begin;
     errors.push_back(origin + ":" + std::to_string(pos.line) + ":" + std::to_string(pos.column) +
                      ": not valid TOML: " + std::string(e.description()));
-    return std::nullopt;
+    return false;
   }
-  SystemInput in;
   for (const auto& [key, node] : InFileOrder(root)) {
     const std::string where = Where(origin, *node);
     if (key == "sea") {
@@ -519,6 +548,11 @@ std::optional<SystemCase> ReadSystemText(std::string_view text,
         continue;
       }
       in.problems.push_back(where + ": sea: must be a table ([sea])");
+    } else if (key == "evolution" && node->is_table()) {
+      in.evolution = TableOf(*node->as_table(), "[evolution]", origin, nullptr, nullptr, in.problems);
+    } else if (key == "event" && node->is_array_of_tables()) {
+      for (const toml::node& e : *node->as_array())
+        in.events.push_back(TableOf(*e.as_table(), "[[event]]", origin, nullptr, nullptr, in.problems));
     } else if (key == "basin" || key == "channel") {
       const toml::array* a = node->as_array();
       if (a != nullptr && a->is_array_of_tables()) {
@@ -530,18 +564,36 @@ std::optional<SystemCase> ReadSystemText(std::string_view text,
       in.problems.push_back(where + ": " + key + ": must be an array of tables ([[" + key + "]])");
     } else if (node->is_table() || node->is_array_of_tables()) {
       in.problems.push_back(where + ": " + ForMessage(key) +
-                            ": unknown table (a system file has [sea], [[basin]] and [[channel]])");
+                            ": unknown table (a system file has [sea], [[basin]], [[channel]] and "
+                            "[evolution])");
     } else {
       in.problems.push_back(where + ": " + ForMessage(key) +
                             ": unknown key (every key belongs to [sea], a [[basin]] or a [[channel]])");
     }
   }
+  return true;
+}
+
+std::optional<SystemCase> ReadSystemText(std::string_view text,
+                                         const std::string& origin,
+                                         std::vector<std::string>& errors) {
+  SystemInput in;
+  if (!ReadSystemInput(text, origin, in, errors)) return std::nullopt;
   // Messages about the system as a whole carry no place of their own: the
   // file's name goes first.
   std::vector<std::string> more;
   std::optional<SystemCase> c = BuildSystem(in, more);
   for (std::string& m : more) errors.push_back(m.rfind('[', 0) == 0 ? origin + ": " + m : m);
   return c;
+}
+
+bool IsSystemText(std::string_view text) {
+  try {
+    const toml::table root = toml::parse(text);
+    return root.get("sea") != nullptr && root.get("sea")->is_table();
+  } catch (const toml::parse_error&) {
+    return false;
+  }
 }
 
 std::optional<SystemCase> LoadSystem(const std::string& path,

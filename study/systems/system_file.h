@@ -13,7 +13,11 @@
 //                          of the main constituent, a lag; default 0), shape
 //                          ("fixed", the default, or "similar"), areaMin and
 //                          areaMax (the search range; default area / 100
-//                          and area * 100)
+//                          and area * 100), littoralDrift (its own M of the
+//                          law, system.h; default the system's)
+//   [evolution]            littoralDrift (M of every inlet without its own;
+//                          none given: a unit drift), transportExponent (p,
+//                          default 3)
 //
 // Keys in either spelling (camelCase or snake_case). Checks: every required
 // key given once, numbers where numbers belong, the ranges of the single
@@ -58,6 +62,14 @@ struct SystemTable {
 
 struct SystemInput {
   std::optional<SystemTable> sea;
+  std::optional<SystemTable> evolution;
+  // [[event]] tables, for the evolution of a system (zefcalc evolve); a
+  // system study refuses them.
+  std::vector<SystemTable> events;
+  // Read for the evolution study: the [evolution] table's other keys and
+  // the events are its reader's (study/evolution/system_evolution.h), not
+  // refused here.
+  bool forEvolution = false;
   std::vector<SystemTable> constituents;
   std::vector<SystemTable> basins;
   std::vector<SystemTable> channels;
@@ -75,6 +87,16 @@ std::optional<SystemCase> BuildSystem(const SystemInput& input,
 std::optional<SystemCase> ReadSystemText(std::string_view text,
                                          const std::string& origin,
                                          std::vector<std::string>& errors);
+
+// ReadSystemInput - the tables of a TOML text as read, before the checks
+// (for a study that reads tables of its own from the same file); false with
+// the message in `errors` when the text is not TOML.
+bool ReadSystemInput(std::string_view text, const std::string& origin, SystemInput& in,
+                     std::vector<std::string>& errors);
+
+// IsSystemText - whether a TOML text is a system of inlets (it has a [sea]
+// table) rather than a single inlet's case.
+bool IsSystemText(std::string_view text);
 
 // LoadSystem - ReadSystemText of the file at `path`; a file that cannot be
 // read is one more message.

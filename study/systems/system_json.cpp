@@ -19,7 +19,16 @@ ordered_json SystemJson(const SystemModel& model, const SystemModel::Evaluation&
                             {"length", LengthUnit(c.unitSystem)},
                             {"area", AreaUnit(c.unitSystem)},
                             {"velocity", VelocityUnit(c.unitSystem)},
-                            {"rate", "1/tau"}};
+                            {"rate", model.DriftGiven()
+                                         ? std::string(AreaUnit(c.unitSystem)) + "/year"
+                                         : std::string(AreaUnit(c.unitSystem)) + "/year per " +
+                                               VolumeUnit(c.unitSystem) + "/year of drift"},
+                            {"eigenvalue", model.DriftGiven()
+                                               ? std::string("1/year")
+                                               : "1/year per " + std::string(VolumeUnit(c.unitSystem)) +
+                                                     "/year of drift"}};
+  j["law"] = ordered_json{{"transportExponent", c.transportExponent},
+                          {"driftGiven", model.DriftGiven()}};
   ordered_json channels = ordered_json::object();
   std::size_t inlet = 0;
   for (std::size_t i = 0; i < c.channels.size(); ++i) {
@@ -32,7 +41,15 @@ ordered_json SystemJson(const SystemModel& model, const SystemModel::Evaluation&
     o["peakEbbVel"] = JsonNumber(r.peakEbbVel);
     o["tidalPrism"] = JsonNumber(r.tidalPrism);
     o["equilVel"] = sc.IsInlet() ? JsonNumber(r.equilVel) : ordered_json(nullptr);
-    o["rate"] = sc.IsInlet() ? JsonNumber(given.rate[inlet++]) : ordered_json(nullptr);
+    // The law's dA/dt, its drift and uhat / ueq - 1.
+    if (sc.IsInlet()) {
+      o["littoralDrift"] = model.DriftGiven() ? JsonNumber(model.Drift(inlet)) : ordered_json(nullptr);
+      o["excess"] = JsonNumber(given.rate[inlet]);
+      o["rate"] = JsonNumber(given.areaRate[inlet]);
+      ++inlet;
+    } else {
+      o["rate"] = ordered_json(nullptr);
+    }
     channels[sc.name] = o;
   }
   j["channels"] = channels;

@@ -1,15 +1,20 @@
 // The JSON form of a system of inlets: its figures at the given areas and
 // its equilibria, the same keys for every front end.
 //
-//   {"command": "system", "criterion": "flood", "units": {...},
+//   {"command": "system", "criterion": "flood", "units": {... "rate",
+//    "eigenvalue"}, "law": {"transportExponent", "driftGiven"},
 //    "channels": {NAME: {"kind": "inlet"|"connection", "area", "peakFloodVel",
-//                        "peakEbbVel", "tidalPrism", "equilVel", "rate"}},
+//                        "peakEbbVel", "tidalPrism", "equilVel",
+//                        "littoralDrift" (null where none is given),
+//                        "excess" (uhat / ueq - 1), "rate" (the law's dA/dt,
+//                        system.h)}},
 //    "basins": {NAME: {"ampRatio", "range"}},
 //    "equilibria": [{"areas": {INLET: area}, "kind": "stable"|"unstable"|"saddle",
 //                    "eigenvalues": [{"re", "im"}], "residual"}],
 //    "search": {"evaluations", "unconverged", "candidatesLost"}}
 //
-// equilVel and rate are the inlets' (null for a connection); a closed
+// equilVel and rate are the inlets' (null for a connection; excess and
+// littoralDrift are left out for one); a closed
 // inlet's area is 0. Numbers are the doubles themselves; a non-finite one
 // (an eigenvalue of +infinity, a figure without a periodic state) is null.
 #ifndef ZEFCALC_STUDY_SYSTEM_JSON_H

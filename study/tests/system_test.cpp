@@ -150,10 +150,11 @@ TEST(SystemOneInlet, IsTheSingleInletAndItsSweep) {
     SCOPED_TRACE(q);
     EXPECT_NEAR(open[q].areas[0], x.area, bound);
     EXPECT_EQ(open[q].kind == SystemKind::Stable, x.kind == EquilibriumKind::Stable);
-    // The eigenvalue A dr/dA = A D' / E at the root, against the sweep's
-    // chord slope, which is off by up to the slope's change over a step.
-    const double chord = x.area * (dD / h) / x.velocity;
-    EXPECT_NEAR(open[q].eigenvalues[0].real(), chord, x.area * (d2 / h) / x.velocity);
+    // The law's eigenvalue (M / L) p dr/dA = (M / L) p D' / E at the root
+    // (no drift given: M = 1), against the sweep's chord slope, which is off
+    // by up to the slope's change over a step.
+    const double chord = 3.0 / 500.0 * (dD / h) / x.velocity;
+    EXPECT_NEAR(open[q].eigenvalues[0].real(), chord, 3.0 / 500.0 * (d2 / h) / x.velocity);
   }
   // At each equilibrium a section of the single inlet, solved afresh from
   // its own start, runs its flood peak at the equilibrium velocity (to the
@@ -164,11 +165,11 @@ TEST(SystemOneInlet, IsTheSingleInletAndItsSweep) {
     const nl::SectionResult s = nl::EvaluateSection(at);
     EXPECT_NEAR(s.peakFloodVel, s.equilVel, 1e-7 * s.equilVel) << at.area;
   }
-  // The closed inlet: stable, at rate -1.
+  // The closed inlet: stable, the law's rate -M / L (M = 1) at area 0.
   const SystemEquilibrium& closed = eq.equilibria.back();
   EXPECT_EQ(closed.areas[0], 0.0);
   EXPECT_EQ(closed.kind, SystemKind::Stable);
-  EXPECT_EQ(closed.eigenvalues[0], std::complex<double>(-1.0, 0.0));
+  EXPECT_EQ(closed.eigenvalues[0], std::complex<double>(-1.0 / 500.0, 0.0));
 }
 
 // The search range is the range asked for: with areaMax 400 the split
@@ -291,7 +292,10 @@ TEST(SystemTwoInlets, ANarrowShoalKeepsBothOpen) {
 // the disturbance's second order (relative 1e-3 here) and the
 // integration's error (1e-4 measured).
 TEST(SystemJacobian, GrowthOfSmallDisturbances) {
-  const SystemModel model(TwoInlets(0.0), PeakCriterion::Flood);
+  // A drift of 1e5 m^3/year at each inlet: eigenvalues of order 1 per year.
+  SystemCase c = TwoInlets(0.0);
+  c.littoralDrift = 1e5;
+  const SystemModel model(c, PeakCriterion::Flood);
   EquilibriumSearchOptions o;
   o.points = 16;
   const SystemEquilibria eq = FindSystemEquilibria(model, o);
@@ -308,7 +312,12 @@ TEST(SystemJacobian, GrowthOfSmallDisturbances) {
   const auto f = [&](const Eigen::Vector2d& a) {
     const SystemModel::Evaluation e = model.Evaluate({a(0), a(1)}, &state);
     state = e.result.state;
-    return Eigen::Vector2d(a(0) * e.rate[0], a(1) * e.rate[1]);
+    // The law, L_j dA_j/dt = M ((1 + r_j)^3 - 1), written out here.
+    const double lengths[2] = {500.0, 800.0};
+    Eigen::Vector2d v;
+    for (std::size_t j = 0; j < 2; ++j)
+      v(static_cast<Eigen::Index>(j)) = 1e5 / lengths[j] * (std::pow(1.0 + e.rate[j], 3) - 1.0);
+    return v;
   };
   const double t = 1.0, steps = 8, h = t / steps;
   Eigen::Vector2d a(a0[0] + d(0), a0[1] + d(1));
@@ -326,15 +335,18 @@ TEST(SystemJacobian, GrowthOfSmallDisturbances) {
 }
 
 // The stated accuracy: equilibrium areas to a relative 1e-8 and
-// eigenvalues to 1e-6, against every tolerance tightened a hundredfold and
+// eigenvalues to a relative 1e-6, against every tolerance tightened a hundredfold and
 // half the difference step (measured: 6e-10 and 2e-7).
 TEST(SystemSearch, ConvergedToTheStatedAccuracy) {
   nl::SolverOptions tight;
   tight.absTol = tight.relTol = 1e-12;
   tight.periodicTol = 1e-12;
   tight.looseTol = 1e-9;
-  const SystemModel model(TwoInlets(0.0), PeakCriterion::Flood);
-  const SystemModel fine(TwoInlets(0.0), PeakCriterion::Flood, tight);
+  // A drift of 1e5 m^3/year: eigenvalues of order 1 per year.
+  SystemCase c = TwoInlets(0.0);
+  c.littoralDrift = 1e5;
+  const SystemModel model(c, PeakCriterion::Flood);
+  const SystemModel fine(c, PeakCriterion::Flood, tight);
   EquilibriumSearchOptions o;
   o.points = 8;
   const SystemEquilibria a = FindSystemEquilibria(model, o);
@@ -346,7 +358,8 @@ TEST(SystemSearch, ConvergedToTheStatedAccuracy) {
     for (std::size_t i = 0; i < 2; ++i)
       EXPECT_NEAR(a.equilibria[q].areas[i], b.equilibria[q].areas[i], 1e-8 * b.equilibria[q].areas[i]);
     for (std::size_t k = 0; k < 2; ++k)
-      EXPECT_LT(std::abs(a.equilibria[q].eigenvalues[k] - b.equilibria[q].eigenvalues[k]), 1e-6);
+      EXPECT_LT(std::abs(a.equilibria[q].eigenvalues[k] - b.equilibria[q].eigenvalues[k]),
+                1e-6 * std::abs(b.equilibria[q].eigenvalues[k]));
   }
 }
 
@@ -564,3 +577,84 @@ loss_exit = 0
 }
 
 }  // namespace
+
+// The law in years against independent forms of it. Two identical inlets
+// into one bay, at the same area A each, are one channel of area 2A and
+// perimeter 2P (the same hydraulic radius and length, twice the flow) for
+// the hydraulics, while each keeps its own relation: their both-open
+// equilibrium lies where that one channel's peak equals the equilibrium
+// velocity of A, pi (A / c)^(1/m) / (A T), and each rate is
+// M / L ((uhat / ueq)^3 - 1) with that one channel's peak.
+TEST(SystemLaw, TwoIdenticalInletsReduceToOneOfTwiceTheArea) {
+  SystemCase two = Sea();
+  two.basins = {{"bay", {1e7, 0.0}}};
+  two.channels = {Inlet("a", 0, 300.0, 500.0), Inlet("b", 0, 300.0, 500.0)};
+  two.littoralDrift = 1e5;
+  const SystemModel pair(two, PeakCriterion::Flood);
+  const auto single = [&](double area) {
+    SystemCase one = Sea();
+    one.basins = {{"bay", {1e7, 0.0}}};
+    SystemChannel ch = Inlet("ab", 0, 2.0 * area, 500.0);
+    ch.channel.perimeter = 100.0;
+    one.channels = {ch};
+    const SystemModel m(one, PeakCriterion::Flood);
+    const SystemModel::Evaluation e = m.Evaluate({2.0 * area});
+    EXPECT_TRUE(e.found);
+    return e.result.channels[0].peakFloodVel;
+  };
+  const auto ueq = [](double area) {
+    return 3.14159265358979 * std::pow(area / 3.039e-5, 1.0 / 1.05) / (area * 44712.0);
+  };
+  for (double area : {80.0, 250.0, 600.0}) {
+    const SystemModel::Evaluation e = pair.Evaluate({area, area});
+    ASSERT_TRUE(e.found);
+    const double law = 1e5 / 500.0 * (std::pow(single(area) / ueq(area), 3) - 1.0);
+    for (std::size_t j = 0; j < 2; ++j)
+      // ueq to the decimals the library keeps of the relation (2e-6).
+      EXPECT_NEAR(e.areaRate[j], law, 1e-5 * 1e5 / 500.0) << area;
+  }
+  EquilibriumSearchOptions o;
+  o.points = 12;
+  const SystemEquilibria eq = FindSystemEquilibria(pair, o);
+  int diagonal = 0;
+  for (const SystemEquilibrium& q : eq.equilibria) {
+    if (!BothOpen(q) || std::fabs(q.areas[0] / q.areas[1] - 1.0) > 1e-6) continue;
+    ++diagonal;
+    EXPECT_NEAR(single(q.areas[0]) / ueq(q.areas[0]), 1.0, 1e-5) << q.areas[0];
+    // In the symmetric direction the pair is the single inlet's law: its
+    // eigenvalue along (1, 1) is the slope of M / L ((u(2A) / ueq(A))^3 - 1).
+    const double a = q.areas[0], d = 1e-3 * a;
+    const auto rate = [&](double x) {
+      return 1e5 / 500.0 * (std::pow(single(x) / ueq(x), 3) - 1.0);
+    };
+    const double slope = (rate(a + d) - rate(a - d)) / (2.0 * d);
+    const double along = q.jacobian[0] + q.jacobian[1];  // J (1, 1), by symmetry
+    EXPECT_NEAR(along, slope, 1e-3 * std::fabs(slope)) << a;
+  }
+  EXPECT_GE(diagonal, 1);
+}
+
+// Rates that share no code with the system's: the law written out from the
+// answer of the network's own figures at one inlet, with a drift of the
+// channel's own against the system's, and a closed inlet's -M / L.
+TEST(SystemLaw, EachInletItsOwnDriftAndLength) {
+  SystemCase c = TwoInlets(0.0);
+  c.littoralDrift = 1e5;
+  c.channels[1].littoralDrift = 4e4;
+  const SystemModel model(c, PeakCriterion::Flood);
+  ASSERT_TRUE(model.DriftGiven());
+  const SystemModel::Evaluation e = model.Evaluate({200.0, 350.0});
+  ASSERT_TRUE(e.found);
+  const double drift[2] = {1e5, 4e4}, length[2] = {500.0, 800.0};
+  for (std::size_t j = 0; j < 2; ++j) {
+    const nl::ChannelResult& r = e.result.channels[static_cast<std::size_t>(e.channelOf[j])];
+    const double want = drift[j] / length[j] * (std::pow(r.peakFloodVel / r.equilVel, 3) - 1.0);
+    EXPECT_NEAR(e.areaRate[j], want, 1e-12 * drift[j] / length[j]) << j;
+  }
+  const SystemModel::Evaluation closed = model.Evaluate({200.0, 0.0});
+  EXPECT_EQ(closed.areaRate[1], -4e4 / 800.0);
+  // No drift given: a unit drift at each inlet.
+  const SystemModel unit(TwoInlets(0.0), PeakCriterion::Flood);
+  EXPECT_FALSE(unit.DriftGiven());
+  EXPECT_EQ(unit.Drift(1), 1.0);
+}

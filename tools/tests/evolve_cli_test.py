@@ -111,6 +111,103 @@ class Evolve(unittest.TestCase):
                       "the curve", r.stderr)
         self.assertIn("(e.g. --set areaScale=100)", r.stderr)
 
+    def test_what_the_run_says_of_its_law_events_storms_and_outputs(self):
+        case = example("evolving_inlet.toml")
+        # The equilibria of the dredged law, not of the undisturbed one.
+        j = json.loads(run("evolve", case, "--format", "json", "--set", "years=40",
+                           "--set", "dredgeVolumePerYear=2e4").stdout)
+        self.assertAlmostEqual(j["equilibria"][-1]["area"], 291.656, delta=1e-3)
+        self.assertIsNone(j["equilibria"][-1]["sweepArea"])
+        self.assertAlmostEqual(j["area"][-1], 291.656, delta=1e-3)
+        # Under trends: the equilibria by year and the year the stable one goes.
+        r = run("evolve", case, "--format", "json", "--set", "years=50", "--set",
+                "tideAmpTrend=-0.005", "--set", "bayAreaTrend=-5e4", "--set",
+                "channelLengthTrend=5")
+        j = json.loads(r.stdout)
+        self.assertGreater(j["stableLostYear"], 21)
+        self.assertLess(j["stableLostYear"], 22)
+        self.assertEqual(len(j["equilibriaThroughTime"]), 51)  # outputStep 1
+        t = run("evolve", case, "--set", "years=50", "--set", "tideAmpTrend=-0.005",
+                "--set", "bayAreaTrend=-5e4", "--set", "channelLengthTrend=5").stdout
+        self.assertIn("L 500 m (750 m by the last year)", t)
+        self.assertIn("the stable equilibrium is lost in year 21.9", t)
+        # An event after closure is said, not dropped silently.
+        with open(case) as f:
+            text = f.read().split("[[event]]")[0]
+        text += "[[event]]\nyear = 2\ntoArea = 30\n[[event]]\nyear = 5\ntoArea = 200\n"
+        r = run("evolve", "-", "--format", "json", stdin=text)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("comes after the inlet closed in year 2.167", r.stderr)
+        self.assertEqual(len(json.loads(r.stdout)["notes"]), 1)
+        # Storms: a cap on those expected per history; a volume without a rate.
+        r = run("evolve", case, "--set", "stormRate=1e9", "--set",
+                "stormVolume=lognormal:3e4,0.8", "--set", "histories=10")
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("[evolution]: stormRate: 1e+09 per year gives 2e+10 storms expected", r.stderr)
+        r = run("evolve", case, "--set", "stormVolume=lognormal:3e4,0.8")
+        self.assertEqual(r.returncode, 0)
+        self.assertIn("stormVolume: is not used without a positive stormRate", r.stderr)
+        # The closure probability's standard error, and times formed as k step.
+        r = run("evolve", case, "--format", "csv", "--set", "stormRate=0.3", "--set",
+                "stormVolume=lognormal:3e4,0.8", "--set", "histories=50", "--set",
+                "outputStep=0.1", "--set", "years=12")
+        rows = list(csv.DictReader(io.StringIO(r.stdout)))
+        self.assertEqual([r["time"] for r in rows], ["0"] + ["%g" % (k / 10) for k in range(1, 121)])
+        for row in rows:
+            p = float(row["probabilityClosed"])
+            self.assertAlmostEqual(float(row["probabilityClosedError"]),
+                                   (p * (1 - p) / 50) ** 0.5, delta=1e-15)
+        # A plot that cannot be written leaves no output either.
+        out = os.path.join(self.dir, "out.txt")
+        r = run("evolve", case, "-o", out, "--plot", os.path.join(self.dir, "no", "p.png"))
+        self.assertEqual(r.returncode, 1)
+        self.assertFalse(os.path.exists(out))
+
+    def test_a_system_of_inlets_through_time(self):
+        with open(example("two_inlet_bay_system.toml")) as f:
+            text = f.read()
+        text += ('\n[evolution]\nlittoralDrift = 1e5\nyears = 12\noutputStep = 2\n'
+                 '[[event]]\nchannel = "east inlet"\nyear = 8\ntoArea = 300\n')
+        case = os.path.join(self.dir, "bay.toml")
+        with open(case, "w") as f:
+            f.write(text)
+        r = run("evolve", case, "--format", "json")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        j = json.loads(r.stdout)
+        self.assertEqual(j["study"], "systemEvolution")
+        self.assertEqual(j["time"], [0, 2, 4, 6, 8, 10, 12])
+        # One basin: the shorter west inlet takes the bay, the east one closes
+        # (van de Kreeke's two inlets), and the event after that is said.
+        self.assertIsNone(j["closureYear"]["west inlet"])
+        self.assertLess(j["closureYear"]["east inlet"], 8)
+        self.assertEqual(j["area"]["east inlet"][-1], 0)
+        west = [e for e in j["equilibria"] if e["kind"] == "stable" and e["areas"]["east inlet"] == 0
+                and e["areas"]["west inlet"] > 0][0]
+        self.assertAlmostEqual(j["area"]["west inlet"][-1], west["areas"]["west inlet"], delta=2)
+        self.assertEqual(len(j["notes"]), 1)
+        self.assertIn("in east inlet comes after that inlet closed", r.stderr)
+        c = run("evolve", case, "--format", "csv")
+        self.assertEqual(c.stdout.splitlines()[0], "time,west inlet,east inlet")
+        r = run("evolve", case, "--set", "years=3")
+        self.assertEqual(r.returncode, 2)
+        # Storms at every inlet: the shares closed by year, the same for
+        # any number of threads.
+        stormy = text.replace("outputStep = 2\n", 'outputStep = 2\nstormRate = 0.5\n'
+                              'stormVolume = "uniform:1e8,1e8"\nhistories = 6\n')
+        one = run("evolve", "-", "--format", "json", "--threads", "1", stdin=stormy)
+        many = run("evolve", "-", "--format", "json", "--threads", "3", stdin=stormy)
+        self.assertEqual(one.returncode, 0, one.stderr)
+        self.assertEqual(one.stdout, many.stdout)
+        mc = json.loads(one.stdout)["monteCarlo"]
+        self.assertEqual(len(mc["probabilityAllButOneClosed"]), 7)
+        for name in ("west inlet", "east inlet"):
+            p = mc["probabilityClosed"][name]
+            self.assertTrue(all(0 <= a <= b <= 1 for a, b in zip(p, p[1:])), p)
+        bad = text.replace('channel = "east inlet"', 'channel = "north inlet"')
+        r = run("evolve", "-", stdin=bad)
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("event #1: channel: must name an inlet of the system", r.stderr)
+
 
 if __name__ == "__main__":
     p = argparse.ArgumentParser()

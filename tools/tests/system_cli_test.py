@@ -58,7 +58,20 @@ class System(unittest.TestCase):
         self.assertIn(("stable", True), kinds)          # the shoal keeps both open
         closed = j["equilibria"][-1]
         self.assertEqual(closed["areas"], {"west inlet": 0, "east inlet": 0})
-        self.assertEqual(closed["eigenvalues"], [{"re": -1, "im": 0}] * 2)
+        # Each closed inlet's law at area 0, -M / L, with the unit drift of a
+        # system given none: its channel of 500 m and of 800 m.
+        self.assertEqual(closed["eigenvalues"], [{"re": -1 / 500, "im": 0}, {"re": -1 / 800, "im": 0}])
+        self.assertFalse(j["law"]["driftGiven"])
+        # With a drift, the law in years: the rate M / L ((1 + excess)^3 - 1).
+        with open(example("split_bay_system.toml")) as f:
+            text = f.read()
+        case = self.write("drift.toml", text + "\n[evolution]\nlittoralDrift = 1e5\n")
+        d = json.loads(run("system", case, "--format", "json", *COARSE).stdout)
+        self.assertEqual(d["units"]["rate"], "m^2/year")
+        west = d["channels"]["west inlet"]
+        self.assertAlmostEqual(west["rate"], 1e5 / 500 * ((1 + west["excess"]) ** 3 - 1), delta=1e-9)
+        # A scan coarser than the default for two inlets is said to be.
+        self.assertIn("--points 10 is coarser than the 24 the search takes for 2 inlets open", r.stderr)
         for e in j["equilibria"]:
             self.assertIn(e["kind"], ("stable", "unstable", "saddle"))
             self.assertEqual(len(e["eigenvalues"]), 2)

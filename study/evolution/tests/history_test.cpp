@@ -218,5 +218,32 @@ TEST(History, DredgingHoldsTheAreaAndCountsTheVolume) {
   EXPECT_GT(hv.points.back().area, plan.startArea);  // less silting: larger
 }
 
+// A deposit larger than the channel holds fills it and no more: dredged
+// back to 200 m^2 it costs 200 m^2 over the 500 m channel, and the note
+// says so. An event after closure is not applied, and is listed.
+TEST(History, DepositsFillTheChannelAndEventsAfterClosureAreListed) {
+  const EvolutionCase c = TypicalEvolution(
+      "[evolution]\nlittoralDrift = 1e5\nyears = 20\nstartArea = 269.95\ndredgeToArea = 200\n"
+      "[[event]]\nyear = 5\nvolume = 2e5\n");
+  const EvolutionPlan plan = PlanEvolution(c, LinearModel(), Criterion::Flood);
+  ASSERT_GT(plan.law.At(0.0, 200.0).rate, 0.0);  // scours from 200: dredged once
+  const History h = RunHistory(plan);
+  EXPECT_NEAR(h.volumeDredged, 200.0 * 500.0, 1e-9 * 1e5);
+  ASSERT_EQ(h.overfilled.size(), 1u);
+  EXPECT_NEAR(h.overfilled[0].area, 269.95, 0.1);
+  EXPECT_TRUE(h.unapplied.empty());
+
+  const EvolutionCase closing = TypicalEvolution(
+      "[evolution]\nlittoralDrift = 1e5\nyears = 20\n"
+      "[[event]]\nyear = 5\ntoArea = 200\n[[event]]\nyear = 2\ntoArea = 30\n");
+  const History hc = RunHistory(PlanEvolution(closing, LinearModel(), Criterion::Flood));
+  ASSERT_TRUE(hc.closureYear);
+  EXPECT_GT(*hc.closureYear, 2.0);
+  EXPECT_LT(*hc.closureYear, 5.0);
+  ASSERT_EQ(hc.unapplied.size(), 1u);
+  EXPECT_EQ(hc.unapplied[0].year, 5.0);
+  EXPECT_EQ(hc.points.back().area, 0.0);
+}
+
 }  // namespace
 }  // namespace zef::study

@@ -4,6 +4,8 @@
 // scales, and with random storms the Monte Carlo figures by year.
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -25,10 +27,13 @@
 #include "study/models/model_registry.h"
 #include "study/runs/run.h"
 #include "tools/zefcalc/commands/case_loading.h"
+#include "study/systems/system_file.h"
 #include "tools/zefcalc/commands/commands.h"
+#include "tools/zefcalc/commands/evolve_system.h"
 #include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/output/output_file.h"
 #include "tools/zefcalc/output/output_policy.h"
+#include "tools/zefcalc/output/progress.h"
 #include "tools/zefcalc/output/report.h"
 #include "tools/zefcalc/plot/evolution_plots.h"
 #include "tools/zefcalc/plot/plot.h"
@@ -77,18 +82,35 @@ void WriteTable(std::ostream& out, const study::EvolutionCase& c,
       << study::CriterionLabel(plan.law.CriterionUsed()) << "; " << study::UnitSystemName(u)
       << " units)\n"
       << "  L dA/dt = M ((uhat/ueq)^p - 1): M " << Cell(s.littoralDrift) << " " << vol
-      << "/year, L " << Cell(c.inputs.channelLength) << " " << study::LengthUnit(u) << ", p "
-      << Cell(s.transportExponent) << "; from " << Cell(plan.startArea) << " " << area
+      << "/year, L " << Cell(c.inputs.channelLength) << " " << study::LengthUnit(u);
+  if (s.channelLengthTrend != 0.0)
+    out << " (" << Cell(plan.law.LengthAt(s.years)) << " " << study::LengthUnit(u)
+        << " by the last year)";
+  out << ", p " << Cell(s.transportExponent) << "; from " << Cell(plan.startArea) << " " << area
       << " over " << Cell(s.years) << " years; closed below " << Cell(plan.closedArea) << " "
-      << area << "\n\nEquilibria (year 0)\n";
-  if (plan.equilibria.empty()) out << "  none: the curves do not cross\n";
+      << area << "\n\nEquilibria of the law as run"
+      << (s.dredgeVolumePerYear != 0.0 ? " (with its dredging per year)" : "")
+      << (plan.law.HasTrends() ? ", year 0" : "") << "\n";
+  if (plan.equilibria.empty())
+    out << "  none between " << Cell(plan.range.lowest) << " and "
+        << Cell(plan.track.years.front().top) << " " << area << "\n";
   for (const study::LawEquilibrium& e : plan.equilibria)
     out << "  " << study::KindName(e.kind) << " at " << Cell(e.area) << " " << area
-        << " (stability diagram " << Cell(e.sweepArea) << "): eigenvalue "
-        << Cell(e.eigenvalue, 4) << " 1/year, "
+        << ": eigenvalue " << Cell(e.eigenvalue, 4) << " 1/year, "
         << (e.kind == study::EquilibriumKind::Stable ? "recovers with e-folding time "
                                                      : "departs with growth time ")
         << Cell(e.timeScale, 4) << " years\n";
+  if (plan.track.years.front().growsPast)
+    out << "  the inlet grows past " << Cell(plan.track.years.front().top) << " " << area << "\n";
+  if (plan.law.HasTrends()) {
+    if (plan.track.stableLost)
+      out << "  under the trends the stable equilibrium is lost in year "
+          << Cell(*plan.track.stableLost)
+          << (plan.track.lossRefined ? "" : " (the first year tracked without one)")
+          << ": from then the inlet closes whatever its area\n";
+    else
+      out << "  under the trends a stable equilibrium remains to the last year\n";
+  }
   out << "\n";
   char line[512];
   std::snprintf(line, sizeof line, "%10s %14s %14s %15s %7s %16s", "year",
@@ -96,8 +118,14 @@ void WriteTable(std::ostream& out, const study::EvolutionCase& c,
                 ("equilVel [" + vel + "]").c_str(), "closed",
                 ("dredged [" + vol + "]").c_str());
   out << line;
+  const bool track = plan.law.HasTrends();
+  if (track) {
+    std::snprintf(line, sizeof line, " %14s %14s", ("stable [" + area + "]").c_str(),
+                  ("unstable [" + area + "]").c_str());
+    out << line;
+  }
   if (mc) {
-    out << "   P(closed)";
+    out << "   P(closed)        +-";
     for (std::size_t q = 0; q < study::StormQuantileLevels.size(); ++q) {
       std::snprintf(line, sizeof line, " %11s", study::StormQuantileName(q));
       out << line;
@@ -111,8 +139,20 @@ void WriteTable(std::ostream& out, const study::EvolutionCase& c,
                   Cell(p.area).c_str(), Cell(p.peakVel, 5).c_str(), Cell(p.equilVel, 5).c_str(),
                   p.closed ? "yes" : "no", Cell(p.volumeDredged).c_str());
     out << line;
+    if (track) {
+      const study::LawEquilibria* at = nullptr;
+      for (const study::LawEquilibria& y : plan.track.years)
+        if (y.year == p.time) at = &y;
+      const study::LawEquilibrium* st = at ? study::GoverningStable(*at) : nullptr;
+      const study::LawEquilibrium* un = at ? study::ClosureThreshold(*at) : nullptr;
+      std::snprintf(line, sizeof line, " %14s %14s",
+                    at ? (st ? Cell(st->area).c_str() : "none") : "",
+                    at ? (un ? Cell(un->area).c_str() : "none") : "");
+      out << line;
+    }
     if (mc) {
-      std::snprintf(line, sizeof line, " %11s", Cell(mc->probabilityClosed[k], 4).c_str());
+      std::snprintf(line, sizeof line, " %11s %9s", Cell(mc->probabilityClosed[k], 4).c_str(),
+                    Cell(study::ClosureStandardError(*mc, k), 2).c_str());
       out << line;
       for (std::size_t q = 0; q < study::StormQuantileLevels.size(); ++q) {
         std::snprintf(line, sizeof line, " %11s", Cell(mc->quantiles[q][k]).c_str());
@@ -126,10 +166,15 @@ void WriteTable(std::ostream& out, const study::EvolutionCase& c,
   out << "\n  closure: "
       << (h.closureYear ? "in year " + Cell(*h.closureYear) : std::string("none")) << "; dredged "
       << Cell(h.volumeDredged) << " " << vol << " in all";
+  for (const std::string& n : study::HistoryNotes(c, plan, h)) out << "\n  note: " << n;
   if (mc)
     out << "\n  Monte Carlo: " << mc->histories << " histories (seed " << mc->seed << "), "
         << Cell(mc->meanStorms, 4) << " storms each on average; closed by the last year: "
-        << Cell(mc->probabilityClosed.back(), 4);
+        << Cell(mc->probabilityClosed.back(), 4) << " +- "
+        << Cell(study::ClosureStandardError(*mc, mc->probabilityClosed.size() - 1), 2);
+  if (mc && mc->tableNodes > 0)
+    out << "\n  the histories' law tabulated at " << mc->tableNodes << " areas (cubic spline), "
+        << "its rate to " << Cell(mc->tableError, 2) << " " << area << "/year of the direct law";
   out << "\n";
 }
 
@@ -148,16 +193,40 @@ int Run(const EvolveOptions& o) {
   }
   std::vector<std::string> errors, warnings;
   std::optional<study::EvolutionCase> c;
-  if (o.casePath == "-") {
-    std::string text;
-    if (!study::ReadAll(std::cin, text, problem)) {
-      Complain("standard input: cannot read the case file: " + problem);
+  // --- A system of inlets ([sea], [[basin]], [[channel]]): evolve_system.
+  std::string text;
+  {
+    bool read = true;
+    if (o.casePath == "-") {
+      read = study::ReadAll(std::cin, text, problem);
+    } else {
+      std::ifstream file;
+      read = study::OpenInputFile(o.casePath, file, problem) && study::ReadAll(file, text, problem);
+    }
+    if (!read) {
+      Complain((o.casePath == "-" ? std::string("standard input") : o.casePath) +
+               ": cannot read the case file: " + problem);
       return ExitBadInput;
     }
-    c = study::ReadEvolutionText(text, "standard input", overrides, errors, &warnings);
-  } else {
-    c = study::LoadEvolution(o.casePath, overrides, errors, &warnings);
+    if (study::IsSystemText(text)) {
+      SystemEvolveRequest r;
+      r.path = o.casePath;
+      r.text = text;
+      r.format = o.format;
+      r.output = o.output;
+      r.criterion = o.criterion;
+      r.threads = o.threads;
+      r.setsGiven = !o.sets.empty();
+      r.plotGiven = !o.plot.empty();
+      return RunSystemEvolve(r);
+    }
   }
+  // --- A single inlet.
+  c = study::ReadEvolutionText(text, o.casePath == "-" ? "standard input" : o.casePath, overrides,
+                               errors, &warnings,
+                               o.casePath == "-"
+                                   ? std::string()
+                                   : std::filesystem::path(o.casePath).parent_path().string());
   for (const std::string& e : errors) Complain(e);
   for (const std::string& w : warnings) Warn(w);
   if (!c) return ExitBadInput;
@@ -192,13 +261,47 @@ int Run(const EvolveOptions& o) {
     }
     for (const std::string& note : reading.notes) Warn(caseName + ": " + note);
     history.emplace(study::RunHistory(*plan));
-    if (c->settings.stormRate > 0.0)
-      storms.emplace(study::RunStorms(*plan, c->settings, o.threads));
+    // A fan chart is drawn at the drawing times, the plan's events as jumps.
+    if (c->settings.stormRate > 0.0) {
+      // The histories on the law's table where it pays and holds.
+      study::EvolutionPlan mc = *plan;
+      study::TabulateForStorms(mc, c->settings, history->evaluations);
+      Progress progress;
+      const std::uint64_t n = c->settings.histories;
+      storms.emplace(study::RunStorms(
+          mc, c->settings, o.threads, study::DefaultTolerance,
+          o.plot.empty() ? std::vector<double>{} : study::DrawingTimes(*plan),
+          [&](std::uint64_t done) {
+            progress.Show(static_cast<double>(done) / static_cast<double>(n),
+                          std::to_string(done) + " of " + std::to_string(n) + " histories");
+          }));
+      progress.Finish();
+    }
   } catch (const std::invalid_argument& e) {
     Complain((o.casePath == "-" ? "standard input" : o.casePath) + ": " + e.what());
     return ExitBadInput;
   }
-  const int rc = WithOutput(o.output, [&](std::ostream& out) {
+  for (const std::string& n : study::HistoryNotes(*c, *plan, *history)) Warn(n);
+  // The plots first: where one cannot be drawn the run fails, and the
+  // output is not written either.
+  if (!o.plot.empty()) {
+    const int drawn = WritePlots([&] {
+      const auto files = PlotFiles(o.plot, storms.has_value());
+      // The curves are drawn from the history at many more times than the
+      // table reports, events included as jumps.
+      study::EvolutionPlan curvePlan = *plan;
+      curvePlan.times = study::DrawingTimes(*plan);
+      const study::History curve = study::RunHistory(curvePlan, {}, false);
+      PlotAreaHistory(files[0].second, *c, *plan, curve);
+      if (storms) {
+        PlotAreaFan(files[1].second, *c, *plan, curve, *storms);
+        PlotClosureProbability(files[2].second, *c, *storms);
+      }
+      for (const auto& f : files) SayWritten(f.second);
+    });
+    if (drawn != ExitOk) return drawn;
+  }
+  return WithOutput(o.output, [&](std::ostream& out) {
     if (o.format == "json")
       out << study::EvolutionJson(*c, *plan, *history, storms).dump(2) << "\n";
     else if (o.format == "csv")
@@ -206,21 +309,6 @@ int Run(const EvolveOptions& o) {
     else
       WriteTable(out, *c, *plan, *history, storms);
     return true;
-  });
-  if (rc != ExitOk || o.plot.empty()) return rc;
-  return WritePlots([&] {
-    const auto files = PlotFiles(o.plot, storms.has_value());
-    // The curves are drawn from the history at many more times than the
-    // table reports, events included as jumps.
-    study::EvolutionPlan drawn = *plan;
-    drawn.times = study::DrawingTimes(*plan);
-    const study::History curve = study::RunHistory(drawn, {}, false);
-    PlotAreaHistory(files[0].second, *c, *plan, curve);
-    if (storms) {
-      PlotAreaFan(files[1].second, *c, *plan, curve, *storms);
-      PlotClosureProbability(files[2].second, *c, *storms);
-    }
-    for (const auto& f : files) SayWritten(f.second);
   });
 }
 
@@ -237,7 +325,9 @@ Subcommand AddEvolveCommand(CLI::App& app) {
                   "(littoralDrift, years; transportExponent, startArea, closedArea, "
                   "outputStep, dredgeToArea or dredgeVolumePerYear, tideAmpTrend, "
                   "bayAreaTrend, channelLengthTrend, stormRate, stormVolume, histories, "
-                  "seed) and [[event]] tables (year, and volume or toArea)")
+                  "seed) and [[event]] tables (year, and volume or toArea); or a system file "
+                  "([sea], [[basin]], [[channel]], with [evolution] and [[event]] tables naming "
+                  "their inlet by channel)")
       ->required();
   cmd->add_option("--set", o->sets,
                   "KEY=VALUE: a value of the case or of its [evolution] table (repeatable)")

@@ -91,6 +91,8 @@ void WriteTable(std::ostream& out, const study::SystemModel& model,
   const std::string area = study::AreaUnit(u), vel = study::VelocityUnit(u),
                     len = study::LengthUnit(u);
   const std::string volume = std::string(len) + "^3";
+  // The law's rates: per year, or per year and unit of drift.
+  const std::string perDrift = model.DriftGiven() ? "" : " per " + volume + "/year of drift";
   out << "System of " << model.InletCount() << " inlet" << (model.InletCount() == 1 ? "" : "s")
       << ", " << c.basins.size() << " basin" << (c.basins.size() == 1 ? "" : "s") << " ("
       << study::UnitSystemName(u) << " units; criterion: the "
@@ -98,8 +100,8 @@ void WriteTable(std::ostream& out, const study::SystemModel& model,
       << " peak against the equilibrium velocity)\n\nChannels at the given areas\n";
   Table ch({"name", "kind", "area [" + area + "]", "peakFloodVel [" + vel + "]",
             "peakEbbVel [" + vel + "]", "tidalPrism [" + volume + "]", "equilVel [" + vel + "]",
-            "rate [1/tau]"},
-           {false, false, true, true, true, true, true, true});
+            "uhat/ueq - 1", "dA/dt [" + area + "/year" + perDrift + "]"},
+           {false, false, true, true, true, true, true, true, true});
   std::size_t inlet = 0;
   for (std::size_t i = 0; i < c.channels.size(); ++i) {
     const study::SystemChannel& sc = c.channels[i];
@@ -107,7 +109,9 @@ void WriteTable(std::ostream& out, const study::SystemModel& model,
     ch.Add({sc.name, sc.IsInlet() ? "inlet" : "connection", Round(sc.channel.area),
             Round(r.peakFloodVel), Round(r.peakEbbVel), Round(r.tidalPrism),
             sc.IsInlet() ? Round(r.equilVel) : "-",
-            sc.IsInlet() ? Round(given.rate[inlet++], 4) : "-"});
+            sc.IsInlet() ? Round(given.rate[inlet], 4) : "-",
+            sc.IsInlet() ? Round(given.areaRate[inlet], 4) : "-"});
+    if (sc.IsInlet()) ++inlet;
   }
   ch.Write(out);
   out << "\nBasins at the given areas\n";
@@ -118,8 +122,10 @@ void WriteTable(std::ostream& out, const study::SystemModel& model,
   }
   bs.Write(out);
 
-  out << "\nEquilibria of the inlet areas (dA/dt = A r, r = (uhat - ueq) / ueq; "
-         "eigenvalues per tau, the morphological time scale; 0 = closed)\n";
+  out << "\nEquilibria of the inlet areas (L dA/dt = M ((uhat/ueq)^"
+      << Round(c.transportExponent, 3) << " - 1), each inlet with its own L and M"
+      << (model.DriftGiven() ? "" : ", no drift given: M = 1 " + volume + "/year at every inlet")
+      << "; eigenvalues per year" << perDrift << "; 0 = closed)\n";
   std::vector<std::string> head = {"#", "kind"};
   std::vector<bool> numeric = {true, false};
   for (std::size_t i : model.Inlets()) {
@@ -191,6 +197,13 @@ int Run(const SystemOptions& o) {
   study::EquilibriumSearchOptions search;
   search.threads = o.threads;
   search.points = o.points;
+  // A scan coarser than the default for all the inlets open can miss
+  // equilibria that lie closer together than its cells.
+  if (o.points > 0 && o.points < study::DefaultPoints(model.InletCount()))
+    Warn("--points " + std::to_string(o.points) + " is coarser than the " +
+         std::to_string(study::DefaultPoints(model.InletCount())) + " the search takes for " +
+         std::to_string(model.InletCount()) +
+         " inlets open: equilibria closer together than its cells can be missed");
   if (const std::string refused = study::SearchCostRefusal(model, search); !refused.empty()) {
     Complain((o.points > 0 ? std::string("--points") : o.path) + ": " + refused);
     return ExitBadInput;

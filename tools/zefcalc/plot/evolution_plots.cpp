@@ -14,11 +14,63 @@ using namespace plotting;
 
 namespace {
 
-// The equilibria as horizontal lines across the plot (stable green solid,
-// unstable red dashed), each labelled at the right end.
+// The equilibria of the law as run: without trends horizontal lines across
+// the plot, under trends the governing stable one and the unstable one
+// below it drawn through the tracked years (stable green solid, unstable
+// red dashed), and the year the stable one is lost as a red vertical.
 void EquilibriumLines(const study::EvolutionPlan& plan, double x0, double x1, double ymax,
                       const std::string& area, std::vector<std::string>& labels,
                       std::vector<PLINT>& colours, std::vector<PLINT>& styles) {
+  plwidth(2.0);
+  if (plan.track.years.size() > 1) {
+    for (const bool stable : {true, false}) {
+      const PLINT colour = stable ? Green : Red;
+      plcol0(colour);
+      pllsty(stable ? 1 : 2);
+      std::vector<PLFLT> xs, ys;
+      bool any = false;
+      auto flush = [&] {
+        if (xs.size() > 1) plline(static_cast<PLINT>(xs.size()), xs.data(), ys.data());
+        xs.clear();
+        ys.clear();
+      };
+      for (const study::LawEquilibria& y : plan.track.years) {
+        const study::LawEquilibrium* e =
+            stable ? study::GoverningStable(y) : study::ClosureThreshold(y);
+        if (!e || e->area > ymax) {
+          // Both curves end where the two met.
+          if (!e && plan.track.lossRefined && !xs.empty() && y.year >= *plan.track.stableLost &&
+              plan.track.lostArea <= ymax) {
+            xs.push_back(*plan.track.stableLost);
+            ys.push_back(plan.track.lostArea);
+          }
+          flush();
+          continue;
+        }
+        xs.push_back(y.year);
+        ys.push_back(e->area);
+        any = true;
+      }
+      flush();
+      if (!any) continue;
+      labels.push_back(std::string(stable ? "stable" : "unstable") +
+                       " equilibrium of the year");
+      colours.push_back(colour);
+      styles.push_back(stable ? 1 : 2);
+    }
+    if (plan.track.stableLost) {
+      plcol0(Red);
+      pllsty(1);
+      const PLFLT xs[2] = {*plan.track.stableLost, *plan.track.stableLost}, ys[2] = {0.0, ymax};
+      plline(2, xs, ys);
+      labels.push_back("stable equilibrium lost, year " + Round(*plan.track.stableLost, 4));
+      colours.push_back(Red);
+      styles.push_back(1);
+    }
+    pllsty(1);
+    plwidth(1.0);
+    return;
+  }
   for (const study::LawEquilibrium& e : plan.equilibria) {
     if (!(e.area > 0.0) || e.area > ymax) continue;
     const bool stable = e.kind == study::EquilibriumKind::Stable;
@@ -26,7 +78,6 @@ void EquilibriumLines(const study::EvolutionPlan& plan, double x0, double x1, do
     const PLINT style = stable ? 1 : 2;
     plcol0(colour);
     pllsty(style);
-    plwidth(2.0);
     const PLFLT xs[2] = {x0, x1}, ys[2] = {e.area, e.area};
     plline(2, xs, ys);
     labels.push_back(std::string(stable ? "stable" : "unstable") + " equilibrium " +
@@ -40,8 +91,11 @@ void EquilibriumLines(const study::EvolutionPlan& plan, double x0, double x1, do
 }
 
 double AreaTop(const study::EvolutionPlan& plan, double top) {
-  for (const study::LawEquilibrium& e : plan.equilibria)
-    if (std::isfinite(e.area)) top = std::max(top, e.area);
+  // The equilibria as far as twice what the areas reach.
+  const double reach = 2.0 * std::max(top, plan.startArea);
+  for (const study::LawEquilibria& y : plan.track.years)
+    for (const study::LawEquilibrium& e : y.equilibria)
+      if (std::isfinite(e.area) && e.area <= reach) top = std::max(top, e.area);
   // The top part holds the legend.
   return top > 0.0 ? top * 1.7 : 1.0;
 }
@@ -58,18 +112,56 @@ void Axes(double x0, double x1, double y0, double y1, const std::string& xlabel,
 }
 
 std::string Title(const study::EvolutionCase& c, const study::EvolutionPlan& plan) {
+  const std::string unit = study::LengthUnit(c.inputs.unitSystem);
   return "M = " + Round(c.settings.littoralDrift, 4) + " " +
          Units(study::VolumeUnit(c.inputs.unitSystem)) + "/year, L = " +
-         Round(c.inputs.channelLength, 4) + " " + study::LengthUnit(c.inputs.unitSystem) +
-         ", p = " + Round(c.settings.transportExponent, 3) + " (" +
+         Round(c.inputs.channelLength, 4) +
+         (c.settings.channelLengthTrend != 0.0
+              ? " to " + Round(plan.law.LengthAt(c.settings.years), 4)
+              : std::string()) +
+         " " + unit + ", p = " + Round(c.settings.transportExponent, 3) + " (" +
          study::ModelName(plan.sweep) + " model)";
 }
 
+// The legend, lines by default; an entry of kind PL_LEGEND_COLOR_BOX is
+// shown as a filled box of its colour (a band).
 void LegendOf(const std::vector<std::string>& labels, const std::vector<PLINT>& colours,
-              const std::vector<PLINT>& styles) {
-  Legend(PL_POSITION_TOP | PL_POSITION_RIGHT | PL_POSITION_INSIDE, labels, colours, styles,
-         std::vector<PLINT>(labels.size(), PL_LEGEND_LINE),
-         std::vector<const char*>(labels.size(), ""));
+              const std::vector<PLINT>& styles, std::vector<PLINT> kinds = {}) {
+  if (kinds.empty()) kinds.assign(labels.size(), PL_LEGEND_LINE);
+  const PLINT n = static_cast<PLINT>(labels.size());
+  std::vector<const char*> text;
+  for (const std::string& l : labels) text.push_back(l.c_str());
+  std::vector<PLINT> textColours(labels.size(), Black), patterns(labels.size(), 0);
+  std::vector<PLINT> lineColours = colours, lineStyles = styles, numbers(labels.size(), 1);
+  std::vector<PLFLT> widths(labels.size(), 2.0), scales(labels.size(), 1.2),
+      boxScales(labels.size(), 0.8), boxWidths(labels.size(), 1.0);
+  std::vector<const char*> symbols(labels.size(), "");
+  PLFLT w = 0.0, h = 0.0;
+  pllegend(&w, &h, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
+           PL_POSITION_TOP | PL_POSITION_RIGHT | PL_POSITION_INSIDE, 0.02, 0.02, 0.08, White,
+           Black, 1, 0, 0, n, kinds.data(), 1.0, 1.0, 2.0, 0.0, textColours.data(), text.data(),
+           colours.data(), patterns.data(), boxScales.data(), boxWidths.data(),
+           lineColours.data(), lineStyles.data(), widths.data(), colours.data(), scales.data(),
+           numbers.data(), symbols.data());
+}
+
+// The plan's events, as dotted grey verticals, and their legend entry.
+void EventMarkers(const study::EvolutionPlan& plan, double ymax,
+                  std::vector<std::string>& labels, std::vector<PLINT>& colours,
+                  std::vector<PLINT>& styles) {
+  if (plan.events.empty()) return;
+  plcol0(Grey);
+  pllsty(3);
+  plwidth(1.5);
+  for (const study::EvolutionEvent& e : plan.events) {
+    const PLFLT xs[2] = {e.year, e.year}, ys[2] = {0.0, ymax};
+    plline(2, xs, ys);
+  }
+  pllsty(1);
+  plwidth(1.0);
+  labels.push_back("event (deposit or set area)");
+  colours.push_back(Grey);
+  styles.push_back(3);
 }
 
 }  // namespace
@@ -100,19 +192,7 @@ void PlotAreaHistory(const std::string& path, const study::EvolutionCase& c,
   std::vector<std::string> labels;
   std::vector<PLINT> colours, styles;
   EquilibriumLines(plan, 0.0, plan.years, ymax, area, labels, colours, styles);
-  // The events, as dotted verticals.
-  plcol0(Grey);
-  pllsty(3);
-  for (const study::EvolutionEvent& e : plan.events) {
-    const PLFLT xs[2] = {e.year, e.year}, ys[2] = {0.0, ymax};
-    plline(2, xs, ys);
-  }
-  pllsty(1);
-  if (!plan.events.empty()) {
-    labels.push_back("event (deposit or set area)");
-    colours.push_back(Grey);
-    styles.push_back(3);
-  }
+  EventMarkers(plan, ymax, labels, colours, styles);
   plcol0(Blue);
   plwidth(3.0);
   plline(static_cast<PLINT>(t.size()), t.data(), a.data());
@@ -129,9 +209,13 @@ void PlotAreaHistory(const std::string& path, const study::EvolutionCase& c,
 void PlotAreaFan(const std::string& path, const study::EvolutionCase& c,
                  const study::EvolutionPlan& plan, const study::History& history,
                  const study::StormStudy& s) {
-  const std::vector<PLFLT>& t = s.times;
+  // Drawn at the drawing times where the study kept them (the plan's
+  // events as jumps), else at the reported years.
+  const bool drawn = !s.drawTimes.empty();
+  const std::vector<PLFLT>& t = drawn ? s.drawTimes : s.times;
+  const auto& quantiles = drawn ? s.drawQuantiles : s.quantiles;
   double top = 0.0;
-  for (double v : s.quantiles.back()) top = std::max(top, v);
+  for (double v : quantiles.back()) top = std::max(top, v);
   for (const study::HistoryPoint& p : history.points) top = std::max(top, p.area);
   const double ymax = AreaTop(plan, top);
   const std::string area = Units(study::AreaUnit(c.inputs.unitSystem));
@@ -153,13 +237,13 @@ void PlotAreaFan(const std::string& path, const study::EvolutionCase& c,
   // The inner band a blue between the tool's two, free in its colour map.
   constexpr PLINT MidBlue = 11;
   plscol0(MidBlue, 110, 160, 215);
-  band(s.quantiles[0], s.quantiles[4], LightBlue);
-  band(s.quantiles[1], s.quantiles[3], MidBlue);
+  band(quantiles[0], quantiles[4], LightBlue);
+  band(quantiles[1], quantiles[3], MidBlue);
   std::vector<std::string> labels = {"median area", "area without storms"};
   std::vector<PLINT> colours = {Black, Orange}, styles = {1, 2};
   plcol0(Black);
   plwidth(2.5);
-  plline(static_cast<PLINT>(t.size()), t.data(), s.quantiles[2].data());
+  plline(static_cast<PLINT>(t.size()), t.data(), quantiles[2].data());
   std::vector<PLFLT> ht, ha;
   for (const study::HistoryPoint& p : history.points) {
     ht.push_back(p.time);
@@ -171,13 +255,17 @@ void PlotAreaFan(const std::string& path, const study::EvolutionCase& c,
   pllsty(1);
   plwidth(1.0);
   EquilibriumLines(plan, 0.0, plan.years, ymax, area, labels, colours, styles);
-  labels.push_back("q25 - q75 (band)");
+  EventMarkers(plan, ymax, labels, colours, styles);
+  std::vector<PLINT> kinds(labels.size(), PL_LEGEND_LINE);
+  labels.push_back("q25 - q75");
   colours.push_back(MidBlue);
   styles.push_back(1);
-  labels.push_back("q05 - q95 (band)");
+  labels.push_back("q05 - q95");
   colours.push_back(LightBlue);
   styles.push_back(1);
-  LegendOf(labels, colours, styles);
+  kinds.push_back(PL_LEGEND_COLOR_BOX);
+  kinds.push_back(PL_LEGEND_COLOR_BOX);
+  LegendOf(labels, colours, styles, kinds);
   End(path, page);
 }
 

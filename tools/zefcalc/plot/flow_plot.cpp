@@ -223,7 +223,7 @@ int PlotFlowDiagram(const std::string& path, const study::SystemModel& model,
   plsvect(headX, headY, 6, 0);
   plvect(up.data(), vp.data(), static_cast<PLINT>(m), static_cast<PLINT>(m), 1.0, pltr1, &arrows);
 
-  // The equilibrium curves r = 0 of either inlet.
+  // The equilibrium curves of either inlet, where its rate is 0.
   std::vector<std::vector<PLFLT>> f1(n, std::vector<PLFLT>(n)), f2 = f1;
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = 0; j < n; ++j) {
@@ -285,8 +285,8 @@ int PlotFlowDiagram(const std::string& path, const study::SystemModel& model,
   }
 
   // The legend, right of the diagram.
-  std::vector<std::string> labels = {name1 + " in equilibrium (r = 0)",
-                                     name2 + " in equilibrium (r = 0)",
+  std::vector<std::string> labels = {name1 + " in equilibrium",
+                                     name2 + " in equilibrium",
                                      "direction of the evolution"};
   std::vector<PLINT> colours = {Blue, Purple, ArrowGrey}, styles = {1, 1, 1};
   std::vector<PLINT> legendKinds = {PL_LEGEND_LINE, PL_LEGEND_LINE, PL_LEGEND_LINE};
@@ -342,7 +342,7 @@ int PlotFlowDiagram(const std::string& path, const study::SystemModel& model,
     plmtex("b", -5.8, 0.0, 0.0, "equilibrium with the others held there.");
   }
   plmtex("b", -4.4, 0.0, 0.0, "Numbers: the equilibria as listed.");
-  plmtex("b", -3.0, 0.0, 0.0, "dA/dt = A r, r = (uhat - ueq) / ueq:");
+  plmtex("b", -3.0, 0.0, 0.0, "L dA/dt = M ((uhat/ueq)^p - 1) per inlet:");
   plmtex("b", -1.6, 0.0, 0.0, "each inlet scours above its equilibrium");
   plmtex("b", -0.2, 0.0, 0.0, "velocity. Shaded: the inlet closed (area 0).");
   plend();

@@ -1,0 +1,112 @@
+// The areas of a system's inlets through time: every inlet under the law
+// in years of system.h, L_j dA_j/dt = M_j ((uhat_j/ueq_j)^p - 1), all at
+// once (the network solved at each step), from the given areas, with
+// events per channel and closure per inlet.
+//
+// The system file (system_file.h) with, in its [evolution] table, years
+// (required), outputStep (years / 100) and closedArea (an inlet is closed
+// below it; default each inlet's areaMin, area / 100 unless given), and
+// [[event]] tables naming their inlet: channel, year, and volume
+// (deposited: the area drops by volume / L, to 0 at most) or toArea. A
+// closed inlet stays closed (its area 0, left out of the network); events
+// after its closure are not applied and are listed. Random storms:
+// stormRate, stormVolume, histories and seed as for a single inlet
+// (storms.h), the storms of each inlet a Poisson process of its own; the
+// figures by reported year are the share of histories in which each inlet
+// has closed, and in which all inlets but one (or all) have, with the
+// quantiles of each inlet's area. Draws: inlet j's k-th storm of history h
+// from CounterDraw(seed, h, 2 (j 2^32 + k)) and the next index, so that the
+// figures are the same bits for any number of threads. Dredging and trends
+// are the single inlet's only so far: their keys are refused for a system.
+//
+// Integration: Boost.Odeint's Dormand-Prince 5(4), adaptive, to a relative
+// tolerance of 1e-8 (the network's own accuracy) and an absolute one of
+// 1e-8 times the smallest given area; an inlet's closure is located on the
+// dense output by TOMS 748 and the integration restarted there, as at every
+// event. A system of one inlet is the single inlet's history under the
+// nonlinear model (history.h), which the tests check to 1e-6.
+//
+// Not thread-safe across one run (it continues each network solve from
+// the last); runs of their own may go on several threads.
+#ifndef ZEFCALC_STUDY_EVOLUTION_SYSTEM_EVOLUTION_H
+#define ZEFCALC_STUDY_EVOLUTION_SYSTEM_EVOLUTION_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "study/evolution/evolution_case.h"
+#include "study/uncertainty/distributions.h"
+#include "study/systems/system.h"
+
+namespace zef::study {
+
+struct SystemEvent {
+  std::size_t inlet = 0;  // of SystemModel::Inlets()
+  EvolutionEvent event;
+  bool fromPlan = true;   // one of the file's events (else a storm)
+};
+
+struct SystemEvolutionSettings {
+  double years = 0.0;
+  std::optional<double> outputStep;
+  std::optional<double> closedArea;  // default: each inlet's ScanMin
+  std::vector<SystemEvent> events;   // in the order given
+  double stormRate = 0.0;            // per inlet and year
+  std::optional<Distribution> stormVolume;
+  std::uint64_t histories = 1000;
+  std::uint64_t seed = 1;
+};
+
+struct SystemEvolutionCase {
+  SystemCase system;
+  SystemEvolutionSettings settings;
+};
+
+// ReadSystemEvolutionText - the case of a system file's text for evolve;
+// nullopt with every message in `errors`.
+std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text,
+                                                           const std::string& origin,
+                                                           std::vector<std::string>& errors);
+
+struct SystemHistory {
+  std::vector<double> times;               // the reported years
+  std::vector<std::vector<double>> areas;  // [inlet][time], 0 once closed
+  std::vector<std::optional<double>> closureYear;  // per inlet
+  std::vector<SystemEvent> unapplied;      // events after their inlet closed
+  long long evaluations = 0;               // network solves
+};
+
+// RunSystemHistory - the history of the model's inlets from their given
+// areas, with `storms` (in any order) added to the events. Throws
+// std::invalid_argument where the network has no periodic state along the
+// way.
+SystemHistory RunSystemHistory(const SystemModel& model, const SystemEvolutionSettings& s,
+                               double tolerance = 1e-8,
+                               const std::vector<SystemEvent>& storms = {});
+
+// SystemStormsOf - the storms of every inlet in history `h`.
+std::vector<SystemEvent> SystemStormsOf(const SystemModel& model,
+                                        const SystemEvolutionSettings& s, std::uint64_t h);
+
+struct SystemStormStudy {
+  std::uint64_t histories = 0;
+  std::vector<double> times;
+  std::vector<std::vector<double>> probabilityClosed;  // [inlet][time]
+  std::vector<double> probabilityAllButOneClosed;      // [time]
+  std::vector<std::vector<double>> median, q05, q95;   // [inlet][time] of the area
+};
+
+// RunSystemStorms - the Monte Carlo over s.histories histories on
+// `threads` threads (0: every core); `progress` as RunStorms's.
+SystemStormStudy RunSystemStorms(const SystemModel& model, const SystemEvolutionSettings& s,
+                                 unsigned threads,
+                                 const std::function<void(std::uint64_t)>& progress = {});
+
+}  // namespace zef::study
+
+#endif

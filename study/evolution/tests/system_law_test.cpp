@@ -1,0 +1,192 @@
+// A system of one inlet follows the single inlet's law: its rates in years
+// and its equilibria against `evolve --model nonlinear` (the single inlet's
+// nonlinear model under InletLaw), which shares with it only the nonlinear
+// hydraulics.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "study/evolution/history.h"
+#include "study/evolution/system_evolution.h"
+#include "study/evolution/tests/evolution_fixture.h"
+#include "study/systems/system.h"
+#include "study/systems/system_equilibria.h"
+#include "study/uncertainty/sampling.h"
+
+namespace zef::study {
+namespace {
+
+using testing::TypicalEvolution;
+
+// examples/typical_si_inlet.toml as a system of one inlet.
+SystemCase TypicalSystem(double drift) {
+  SystemCase c;
+  c.unitSystem = 1;
+  c.sea.tideAmp = 0.5;
+  c.sea.tideAmp2 = 0.05;
+  c.sea.period = 44712.0;
+  c.basins = {{"bay", {5e6, 0.0}}};
+  SystemChannel ch;
+  ch.name = "inlet";
+  ch.channel.area = 300.0;
+  ch.channel.perimeter = 50.0;
+  ch.channel.length = 500.0;
+  ch.channel.manningN = 0.03;
+  ch.channel.lossEntry = 0.1;
+  ch.channel.lossExit = 1.0;
+  ch.channel.from = nl::Sea;
+  ch.channel.to = 0;
+  ch.channel.prism = nl::PrismChoice{};
+  ch.areaMin = 20.0;
+  ch.areaMax = 2000.0;
+  c.channels = {ch};
+  c.littoralDrift = drift;
+  return c;
+}
+
+TEST(SystemLaw, OneInletIsTheSingleInletsLawInYears) {
+  const EvolutionCase single =
+      TypicalEvolution("[evolution]\nlittoralDrift = 1e5\nyears = 5\n");
+  const EvolutionPlan plan = PlanEvolution(single, NonlinearModel(), Criterion::Flood);
+  const SystemModel system(TypicalSystem(1e5), PeakCriterion::Flood);
+  const double scale = 1e5 / 500.0;  // M / L
+  for (double area : {40.0, 70.0, 150.0, 300.0, 450.0}) {
+    const SystemModel::Evaluation e = system.Evaluate({area});
+    ASSERT_TRUE(e.found) << area;
+    EXPECT_NEAR(e.areaRate[0], plan.law.At(0.0, area).rate, 1e-6 * scale) << area;
+  }
+  // The equilibria and their eigenvalues: the same law's.
+  const SystemEquilibria eq = FindSystemEquilibria(system);
+  std::vector<const SystemEquilibrium*> open;
+  for (const SystemEquilibrium& q : eq.equilibria)
+    if (q.areas[0] > 0.0) open.push_back(&q);
+  ASSERT_EQ(open.size(), plan.equilibria.size());
+  for (std::size_t k = 0; k < open.size(); ++k) {
+    EXPECT_NEAR(open[k]->areas[0] / plan.equilibria[k].area, 1.0, 1e-6) << k;
+    EXPECT_EQ(open[k]->kind == SystemKind::Stable,
+              plan.equilibria[k].kind == EquilibriumKind::Stable);
+    EXPECT_NEAR(open[k]->eigenvalues[0].real() / plan.equilibria[k].eigenvalue, 1.0, 1e-5) << k;
+  }
+}
+
+}  // namespace
+}  // namespace zef::study
+
+namespace zef::study {
+namespace {
+
+// The history of a system of one inlet is the single inlet's under the
+// nonlinear model (history.h), whose integration it shares no code with.
+TEST(SystemHistory, OneInletIsTheSingleInletsHistory) {
+  const EvolutionCase single = TypicalEvolution(
+      "[evolution]\nlittoralDrift = 1e5\nyears = 4\noutputStep = 0.5\nstartArea = 300\n"
+      "[[event]]\nyear = 2\nvolume = 6e4\n");
+  const EvolutionPlan plan = PlanEvolution(single, NonlinearModel(), Criterion::Flood);
+  const History h = RunHistory(plan);
+  const SystemModel system(TypicalSystem(1e5), PeakCriterion::Flood);
+  SystemEvolutionSettings s;
+  s.years = 4.0;
+  s.outputStep = 0.5;
+  SystemEvent e;
+  e.inlet = 0;
+  e.event.year = 2.0;
+  e.event.volume = 6e4;
+  s.events = {e};
+  const SystemHistory sh = RunSystemHistory(system, s);
+  ASSERT_EQ(sh.times, plan.times);
+  for (std::size_t k = 0; k < sh.times.size(); ++k)
+    EXPECT_NEAR(sh.areas[0][k] / h.points[k].area, 1.0, 1e-6) << sh.times[k];
+  EXPECT_FALSE(sh.closureYear[0]);
+}
+
+// Two identical inlets from the same area stay equal, and settle where one
+// channel of twice the area and perimeter runs at the equilibrium velocity
+// of one of them; an inlet set below its closed area closes, and a later
+// event in it is listed, not applied.
+TEST(SystemHistory, IdenticalInletsStayTogetherAndClosedOnesStayClosed) {
+  SystemCase two = TypicalSystem(1e5);
+  two.basins[0].basin.surfaceArea = 1e7;
+  two.channels.push_back(two.channels[0]);
+  two.channels[1].name = "twin";
+  const SystemModel pair(two, PeakCriterion::Flood);
+  SystemEvolutionSettings s;
+  s.years = 30.0;
+  s.outputStep = 1.0;
+  const SystemHistory h = RunSystemHistory(pair, s);
+  for (std::size_t k = 0; k < h.times.size(); ++k)
+    EXPECT_EQ(h.areas[0][k], h.areas[1][k]) << h.times[k];
+  const double a = h.areas[0].back();
+  SystemCase one = TypicalSystem(1e5);
+  one.basins[0].basin.surfaceArea = 1e7;
+  one.channels[0].channel.area = 2.0 * a;
+  one.channels[0].channel.perimeter = 100.0;
+  const SystemModel::Evaluation e = SystemModel(one, PeakCriterion::Flood).Evaluate({2.0 * a});
+  const double ueq = 3.14159265358979 * std::pow(a / 3.039e-5, 1.0 / 1.05) / (a * 44712.0);
+  EXPECT_NEAR(e.result.channels[0].peakFloodVel / ueq, 1.0, 1e-5) << a;
+
+  SystemEvent down, later;
+  down.inlet = 1;
+  down.event.year = 1.0;
+  down.event.setsArea = true;
+  down.event.toArea = 1.0;  // below its closed area, 3 m^2
+  later = down;
+  later.event.year = 2.0;
+  later.event.toArea = 300.0;
+  s.events = {later, down};
+  const SystemHistory c = RunSystemHistory(pair, s);
+  ASSERT_TRUE(c.closureYear[1]);
+  EXPECT_EQ(*c.closureYear[1], 1.0);
+  EXPECT_FALSE(c.closureYear[0]);
+  ASSERT_EQ(c.unapplied.size(), 1u);
+  EXPECT_EQ(c.unapplied[0].event.year, 2.0);
+  EXPECT_EQ(c.areas[1].back(), 0.0);
+  EXPECT_GT(c.areas[0].back(), 300.0);  // alone it takes the whole bay
+}
+
+// Every storm fills its channel (1e8 m^3 over 500 m), so an inlet has
+// closed by year t exactly when its first storm came by then, and all but
+// one of two have when either's did: the shares counted by hand from the
+// generator's draws.
+TEST(SystemStorms, ClosureProbabilitiesCountedByHand) {
+  SystemCase two = TypicalSystem(1e5);
+  two.basins[0].basin.surfaceArea = 1e7;
+  two.channels.push_back(two.channels[0]);
+  two.channels[1].name = "twin";
+  const SystemModel pair(two, PeakCriterion::Flood);
+  SystemEvolutionSettings s;
+  s.years = 3.0;
+  s.outputStep = 1.0;
+  s.stormRate = 0.4;
+  std::string problem;
+  s.stormVolume = ParseDistribution("uniform:1e8,1e8", problem);
+  s.histories = 12;
+  s.seed = 5;
+  const SystemStormStudy mc = RunSystemStorms(pair, s, 2);
+  ASSERT_EQ(mc.times.size(), 4u);
+  for (std::size_t k = 0; k < mc.times.size(); ++k) {
+    int closed[2] = {0, 0}, either = 0;
+    for (std::uint64_t h = 0; h < 12; ++h) {
+      bool any = false;
+      for (std::uint64_t j = 0; j < 2; ++j) {
+        const double first = -std::log(OpenUniform(CounterDraw(5, h, 2 * (j << 32)))) / 0.4;
+        if (first <= mc.times[k]) {
+          ++closed[j];
+          any = true;
+        }
+      }
+      either += any ? 1 : 0;
+    }
+    for (std::size_t j = 0; j < 2; ++j)
+      EXPECT_EQ(mc.probabilityClosed[j][k], closed[j] / 12.0) << j << " " << mc.times[k];
+    EXPECT_EQ(mc.probabilityAllButOneClosed[k], either / 12.0) << mc.times[k];
+  }
+  EXPECT_GT(mc.probabilityAllButOneClosed.back(), 0.5);  // 1 - e^-2.4 = 0.91 expected
+  // The same bits on another number of threads.
+  const SystemStormStudy again = RunSystemStorms(pair, s, 3);
+  EXPECT_EQ(again.median, mc.median);
+  EXPECT_EQ(again.probabilityClosed, mc.probabilityClosed);
+}
+
+}  // namespace
+}  // namespace zef::study
