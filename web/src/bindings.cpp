@@ -67,6 +67,7 @@
 #include "study/case/case_inputs.h"
 #include "study/case/case_parse.h"
 #include "study/case/case_warnings.h"
+#include "study/models/convention_warnings.h"
 #include "study/models/criterion.h"
 #include "study/models/finite_answer.h"
 #include "study/models/model.h"
@@ -206,6 +207,26 @@ std::vector<study::CaseError> Refused(const study::CaseInputs& inputs, const stu
   return out;
 }
 
+// The sweep's CSV as `zefcalc sweep --format csv` writes it: the ebb peak's
+// column wherever the run has that curve (another criterion than the flood
+// peak, or a model that gives it), which the one-model form of the tool's
+// multi-model CSV writes and the plain form does not.
+std::string SweepCsvOf(const study::SweepResult& r) {
+  return study::SweepsCsv({r});
+}
+
+// The warnings the tool prints where the library's conventions, not the
+// inlet, decide a sweep's answer (the overtide's phase under the ebb or the
+// larger-peak criterion).
+void AddSweepConventionWarnings(const study::CaseInputs& inputs, const study::Model& model,
+                                study::Criterion criterion, std::vector<std::string>& warnings) {
+  study::ConventionQuery q;
+  q.use = study::ConventionUse::Sweep;
+  q.criterion = criterion;
+  for (std::string& w : study::ConventionWarnings(inputs, model, q, study::ModelSpelling::Tool))
+    warnings.push_back(std::move(w));
+}
+
 std::string Run(int mode, const char* inputsText, int format, const char* optionsText) {
   std::vector<study::CaseError> errors;
   std::vector<std::string> warnings;
@@ -228,8 +249,9 @@ std::string Run(int mode, const char* inputsText, int format, const char* option
   const study::SweepResult r = study::RunSweep(*inputs, *o.model, o.criterion);
   if (const std::string why = study::SweepNotFinite(*inputs, r); !why.empty())
     return Dump(Failure(std::vector<std::string>{why}));
-  if (csv) return Dump({{"ok", true}, {"csv", study::SweepCsv(r)}});
+  if (csv) return Dump({{"ok", true}, {"csv", SweepCsvOf(r)}});
   if (const auto w = study::SweepPerimeter(*inputs, r)) warnings.push_back(w->Text());
+  AddSweepConventionWarnings(*inputs, *o.model, o.criterion, warnings);
   const std::vector<study::AreaRange> ranges = study::ReadSweep(r);
   const std::string unit = study::AreaUnit(inputs->unitSystem);
   const std::string reading = study::ReadingSentence(ranges, unit);
@@ -312,6 +334,14 @@ std::string System(const char* name, const char* text, const char* criterionName
   return Dump({{"ok", true}, {"warnings", Strings(warnings)}, {"result", study::SystemJson(model, given, eq)}});
 }
 
+// The first model of the registry that takes every input of the case;
+// null when none does.
+const study::Model* ModelTaking(const study::CaseInputs& inputs) {
+  for (const study::Model* m : study::AllModels())
+    if (m->Refusals(inputs).empty()) return m;
+  return nullptr;
+}
+
 // A case file's bytes, read by the study's case reader under the user's file
 // name (so that its messages name it).
 std::string LoadCase(const char* name, const char* bytes, std::size_t size, const char* modelName) {
@@ -339,14 +369,23 @@ std::string LoadCase(const char* name, const char* bytes, std::size_t size, cons
   }
   if (!inputs)
     return Dump(Failure(sectionErrors.size() < sweepErrors.size() ? sectionErrors : sweepErrors));
-  // Keys the model does not take refuse the file, as the tool refuses it.
+  // Keys the model does not take: the page's first model that takes them
+  // all opens the file, with a notice; refused only when none does.
+  std::string switched;
   if (const auto refused = Refused(*inputs, *model); !refused.empty()) {
-    std::vector<std::string> messages;
-    for (const study::CaseError& e : refused) messages.push_back(file + ": " + e.Text());
-    return Dump(Failure(messages));
+    const study::Model* taking = ModelTaking(*inputs);
+    if (!taking) {
+      std::vector<std::string> messages;
+      for (const study::CaseError& e : refused) messages.push_back(file + ": " + e.Text());
+      return Dump(Failure(messages));
+    }
+    switched = std::string(model->Name()) + " model: " + refused.front().Text();
+    model = taking;
   }
   return Dump({{"ok", true},
                {"mode", mode == study::Mode::Sweep ? "sweep" : "section"},
+               {"model", model->Name()},
+               {"switched", switched.empty() ? ordered_json(nullptr) : ordered_json(switched)},
                {"inputs", study::InputsJson(*inputs, mode)},
                {"warnings", Strings(warnings)}});
 }
@@ -358,6 +397,23 @@ std::string TomlFloat(double v) {
   std::string s = study::FormatShortest(v);
   if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
   return s;
+}
+
+// The lines of a saved case for the nonlinear model's number inputs that
+// are not at their defaults (a river flow above 0, a run's duration), so that
+// the file reopens as the case it was.
+std::string SavedModelKeys(const study::CaseInputs& c) {
+  std::string out;
+  const study::CaseInputs defaults;
+  for (study::Key key : {study::Key::RiverFlow, study::Key::Duration}) {
+    const double v = key == study::Key::RiverFlow ? c.riverFlow : c.duration;
+    if (v == (key == study::Key::RiverFlow ? defaults.riverFlow : defaults.duration)) continue;
+    std::string line = std::string(study::KeyName(key)) + " = " + TomlFloat(v);
+    const char* unit = study::KeyUnit(key, c.unitSystem);
+    if (*unit) line += std::string(line.size() < 28 ? 28 - line.size() : 1, ' ') + "# [" + unit + "]";
+    out += line + "\n";
+  }
+  return out;
 }
 
 std::string SaveCase(int mode, const char* inputsText) {
@@ -383,6 +439,7 @@ std::string SaveCase(int mode, const char* inputsText) {
     if (*unit) line += std::string(line.size() < 28 ? 28 - line.size() : 1, ' ') + "# [" + unit + "]";
     toml += line + "\n";
   }
+  toml += SavedModelKeys(c);
   return Dump({{"ok", true}, {"toml", toml}});
 }
 

@@ -4,11 +4,11 @@
 // table below it) and the tides at one area over 48 hours.
 import uPlot from 'uplot';
 import { unitText } from './format.js';
-import { areaTicks, placeTags, wideGaps } from './layout.js';
+import { areaTicks, placeTags, velocityTop, wideGaps } from './layout.js';
 
 export const Colours = {
   peak: '#1f77b4',
-  equil: '#ff7f0e',
+  equil: '#d95f02',  // 3.8:1 on white, 4.9:1 on the dark page (graphics need 3:1)
   ebb: '#9467bd',
   stable: '#2ca02c',
   unstable: '#d62728',
@@ -105,7 +105,9 @@ export class Diagram {
         // uPlot ranges every x scale it is given through this, a zoom too:
         // only the trial areas' own extent gets the room at its ends.
         x: { time: false, distr: 3, range: (u, min, max) => (self.extent && min === self.extent[0] && max === self.extent[1] ? padLog(min, max) : [min, max]) },
-        y: { range: (u, min, max) => [0, niceMax(max)] },
+        // The velocity axis as the picture file's and the tool's: by the
+        // curves in view that the reading rests on (layout.js).
+        y: { range: (u) => [0, niceMax(self.result ? velocityTop(self.result, u.scales.x.min ?? 0, u.scales.x.max ?? Infinity) : 1)] },
       },
       axes: [
         // Every tick reaches logValues, which decides which are written.
@@ -158,6 +160,7 @@ export class Diagram {
   show(result, units, chosen) {
     if (!this.chart || this.units.area !== units.area) this.build(units);
     const n = result.steps;
+    this.result = result;
     this.equilibria = result.equilibria;
     this.chosen = chosen;
     const areas = result.sweepArea.slice(0, n);

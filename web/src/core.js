@@ -86,3 +86,11 @@ export class InputError extends Error {
     this.errors = errors;
   }
 }
+
+// One job of the page's second thread (worker.js), or of the page itself
+// where it may start none: [mode, inputs, format, options] for a run,
+// ['system', name, text, criterion] for a system of inlets.
+export function runJob(core, job) {
+  if (job[0] === 'system') return core.system(job[1], job[2], job[3]);
+  return core.run(...job);
+}

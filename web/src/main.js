@@ -10,9 +10,20 @@
 //   readCase(name, content)  a case file (bytes or text) read by the tool's
 //                      reader: {mode: "sweep"|"section", inputs}
 //   whenDrawn()        a promise, resolved once the charts show the inputs
+//   state()            the page's state, one record: {view, model,
+//                      criterion, unitSystem, inputs, zoom, system}; the
+//                      screen, every export, the link, the case file and
+//                      the print are drawn from it
+//   setState(partial)  sets it as the controls do (`inputs` merged into
+//                      the fields); a promise, resolved once drawn
+//   exportData(kind)   a promise of what the download of "png", "svg",
+//                      "csv", "json", "case" or "link" holds (text, or a
+//                      data URL for the PNG); rejects with the reason when
+//                      the page would refuse that export
+//   open(text, name)   a case or system file, as the file picker opens it
 // `inputs` holds case-file keys; refused inputs throw a ZefcalcInputError
 // whose `errors` list the study layer's messages.
-import { loadCore, Mode, Format, InputError } from './core.js';
+import { loadCore, runJob, Mode, Format, InputError } from './core.js';
 import { Diagram, Tides } from './charts.js';
 import { diagramPng, diagramSvg } from './svg.js';
 import { download, fmtG, unitText } from './format.js';
@@ -72,6 +83,13 @@ window.zefcalc = {
     return { mode: a.mode, inputs: a.inputs };
   },
   whenDrawn: () => (pendingDraws === 0 ? Promise.resolve() : new Promise((r) => drawWaiters.push(r))),
+  state: () => pageState(),
+  setState: (partial) => setPageState(partial ?? {}),
+  exportData: (kind) => exportData(kind),
+  open: (text, name = 'case.toml') => {
+    loadCaseText(String(name), text);
+    return window.zefcalc.whenDrawn();
+  },
 };
 
 function scripted(mode, inputs, { model, criterion } = {}) {
@@ -357,7 +375,7 @@ class Runner {
       setTimeout(() => {
         if (this.pending?.id !== id) return;
         this.pending = null;
-        resolve(jobs.map((j) => core.run(...j)));
+        resolve(jobs.map((j) => runJob(core, j)));
       }, 30);
     });
   }
@@ -371,6 +389,8 @@ let computingTimer = 0;
 function showComputing(on) {
   clearInterval(computingTimer);
   document.body.classList.toggle('computing', on);
+  if (on) $('results').setAttribute('aria-busy', 'true');
+  else $('results').removeAttribute('aria-busy');
   const status = $('computing');
   if (!on) {
     status.textContent = '';
@@ -428,6 +448,7 @@ function present(answer, sectionOf) {
   const best = (e) => (Number.isFinite(e.refinedArea) ? { ...e, area: e.refinedArea, velocity: e.refinedVelocity } : e);
   sweep = { ...sweep, result: { ...sweep.result, equilibria: sweep.result.equilibria.map(best) } };
   lastSweep = sweep;
+  shownSweep = sweep;
   pendingDraws += 1;
   // The area as the checks read it; refused text draws no line.
   diagram.show(sweep.result, units, sweep.start ?? NaN);
@@ -437,7 +458,8 @@ function present(answer, sectionOf) {
   const section = sectionOf();
   lastAnswer.section = section;
   $('tides').classList.toggle('stale-chart', !section.ok);
-  showWarnings([...sweep.warnings, ...(section.ok ? section.warnings : [])]);
+  shownWarnings = [...new Set([...sweep.warnings, ...(section.ok ? section.warnings : [])])];
+  showWarnings(shownWarnings);
   if (section.ok) {
     lastSection = section;
     pendingDraws += 1;
@@ -473,6 +495,7 @@ function showSweep(answer, units) {
     : `No crossing: the peak-velocity and equilibrium-velocity curves do not cross. ${reading}`.trim();
   $('fate').textContent = unitText(answer.fate || '');
 
+  $('equilibria').caption.textContent = `Equilibria (where the ${criterionLabel(r.criterion ?? 'flood')} velocity equals the equilibrium velocity)`;
   // The library's crossing is the linear model's by the flood peak.
   const library = (r.model ?? 'linear') === 'linear' && (r.criterion ?? 'flood') === 'flood';
   const rows = r.equilibria.map((e, i) => {
@@ -572,11 +595,16 @@ function loadCaseText(name, content) {
   }
   hideSystem();
   beforeSwitch.clear();
+  // A case the chosen model does not take opens with the first that does.
+  const before = modelName();
+  const switched = a.switched && a.model !== before && choose('model', a.model)
+    ? ` The ${a.model} model is chosen for it: the ${unitText(a.switched).replace(/ \(choose the \w+ model\)$/, '')}.` : '';
+  showModelNote();
   applyInputs(a.inputs);
   caseName = name.replace(/[^\w.-]+/g, '_') || 'inlet.toml';
   // What the reader warned of (prismCoef given with a built-in relation,
   // which the case then leaves out).
-  const warned = a.warnings.length ? ` Warning: ${a.warnings.map(unitText).join(' ')}` : '';
+  const warned = `${switched}${a.warnings.length ? ` Warning: ${a.warnings.map(unitText).join(' ')}` : ''}`;
   if (a.mode === 'sweep') {
     field('area').value = '';
     runSweepOnly();
@@ -619,14 +647,18 @@ function runSweepOnly() {
 
 const linkKeys = () => [
   'unitSystem', 'relationSet', ...sweepFields.map((f) => f.key),
-  ...(isCustom() ? customFields.map((f) => f.key) : []), areaField.key,
+  ...(isCustom() ? customFields.map((f) => f.key) : []), ...(takesRiver() ? modelFields.map((f) => f.key) : []),
+  areaField.key,
 ];
 
+// The link of the state: the model and the criterion (as the tool's
+// options name them), then the case's keys.
 function linkParams() {
   const p = new URLSearchParams();
-  const inputs = sectionInputs();
-  inputs.areaScale = field('areaScale').value;
-  for (const key of linkKeys()) if (inputs[key] !== undefined) p.set(key, inputs[key]);
+  const st = pageState();
+  p.set('model', st.model);
+  p.set('criterion', st.criterion);
+  for (const key of linkKeys()) if (st.inputs[key] !== undefined) p.set(key, st.inputs[key]);
   return p;
 }
 
@@ -660,11 +692,17 @@ function readLink() {
   const p = new URLSearchParams(hash);
   const ignored = [];
   const given = new Map();
+  const options = new Map();  // model, criterion
   for (const [key, value] of p) {
-    if (key === 'unitSystem' || key === 'relationSet' || allFields.some((f) => f.key === key)) given.set(key, value);
+    if (key === 'model' || key === 'criterion') options.set(key, value);
+    else if (key === 'unitSystem' || key === 'relationSet' || allFields.some((f) => f.key === key)) given.set(key, value);
     else ignored.push(key);
   }
   const said = [];
+  for (const [key, value] of options) {
+    if (!choose(key, value)) said.push(`The link’s ${key} “${value.slice(0, 40)}” is not one the explorer offers; it uses the ${$(key).value} ${key}.`);
+  }
+  showModelNote();
   if (ignored.length) said.push(`The link’s ${ignored.slice(0, 10).map((k) => `“${k.slice(0, 40)}”`).join(', ')}${ignored.length > 10 ? ` and ${ignored.length - 10} more` : ''} ${ignored.length > 1 ? 'are' : 'is'} not an input of the explorer and ${ignored.length > 1 ? 'were' : 'was'} left out.`);
   // The unit system as the study layer reads it; a value it refuses is
   // not used.
@@ -680,7 +718,7 @@ function readLink() {
       units = probe.result.units.system;
     }
   }
-  if (given.size === 0) {
+  if (given.size === 0 && options.size === 0) {
     if (said.length) notice(said.join(' '));
     return false;
   }
@@ -699,7 +737,7 @@ function readLink() {
       field(key).value = value;
     }
   }
-  const set = [...given.keys()];
+  const set = [...options.keys(), ...given.keys()];
   const name = units === 'English' ? examples.english.name : examples.si.name;
   const lacking = linkKeys().filter((k) => !given.has(k) && k !== areaField.key);
   said.unshift(lacking.length
@@ -727,11 +765,21 @@ async function readFile(file) {
 // ---- Systems of inlets
 
 let systemCase = null;  // {name, text} of the system shown
+let systemAnswer = null;  // its answer, once found
+const systemRunner = new Runner(scriptUrl ? new URL('explorer-worker.js', scriptUrl).href : null);
+let systemTimer = 0;
+
+// The buttons that export the single inlet: not offered in the system view.
+const inletOnly = ['png', 'svg', 'csv-sweep', 'csv-tides', 'share'];
 
 function hideSystem() {
+  systemRunner.cancel();
+  clearInterval(systemTimer);
   systemCase = null;
+  systemAnswer = null;
   $('system').hidden = true;
   document.querySelector('main.layout').hidden = false;
+  for (const id of inletOnly) $(id).disabled = false;
 }
 
 function cellsRow(cells, header = false) {
@@ -746,23 +794,49 @@ function cellsRow(cells, header = false) {
 }
 
 // A system case: its equilibria and channels as the study layer gives them
-// (`zefcalc system --format json`).
+// (`zefcalc system --format json`), found in the second thread by the
+// page's criterion; the time taken is shown, and Cancel ends the search.
 function showSystem(name, text) {
+  systemRunner.cancel();
+  clearInterval(systemTimer);
   systemCase = { name, text };
+  systemAnswer = null;
   document.querySelector('main.layout').hidden = true;
+  for (const id of inletOnly) $(id).disabled = true;
   $('system').hidden = false;
-  $('system-status').textContent = `Finding the equilibria of ${name}…`;
+  showProblems([]);
+  const criterion = $('criterion').value;
+  $('system-criterion').value = criterion;
+  const since = performance.now();
+  const say = () => {
+    $('system-status').textContent = `Finding the equilibria of ${name} by the ${criterionLabel(criterion)} … ${((performance.now() - since) / 1000).toFixed(1)} s`;
+  };
+  say();
+  systemTimer = setInterval(say, 250);
+  $('system-cancel').hidden = false;
+  $('system').setAttribute('aria-busy', 'true');
   notice(`Loaded ${name}, a system of inlets.`);
-  setTimeout(() => {
+  pendingDraws += 1;
+  const finish = () => {
+    clearInterval(systemTimer);
+    $('system-cancel').hidden = true;
+    $('system').removeAttribute('aria-busy');
+    drawn();
+  };
+  systemRunner.run([['system', name, text, criterion]]).then(([a]) => {
+    finish();
     if (systemCase?.text !== text) return;
-    const a = core.system(name, text);
     if (!a.ok) {
       hideSystem();
       refuseFile(name, a.errors.map((e) => e.text));
       return;
     }
+    systemAnswer = a;
     drawSystem(a);
-  }, 20);
+  }, () => {
+    finish();
+    if (systemCase?.text === text) $('system-status').textContent = `The search for the equilibria of ${name} was cancelled.`;
+  });
 }
 
 function drawSystem(a) {
@@ -786,6 +860,220 @@ function drawSystem(a) {
   const ct = $('system-channels');
   ct.tHead.replaceChildren(cellsRow(['Name', 'Kind', `Area [${unitText(u.area)}]`, `Flood peak [${unitText(u.velocity)}]`, `Ebb peak [${unitText(u.velocity)}]`, `Equilibrium velocity [${unitText(u.velocity)}]`], true));
   ct.tBodies[0].replaceChildren(...Object.entries(r.channels).map(([n, c]) => cellsRow([n, c.kind, fmtG(c.area), fmtG(c.peakFloodVel), fmtG(c.peakEbbVel), c.equilVel == null ? '—' : fmtG(c.equilVel)])));
+}
+
+// ---- The page's state, and everything drawn from it
+
+let criteria = [];         // [{name, label}] of the study layer's criteria
+let shownSweep = null;     // the sweep answer the diagram shows (refined equilibria)
+let shownWarnings = [];    // the warnings beside it, as the study layer words them
+
+const criterionLabel = (name) => criteria.find((c) => c.name === name)?.label ?? name;
+
+// The fields' text as case-file keys: the inputs of the case, the area of
+// the tide curves among them (a sweep takes areaScale, a section area).
+function stateInputs() {
+  const o = sectionInputs();
+  if (field('areaScale').value.trim() !== '') o.areaScale = field('areaScale').value;
+  return o;
+}
+
+function pageState() {
+  return {
+    view: systemCase ? 'system' : 'inlet',
+    model: modelName(),
+    criterion: $('criterion').value,
+    unitSystem: unitSystem(),
+    inputs: stateInputs(),
+    zoom: diagram?.zoom ? { min: diagram.zoom.min, max: diagram.zoom.max } : null,
+    system: systemCase ? { name: systemCase.name, text: systemCase.text } : null,
+  };
+}
+
+// A choice of a list by its value; false when the list has no such choice.
+function choose(id, value) {
+  const list = $(id);
+  if (![...list.options].some((o) => o.value === value)) return false;
+  list.value = value;
+  return true;
+}
+
+// Case-file keys' text into the fields, as typed (a unit system among them
+// is set, not converted to: the numbers are in it).
+function applyTexts(inputs) {
+  for (const [key, value] of Object.entries(inputs)) {
+    const text = String(value);
+    if (key === 'unitSystem') {
+      $('f-unitSystem').value = /^english$|^0$/i.test(text.trim()) ? 'English' : 'SI';
+      fieldUnits = unitSystem();
+    } else if (key === 'relationSet') {
+      if (['0', '1', '2', '3'].includes(text.trim())) {
+        $('f-relation').value = text.trim();
+      } else {
+        $('f-relation').value = 'custom';
+        field('relationSet').value = text;
+      }
+    } else if (field(key)) {
+      setField(key, text);
+    }
+  }
+  showCustom();
+  showUnits();
+}
+
+async function setPageState(p) {
+  await readyPromise;
+  const bad = [];
+  if (p.model !== undefined && !choose('model', String(p.model))) bad.push({ key: 'model', text: `model: unknown model "${p.model}"` });
+  if (p.criterion !== undefined && !choose('criterion', String(p.criterion))) bad.push({ key: 'criterion', text: `criterion: unknown criterion "${p.criterion}"` });
+  if (bad.length) throw new InputError(bad);
+  showModelNote();
+  if (p.system) {
+    showSystem(String(p.system.name ?? 'system.toml'), String(p.system.text));
+    return window.zefcalc.whenDrawn();
+  }
+  if (systemCase && (p.view === 'inlet' || p.view === undefined && !p.criterion)) hideSystem();
+  if (systemCase) {
+    showSystem(systemCase.name, systemCase.text);
+    return window.zefcalc.whenDrawn();
+  }
+  if (p.unitSystem !== undefined && p.unitSystem !== unitSystem()) {
+    if (!choose('f-unitSystem', String(p.unitSystem))) throw new InputError([{ key: 'unitSystem', text: 'unitSystem: use SI or English' }]);
+    convertUnits(fieldUnits, unitSystem());
+    fieldUnits = unitSystem();
+    showUnits();
+  }
+  if (p.inputs) {
+    $('example').value = '';
+    applyTexts(p.inputs);
+  }
+  update();
+  if (p.zoom !== undefined) {
+    await window.zefcalc.whenDrawn();
+    if (p.zoom) diagram.chart.setScale('x', { min: Number(p.zoom.min), max: Number(p.zoom.max) });
+    else diagram.showAll();
+  }
+  return window.zefcalc.whenDrawn();
+}
+
+// The caption of an exported figure: the model and the criterion, the
+// case's inputs with their units, and the warnings, in words.
+function captionText() {
+  const r = shownSweep.result;
+  const u = unitSystem();
+  const rel = r.inputs.relationSet;
+  const builtIn = relations.find((x) => x.set === rel);
+  const relation = builtIn ? `area–prism relation set ${rel}: ${unitText(builtIn[u])}` : `custom area–prism relation A = c·Pᵐ (set ${rel})`;
+  const head = `${modelLabels[modelName()]?.[0] ?? modelName()} model; equilibria where the ${criterionLabel($('criterion').value)} velocity equals the equilibrium velocity; ${u} units; ${relation}`;
+  const inputs = Object.entries(r.inputs)
+    .filter(([k, v]) => typeof v === 'number' && k !== 'unitSystem' && k !== 'relationSet')
+    .map(([k, v]) => `${k} = ${fmtG(v)}${keyInfo[k]?.unit[u] ? ` ${unitText(keyInfo[k].unit[u])}` : ''}`);
+  return [head, inputs.join(', '), ...shownWarnings.map((w) => `Warning: ${unitText(w)}`)].join('\n');
+}
+
+class ExportRefused extends Error {}
+
+// Why the diagram's exports are refused now; null when they are not.
+function exportProblem() {
+  const sweep = lastAnswer.sweep;
+  const section = lastAnswer.section;
+  const errors = !sweep ? [] : !sweep.ok ? sweep.errors : section && !section.ok ? section.errors : null;
+  if (errors || !shownSweep) {
+    if (errors?.length) showErrors(errors);
+    return 'some inputs are refused (marked beside them); mend them first';
+  }
+  return null;
+}
+
+// The runs made for an export of a slower model, in the second thread too,
+// beside the diagram's (a new input does not end them).
+const exportRunner = new Runner(scriptUrl ? new URL('explorer-worker.js', scriptUrl).href : null);
+
+async function workerRun(job) {
+  if (!inWorker()) return core.run(...job);
+  const [a] = await exportRunner.run([job]);
+  return a;
+}
+
+function linkUrl() {
+  return `${location.href.split('#')[0]}#${linkParams().toString()}`;
+}
+
+// The case file of the state: every key of the case, and the model and
+// criterion it is drawn with in a comment (the tool takes them as options).
+function caseText() {
+  const a = core.saveCase(Mode.sweep, sweepInputs());
+  if (!a.ok) {
+    showErrors(a.errors);
+    throw new ExportRefused('The case has problems and was not saved: mend the inputs marked beside them.');
+  }
+  const [first, ...rest] = a.toml.split('\n');
+  const how = `# Drawn with the ${modelName()} model, equilibria from the ${criterionLabel($('criterion').value)}: zefcalc sweep FILE --model ${modelName()} --criterion ${$('criterion').value}`;
+  return [first, how, ...rest].join('\n');
+}
+
+function blobUrl(blob) {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(reader.result);
+    reader.onerror = () => reject(reader.error);
+    reader.readAsDataURL(blob);
+  });
+}
+
+async function exportData(kind) {
+  await readyPromise;
+  await window.zefcalc.whenDrawn();
+  if (systemCase) return systemExport(kind);
+  if (kind === 'link') return linkUrl();
+  if (kind === 'case') return caseText();
+  if (!['png', 'svg', 'csv', 'json', 'tides-csv'].includes(kind)) throw new Error(`exportData: unknown kind "${kind}" (png, svg, csv, json, case, link)`);
+  const problem = exportProblem();
+  if (problem) throw new ExportRefused(`The ${kind === 'png' || kind === 'svg' ? 'diagram' : kind.toUpperCase()} was not exported: ${problem}.`);
+  const view = diagram.zoom;
+  if (kind === 'svg') return diagramSvg(shownSweep.result, view, captionText());
+  if (kind === 'png') return blobUrl(await diagramPng(shownSweep.result, view, captionText()));
+  if (kind === 'json') return `${JSON.stringify(lastAnswer.sweep.result, null, 2)}\n`;
+  const job = kind === 'csv'
+    ? [Mode.sweep, sweepInputs(), Format.csv, runOptions()]
+    : [Mode.section, sectionInputs(), Format.csv, runOptions()];
+  const a = await workerRun(job);
+  if (!a.ok) {
+    showErrors(a.errors);
+    throw new ExportRefused('The CSV was not exported: some inputs are refused (marked beside them).');
+  }
+  return a.csv;
+}
+
+// What a download of the system view holds: its file and its equilibria.
+function systemExport(kind) {
+  if (kind === 'case') return systemCase.text;
+  if (kind === 'json' && systemAnswer) return `${JSON.stringify(systemAnswer.result, null, 2)}\n`;
+  throw new ExportRefused(kind === 'json'
+    ? 'The system’s equilibria are still being computed.'
+    : `A system of inlets has no ${kind === 'link' ? 'link' : kind.toUpperCase()} export yet: save its case file or its equilibria (JSON).`);
+}
+
+// A download of an export, and the notice that says it was made or why
+// it was not (the notice of an earlier refusal does not stay).
+async function offer(kind, name, type) {
+  try {
+    const data = await exportData(kind);
+    if (kind === 'png') {
+      const a = document.createElement('a');
+      a.href = data;
+      a.download = name;
+      document.body.append(a);
+      a.click();
+      a.remove();
+    } else {
+      download(name, data, type);
+    }
+    notice(`Exported ${name}.`);
+  } catch (e) {
+    if (e.message === 'cancelled') return;
+    notice(e instanceof ExportRefused || e instanceof InputError ? e.message : `The export failed: ${e.message || e}`);
+  }
 }
 
 // ---- Start
@@ -829,6 +1117,7 @@ async function start() {
     keyInfo[info.snake] = info;
   }
   unitNames = k.units;
+  criteria = k.criteria;
   showModels(k.models);
   relations = k.relations;
   for (const f of modelFields) setField(f.key, '0');
@@ -852,22 +1141,6 @@ async function start() {
   });
   await window.zefcalc.whenDrawn();
   performance.mark('zefcalc-ready');
-}
-
-// The figure of refused inputs would be the last accepted case: an export
-// is refused while any input is, with the messages beside the inputs.
-function exportRefused() {
-  if (document.body.classList.contains('computing')) {
-    notice('The diagram was not exported: its sweep is still being computed.');
-    return true;
-  }
-  const sweep = inWorker() ? lastAnswer.sweep : core.run(Mode.sweep, sweepInputs());
-  const section = sweep.ok ? (inWorker() ? lastAnswer.section : core.run(Mode.section, sectionInputs())) : null;
-  const errors = !sweep.ok ? sweep.errors : section.ok ? null : section.errors;
-  if (!errors && lastSweep) return false;
-  if (errors) showErrors(errors);
-  notice('The diagram was not exported: some inputs are refused (marked beside them); mend them first.');
-  return true;
 }
 
 // What the page calls each model of the study layer's registry; a model
@@ -911,7 +1184,13 @@ function wire() {
   });
   $('f-relation').addEventListener('change', () => { showCustom(); update(); });
   $('model').addEventListener('change', () => { showModelNote(); update(); });
-  $('criterion').addEventListener('change', update);
+  $('criterion').addEventListener('change', () => (systemCase ? showSystem(systemCase.name, systemCase.text) : update()));
+  $('system-cancel').addEventListener('click', () => systemRunner.cancel());
+  // The system view's criterion is the page's.
+  $('system-criterion').addEventListener('change', () => {
+    $('criterion').value = $('system-criterion').value;
+    if (systemCase) showSystem(systemCase.name, systemCase.text);
+  });
   $('inputs').addEventListener('submit', (e) => e.preventDefault());
 
   $('load').addEventListener('click', () => $('load-file').click());
@@ -949,40 +1228,21 @@ function wire() {
     const option = exampleList.selectedOptions[0];
     if (option?.value) notice(`Example “${option.textContent}”: press Enter to load it.`);
   });
-  $('save').addEventListener('click', () => {
-    const a = core.saveCase(Mode.sweep, sweepInputs());
-    if (!a.ok) {
-      showErrors(a.errors);
-      notice('The case has problems and was not saved.');
+  $('save').addEventListener('click', () => offer('case', systemCase ? systemCase.name : caseName.endsWith('.toml') ? caseName : `${caseName}.toml`, 'application/toml'));
+  $('csv-sweep').addEventListener('click', () => offer('csv', 'zefcalc-sweep.csv', 'text/csv'));
+  $('csv-tides').addEventListener('click', () => offer('tides-csv', 'zefcalc-section.csv', 'text/csv'));
+  $('json').addEventListener('click', () => offer('json', systemCase ? 'zefcalc-system.json' : 'zefcalc-sweep.json', 'application/json'));
+  $('svg').addEventListener('click', () => offer('svg', 'zefcalc-stability.svg', 'image/svg+xml'));
+  $('png').addEventListener('click', () => offer('png', 'zefcalc-stability.png', 'image/png'));
+  $('share').addEventListener('click', async () => {
+    let url;
+    try {
+      url = await exportData('link');
+    } catch (e) {
+      notice(e.message);
       return;
     }
-    download(caseName.endsWith('.toml') ? caseName : `${caseName}.toml`, a.toml, 'application/toml');
-  });
-  $('csv-sweep').addEventListener('click', () => {
-    const a = core.run(Mode.sweep, sweepInputs(), Format.csv, runOptions());
-    if (a.ok) download('zefcalc-sweep.csv', a.csv, 'text/csv');
-    else showErrors(a.errors);
-  });
-  $('csv-tides').addEventListener('click', () => {
-    const a = core.run(Mode.section, sectionInputs(), Format.csv, runOptions());
-    if (a.ok) download('zefcalc-section.csv', a.csv, 'text/csv');
-    else showErrors(a.errors);
-  });
-  $('svg').addEventListener('click', () => {
-    if (exportRefused()) return;
-    download('zefcalc-stability.svg', diagramSvg(lastSweep.result, diagram.zoom), 'image/svg+xml');
-  });
-  $('png').addEventListener('click', async () => {
-    if (exportRefused()) return;
-    try {
-      download('zefcalc-stability.png', await diagramPng(lastSweep.result, diagram.zoom));
-    } catch (e) {
-      showProblems([e.message]);
-    }
-  });
-  $('share').addEventListener('click', async () => {
     writeLinkNow();
-    const url = `${location.href.split('#')[0]}#${linkParams().toString()}`;
     try {
       await navigator.clipboard.writeText(url);
       notice('The link to these inputs is copied.');
