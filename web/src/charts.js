@@ -128,7 +128,12 @@ export class Diagram {
       // pick of the area of the tide curves.
       cursor: { drag: { x: true, y: false, dist: 8 } },
       hooks: {
-        draw: [(u) => { self.drawMarks(u); self.onDraw?.(); }],
+        draw: [(u) => {
+          self.drawMarks(u);
+          // The velocity axis' top, for scripts and tests.
+          self.el.dataset.velocityTop = String(u.scales.y.max);
+          self.onDraw?.();
+        }],
         setScale: [(u, key) => {
           if (key !== 'x' || !self.full) return;
           const { min, max } = u.scales.x;

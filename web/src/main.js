@@ -82,7 +82,9 @@ window.zefcalc = {
     if (!a.ok) throw new InputError(a.errors);
     return { mode: a.mode, inputs: a.inputs };
   },
-  whenDrawn: () => (pendingDraws === 0 ? Promise.resolve() : new Promise((r) => drawWaiters.push(r))),
+  // (The charts count their draws; a system's search is its own promise,
+  // which the charts' redraws as the view changes do not settle.)
+  whenDrawn: () => Promise.all([pendingDraws === 0 ? null : new Promise((r) => drawWaiters.push(r)), systemSearch]).then(() => undefined),
   state: () => pageState(),
   setState: (partial) => setPageState(partial ?? {}),
   exportData: (kind) => exportData(kind),
@@ -766,6 +768,7 @@ async function readFile(file) {
 
 let systemCase = null;  // {name, text} of the system shown
 let systemAnswer = null;  // its answer, once found
+let systemSearch = null;  // a promise, settled once the search has ended
 const systemRunner = new Runner(scriptUrl ? new URL('explorer-worker.js', scriptUrl).href : null);
 let systemTimer = 0;
 
@@ -816,14 +819,12 @@ function showSystem(name, text) {
   $('system-cancel').hidden = false;
   $('system').setAttribute('aria-busy', 'true');
   notice(`Loaded ${name}, a system of inlets.`);
-  pendingDraws += 1;
   const finish = () => {
     clearInterval(systemTimer);
     $('system-cancel').hidden = true;
     $('system').removeAttribute('aria-busy');
-    drawn();
   };
-  systemRunner.run([['system', name, text, criterion]]).then(([a]) => {
+  systemSearch = systemRunner.run([['system', name, text, criterion]]).then(([a]) => {
     finish();
     if (systemCase?.text !== text) return;
     if (!a.ok) {

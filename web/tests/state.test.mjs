@@ -1,0 +1,258 @@
+// The explorer's one state record and what is drawn from it: the screen,
+// the exports, the link, the case file and the system view show the same
+// case (the faults a lecturer, a student and a consultant met, each held
+// here). Headless Chromium against the native zefcalc, as in
+// explorer.test.mjs.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { launch, openPage, repo, serve } from './harness.mjs';
+import { cli, compare, writeCase } from './native.mjs';
+
+const typicalSi = {
+  unitSystem: 'SI', relationSet: 0, tideAmp: 0.5, tideAmp2: 0.05, period: 44712, areaScale: 100,
+  perimeter: 50, channelLength: 500, manningN: 0.03, lossEntry: 0.1, lossExit: 1.0, bayArea: 5e6,
+};
+
+let server;
+let browser;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function open(hash = '', options = {}) {
+  const p = await openPage(browser, server.url + hash, options);
+  await p.page.evaluate(() => window.zefcalc.whenDrawn());
+  return p;
+}
+const setState = (page, partial) => page.evaluate((p) => window.zefcalc.setState(p), partial);
+const exportOf = (page, kind) => page.evaluate((k) => window.zefcalc.exportData(k), kind);
+const refusalOf = (page, kind) => page.evaluate((k) => window.zefcalc.exportData(k).then(() => null, (e) => e.message), kind);
+const stateOf = (page) => page.evaluate(() => window.zefcalc.state());
+const text = (page, sel) => page.textContent(sel);
+
+// The tool's output for a case, and its warnings (standard error).
+function tool(args) {
+  return execFileSync(cli, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+}
+function toolWarnings(args) {
+  const r = execFileSync('sh', ['-c', '"$0" "$@" 2>&1 >/dev/null', cli, ...args], { encoding: 'utf8' });
+  return r.trim().split('\n').filter(Boolean).map((l) => l.replace(/^zefcalc: warning: [^:]*: /, ''));
+}
+
+// Two CSV texts: the same header and rows, each number within `rel`.
+function sameCsv(mine, theirs, rel) {
+  const rows = (t) => t.trim().split(/\r?\n/).map((r) => r.split(','));
+  const [a, b] = [rows(mine), rows(theirs)];
+  assert.deepEqual(a[0], b[0], 'header');
+  assert.equal(a.length, b.length, 'rows');
+  const nums = (r) => r.map((c) => (c === '' ? NaN : Number(c)));
+  assert.deepEqual(compare(a.slice(1).map(nums), b.slice(1).map(nums), rel).problems, []);
+}
+
+// The colours an SVG strokes its curves with.
+const strokes = (svg) => [...svg.matchAll(/<path d="M[^"]*" stroke="(#[0-9a-f]{6})"/g)].map((m) => m[1]);
+
+describe('one state, one picture', () => {
+  test('the ebb criterion\'s curve, caption, warning and CSV columns are the same on the screen and in every export', async () => {
+    const { page, context, problems } = await open();
+    await setState(page, { criterion: 'ebb' });
+    // The screen: the table says which peak, and the tool's warning of the
+    // overtide's phase (which decides the ebb equilibria) is shown.
+    assert.match(await text(page, '#equilibria caption'), /where the ebb peak velocity equals/);
+    const args = [writeCase(typicalSi), '--criterion', 'ebb'];
+    const warned = toolWarnings(['sweep', ...args, '--format', 'json']);
+    assert.ok(warned.some((w) => w.includes('overtide')), warned.join('\n'));
+    const shown = await text(page, '#warning');
+    for (const w of warned) assert.ok(shown.includes(w.replace(/\^2/g, '²')), `${w} not in ${shown}`);
+    // The picture: the flood, equilibrium and ebb curves, in the colours
+    // the page draws them with, and the criterion and the warning in words.
+    const svg = await exportOf(page, 'svg');
+    const colours = await page.evaluate(() => [...document.querySelectorAll('#diagram .u-legend .u-series')]
+      .filter((el) => !el.hidden).slice(1).map((el) => getComputedStyle(el.querySelector('.u-marker')).borderColor));
+    const hex = (rgb) => `#${rgb.match(/\d+/g).slice(0, 3).map((v) => Number(v).toString(16).padStart(2, '0')).join('')}`;
+    assert.deepEqual(strokes(svg), colours.map(hex));
+    assert.equal(strokes(svg).length, 3);
+    assert.match(svg, /equilibria where the ebb peak velocity equals the equilibrium velocity/);
+    assert.match(svg, /Warning: the library&#39;s linear model lags|Warning: the library's linear model lags/);
+    assert.doesNotMatch(svg, /unitSystem = 1/);
+    // Captions legible when projected: at least 18 px in the 1200 px picture.
+    for (const m of svg.matchAll(/font-size="(\d+)" class="caption"/g)) assert.ok(Number(m[1]) >= 18, m[0]);
+    // The PNG is the same picture.
+    const png = await exportOf(page, 'png');
+    assert.match(png, /^data:image\/png;base64,/);
+    // The CSV with the tool's columns (the ebb peak's among them), its
+    // numbers to 1e-12 (the linear model is the library's arithmetic).
+    sameCsv(await exportOf(page, 'csv'), tool(['sweep', ...args, '--format', 'csv']), 1e-12);
+    // The JSON as the tool writes it: the library's arithmetic to 1e-12;
+    // the equilibria refined on the model's curve are roots found to 2^-34
+    // (6e-11) of their bracket, which the math library's last bits move
+    // (1.5e-11 seen here), so they are held to 1e-9.
+    const json = JSON.parse(await exportOf(page, 'json'));
+    const theirs = JSON.parse(tool(['sweep', ...args, '--format', 'json']));
+    const unrefined = (r) => ({ ...r, equilibria: r.equilibria.map(({ refinedArea, refinedVelocity, ...e }) => e) });
+    assert.deepEqual(compare(unrefined(json), unrefined(theirs), 1e-12).problems, []);
+    assert.deepEqual(compare(json.equilibria, theirs.equilibria, 1e-9).problems, []);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  test('every model\'s sweep CSV has the tool\'s columns', async () => {
+    const { page, context } = await open();
+    for (const [model, criterion, rel] of [['linear', 'flood', 1e-12], ['harmonic', 'flood', 1e-12], ['nonlinear', 'max', 1e-8]]) {
+      await setState(page, { model, criterion });
+      sameCsv(await exportOf(page, 'csv'),
+        tool(['sweep', writeCase(typicalSi), '--model', model, '--criterion', criterion, '--format', 'csv']), rel);
+    }
+    await context.close();
+  });
+
+  test('a river flow does not flatten the diagram, on the screen or in the picture', async () => {
+    const { page, context } = await open();
+    for (const riverFlow of ['1', '50']) {
+      await setState(page, { model: 'nonlinear', criterion: 'flood', inputs: { riverFlow } });
+      // The ebb peak through the smallest areas runs at 10 and 500 m/s; the
+      // curves the reading rests on peak near 1.4 m/s.
+      const r = JSON.parse(await exportOf(page, 'json'));
+      assert.ok(Math.max(...r.peakEbbVel.filter(Number.isFinite)) > 9, `riverFlow ${riverFlow}`);
+      const top = Number(await page.getAttribute('#diagram', 'data-velocity-top'));
+      assert.ok(top > 1.4 && top <= 4, `screen axis to ${top} m/s at riverFlow ${riverFlow}`);
+      const svg = await exportOf(page, 'svg');
+      const ticks = [...svg.matchAll(/text-anchor="end">([\d.]+)<\/text>/g)].map((m) => Number(m[1]));
+      assert.ok(Math.max(...ticks) <= 6, `picture axis to ${Math.max(...ticks)} m/s at riverFlow ${riverFlow}`);
+    }
+    await context.close();
+  });
+
+  test('the link and the case file keep the model, the criterion and the river', async () => {
+    const { page, context } = await open();
+    await setState(page, { model: 'nonlinear', criterion: 'ebb', inputs: { riverFlow: '50' } });
+    const want = await stateOf(page);
+    const link = await exportOf(page, 'link');
+    assert.match(link, /[#&]model=nonlinear(&|$)/);
+    assert.match(link, /[#&]criterion=ebb(&|$)/);
+    assert.match(link, /[#&]riverFlow=50(&|$)/);
+    const caseText = await exportOf(page, 'case');
+    assert.match(caseText, /^riverFlow = 50\.0 /m);
+    await context.close();
+
+    // The link reopens the same state.
+    const again = await open(link.slice(link.indexOf('#')));
+    assert.deepEqual(await stateOf(again.page), want);
+    await again.context.close();
+    // A link of the model alone is read, the rest the default case's.
+    const only = await open('#model=nonlinear');
+    assert.equal((await stateOf(only.page)).model, 'nonlinear');
+    assert.doesNotMatch(await text(only.page, '#notice'), /not an input/);
+    await only.context.close();
+    // The case file, opened under the linear model, switches to the model
+    // that takes its river flow, and says so; the tool reads it back too.
+    const fresh = await open();
+    await fresh.page.evaluate((t) => window.zefcalc.open(t, 'river.toml'), caseText);
+    const st = await stateOf(fresh.page);
+    assert.equal(st.model, 'nonlinear');
+    assert.equal(st.inputs.riverFlow, '50');
+    assert.match(await text(fresh.page, '#notice'), /^Loaded river\.toml\. The nonlinear model is chosen for it/);
+    assert.equal(await fresh.page.isHidden('#problems'), true);
+    JSON.parse(tool(['sweep', writeCase(caseText), '--model', 'nonlinear', '--format', 'json']));
+    await fresh.context.close();
+  });
+
+  test('after a refused save or export, a later one that succeeds says so', async () => {
+    const { page, context } = await open();
+    await page.fill('#f-manningN', '-1');
+    await page.evaluate(() => window.zefcalc.whenDrawn());
+    for (const [id, refused] of [['#save', /^The case has problems and was not saved/], ['#png', /^The diagram was not exported/]]) {
+      await page.click(id);
+      await page.waitForFunction((re) => new RegExp(re).test(document.getElementById('notice').textContent), refused.source);
+    }
+    await page.fill('#f-manningN', '0.03');
+    await page.evaluate(() => window.zefcalc.whenDrawn());
+    for (const [id, name] of [['#save', 'typical_si_inlet.toml'], ['#png', 'zefcalc-stability.png'], ['#csv-sweep', 'zefcalc-sweep.csv']]) {
+      const [d] = await Promise.all([page.waitForEvent('download'), page.click(id)]);
+      assert.equal(d.suggestedFilename(), name);
+      await page.waitForFunction((n) => document.getElementById('notice').textContent === `Exported ${n}.`, name);
+    }
+    await context.close();
+  });
+
+  test('the equilibrium curve stands out from white at 3:1 at least', async () => {
+    const { page, context } = await open();
+    const svg = await exportOf(page, 'svg');
+    const lum = (hex) => {
+      const c = hex.match(/[0-9a-f]{2}/g).map((h) => parseInt(h, 16) / 255)
+        .map((v) => (v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4));
+      return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+    };
+    for (const colour of strokes(svg)) assert.ok(1.05 / (lum(colour) + 0.05) >= 3, `${colour} on white`);
+    await context.close();
+  });
+
+  test('while a nonlinear run is under way the last numbers are marked as not current', async () => {
+    const { page, context } = await open();
+    await setState(page, { model: 'nonlinear' });
+    await page.fill('#f-manningN', '0.031');
+    assert.equal(await page.getAttribute('#results', 'aria-busy'), 'true');
+    const faded = await page.$eval('#reading', (el) => Number(getComputedStyle(el).opacity));
+    assert.ok(faded < 0.6, `reading at opacity ${faded}`);
+    await page.evaluate(() => window.zefcalc.whenDrawn());
+    assert.equal(await page.getAttribute('#results', 'aria-busy'), null);
+    assert.equal(await page.$eval('#reading', (el) => getComputedStyle(el).opacity), '1');
+    await context.close();
+  });
+});
+
+describe('the system view', () => {
+  test('a system is a view of its own: the inlet\'s form hidden, the page\'s criterion used, its own exports', async () => {
+    const { page, context, problems } = await open();
+    const path = join(repo, 'examples', 'two_inlet_bay_system.toml');
+    const file = readFileSync(path, 'utf8');
+    // A refused file first: its message goes once the system opens.
+    await page.evaluate(() => window.zefcalc.open('tideAmp = "x"\n', 'bad.toml'));
+    assert.equal(await page.isVisible('#problems'), true);
+    await setState(page, { criterion: 'ebb' });
+    await page.evaluate(([t, n]) => window.zefcalc.open(t, n), [file, 'two_inlet_bay_system.toml']);
+    assert.equal(await page.isHidden('#problems'), true);
+    assert.equal(await page.isHidden('main.layout'), true);
+    assert.equal(await page.isHidden('#diagram'), true);
+    assert.equal((await stateOf(page)).view, 'system');
+    assert.equal(await page.inputValue('#system-criterion'), 'ebb');
+    // The equilibria by the ebb peak, as the tool finds them.
+    const theirs = JSON.parse(tool(['system', path, '--criterion', 'ebb', '--format', 'json']));
+    const mine = JSON.parse(await exportOf(page, 'json'));
+    assert.equal(mine.criterion, theirs.criterion);
+    assert.deepEqual(compare(mine.equilibria.map((e) => e.areas), theirs.equilibria.map((e) => e.areas), 1e-9).problems, []);
+    const shown = await page.$$eval('#system-equilibria tbody tr', (rows) => rows.map((r) => r.cells[1].textContent));
+    assert.deepEqual(shown, theirs.equilibria.map((e) => e.kind));
+    // Its exports are its own: the file, not the hidden inlet's.
+    assert.equal(await exportOf(page, 'case'), file);
+    assert.match(await refusalOf(page, 'png'), /system of inlets has no PNG/);
+    for (const id of ['#png', '#svg', '#csv-sweep', '#share']) assert.equal(await page.isDisabled(id), true, id);
+    await page.click('#system-close');
+    assert.equal(await page.isVisible('main.layout'), true);
+    assert.equal(await page.isDisabled('#png'), false);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  test('the system search runs beside the page and can be cancelled', async () => {
+    const { page, context } = await open();
+    const file = readFileSync(join(repo, 'examples', 'split_bay_system.toml'), 'utf8');
+    await page.evaluate(([t]) => { window.zefcalc.open(t, 'split.toml'); }, [file]);
+    await page.waitForSelector('#system-cancel', { state: 'visible' });
+    // The page answers while the search runs (in the second thread).
+    await page.evaluate(() => 1);
+    assert.match(await text(page, '#system-status'), /^Finding the equilibria of split\.toml by the flood peak … \d+\.\d s$/);
+    await page.click('#system-cancel');
+    await page.waitForFunction(() => /was cancelled/.test(document.getElementById('system-status').textContent));
+    assert.equal(await page.isHidden('#system-cancel'), true);
+    await context.close();
+  });
+});
