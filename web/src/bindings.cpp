@@ -29,6 +29,10 @@
 //   zef_system(name, text, criterion)
 //                                    a system of inlets: the study's JSON of
 //                                    `zefcalc system --format json`
+//   zef_system_view(name, text, criterion, options)
+//                                    the same from one search, with the flow
+//                                    diagram of two of its inlets
+//   zef_flow_path(flow, point)       a trajectory of that diagram from a point
 //   zef_save_case(mode, inputs)      a case file of the inputs
 //   zef_free(text)                   gives back a returned string
 //
@@ -51,6 +55,7 @@
 #define EMSCRIPTEN_KEEPALIVE
 #endif
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +86,7 @@
 #include "study/runs/run.h"
 #include "study/systems/system.h"
 #include "study/systems/system_equilibria.h"
+#include "study/systems/system_field.h"
 #include "study/systems/system_file.h"
 #include "study/systems/system_json.h"
 
@@ -334,6 +340,126 @@ std::string System(const char* name, const char* text, const char* criterionName
   return Dump({{"ok", true}, {"warnings", Strings(warnings)}, {"result", study::SystemJson(model, given, eq)}});
 }
 
+ordered_json NumbersJson(const std::vector<double>& v) {
+  ordered_json a = ordered_json::array();
+  for (double x : v) a.push_back(std::isfinite(x) ? ordered_json(x) : ordered_json(nullptr));
+  return a;
+}
+
+std::vector<double> NumbersOf(const json& a) {
+  std::vector<double> out;
+  if (!a.is_array()) return out;
+  for (const json& x : a) out.push_back(x.is_number() ? x.get<double>() : std::numeric_limits<double>::quiet_NaN());
+  return out;
+}
+
+ordered_json PathJson(const study::FlowPath& p) {
+  return {{"kind", p.kind == study::FlowPath::Kind::Separatrix ? "separatrix" : "trajectory"},
+          {"area1", NumbersJson(p.area1)},
+          {"area2", NumbersJson(p.area2)}};
+}
+
+// The flow diagram of two inlets (study/systems/system_field.h): the grid's
+// axes and rates, every inlet's area (the pair's null), the paths, and
+// which equilibria lie in the plane; `held` the index of the equilibrium
+// the other inlets are held at, or -1.
+ordered_json FlowJson(const study::SystemModel& model, const study::FlowField& f,
+                      const std::vector<study::FlowPath>& paths,
+                      const study::SystemEquilibria& eq, int held) {
+  ordered_json names = ordered_json::array();
+  for (std::size_t k : model.Inlets()) names.push_back(model.Case().channels[k].name);
+  ordered_json inPlane = ordered_json::array();
+  for (std::size_t i = 0; i < eq.equilibria.size(); ++i)
+    if (study::InPlane(f, eq.equilibria[i])) inPlane.push_back(i);
+  ordered_json list = ordered_json::array();
+  for (const study::FlowPath& p : paths) list.push_back(PathJson(p));
+  return {{"inlets", names},
+          {"first", f.first},
+          {"second", f.second},
+          {"area1", NumbersJson(f.area1)},
+          {"area2", NumbersJson(f.area2)},
+          {"rate1", NumbersJson(f.rate1)},
+          {"rate2", NumbersJson(f.rate2)},
+          {"areas", NumbersJson(f.areas)},
+          {"held", held},
+          {"inPlane", inPlane},
+          {"paths", list},
+          {"unconverged", f.unconverged}};
+}
+
+// A system of inlets for the page's system view: what zef_system gives,
+// from one search, and, for two inlets or more, the flow diagram of the
+// pair that `options` names ({"first", "second", "points"}; the first two
+// and 30 points per axis by default), the other inlets held as the tool's
+// --plot holds them.
+std::string SystemView(const char* name, const char* text, const char* criterionName,
+                       const char* optionsText) {
+  const std::string file = SafeName(name);
+  std::vector<std::string> errors;
+  const std::optional<study::Criterion> criterion =
+      study::CriterionFromName(criterionName ? criterionName : "flood");
+  if (!criterion)
+    return Dump(Failure(std::vector<std::string>{std::string("criterion: use ") + study::CriterionChoices()}));
+  const json opts = json::parse(optionsText ? optionsText : "{}", nullptr, false);
+  const std::optional<study::SystemCase> c = study::ReadSystemText(text ? text : "", file, errors);
+  if (!c) return Dump(Failure(errors));
+  const study::SystemModel model(*c, *criterion);
+  const study::SystemModel::Evaluation given = model.Evaluate(model.GivenAreas());
+  const study::SystemEquilibria eq = study::FindSystemEquilibria(model, {});
+  // (The same two warnings as zef_system's.)
+  std::vector<std::string> warnings;
+  if (!given.found)
+    warnings.push_back("no periodic state found at the given areas to the tolerance; the figures there are the last iterate's");
+  if (eq.unconverged > 0)
+    warnings.push_back(std::to_string(eq.unconverged) +
+                       " of the network solves of the search found no periodic state; an equilibrium next to them may be missing");
+  ordered_json flow = nullptr;
+  const std::size_t n = model.InletCount();
+  if (n >= 2) {
+    const auto index = [&](const char* key, std::size_t fallback) {
+      const auto v = opts.is_object() ? opts.find(key) : opts.end();
+      return opts.is_object() && v != opts.end() && v->is_number_unsigned() ? v->get<std::size_t>() : fallback;
+    };
+    study::FlowFieldOptions fo;
+    fo.first = index("first", 0);
+    fo.second = index("second", 1);
+    fo.points = index("points", 30);
+    if (fo.first >= n || fo.second >= n || fo.first == fo.second || fo.points < 2 || fo.points > 200)
+      return Dump(Failure(std::vector<std::string>{"flow diagram: two different inlets of the system (0 to " +
+                                                   std::to_string(n - 1) + ") and 2 to 200 points"}));
+    fo.threads = 1;
+    int held = -1;
+    fo.areas = study::PlaneAreas(model, eq.equilibria, fo.first, fo.second, &held);
+    const study::FlowField f = study::ComputeFlowField(model, fo);
+    flow = FlowJson(model, f, study::FlowPaths(f, eq.equilibria), eq, held);
+  }
+  return Dump({{"ok", true}, {"warnings", Strings(warnings)},
+               {"result", study::SystemJson(model, given, eq)}, {"flow", flow}});
+}
+
+// A trajectory of a flow diagram (the "flow" of SystemView's answer) from
+// the pair's areas at {"area1", "area2"}: an answer with its "path".
+std::string FlowPathFrom(const char* flowText, const char* pointText) {
+  const json f = json::parse(flowText ? flowText : "", nullptr, false);
+  const json p = json::parse(pointText ? pointText : "", nullptr, false);
+  if (!f.is_object() || !p.is_object() || !p.value("area1", json()).is_number() ||
+      !p.value("area2", json()).is_number())
+    return Dump(Failure(std::vector<std::string>{"a flow diagram and a point {area1, area2} are needed"}));
+  study::FlowField field;
+  field.first = f.value("first", std::size_t{0});
+  field.second = f.value("second", std::size_t{1});
+  field.area1 = NumbersOf(f.value("area1", json()));
+  field.area2 = NumbersOf(f.value("area2", json()));
+  field.rate1 = NumbersOf(f.value("rate1", json()));
+  field.rate2 = NumbersOf(f.value("rate2", json()));
+  field.areas = NumbersOf(f.value("areas", json()));
+  const std::size_t n = field.area1.size();
+  if (n < 2 || field.area2.size() != n || field.rate1.size() != n * n || field.rate2.size() != n * n)
+    return Dump(Failure(std::vector<std::string>{"the flow diagram's grid is malformed"}));
+  const study::FlowPath path = study::FlowTrajectory(field, p["area1"].get<double>(), p["area2"].get<double>());
+  return Dump({{"ok", true}, {"path", PathJson(path)}});
+}
+
 // The first model of the registry that takes every input of the case;
 // null when none does.
 const study::Model* ModelTaking(const study::CaseInputs& inputs) {
@@ -510,6 +636,15 @@ EMSCRIPTEN_KEEPALIVE char* zef_load_case(const char* name, const char* bytes, st
 
 EMSCRIPTEN_KEEPALIVE char* zef_system(const char* name, const char* text, const char* criterion) {
   return Answer([&] { return System(name, text, criterion); });
+}
+
+EMSCRIPTEN_KEEPALIVE char* zef_system_view(const char* name, const char* text, const char* criterion,
+                                           const char* options) {
+  return Answer([&] { return SystemView(name, text, criterion, options); });
+}
+
+EMSCRIPTEN_KEEPALIVE char* zef_flow_path(const char* flow, const char* point) {
+  return Answer([&] { return FlowPathFrom(flow, point); });
 }
 
 EMSCRIPTEN_KEEPALIVE char* zef_save_case(int mode, const char* inputs) {

@@ -72,6 +72,14 @@ export async function loadCore() {
         m._free(p);
       }
     },
+    // The same from one search, with the flow diagram of two inlets:
+    // options {first, second, points}.
+    systemView: (name, text, criterion = 'flood', options = {}) =>
+      withStrings([String(name), String(text), String(criterion), JSON.stringify(options ?? {})],
+        (n, t, c, o) => answer(m._zef_system_view(n, t, c, o))),
+    // A trajectory of that diagram (its `flow`) from the pair's areas.
+    flowPath: (flow, area1, area2) =>
+      withStrings([JSON.stringify(flow), JSON.stringify({ area1, area2 })], (f, p) => answer(m._zef_flow_path(f, p))),
     saveCase: (mode, inputs) =>
       withStrings([inputsText(inputs)], (p) => answer(m._zef_save_case(mode, p))),
   };
@@ -89,8 +97,10 @@ export class InputError extends Error {
 
 // One job of the page's second thread (worker.js), or of the page itself
 // where it may start none: [mode, inputs, format, options] for a run,
-// ['system', name, text, criterion] for a system of inlets.
+// ['system', name, text, criterion] for a system of inlets,
+// ['system-view', name, text, criterion, options] for it with its flow diagram.
 export function runJob(core, job) {
   if (job[0] === 'system') return core.system(job[1], job[2], job[3]);
+  if (job[0] === 'system-view') return core.systemView(job[1], job[2], job[3], job[4]);
   return core.run(...job);
 }

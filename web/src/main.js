@@ -25,7 +25,8 @@
 // whose `errors` list the study layer's messages.
 import { loadCore, runJob, Mode, Format, InputError } from './core.js';
 import { Diagram, Tides } from './charts.js';
-import { diagramPng, diagramSvg } from './svg.js';
+import { diagramPng, diagramSvg, svgPng } from './svg.js';
+import { flowFrame, flowSvg } from './flow.js';
 import { download, fmtG, unitText } from './format.js';
 import {
   areaField, customFields, englishFactor, fromPosition, modelFields, sweepFields, toPosition,
@@ -592,6 +593,7 @@ function loadCaseText(name, content) {
     return false;
   }
   if (a.mode === 'system') {
+    flowPair = null;
     showSystem(name, a.text);
     return true;
   }
@@ -769,13 +771,16 @@ async function readFile(file) {
 let systemCase = null;  // {name, text} of the system shown
 let systemAnswer = null;  // its answer, once found
 let systemSearch = null;  // a promise, settled once the search has ended
+let flowPair = null;      // {first, second}: the inlets of the flow diagram
+let flowMine = [];        // the trajectories from the user's clicks
 const systemRunner = new Runner(scriptUrl ? new URL('explorer-worker.js', scriptUrl).href : null);
 let systemTimer = 0;
 
 // The buttons that export the single inlet: not offered in the system view.
-const inletOnly = ['png', 'svg', 'csv-sweep', 'csv-tides', 'share'];
+const inletOnly = ['csv-sweep', 'csv-tides', 'share'];
 
 function hideSystem() {
+  flowPair = null;
   systemRunner.cancel();
   clearInterval(systemTimer);
   systemCase = null;
@@ -824,7 +829,8 @@ function showSystem(name, text) {
     $('system-cancel').hidden = true;
     $('system').removeAttribute('aria-busy');
   };
-  systemSearch = systemRunner.run([['system', name, text, criterion]]).then(([a]) => {
+  const pair = flowPair ?? { first: 0, second: 1 };
+  systemSearch = systemRunner.run([['system-view', name, text, criterion, pair]]).then(([a]) => {
     finish();
     if (systemCase?.text !== text) return;
     if (!a.ok) {
@@ -833,11 +839,73 @@ function showSystem(name, text) {
       return;
     }
     systemAnswer = a;
+    flowMine = [];
     drawSystem(a);
+    drawFlow();
   }, () => {
     finish();
     if (systemCase?.text === text) $('system-status').textContent = `The search for the equilibria of ${name} was cancelled.`;
   });
+}
+
+// The caption of the flow diagram: the system, the criterion, the inlets
+// held and any warning, in words.
+function flowCaption() {
+  const a = systemAnswer;
+  const f = a.flow;
+  const u = a.result.units;
+  const held = f.inlets.filter((n, k) => k !== f.first && k !== f.second)
+    .map((n) => `${n} at ${fmtG(f.areas[f.inlets.indexOf(n)], 4)} ${unitText(u.area)}`);
+  const heldAt = held.length ? ` Held: ${held.join(', ')}${f.held >= 0 ? ` (equilibrium ${f.held + 1}, ${a.result.equilibria[f.held].kind})` : ' (as given)'}.` : '';
+  return [`${systemCase.name}: equilibria by the ${criterionLabel(a.result.criterion ?? $('criterion').value)}; ${u.system} units.${heldAt}`,
+    ...a.warnings.map((w) => `Warning: ${w}`)].join('\n');
+}
+
+function flowPicture() {
+  return flowSvg(systemAnswer.flow, systemAnswer.result, flowMine, flowCaption());
+}
+
+// The flow diagram of the system shown (two inlets or more), drawn from its
+// SVG: the page's picture is the exported one.
+function drawFlow() {
+  const f = systemAnswer?.flow;
+  $('flow-view').hidden = !f;
+  if (!f) return;
+  $('flow').innerHTML = flowPicture();
+  $('flow-clear').hidden = flowMine.length === 0;
+  const many = f.inlets.length > 2;
+  $('flow-pair').hidden = !many;
+  if (many) {
+    for (const [id, k] of [['flow-first', f.first], ['flow-second', f.second]]) {
+      $(id).replaceChildren(...f.inlets.map((n, i) => Object.assign(document.createElement('option'), { value: String(i), textContent: n })));
+      $(id).value = String(k);
+    }
+  }
+  const shown = f.inPlane.map((k) => `${k + 1}, ${systemAnswer.result.equilibria[k].kind}`).join('; ');
+  $('flow').setAttribute('aria-label', `Flow diagram of ${f.inlets[f.first]} and ${f.inlets[f.second]}: the direction of their areas' evolution, their equilibrium curves, ${f.paths.length} trajectories and separatrices${shown ? `; equilibria in the plane: ${shown}` : ''}${flowMine.length ? `; ${flowMine.length} trajectories from your clicks` : ''}.`);
+  $('flow-note').textContent = f.unconverged > 0 ? `${f.unconverged} points of the grid found no periodic state; the arrows there are left out.` : '';
+}
+
+// A click in the flow diagram: the trajectory from there (followed on the
+// study layer's grid, on this thread: it takes a millisecond or so).
+function flowClick(e) {
+  const f = systemAnswer?.flow;
+  const svg = $('flow').querySelector('svg');
+  if (!f || !svg) return;
+  const rect = svg.getBoundingClientRect();
+  const frame = flowFrame(f, Number(svg.querySelectorAll('.caption').length));
+  const scale = frame.width / rect.width;
+  const at = frame.areasAt((e.clientX - rect.left) * scale, (e.clientY - rect.top) * scale);
+  if (!at) return;
+  const a = core.flowPath(f, at[0], at[1]);
+  if (!a.ok) {
+    notice(a.errors.map((x) => x.text).join(' '));
+    return;
+  }
+  flowMine.push(a.path);
+  drawFlow();
+  const end = a.path.area1.length - 1;
+  notice(`From ${f.inlets[f.first]} ${fmtG(at[0], 4)} and ${f.inlets[f.second]} ${fmtG(at[1], 4)}: the areas go to ${fmtG(a.path.area1[end], 4)} and ${fmtG(a.path.area2[end], 4)}.`);
 }
 
 function drawSystem(a) {
@@ -887,7 +955,7 @@ function pageState() {
     unitSystem: unitSystem(),
     inputs: stateInputs(),
     zoom: diagram?.zoom ? { min: diagram.zoom.min, max: diagram.zoom.max } : null,
-    system: systemCase ? { name: systemCase.name, text: systemCase.text } : null,
+    system: systemCase ? { name: systemCase.name, text: systemCase.text, pair: flowPair ?? { first: 0, second: 1 } } : null,
   };
 }
 
@@ -930,6 +998,7 @@ async function setPageState(p) {
   if (bad.length) throw new InputError(bad);
   showModelNote();
   if (p.system) {
+    flowPair = p.system.pair ? { first: Number(p.system.pair.first), second: Number(p.system.pair.second) } : null;
     showSystem(String(p.system.name ?? 'system.toml'), String(p.system.text));
     return window.zefcalc.whenDrawn();
   }
@@ -1047,12 +1116,16 @@ async function exportData(kind) {
 }
 
 // What a download of the system view holds: its file and its equilibria.
-function systemExport(kind) {
+async function systemExport(kind) {
   if (kind === 'case') return systemCase.text;
+  if ((kind === 'svg' || kind === 'png') && systemAnswer?.flow) {
+    const svg = flowPicture();
+    return kind === 'svg' ? svg : blobUrl(await svgPng(svg));
+  }
   if (kind === 'json' && systemAnswer) return `${JSON.stringify(systemAnswer.result, null, 2)}\n`;
   throw new ExportRefused(kind === 'json'
     ? 'The system’s equilibria are still being computed.'
-    : `A system of inlets has no ${kind === 'link' ? 'link' : kind.toUpperCase()} export yet: save its case file or its equilibria (JSON).`);
+    : `${kind === 'svg' || kind === 'png' ? 'A system of one inlet has no flow diagram' : `A system of inlets has no ${kind === 'link' ? 'link' : kind.toUpperCase()} export yet`}: save its case file or its equilibria (JSON).`);
 }
 
 // A download of an export, and the notice that says it was made or why
@@ -1187,6 +1260,19 @@ function wire() {
   $('model').addEventListener('change', () => { showModelNote(); update(); });
   $('criterion').addEventListener('change', () => (systemCase ? showSystem(systemCase.name, systemCase.text) : update()));
   $('system-cancel').addEventListener('click', () => systemRunner.cancel());
+  $('flow').addEventListener('click', flowClick);
+  $('flow-clear').addEventListener('click', () => { flowMine = []; drawFlow(); });
+  for (const id of ['flow-first', 'flow-second']) {
+    $(id).addEventListener('change', () => {
+      const [a, b] = [Number($('flow-first').value), Number($('flow-second').value)];
+      if (a === b) {
+        notice('The flow diagram needs two different inlets.');
+        return;
+      }
+      flowPair = { first: a, second: b };
+      showSystem(systemCase.name, systemCase.text);
+    });
+  }
   // The system view's criterion is the page's.
   $('system-criterion').addEventListener('change', () => {
     $('criterion').value = $('system-criterion').value;

@@ -213,14 +213,19 @@ export function diagramSvg(result, view = null, caption = '') {
 
 // The same picture as PNG (a Blob), rendered by the browser.
 export function diagramPng(result, view = null, caption = '') {
-  const svg = diagramSvg(result, view, caption);
-  const H = Number(/height="(\d+)"/.exec(svg)[1]);
+  return svgPng(diagramSvg(result, view, caption));
+}
+
+// Any of the page's SVG pictures as PNG (a Blob), at its own size.
+export function svgPng(svg) {
+  const width = Number(/width="(\d+)"/.exec(svg)[1]);
+  const height = Number(/height="(\d+)"/.exec(svg)[1]);
   return new Promise((resolve, reject) => {
     const img = new Image();
     img.onload = () => {
       const canvas = document.createElement('canvas');
-      canvas.width = W;
-      canvas.height = H;
+      canvas.width = width;
+      canvas.height = height;
       const ctx = canvas.getContext('2d');
       ctx.drawImage(img, 0, 0);
       canvas.toBlob((blob) => (blob ? resolve(blob) : reject(new Error('the PNG could not be made'))), 'image/png');
