@@ -256,3 +256,74 @@ describe('the system view', () => {
     await context.close();
   });
 });
+
+describe('the flow diagram of a system', () => {
+  // The equilibria are roots of the rates found to 1e-8; the equilibrium
+  // curves are traced through the grid's rates by linear interpolation, so
+  // they pass through the equilibria to about a grid cell: within one
+  // cell's width in ln A is what is asked.
+  test('the equilibrium curves cross at the equilibria in the plane, and a click draws the trajectory from there', async () => {
+    const { page, context, problems } = await open('', { viewport: { width: 1300, height: 1000 } });
+    const file = readFileSync(join(repo, 'examples', 'two_inlet_bay_system.toml'), 'utf8');
+    await page.evaluate(([t]) => window.zefcalc.open(t, 'two.toml'), [file]);
+    const svg = await exportOf(page, 'svg');
+    // The picture on the page is the exported one.
+    assert.equal(await page.$$eval('#flow svg path', (ps) => ps.length), (svg.match(/<path /g) || []).length);
+    assert.equal(await page.$eval('#flow svg text', (t) => t.textContent), 'Flow diagram of west inlet and east inlet');
+    const { flow, system } = await page.evaluate(async () => {
+      const json = JSON.parse(await window.zefcalc.exportData('json'));
+      return { system: json, flow: window.zefcalc.state().system };
+    });
+    assert.ok(flow.pair.first === 0 && flow.pair.second === 1);
+    // The curves' points from the picture, against the equilibria with
+    // both inlets open, in the picture's pixels.
+    const points = (cls) => [...svg.matchAll(new RegExp(`<path d="([^"]*)" fill="none" stroke="#[0-9a-f]+" stroke-width="3" class="${cls}"`, 'g'))][0][1]
+      .match(/-?[\d.]+,-?[\d.]+/g).map((p) => p.split(',').map(Number));
+    const tags = [...svg.matchAll(/<text x="([\d.]+)" y="([\d.]+)" font-weight="bold"[^>]*class="tag">(\d+)</g)]
+      .map((m) => ({ x: Number(m[1]) - 13, y: Number(m[2]) + 10, number: Number(m[3]) }));
+    const open2 = system.equilibria.map((e, i) => ({ ...e, number: i + 1 })).filter((e) => Object.values(e.areas).every((a) => a > 0));
+    assert.deepEqual(tags.map((t) => t.number), open2.map((e) => e.number));
+    // A grid cell of 30 points over the search range (3 to 30000 m², four
+    // decades) is 620 / 29 px high and 570 / 29 px wide.
+    const cell = 620 / 29;
+    for (const t of tags) {
+      for (const cls of ['nullcline1', 'nullcline2']) {
+        const d = Math.min(...points(cls).map(([x, y]) => Math.hypot(x - t.x, y - t.y)));
+        assert.ok(d < cell, `equilibrium ${t.number} is ${d.toFixed(1)} px from ${cls}`);
+      }
+    }
+    // A click: the trajectory from there, drawn and cleared again.
+    const box = await page.locator('#flow svg').boundingBox();
+    await page.locator('#flow svg').scrollIntoViewIfNeeded();
+    const b = await page.locator('#flow svg').boundingBox();
+    await page.mouse.click(b.x + b.width * 0.35, b.y + b.height * 0.75);
+    assert.ok(box);
+    const after = await exportOf(page, 'svg');
+    assert.equal((after.match(/class="mine"/g) || []).length, 1);
+    assert.match(await text(page, '#notice'), /^From west inlet [\d.]+ and east inlet [\d.]+: the areas go to/);
+    assert.equal(await page.isVisible('#flow-clear'), true);
+    await page.click('#flow-clear');
+    assert.equal(((await exportOf(page, 'svg')).match(/class="mine"/g) || []).length, 0);
+    assert.match(await exportOf(page, 'png'), /^data:image\/png;base64,/);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  test('with three inlets the user picks the pair, the third held at an equilibrium', async () => {
+    const { page, context } = await open();
+    const two = readFileSync(join(repo, 'examples', 'two_inlet_bay_system.toml'), 'utf8');
+    const west = two.slice(two.indexOf('[[channel]]'), two.indexOf('[[channel]]', two.indexOf('[[channel]]') + 5));
+    const three = `${two}\n${west.replace('west inlet', 'north inlet').replace('channelLength = 500', 'channelLength = 1200')}`;
+    await page.evaluate(([t]) => window.zefcalc.open(t, 'three.toml'), [three]);
+    assert.equal(await page.isVisible('#flow-pair'), true);
+    assert.deepEqual(await page.$$eval('#flow-first option', (os) => os.map((o) => o.textContent)), ['west inlet', 'east inlet', 'north inlet']);
+    await page.selectOption('#flow-second', '2');
+    await page.evaluate(() => window.zefcalc.whenDrawn());
+    assert.deepEqual((await stateOf(page)).system.pair, { first: 0, second: 2 });
+    // (The caption's lines joined again.)
+    const svg = (await exportOf(page, 'svg')).replace(/<\/text>\n<text [^>]*class="caption">/g, ' ');
+    assert.match(svg, /Flow diagram of west inlet and north inlet/);
+    assert.match(svg, /Held: east inlet at [\d.]+ m² \(equilibrium \d+, stable\)/);
+    await context.close();
+  });
+});
