@@ -22,7 +22,14 @@ export const Colours = {
 function chartSize(el) {
   const width = Math.max(260, Math.floor(el.clientWidth || 600));
   // Lower on a phone, where the diagram shares the screen with the inputs.
-  return { width, height: Math.round(Math.min(440, Math.max(width < 500 ? 210 : 300, width * 0.58))) };
+  return { width, height: Math.round(Math.min(440, Math.max(width < 500 ? 250 : 300, width * 0.58))) };
+}
+
+// The velocity axis on a phone's narrow chart: smaller type and less room,
+// so that the plot keeps most of the width.
+function narrowAxis(el) {
+  if (chartSize(el).width >= 500) return {};
+  return { size: 34, gap: 3, labelSize: 16, labelFont: '600 11px system-ui, sans-serif', font: '11px system-ui, sans-serif' };
 }
 
 // Resizes a chart with its box.
@@ -112,7 +119,7 @@ export class Diagram {
       axes: [
         // Every tick reaches logValues, which decides which are written.
         { ...axisStyle, label: `Inlet cross-sectional area [${unitText(units.area)}]`, splits: logSplits, values: logValues, filter: (u, splits) => splits },
-        { ...axisStyle, label: `Velocity [${unitText(units.velocity)}]` },
+        { ...axisStyle, label: `Velocity [${unitText(units.velocity)}]`, ...narrowAxis(this.el) },
       ],
       series: [
         { label: `Area [${unitText(units.area)}]`, value: (u, v) => fmt(v) },
@@ -147,6 +154,7 @@ export class Diagram {
           // The area under the click itself: uPlot's cursor follows the
           // mouse a frame late, and not at all until it moves after a redraw.
           u.over.addEventListener('dblclick', () => self.onDoubleClick?.());
+          self.touchZoom(u);
           u.over.addEventListener('click', (e) => {
             // The second click of a double click is the zoom's, not a pick.
             if (e.detail > 1) return;
@@ -211,6 +219,54 @@ export class Diagram {
     if (a < lo) [a, b] = [lo, lo + 2 * half];
     if (b > hi) [a, b] = [hi - 2 * half, hi];
     this.chart.setScale('x', { min: 10 ** a, max: 10 ** b });
+  }
+
+  // Touch: two fingers zoom the area axis about their middle, one finger
+  // moved sideways moves the view (vertical moves scroll the page:
+  // touch-action pan-y); never beyond every trial area.
+  touchZoom(u) {
+    const touches = new Map();  // pointerId -> clientX
+    let start = null;           // {xs: [x1, x2?], min, max}
+    const begin = () => {
+      start = { xs: [...touches.values()], min: Math.log10(u.scales.x.min), max: Math.log10(u.scales.x.max) };
+    };
+    const logAt = (clientX) => {
+      const left = clientX - u.over.getBoundingClientRect().left;
+      return start.min + (left / u.over.clientWidth) * (start.max - start.min);
+    };
+    u.over.addEventListener('pointerdown', (e) => {
+      if (e.pointerType !== 'touch') return;
+      touches.set(e.pointerId, e.clientX);
+      begin();
+    });
+    u.over.addEventListener('pointermove', (e) => {
+      if (e.pointerType !== 'touch' || !touches.has(e.pointerId) || !start || !this.full) return;
+      touches.set(e.pointerId, e.clientX);
+      const now = [...touches.values()];
+      let [a, b] = [start.min, start.max];
+      if (now.length >= 2 && start.xs.length >= 2) {
+        const was = Math.abs(start.xs[1] - start.xs[0]);
+        const is = Math.abs(now[1] - now[0]);
+        if (!(was > 10 && is > 10)) return;
+        const centre = logAt((start.xs[0] + start.xs[1]) / 2);
+        const k = was / is;
+        [a, b] = [centre - (centre - a) * k, centre + (b - centre) * k];
+      } else if (now.length === 1) {
+        const shift = ((start.xs[0] - now[0]) / u.over.clientWidth) * (b - a);
+        [a, b] = [a + shift, b + shift];
+      }
+      const [lo, hi] = [Math.log10(this.full[0]), Math.log10(this.full[1])];
+      const span = Math.min(b - a, hi - lo);
+      if (a < lo) [a, b] = [lo, lo + span];
+      if (b > hi) [a, b] = [hi - span, hi];
+      this.chart.setScale('x', { min: 10 ** a, max: 10 ** b });
+    });
+    const end = (e) => {
+      if (!touches.delete(e.pointerId)) return;
+      begin();
+    };
+    u.over.addEventListener('pointerup', end);
+    u.over.addEventListener('pointercancel', end);
   }
 
   // Every trial area in view again.

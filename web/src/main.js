@@ -278,6 +278,10 @@ function showErrors(errors) {
     }
   }
   showProblems(general);
+  // The field being edited keeps its message in view (below a pinned pane).
+  const editing = document.activeElement?.closest?.('.field');
+  const message = editing?.querySelector('.error:not([hidden])');
+  if (message) message.scrollIntoView({ block: 'nearest' });
 }
 
 // At most this many messages are listed; the rest are counted.
@@ -1184,6 +1188,12 @@ async function start() {
     onZoom: (zoomed) => { $('unzoom').hidden = !zoomed; },
   });
   tides = new Tides($('tides'), { onDraw: drawn });
+  // The pinned pane's height, for the scroll padding that keeps a field
+  // scrolled to clear of it (a phone's layout).
+  new ResizeObserver(() => {
+    const pinned = getComputedStyle($('pinned')).position === 'sticky' ? $('pinned').offsetHeight : 0;
+    document.documentElement.style.setProperty('--pinned-height', `${pinned}px`);
+  }).observe($('pinned'));
   core = await loadCore();
   const k = core.keys();
   for (const info of k.keys) {

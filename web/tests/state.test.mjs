@@ -327,3 +327,68 @@ describe('the flow diagram of a system', () => {
     await context.close();
   });
 });
+
+describe('on a phone', () => {
+  const phone = { viewport: { width: 390, height: 844 }, hasTouch: true };
+  test('the field being edited and its message stay clear of the pinned pane, which holds the diagram and the verdict', async () => {
+    const { page, context } = await open('', phone);
+    const rect = (sel) => page.$eval(sel, (el) => { const b = el.getBoundingClientRect(); return { top: b.top, bottom: b.bottom, width: b.width, height: b.height }; });
+    await page.locator('#f-manningN').scrollIntoViewIfNeeded();
+    await page.fill('#f-manningN', '-1');
+    await page.evaluate(() => window.zefcalc.whenDrawn());
+    const pane = await rect('#pinned');
+    assert.ok(pane.top <= 0.5 && pane.bottom <= 844 * 0.56, `pinned pane ${JSON.stringify(pane)}`);
+    for (const sel of ['#f-manningN', '#e-manningN']) {
+      const r = await rect(sel);
+      assert.ok(r.top >= pane.bottom && r.bottom <= 844, `${sel} at ${r.top} to ${r.bottom}, the pane to ${pane.bottom}`);
+    }
+    // The verdict is inside the pane; the plot is big enough to read.
+    const reading = await rect('#reading');
+    assert.ok(reading.top >= pane.top && reading.bottom <= pane.bottom, 'the reading in the pane');
+    assert.match(await text(page, '#reading'), /Some inputs have problems/);
+    const plot = await rect('#diagram .u-over');
+    assert.ok(plot.width >= 280 && plot.height >= 150, `plot ${plot.width} × ${plot.height}`);
+    // The explanation is read in the page's own scroll, not a pane's.
+    const trapped = await page.$eval('#explain', (el) => {
+      for (let p = el.parentElement; p && p !== document.body; p = p.parentElement) {
+        const o = getComputedStyle(p).overflowY;
+        if ((o === 'auto' || o === 'scroll') && p.scrollHeight > p.clientHeight) return p.id || p.className;
+      }
+      return null;
+    });
+    assert.equal(trapped, null);
+    await context.close();
+  });
+
+  test('two fingers zoom the diagram and one moves it', async () => {
+    const { page, context } = await open('', phone);
+    const over = await page.$eval('#diagram .u-over', (el) => { const b = el.getBoundingClientRect(); return { x: b.x, y: b.y, w: b.width, h: b.height }; });
+    const touch = (type, id, x) => page.$eval('#diagram .u-over', (el, [t, i, cx, cy]) => el.dispatchEvent(new PointerEvent(t, { pointerId: i, pointerType: 'touch', clientX: cx, clientY: cy, bubbles: true })), [type, id, x, over.y + over.h / 2]);
+    const mid = over.x + over.w / 2;
+    await touch('pointerdown', 1, mid - 20);
+    await touch('pointerdown', 2, mid + 20);
+    await touch('pointermove', 1, mid - 80);
+    await touch('pointermove', 2, mid + 80);
+    await touch('pointerup', 1, mid - 80);
+    await touch('pointerup', 2, mid + 80);
+    const zoomed = (await stateOf(page)).zoom;
+    assert.ok(zoomed, 'zoomed in');
+    const decades = Math.log10(zoomed.max / zoomed.min);
+    assert.ok(decades > 0.5 && decades < 3, `${decades} decades in view`);
+    await touch('pointerdown', 3, mid);
+    await touch('pointermove', 3, mid - 100);
+    await touch('pointerup', 3, mid - 100);
+    const moved = (await stateOf(page)).zoom;
+    assert.ok(moved.min > zoomed.min, 'moved towards larger areas');
+    assert.ok(Math.abs(Math.log10(moved.max / moved.min) - decades) < 1e-9, 'the same width');
+    await context.close();
+  });
+
+  test('the system view does not scroll sideways', async () => {
+    const { page, context } = await open('', phone);
+    const file = readFileSync(join(repo, 'examples', 'two_inlet_bay_system.toml'), 'utf8');
+    await page.evaluate(([t]) => window.zefcalc.open(t, 'two.toml'), [file]);
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 390);
+    await context.close();
+  });
+});
