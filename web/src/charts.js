@@ -80,11 +80,22 @@ function formatDecade(e) {
   return `1e${e}`;
 }
 
-// The page's scheme: dark axes, grid and number outlines on a dark page.
+// The page's scheme: dark axes, grid and number outlines on a dark page;
+// always the light ones on paper (printSchemes).
 const dark = typeof matchMedia === 'function' && matchMedia('(prefers-color-scheme: dark)').matches;
-const ink = dark ? { axis: '#ddd', grid: '#353a42', ticks: '#666', halo: '#121418', dot: '#fff', chosen: '#bbb' }
-  : { axis: '#222', grid: '#e3e3e3', ticks: '#bbb', halo: '#fff', dot: '#000', chosen: '#555555' };
-const axisStyle = { stroke: ink.axis, grid: { stroke: ink.grid, width: 1 }, ticks: { stroke: ink.ticks, width: 1 } };
+const lightInk = { axis: '#222', grid: '#e3e3e3', ticks: '#bbb', halo: '#fff', dot: '#000', chosen: '#555555' };
+const darkInk = { axis: '#ddd', grid: '#353a42', ticks: '#666', halo: '#121418', dot: '#fff', chosen: '#bbb' };
+let ink = dark ? darkInk : lightInk;
+const axisStyle = () => ({ stroke: ink.axis, grid: { stroke: ink.grid, width: 1 }, ticks: { stroke: ink.ticks, width: 1 } });
+
+// For printing: the charts redrawn in the light scheme (paper is white)
+// while `on`, then in the page's own again.
+export function printScheme(on, charts) {
+  const want = on || !dark ? lightInk : darkInk;
+  if (want === ink) return;
+  ink = want;
+  for (const c of charts) c.rebuild();
+}
 
 export class Diagram {
   // onDraw: called after every draw; onPick(area): a click on the plot.
@@ -118,8 +129,8 @@ export class Diagram {
       },
       axes: [
         // Every tick reaches logValues, which decides which are written.
-        { ...axisStyle, label: `Inlet cross-sectional area [${unitText(units.area)}]`, splits: logSplits, values: logValues, filter: (u, splits) => splits },
-        { ...axisStyle, label: `Velocity [${unitText(units.velocity)}]`, ...narrowAxis(this.el) },
+        { ...axisStyle(), label: `Inlet cross-sectional area [${unitText(units.area)}]`, splits: logSplits, values: logValues, filter: (u, splits) => splits },
+        { ...axisStyle(), label: `Velocity [${unitText(units.velocity)}]`, ...narrowAxis(this.el) },
       ],
       series: [
         { label: `Area [${unitText(units.area)}]`, value: (u, v) => fmt(v) },
@@ -139,6 +150,7 @@ export class Diagram {
           self.drawMarks(u);
           // The velocity axis' top, for scripts and tests.
           self.el.dataset.velocityTop = String(u.scales.y.max);
+          self.el.dataset.axisInk = ink.axis;
           self.onDraw?.();
         }],
         setScale: [(u, key) => {
@@ -167,6 +179,15 @@ export class Diagram {
     };
     this.chart = new uPlot(opts, [[], [], [], []], this.el);
     this.observer = follow(this.el, this.chart);
+  }
+
+  // Drawn again from scratch (another scheme), in the same view.
+  rebuild() {
+    if (!this.result) return;
+    const zoom = this.zoom;
+    this.build(this.units);
+    this.show(this.result, this.units, this.chosen);
+    if (zoom) this.chart.setScale('x', zoom);
   }
 
   // Draws the sweep of `result` (the tool's JSON) in `units`.
@@ -370,9 +391,9 @@ export class Tides {
       ...chartSize(this.el),
       scales: { x: { time: false, range: [0, 48] }, y: { range: (u, min, max) => symmetric(min, max) }, v: { range: (u, min, max) => symmetric(min, max) } },
       axes: [
-        { ...axisStyle, label: 'Time [h]', incrs: [6, 12], values: (u, s) => s.map((v) => String(v)) },
-        { ...axisStyle, label: `Water level [${len}]` },
-        { ...axisStyle, label: `Velocity [${vel}]`, scale: 'v', side: 1, grid: { show: false } },
+        { ...axisStyle(), label: 'Time [h]', incrs: [6, 12], values: (u, s) => s.map((v) => String(v)) },
+        { ...axisStyle(), label: `Water level [${len}]` },
+        { ...axisStyle(), label: `Velocity [${vel}]`, scale: 'v', side: 1, grid: { show: false } },
       ],
       series: [
         { label: 'Time [h]', value: (u, v) => fmt(v) },
@@ -387,7 +408,14 @@ export class Tides {
     this.observer = follow(this.el, this.chart);
   }
 
+  rebuild() {
+    if (!this.result) return;
+    this.build(this.units);
+    this.show(this.result, this.units);
+  }
+
   show(result, units) {
+    this.result = result;
     if (!this.chart || this.units.length !== units.length) this.build(units);
     this.chart.setData([result.timeAxis, result.seaTide, result.bayTide, result.velocity]);
   }

@@ -24,7 +24,7 @@
 // `inputs` holds case-file keys; refused inputs throw a ZefcalcInputError
 // whose `errors` list the study layer's messages.
 import { loadCore, runJob, Mode, Format, InputError } from './core.js';
-import { Diagram, Tides } from './charts.js';
+import { Diagram, Tides, printScheme } from './charts.js';
 import { diagramPng, diagramSvg, svgPng } from './svg.js';
 import { flowFrame, flowSvg } from './flow.js';
 import { download, fmtG, unitText } from './format.js';
@@ -1188,6 +1188,10 @@ async function start() {
     onZoom: (zoomed) => { $('unzoom').hidden = !zoomed; },
   });
   tides = new Tides($('tides'), { onDraw: drawn });
+  // On paper the charts are dark on white, whatever the screen's scheme.
+  window.addEventListener('beforeprint', () => printScheme(true, [diagram, tides]));
+  window.addEventListener('afterprint', () => printScheme(false, [diagram, tides]));
+  matchMedia('print').addEventListener('change', (e) => printScheme(e.matches, [diagram, tides]));
   // The pinned pane's height, for the scroll padding that keeps a field
   // scrolled to clear of it (a phone's layout).
   new ResizeObserver(() => {

@@ -392,3 +392,24 @@ describe('on a phone', () => {
     await context.close();
   });
 });
+
+describe('on paper', () => {
+  test('printed from a dark screen: dark ink on white, the charts too, and no mouse or key hints', async () => {
+    const { page, context } = await open('', { colorScheme: 'dark' });
+    assert.equal(await page.getAttribute('#diagram', 'data-axis-ink'), '#ddd');
+    await page.emulateMedia({ media: 'print', colorScheme: 'dark' });
+    await page.waitForFunction(() => document.getElementById('diagram').dataset.axisInk === '#222');
+    const colours = await page.evaluate(() => ['body', '.key', '#equilibria caption', '.note']
+      .map((sel) => getComputedStyle(document.querySelector(sel)).color));
+    const lum = (rgb) => {
+      const c = rgb.match(/\d+/g).slice(0, 3).map((v) => Number(v) / 255)
+        .map((v) => (v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4));
+      return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+    };
+    for (const c of colours) assert.ok(1.05 / (lum(c) + 0.05) >= 7, `${c} on white`);
+    for (const sel of ['#diagram-keys', '.key .hint', '.toolbar']) assert.equal(await page.isHidden(sel), true, sel);
+    await page.emulateMedia({ media: 'screen', colorScheme: 'dark' });
+    await page.waitForFunction(() => document.getElementById('diagram').dataset.axisInk === '#ddd');
+    await context.close();
+  });
+});
