@@ -233,11 +233,12 @@ describe('the system view', () => {
     assert.deepEqual(shown, theirs.equilibria.map((e) => e.kind));
     // Its exports are its own: the file, not the hidden inlet's.
     assert.equal(await exportOf(page, 'case'), file);
-    assert.match(await refusalOf(page, 'png'), /system of inlets has no PNG/);
-    for (const id of ['#png', '#svg', '#csv-sweep', '#share']) assert.equal(await page.isDisabled(id), true, id);
+    assert.match(await exportOf(page, 'svg'), /Flow diagram of west inlet and east inlet/);
+    assert.match(await refusalOf(page, 'link'), /system of inlets has no link/);
+    for (const id of ['#csv-sweep', '#csv-tides', '#share']) assert.equal(await page.isDisabled(id), true, id);
     await page.click('#system-close');
     assert.equal(await page.isVisible('main.layout'), true);
-    assert.equal(await page.isDisabled('#png'), false);
+    assert.equal(await page.isDisabled('#share'), false);
     assert.deepEqual(problems, []);
     await context.close();
   });
