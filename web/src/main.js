@@ -346,10 +346,16 @@ class Runner {
         this.pending = null;
         p.resolve(e.data.answers);
       };
+      // A worker that fails to start (its script refused): the run under
+      // way is made on the page's thread instead, not lost.
       this.worker.onerror = (e) => {
         e.preventDefault();
         this.failed = true;
-        this.cancel();
+        this.worker?.terminate();
+        this.worker = null;
+        const p = this.pending;
+        this.pending = null;
+        if (p) this.run(p.jobs).then(p.resolve, p.reject);
       };
     } catch {
       this.failed = true;
@@ -372,18 +378,21 @@ class Runner {
     this.cancel();
     const id = ++this.next;
     return new Promise((resolve, reject) => {
-      this.pending = { id, resolve, reject };
+      this.pending = { id, jobs, resolve, reject };
       const w = this.spawn();
       if (w) {
         w.postMessage({ id, jobs });
         return;
       }
-      // On the page's thread, after the "computing" notice is painted.
+      // On the page's thread (a page opened from a file may start no
+      // worker), once the inputs have rested for a quarter second: a drag
+      // of a slider then runs the model once, at its end, not at each of
+      // its steps, each of which would hold the page for the run's length.
       setTimeout(() => {
         if (this.pending?.id !== id) return;
         this.pending = null;
         resolve(jobs.map((j) => runJob(core, j)));
-      }, 30);
+      }, 250);
     });
   }
 }
@@ -406,7 +415,8 @@ function showComputing(on) {
   computingSince = performance.now();
   const say = () => {
     const s = ((performance.now() - computingSince) / 1000).toFixed(1);
-    status.textContent = `Computing the ${modelName()} model’s sweep … ${s} s (the faded diagram is the last finished one; a new input restarts it).`;
+    const here = runner.failed || !runner.url ? ' on this page’s thread, since a page opened from a file may start no second one (serve the folder for that)' : '';
+    status.textContent = `Computing the ${modelName()} model’s sweep${here} … ${s} s (the faded diagram is the last finished one; a new input restarts it).`;
   };
   say();
   computingTimer = setInterval(say, 250);

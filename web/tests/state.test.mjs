@@ -414,3 +414,28 @@ describe('on paper', () => {
     await context.close();
   });
 });
+
+describe('opened from a file', () => {
+  test('the nonlinear model runs on the page\'s thread once a drag has ended, not at each of its steps', async () => {
+    const { pageDir } = await import('./harness.mjs');
+    const p = await openPage(browser, `file://${join(pageDir, 'index.html')}`);
+    const { page, context, problems } = p;
+    await page.evaluate(() => window.zefcalc.whenDrawn());
+    await setState(page, { model: 'nonlinear' });
+    const runs = await page.evaluate(async () => {
+      const before = performance.getEntriesByName('zefcalc-result').length;
+      const s = document.getElementById('s-manningN');
+      for (let i = 0; i < 20; ++i) {
+        s.value = String(280 + i);
+        s.dispatchEvent(new Event('input', { bubbles: true }));
+        await new Promise((r) => setTimeout(r, 16));
+      }
+      await window.zefcalc.whenDrawn();
+      return performance.getEntriesByName('zefcalc-result').length - before;
+    });
+    assert.ok(runs >= 1 && runs <= 2, `${runs} runs for a drag of 20 steps`);
+    assert.match(await text(page, '#reading'), /^Reading:/);
+    assert.deepEqual(problems.filter((m) => !/explorer-worker|Worker/i.test(m)), []);
+    await context.close();
+  });
+});
