@@ -597,7 +597,9 @@ std::string Keys() {
   for (const study::BuiltInRelation& r : study::BuiltInRelationSets())
     relations.push_back({{"set", r.set},
                          {"SI", study::RelationName(r.set, 1, 0.0, 0.0)},
-                         {"English", study::RelationName(r.set, 0, 0.0, 0.0)}});
+                         {"English", study::RelationName(r.set, 0, 0.0, 0.0)},
+                         {"coef", {{"SI", r.coefSI}, {"English", r.coefEnglish}}},
+                         {"exponent", r.exponent}});
   return Dump({{"ok", true}, {"keys", keys}, {"units", units}, {"models", models},
                {"criteria", criteria}, {"relations", relations}});
 }

@@ -1280,7 +1280,21 @@ function wire() {
     showUnits();
     update();
   });
-  $('f-relation').addEventListener('change', () => { showCustom(); update(); });
+  // The custom relation starts from the built-in one chosen before it
+  // (its c and m in the fields' units), not from empty fields the checks
+  // refuse at once.
+  let relationBefore = $('f-relation').value;
+  $('f-relation').addEventListener('change', () => {
+    const from = relations.find((r) => String(r.set) === relationBefore);
+    if (isCustom() && from && field('prismCoef').value.trim() === '' && field('prismExp').value.trim() === '') {
+      setField('prismCoef', String(from.coef[unitSystem()]));
+      setField('prismExp', String(from.exponent));
+      notice(`The custom relation starts from set ${from.set}’s c and m.`);
+    }
+    relationBefore = $('f-relation').value;
+    showCustom();
+    update();
+  });
   $('model').addEventListener('change', () => { showModelNote(); update(); });
   $('criterion').addEventListener('change', () => (systemCase ? showSystem(systemCase.name, systemCase.text) : update()));
   $('system-cancel').addEventListener('click', () => systemRunner.cancel());

@@ -439,3 +439,24 @@ describe('opened from a file', () => {
     await context.close();
   });
 });
+
+describe('smaller faults', () => {
+  test('the custom relation starts from the built-in one chosen before, as the tool computes it', async () => {
+    const { page, context } = await open();
+    await page.selectOption('#f-relation', 'custom');
+    await page.evaluate(() => window.zefcalc.whenDrawn());
+    assert.equal(await page.isHidden('#problems'), true);
+    assert.match(await text(page, '#notice'), /starts from set 0’s c and m/);
+    const st = await stateOf(page);
+    // Set 0's c and m (3.039e-5 and 1.05 in SI); the case is the tool's
+    // custom one with them.
+    assert.equal(st.inputs.relationSet, '4');
+    assert.equal(Number(Number(st.inputs.prismCoef).toPrecision(4)), 3.039e-5);
+    assert.equal(Number(st.inputs.prismExp), 1.05);
+    const mine = JSON.parse(await exportOf(page, 'json'));
+    const custom = { ...typicalSi, relationSet: 4, prismCoef: Number(st.inputs.prismCoef), prismExp: Number(st.inputs.prismExp) };
+    const theirs = JSON.parse(tool(['sweep', writeCase(custom), '--format', 'json']));
+    assert.deepEqual(compare(mine.equilibria.map((e) => e.area), theirs.equilibria.map((e) => e.area), 1e-12).problems, []);
+    await context.close();
+  });
+});
