@@ -21,6 +21,10 @@ export const Colours = {
 
 function chartSize(el) {
   const width = Math.max(260, Math.floor(el.clientWidth || 600));
+  // Presenting: the diagram takes the screen's height but for its title,
+  // legend and the reading under it.
+  if (el.closest('.presenting') && el.id === 'diagram')
+    return { width, height: Math.max(300, Math.round(window.innerHeight - 230)) };
   // Lower on a phone, where the diagram shares the screen with the inputs.
   return { width, height: Math.round(Math.min(440, Math.max(width < 500 ? 250 : 300, width * 0.58))) };
 }
@@ -34,11 +38,13 @@ function narrowAxis(el) {
 
 // Resizes a chart with its box.
 function follow(el, chart) {
-  const observer = new ResizeObserver(() => {
+  const fit = () => {
     const size = chartSize(el);
     if (size.width !== chart.width || size.height !== chart.height) chart.setSize(size);
-  });
+  };
+  const observer = new ResizeObserver(fit);
   observer.observe(el);
+  window.addEventListener('resize', fit);
   return observer;
 }
 
@@ -87,6 +93,11 @@ const lightInk = { axis: '#222', grid: '#e3e3e3', ticks: '#bbb', halo: '#fff', d
 const darkInk = { axis: '#ddd', grid: '#353a42', ticks: '#666', halo: '#121418', dot: '#fff', chosen: '#bbb' };
 let ink = dark ? darkInk : lightInk;
 const axisStyle = () => ({ stroke: ink.axis, grid: { stroke: ink.grid, width: 1 }, ticks: { stroke: ink.ticks, width: 1 } });
+// Presenting: type legible from the back of a lecture room.
+const projected = (el) => Boolean(el.closest('.presenting'));
+const bigAxis = (el, y) => (projected(el)
+  ? { font: '18px system-ui, sans-serif', labelFont: 'bold 20px system-ui, sans-serif', size: y ? 70 : 50, labelSize: 34 }
+  : {});
 
 // For printing: the charts redrawn in the light scheme (paper is white)
 // while `on`, then in the page's own again.
@@ -129,8 +140,8 @@ export class Diagram {
       },
       axes: [
         // Every tick reaches logValues, which decides which are written.
-        { ...axisStyle(), label: `Inlet cross-sectional area [${unitText(units.area)}]`, splits: logSplits, values: logValues, filter: (u, splits) => splits },
-        { ...axisStyle(), label: `Velocity [${unitText(units.velocity)}]`, ...narrowAxis(this.el) },
+        { ...axisStyle(), label: `Inlet cross-sectional area [${unitText(units.area)}]`, splits: logSplits, values: logValues, filter: (u, splits) => splits, ...bigAxis(this.el, false) },
+        { ...axisStyle(), label: `Velocity [${unitText(units.velocity)}]`, ...narrowAxis(this.el), ...bigAxis(this.el, true) },
       ],
       series: [
         { label: `Area [${unitText(units.area)}]`, value: (u, v) => fmt(v) },
@@ -321,7 +332,8 @@ export class Diagram {
     // Each equilibrium: its marker centred on the point, a dot on the point
     // itself, and its number (that of the table's row) where it meets no
     // other marker or number.
-    const r = 6 * pr;
+    const big = projected(this.el) ? 1.6 : 1;
+    const r = 6 * pr * big;
     const shown = this.equilibria
       .map((e, i) => ({ e, number: i + 1 }))
       .filter(({ e }) => Number.isFinite(e.area) && Number.isFinite(e.velocity) && e.area > 0)
@@ -342,7 +354,7 @@ export class Diagram {
       ctx.arc(x, y, 1.3 * pr, 0, 2 * Math.PI);
       ctx.fill();
     }
-    const font = 13 * pr;
+    const font = 13 * pr * big;
     ctx.font = `bold ${font}px system-ui, sans-serif`;
     ctx.textAlign = 'center';
     ctx.textBaseline = 'middle';

@@ -969,6 +969,7 @@ function pageState() {
     unitSystem: unitSystem(),
     inputs: stateInputs(),
     zoom: diagram?.zoom ? { min: diagram.zoom.min, max: diagram.zoom.max } : null,
+    presenting: document.body.classList.contains('presenting'),
     system: systemCase ? { name: systemCase.name, text: systemCase.text, pair: flowPair ?? { first: 0, second: 1 } } : null,
   };
 }
@@ -1021,6 +1022,7 @@ async function setPageState(p) {
     showSystem(systemCase.name, systemCase.text);
     return window.zefcalc.whenDrawn();
   }
+  if (p.presenting !== undefined) presentMode(Boolean(p.presenting));
   if (p.unitSystem !== undefined && p.unitSystem !== unitSystem()) {
     if (!choose('f-unitSystem', String(p.unitSystem))) throw new InputError([{ key: 'unitSystem', text: 'unitSystem: use SI or English' }]);
     convertUnits(fieldUnits, unitSystem());
@@ -1263,6 +1265,15 @@ function showModelNote() {
   document.querySelectorAll('.by-model').forEach((el) => { el.hidden = !takesRiver(); });
 }
 
+// The presentation mode: the diagram and the reading fill the screen.
+function presentMode(on) {
+  document.body.classList.toggle('presenting', on);
+  $('present').setAttribute('aria-pressed', String(on));
+  if (on) $('diagram').focus({ preventScroll: true });
+  window.scrollTo(0, 0);
+  diagram.rebuild();
+}
+
 function wire() {
   for (const f of allFields) {
     field(f.key).addEventListener('input', () => { $('example').value = ''; syncSlider(f); update(); });
@@ -1376,6 +1387,14 @@ function wire() {
     }
   });
   $('unzoom').addEventListener('click', () => diagram.showAll());
+  $('present').addEventListener('click', () => presentMode(true));
+  $('present-end').addEventListener('click', () => { presentMode(false); $('present').focus(); });
+  document.addEventListener('keydown', (e) => {
+    if (e.key === 'Escape' && document.body.classList.contains('presenting')) {
+      presentMode(false);
+      $('present').focus();
+    }
+  });
   // Keyboard zoom on the diagram: + and − about the chosen area, the arrows
   // move the view, 0 shows every area.
   $('diagram').addEventListener('keydown', (e) => {

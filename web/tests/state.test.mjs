@@ -460,3 +460,24 @@ describe('smaller faults', () => {
     await context.close();
   });
 });
+
+describe('presenting', () => {
+  // A projector of 1920 × 1080 at browser zoom 150 %: 1280 × 720 CSS pixels.
+  test('the diagram and the reading fill a projector\'s screen, and Esc ends it', async () => {
+    const { page, context } = await open('', { viewport: { width: 1280, height: 720 } });
+    await page.click('#present');
+    await page.evaluate(() => window.zefcalc.whenDrawn());
+    assert.equal((await stateOf(page)).presenting, true);
+    const box = (sel) => page.$eval(sel, (el) => { const b = el.getBoundingClientRect(); return { top: b.top, bottom: b.bottom, width: b.width, height: b.height }; });
+    const plot = await box('#diagram');
+    const reading = await box('#reading');
+    assert.ok(plot.top >= 0 && plot.height >= 0.6 * 720 && plot.width >= 0.9 * 1280, `diagram ${JSON.stringify(plot)}`);
+    assert.ok(reading.bottom <= 720, `reading ends at ${reading.bottom}`);
+    assert.ok(parseFloat(await page.$eval('#reading', (el) => getComputedStyle(el).fontSize)) >= 24);
+    assert.equal(await page.isHidden('#inputs'), true);
+    await page.keyboard.press('Escape');
+    assert.equal((await stateOf(page)).presenting, false);
+    assert.equal(await page.isVisible('#inputs'), true);
+    await context.close();
+  });
+});
