@@ -20,6 +20,9 @@
 //                                    "start": the text of an area whose fate
 //                                    the answer tells, with the reading of
 //                                    the diagram
+//   zef_run_models(inputs, format, options)
+//                                    a sweep by several models ("models"),
+//                                    as `zefcalc sweep --model a,b,c`
 //   zef_number(text)                 a text read as a number as the checks
 //                                    read it ({"value": null} when it is not
 //                                    one: "0x10" is not)
@@ -270,6 +273,61 @@ std::string Run(int mode, const char* inputsText, int format, const char* option
                {"start", start ? ordered_json(*start) : ordered_json(nullptr)},
                {"warnings", Strings(warnings)},
                {"result", study::SweepJson(*inputs, r)}});
+}
+
+// The sweeps of one case by several models, as `zefcalc sweep --model
+// a,b,c` gives them: `options` {"models": [...], "criterion"}; the JSON an
+// object of each model's sweep by its name (with each one's reading and
+// warnings beside it, as a single run's), or the CSV with a column per
+// model for each curve. A model that refuses the case is listed under
+// "refused" with its messages, the others run.
+std::string RunModels(const char* inputsText, int format, const char* optionsText) {
+  const json parsed = json::parse(optionsText ? optionsText : "{}", nullptr, false);
+  if (!parsed.is_object() || !parsed.contains("models") || !parsed["models"].is_array() ||
+      parsed["models"].empty())
+    return Dump(Failure(std::vector<std::string>{"options: a list of models is needed"}));
+  std::vector<const study::Model*> models;
+  for (const json& m : parsed["models"]) {
+    std::string problem;
+    const study::Model* model = study::ModelByName(m.is_string() ? m.get<std::string>() : m.dump(), problem);
+    if (!model) return Dump(Failure(std::vector<std::string>{"model: " + problem}));
+    models.push_back(model);
+  }
+  RunOptions o;
+  {
+    json single = json::object();
+    if (parsed.contains("criterion")) single["criterion"] = parsed["criterion"];
+    if (std::vector<std::string> bad; !ReadOptions(single.dump().c_str(), o, bad)) return Dump(Failure(bad));
+  }
+  std::vector<study::CaseError> errors;
+  std::vector<std::string> warnings;
+  const std::optional<study::CaseInputs> inputs = Build(inputsText, study::Mode::Sweep, errors, warnings);
+  if (!inputs) return Dump(Failure(errors));
+  std::vector<study::SweepResult> results;
+  ordered_json refused = ordered_json::object();
+  ordered_json each = ordered_json::object();
+  for (const study::Model* m : models) {
+    if (const auto r = Refused(*inputs, *m); !r.empty()) {
+      refused[m->Name()] = Failure(r)["errors"];
+      continue;
+    }
+    study::SweepResult r = study::RunSweep(*inputs, *m, o.criterion);
+    if (const std::string why = study::SweepNotFinite(*inputs, r); !why.empty()) {
+      refused[m->Name()] = Failure(std::vector<std::string>{why})["errors"];
+      continue;
+    }
+    std::vector<std::string> own = warnings;
+    if (const auto w = study::SweepPerimeter(*inputs, r)) own.push_back(w->Text());
+    AddSweepConventionWarnings(*inputs, *m, o.criterion, own);
+    const std::string reading = study::ReadingSentence(study::ReadSweep(r), study::AreaUnit(inputs->unitSystem));
+    each[m->Name()] = {{"reading", reading.empty() ? ordered_json(nullptr) : ordered_json(reading)},
+                       {"warnings", Strings(own)},
+                       {"result", study::SweepJson(*inputs, r)}};
+    results.push_back(std::move(r));
+  }
+  if (format == 1)
+    return Dump({{"ok", true}, {"csv", results.empty() ? std::string() : study::SweepsCsv(results)}, {"refused", refused}});
+  return Dump({{"ok", true}, {"models", each}, {"refused", refused}});
 }
 
 std::string Number(const char* text) {
@@ -625,6 +683,10 @@ EMSCRIPTEN_KEEPALIVE char* zef_keys() { return Answer([] { return Keys(); }); }
 
 EMSCRIPTEN_KEEPALIVE char* zef_run(int mode, const char* inputs, int format, const char* options) {
   return Answer([&] { return Run(mode, inputs, format, options); });
+}
+
+EMSCRIPTEN_KEEPALIVE char* zef_run_models(const char* inputs, int format, const char* options) {
+  return Answer([&] { return RunModels(inputs, format, options); });
 }
 
 EMSCRIPTEN_KEEPALIVE char* zef_number(const char* text) {

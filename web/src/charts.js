@@ -18,6 +18,12 @@ export const Colours = {
   chosen: '#555555',
 };
 
+// The curves of the models drawn beside the chosen one, in turn: each at
+// 4.5:1 or more on white and on the dark page's ground too is not to be
+// had, so at 3:1 on both (graphics), told apart by their dash as well.
+export const CompareColours = ['#8c564b', '#b8287c', '#2f7f7f', '#6b6b00'];
+export const CompareDash = [[12, 4], [4, 4], [14, 4, 3, 4], [2, 6]];
+
 
 function chartSize(el) {
   const width = Math.max(260, Math.floor(el.clientWidth || 600));
@@ -28,6 +34,20 @@ function chartSize(el) {
   // Lower on a phone, where the diagram shares the screen with the inputs.
   return { width, height: Math.round(Math.min(440, Math.max(width < 500 ? 250 : 300, width * 0.58))) };
 }
+
+// The curves of the models beside the chosen one: [{label, colour, dash,
+// values, steps}], the flood peak of each and its ebb peak where it has one.
+export function extraCurves(extras) {
+  return extras.flatMap((x, m) => {
+    const colour = CompareColours[m % CompareColours.length];
+    const dash = CompareDash[m % CompareDash.length];
+    const out = [{ label: `Flood peak velocity, ${x.model} model`, colour, dash, values: x.result.peakVel, steps: x.result.steps }];
+    if (x.result.peakEbbVel && (x.result.criterion ?? 'flood') !== 'flood')
+      out.push({ label: `Ebb peak velocity, ${x.model} model`, colour, dash: [2, 3], values: x.result.peakEbbVel, steps: x.result.steps });
+    return out;
+  });
+}
+const extrasKey = (extras) => extraCurves(extras).map((c) => c.label).join('|');
 
 // The velocity axis on a phone's narrow chart: smaller type and less room,
 // so that the plot keeps most of the width.
@@ -123,10 +143,11 @@ export class Diagram {
     this.chart = null;
   }
 
-  build(units) {
+  build(units, extras = []) {
     this.chart?.destroy();
     this.observer?.disconnect();
     this.units = units;
+    this.extrasKey = extrasKey(extras);
     const self = this;
     const opts = {
       ...chartSize(this.el),
@@ -136,7 +157,7 @@ export class Diagram {
         x: { time: false, distr: 3, range: (u, min, max) => (self.extent && min === self.extent[0] && max === self.extent[1] ? padLog(min, max) : [min, max]) },
         // The velocity axis as the picture file's and the tool's: by the
         // curves in view that the reading rests on (layout.js).
-        y: { range: (u) => [0, niceMax(self.result ? velocityTop(self.result, u.scales.x.min ?? 0, u.scales.x.max ?? Infinity) : 1)] },
+        y: { range: (u) => [0, niceMax(self.result ? Math.max(...[self.result, ...(self.extras || []).map((x) => x.result)].map((r) => velocityTop(r, u.scales.x.min ?? 0, u.scales.x.max ?? Infinity))) : 1)] },
       },
       axes: [
         // Every tick reaches logValues, which decides which are written.
@@ -150,6 +171,11 @@ export class Diagram {
         // The ebb peak's curve, where the run gives it (another criterion
         // than the flood peak, or the nonlinear model).
         { label: 'Ebb peak velocity (out of the bay)', stroke: Colours.ebb, width: 2, dash: [2, 3], value: (u, v) => fmt(v), points: stepDots(Colours.ebb), gaps: (u, si, i0, i1, g) => self.gaps(u, g) },
+        // The models beside the chosen one: each one's flood peak, and its
+        // ebb peak where it has that curve.
+        ...extraCurves(extras).map((c) => ({
+          label: c.label, stroke: c.colour, width: 2, dash: c.dash, value: (u, v) => fmt(v), points: { show: false }, gaps: (u, si, i0, i1, g) => self.gaps(u, g),
+        })),
       ],
       legend: { live: true },
       // Dragging across the diagram zooms in on those areas (the velocity
@@ -188,7 +214,7 @@ export class Diagram {
         }],
       },
     };
-    this.chart = new uPlot(opts, [[], [], [], []], this.el);
+    this.chart = new uPlot(opts, opts.series.map(() => []), this.el);
     this.observer = follow(this.el, this.chart);
   }
 
@@ -196,19 +222,24 @@ export class Diagram {
   rebuild() {
     if (!this.result) return;
     const zoom = this.zoom;
-    this.build(this.units);
-    this.show(this.result, this.units, this.chosen);
+    this.build(this.units, this.extras);
+    this.show(this.result, this.units, this.chosen, this.extras);
     if (zoom) this.chart.setScale('x', zoom);
   }
 
   // Draws the sweep of `result` (the tool's JSON) in `units`.
-  show(result, units, chosen) {
-    if (!this.chart || this.units.area !== units.area) this.build(units);
-    const n = result.steps;
+  show(result, units, chosen, extras = []) {
+    if (!this.chart || this.units.area !== units.area || this.extrasKey !== extrasKey(extras)) this.build(units, extras);
+    // The trial areas of the longest sweep: every model sweeps the same
+    // ones, each as far as its sweep went.
+    const longest = [result, ...extras.map((x) => x.result)].reduce((a, b) => (b.steps > a.steps ? b : a));
+    const n = longest.steps;
+    const pad = (a, k) => Array.from({ length: n }, (_, i) => (a && i < k ? a[i] : null));
     this.result = result;
+    this.extras = extras;
     this.equilibria = result.equilibria;
     this.chosen = chosen;
-    const areas = result.sweepArea.slice(0, n);
+    const areas = longest.sweepArea.slice(0, n);
     this.breaks = wideGaps(areas);
     // A zoom is kept while the trial areas stay the same (the area scale
     // unchanged), so that the inputs can be varied under it.
@@ -220,8 +251,10 @@ export class Diagram {
     this.full = this.extent ? padLog(...this.extent) : null;
     // uPlot reports no change of a scale that ends as it was.
     this.zoom = zoom;
-    const ebb = result.peakEbbVel ? result.peakEbbVel.slice(0, n) : areas.map(() => null);
-    this.chart.setData([areas, result.peakVel.slice(0, n), result.equilVel.slice(0, n), ebb]);
+    const k = result.steps;
+    const ebb = pad(result.peakEbbVel, k);
+    const more = extraCurves(extras).map((c) => pad(c.values, c.steps));
+    this.chart.setData([areas, pad(result.peakVel, k), longest.equilVel.slice(0, n), ebb, ...more]);
     // The ebb curve's legend entry only where the run gives that curve.
     const row = this.chart.root.querySelectorAll('.u-legend .u-series')[3];
     if (row) row.hidden = !result.peakEbbVel;
@@ -334,12 +367,24 @@ export class Diagram {
     // other marker or number.
     const big = projected(this.el) ? 1.6 : 1;
     const r = 6 * pr * big;
-    const shown = this.equilibria
-      .map((e, i) => ({ e, number: i + 1 }))
+    // The chosen model's equilibria, then those of the models beside it,
+    // numbered on as the table numbers them and ringed in their curves'
+    // colour.
+    let count = this.equilibria.length;
+    const beside = (this.extras || []).flatMap((x, m) => x.result.equilibria.map((e) => ({ e, number: ++count, ring: CompareColours[m % CompareColours.length] })));
+    const shown = [...this.equilibria.map((e, i) => ({ e, number: i + 1 })), ...beside]
       .filter(({ e }) => Number.isFinite(e.area) && Number.isFinite(e.velocity) && e.area > 0)
       .map((m) => ({ ...m, x: u.valToPos(m.e.area, 'x', true), y: u.valToPos(m.e.velocity, 'y', true), r }));
     ctx.lineWidth = 2 * pr;
-    for (const { e, x, y } of shown) {
+    for (const { e, x, y, ring } of shown) {
+      if (ring) {
+        ctx.beginPath();
+        ctx.strokeStyle = ring;
+        ctx.lineWidth = 2 * pr;
+        ctx.arc(x, y, r + 3.5 * pr, 0, 2 * Math.PI);
+        ctx.stroke();
+        ctx.lineWidth = 2 * pr;
+      }
       ctx.beginPath();
       if (e.kind === 'stable') {
         ctx.strokeStyle = Colours.stable;

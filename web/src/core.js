@@ -54,6 +54,10 @@ export async function loadCore() {
     run: (mode, inputs, format = Format.json, options = {}) =>
       withStrings([inputsText(inputs), JSON.stringify(options ?? {})],
         (p, o) => answer(m._zef_run(mode, p, format, o))),
+    // One case's sweeps by several models: options {models, criterion}.
+    runModels: (inputs, format = Format.json, options = {}) =>
+      withStrings([inputsText(inputs), JSON.stringify(options ?? {})],
+        (p, o) => answer(m._zef_run_models(p, format, o))),
     // A text as the checks read a number: the number, or null.
     number: (text) => withStrings([String(text ?? '')], (p) => answer(m._zef_number(p))).value,
     // A system of inlets (its TOML text): the tool's `system --format json`.
@@ -98,9 +102,11 @@ export class InputError extends Error {
 // One job of the page's second thread (worker.js), or of the page itself
 // where it may start none: [mode, inputs, format, options] for a run,
 // ['system', name, text, criterion] for a system of inlets,
-// ['system-view', name, text, criterion, options] for it with its flow diagram.
+// ['system-view', name, text, criterion, options] for it with its flow diagram,
+// ['models', inputs, format, options] for a sweep by several models.
 export function runJob(core, job) {
   if (job[0] === 'system') return core.system(job[1], job[2], job[3]);
+  if (job[0] === 'models') return core.runModels(job[1], job[2], job[3]);
   if (job[0] === 'system-view') return core.systemView(job[1], job[2], job[3], job[4]);
   return core.run(...job);
 }

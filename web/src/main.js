@@ -152,10 +152,10 @@ const modelName = () => $('model').value;
 const runOptions = () => ({ model: modelName(), criterion: $('criterion').value });
 // The linear models run within a frame; any other runs in the worker.
 const quickModels = new Set(['linear', 'harmonic']);
-const inWorker = () => !quickModels.has(modelName());
+const inWorker = () => !quickModels.has(modelName()) || comparedModels().some((m) => !quickModels.has(m));
 // The models of the harmonic tide alone take no river flow (the study layer
 // refuses it for them; the page shows the field for the others only).
-const takesRiver = () => inWorker();
+const takesRiver = () => !quickModels.has(modelName());
 
 function sweepInputs() {
   const o = { unitSystem: unitSystem(), relationSet: relationSetText() };
@@ -429,17 +429,22 @@ function update() {
     [Mode.sweep, sweepInputs(), Format.json, { ...options, start: field('area').value }],
     [Mode.section, sectionInputs(), Format.json, options],
   ];
+  // The models drawn beside the chosen one, from one run of them.
+  const compared = comparedModels();
+  if (compared.length) jobs.push(['models', sweepInputs(), Format.json, { models: compared, criterion: options.criterion }]);
   if (!inWorker()) {
     runner.cancel();
     showComputing(false);
+    compareAnswer = compared.length ? runJob(core, jobs[2]) : null;
     present(core.run(...jobs[0]), () => core.run(...jobs[1]));
     return;
   }
   pendingDraws += 1;
   document.body.classList.add('stale');
   showComputing(true);
-  runner.run(jobs).then(([sweep, section]) => {
+  runner.run(jobs).then(([sweep, section, models]) => {
     showComputing(false);
+    compareAnswer = models ?? null;
     present(sweep, () => section);
     performance.mark('zefcalc-result');
     drawn();
@@ -468,7 +473,8 @@ function present(answer, sectionOf) {
   shownSweep = sweep;
   pendingDraws += 1;
   // The area as the checks read it; refused text draws no line.
-  diagram.show(sweep.result, units, sweep.start ?? NaN);
+  shownExtras = extrasOf(compareAnswer, best);
+  diagram.show(sweep.result, units, sweep.start ?? NaN, shownExtras);
   showSweep(sweep, units);
   syncSlider(areaField);
 
@@ -533,6 +539,32 @@ function showSweep(answer, units) {
     tr.className = e.kind;
     return tr;
   });
+  // The models beside it: their equilibria in the same table, numbered on
+  // from the chosen model's, each row naming its model.
+  if (shownExtras.length) {
+    for (const tr of rows) tr.cells[3].textContent += ` — ${modelName()} model`;
+    let number = r.equilibria.length;
+    for (const x of shownExtras) {
+      x.result.equilibria.forEach((e) => {
+        const tr = document.createElement('tr');
+        for (const [t, value] of [[String(++number), null], [fmtG(e.area), e.area], [fmtG(e.velocity), e.velocity], [`${e.kind} — ${x.model} model`, null]]) {
+          const td = document.createElement('td');
+          td.textContent = t;
+          if (value !== null) td.dataset.value = String(value);
+          tr.append(td);
+        }
+        tr.className = `${e.kind} compared`;
+        tr.dataset.model = x.model;
+        rows.push(tr);
+      });
+    }
+    const refused = Object.entries(compareAnswer?.refused ?? {});
+    for (const [m, errs] of refused) {
+      const tr = document.createElement('tr');
+      tr.append(Object.assign(document.createElement('td'), { colSpan: 4, textContent: `The ${m} model does not take this case: ${errs.map((e) => unitText(e.text)).join(' ')}` }));
+      rows.push(tr);
+    }
+  }
   if (rows.length === 0) {
     const tr = document.createElement('tr');
     const td = Object.assign(document.createElement('td'), { colSpan: 4, textContent: 'none' });
@@ -674,7 +706,7 @@ const linkKeys = () => [
 function linkParams() {
   const p = new URLSearchParams();
   const st = pageState();
-  p.set('model', st.model);
+  p.set('model', [st.model, ...st.compare].join(','));
   p.set('criterion', st.criterion);
   for (const key of linkKeys()) if (st.inputs[key] !== undefined) p.set(key, st.inputs[key]);
   return p;
@@ -718,7 +750,12 @@ function readLink() {
   }
   const said = [];
   for (const [key, value] of options) {
-    if (!choose(key, value)) said.push(`The link’s ${key} “${value.slice(0, 40)}” is not one the explorer offers; it uses the ${$(key).value} ${key}.`);
+    // The tool's --model a,b,c: the first chosen, the others drawn beside it.
+    const [first, ...beside] = key === 'model' ? value.split(',').map((v) => v.trim()) : [value];
+    if (!choose(key, first)) said.push(`The link’s ${key} “${first.slice(0, 40)}” is not one the explorer offers; it uses the ${$(key).value} ${key}.`);
+    document.querySelectorAll('#compare input').forEach((el) => { if (key === 'model') el.checked = beside.includes(el.value); });
+    const unknown = beside.filter((m) => !$(`compare-${m}`));
+    if (unknown.length) said.push(`The link’s model “${unknown[0].slice(0, 40)}” is not one the explorer offers and is not drawn.`);
   }
   showModelNote();
   if (ignored.length) said.push(`The link’s ${ignored.slice(0, 10).map((k) => `“${k.slice(0, 40)}”`).join(', ')}${ignored.length > 10 ? ` and ${ignored.length - 10} more` : ''} ${ignored.length > 1 ? 'are' : 'is'} not an input of the explorer and ${ignored.length > 1 ? 'were' : 'was'} left out.`);
@@ -965,6 +1002,7 @@ function pageState() {
   return {
     view: systemCase ? 'system' : 'inlet',
     model: modelName(),
+    compare: comparedModels(),
     criterion: $('criterion').value,
     unitSystem: unitSystem(),
     inputs: stateInputs(),
@@ -1010,6 +1048,12 @@ async function setPageState(p) {
   const bad = [];
   if (p.model !== undefined && !choose('model', String(p.model))) bad.push({ key: 'model', text: `model: unknown model "${p.model}"` });
   if (p.criterion !== undefined && !choose('criterion', String(p.criterion))) bad.push({ key: 'criterion', text: `criterion: unknown criterion "${p.criterion}"` });
+  if (p.compare !== undefined) {
+    const want = new Set((Array.isArray(p.compare) ? p.compare : [p.compare]).map(String));
+    const unknown = [...want].filter((m) => !$(`compare-${m}`));
+    if (unknown.length) bad.push({ key: 'compare', text: `compare: unknown model "${unknown[0]}"` });
+    else document.querySelectorAll('#compare input').forEach((el) => { el.checked = want.has(el.value); });
+  }
   if (bad.length) throw new InputError(bad);
   showModelNote();
   if (p.system) {
@@ -1050,7 +1094,8 @@ function captionText() {
   const rel = r.inputs.relationSet;
   const builtIn = relations.find((x) => x.set === rel);
   const relation = builtIn ? `area–prism relation set ${rel}: ${unitText(builtIn[u])}` : `custom area–prism relation A = c·Pᵐ (set ${rel})`;
-  const head = `${modelLabels[modelName()]?.[0] ?? modelName()} model; equilibria where the ${criterionLabel($('criterion').value)} velocity equals the equilibrium velocity; ${u} units; ${relation}`;
+  const beside = shownExtras.length ? `, beside it ${shownExtras.map((x) => `the ${x.model}`).join(' and ')} model${shownExtras.length > 1 ? 's' : ''}` : '';
+  const head = `${modelLabels[modelName()]?.[0] ?? modelName()} model${beside}; equilibria where the ${criterionLabel($('criterion').value)} velocity equals the equilibrium velocity; ${u} units; ${relation}`;
   const inputs = Object.entries(r.inputs)
     .filter(([k, v]) => typeof v === 'number' && k !== 'unitSystem' && k !== 'relationSet')
     .map(([k, v]) => `${k} = ${fmtG(v)}${keyInfo[k]?.unit[u] ? ` ${unitText(keyInfo[k].unit[u])}` : ''}`);
@@ -1076,7 +1121,7 @@ function exportProblem() {
 const exportRunner = new Runner(scriptUrl ? new URL('explorer-worker.js', scriptUrl).href : null);
 
 async function workerRun(job) {
-  if (!inWorker()) return core.run(...job);
+  if (!inWorker()) return runJob(core, job);
   const [a] = await exportRunner.run([job]);
   return a;
 }
@@ -1117,9 +1162,20 @@ async function exportData(kind) {
   const problem = exportProblem();
   if (problem) throw new ExportRefused(`The ${kind === 'png' || kind === 'svg' ? 'diagram' : kind.toUpperCase()} was not exported: ${problem}.`);
   const view = diagram.zoom;
-  if (kind === 'svg') return diagramSvg(shownSweep.result, view, captionText());
-  if (kind === 'png') return blobUrl(await diagramPng(shownSweep.result, view, captionText()));
-  if (kind === 'json') return `${JSON.stringify(lastAnswer.sweep.result, null, 2)}\n`;
+  if (kind === 'svg') return diagramSvg(shownSweep.result, view, captionText(), shownExtras);
+  if (kind === 'png') return blobUrl(await diagramPng(shownSweep.result, view, captionText(), shownExtras));
+  if (kind === 'json') {
+    // Several models: an object of each one's sweep by its name, as the tool's.
+    if (!shownExtras.length) return `${JSON.stringify(lastAnswer.sweep.result, null, 2)}\n`;
+    const all = { [modelName()]: lastAnswer.sweep.result };
+    for (const x of shownExtras) all[x.model] = x.raw;
+    return `${JSON.stringify(all, null, 2)}\n`;
+  }
+  if (kind === 'csv' && shownExtras.length) {
+    const a = await workerRun(['models', sweepInputs(), Format.csv, { models: [modelName(), ...comparedModels()], criterion: $('criterion').value }]);
+    if (!a.ok) throw new ExportRefused(`The CSV was not exported: ${a.errors.map((e) => e.text).join(' ')}`);
+    return a.csv;
+  }
   const job = kind === 'csv'
     ? [Mode.sweep, sweepInputs(), Format.csv, runOptions()]
     : [Mode.section, sectionInputs(), Format.csv, runOptions()];
@@ -1257,10 +1313,50 @@ function showModels(names) {
     value: n, textContent: modelLabels[n]?.[0] ?? n,
   })));
   select.value = 'linear';
+  showCompare(names);
   showModelNote();
 }
 
+// ---- Models side by side
+
+let compareAnswer = null;  // the last run of the models beside the chosen one
+let shownExtras = [];      // [{model, result}] drawn beside it
+
+// The models checked to be drawn beside the chosen one, in the registry's order.
+function comparedModels() {
+  return [...document.querySelectorAll('#compare input:checked')].map((el) => el.value).filter((m) => m !== modelName());
+}
+
+// The answers of the models beside the chosen one, as the diagram takes
+// them (equilibria as `best` gives them).
+function extrasOf(answer, best) {
+  if (!answer?.ok) return [];
+  return Object.entries(answer.models).map(([model, a]) => ({
+    model, result: { ...a.result, equilibria: a.result.equilibria.map(best) }, raw: a.result,
+  }));
+}
+
+// A check box per model of the registry: drawn beside the chosen one.
+function showCompare(names) {
+  const box = document.createElement('fieldset');
+  box.id = 'compare';
+  box.className = 'compare';
+  box.append(Object.assign(document.createElement('legend'), { textContent: 'Beside it, also draw' }));
+  for (const n of names) {
+    const label = document.createElement('label');
+    const input = Object.assign(document.createElement('input'), { type: 'checkbox', value: n, id: `compare-${n}` });
+    input.addEventListener('change', () => { showModelNote(); update(); });
+    label.append(input, ` ${modelLabels[n]?.[0] ?? n}`);
+    box.append(label);
+  }
+  $('model-note').after(box);
+}
+
 function showModelNote() {
+  document.querySelectorAll('#compare input').forEach((el) => {
+    el.disabled = el.value === modelName();
+    el.parentElement.hidden = el.value === modelName();
+  });
   $('model-note').textContent = modelLabels[modelName()]?.[1] ?? '';
   document.querySelectorAll('.by-model').forEach((el) => { el.hidden = !takesRiver(); });
 }

@@ -3,7 +3,7 @@
 // line across intervals the sweep did not compute, the equilibria marked on
 // their points and numbered, the numbers explained in the legend), and a
 // PNG rendered from it.
-import { Colours, padLog } from './charts.js';
+import { Colours, CompareColours, extraCurves, padLog } from './charts.js';
 import { fmtG, unitText } from './format.js';
 import { areaTicks, placeTags, velocityTop, wideGaps } from './layout.js';
 
@@ -52,27 +52,32 @@ function wrap(text, width) {
 // of its areas, or those from view.min to view.max (the page's zoom).
 // `caption` is the text under the title (the case's inputs, the model, the
 // criterion and any warning, in words), wrapped to the picture's width.
-export function diagramSvg(result, view = null, caption = '') {
+// `extras` are the models drawn beside it ({model, result}), as on the page.
+export function diagramSvg(result, view = null, caption = '', extras = []) {
   const units = result.units;
-  const n = result.steps;
-  const xs = result.sweepArea.slice(0, n);
+  const longest = [result, ...extras.map((x) => x.result)].reduce((a, b) => (b.steps > a.steps ? b : a));
+  const n = longest.steps;
+  const xs = longest.sweepArea.slice(0, n);
+  const more = extraCurves(extras);
   // The flood peak, the equilibrium velocity and, where the run gives it,
   // the ebb peak: the curves the page draws.
   const ebbCurve = result.peakEbbVel ? result.peakEbbVel.slice(0, n) : null;
-  const curves = [result.peakVel.slice(0, n), result.equilVel.slice(0, n)];
+  const curves = [result.peakVel.slice(0, result.steps), longest.equilVel.slice(0, n)];
   const finite = (a) => a.filter((v) => Number.isFinite(v));
   const xmin = Math.min(...finite(xs).filter((v) => v > 0));
   const xmax = Math.max(...finite(xs));
   const [p0, p1] = view ? [view.min, view.max] : padLog(xmin, xmax > xmin ? xmax : xmin * 10);
   const inView = (x) => x >= p0 && x <= p1;
-  const vmax = velocityTop(result, p0, p1);
+  const vmax = Math.max(...[result, ...extras.map((x) => x.result)].map((r) => velocityTop(r, p0, p1)));
   const captionLines = caption ? caption.split('\n').flatMap((l) => wrap(l, 100)) : [];
   const M = { left: 110, right: 40, top: 60 + CaptionLine * captionLines.length, bottom: 95 };
   const H = PlotH + CaptionLine * captionLines.length;
   // Numbered as the page's table numbers them.
-  const shown = result.equilibria.map((e, i) => ({ ...e, number: i + 1 }))
+  let count = result.equilibria.length;
+  const beside = extras.flatMap((x, m) => x.result.equilibria.map((e) => ({ ...e, number: ++count, model: x.model, ring: CompareColours[m % CompareColours.length] })));
+  const shown = [...result.equilibria.map((e, i) => ({ ...e, number: i + 1 })), ...beside]
     .filter((e) => Number.isFinite(e.area) && Number.isFinite(e.velocity) && e.area > 0 && inView(e.area));
-  const legendRows = 2 + (ebbCurve ? 1 : 0) + shown.length;
+  const legendRows = 2 + (ebbCurve ? 1 : 0) + more.length + shown.length;
   const legendHeight = 16 + legendRows * 36;
   // Room above the curves for the legend in the plot's top right corner.
   const free = 1 - (legendHeight + 30) / (H - M.top - M.bottom);
@@ -146,6 +151,7 @@ export function diagramSvg(result, view = null, caption = '') {
   out.push(`<path d="${path(curves[0])}" stroke="${Colours.peak}"/>`);
   out.push(`<path d="${path(curves[1])}" stroke="${Colours.equil}" stroke-dasharray="8 5"/>`);
   if (ebbCurve) out.push(`<path d="${path(ebbCurve)}" stroke="${Colours.ebb}" stroke-dasharray="2 3"/>`);
+  for (const c of more) out.push(`<path d="${path(c.values.slice(0, c.steps))}" stroke="${c.colour}" stroke-dasharray="${c.dash.join(' ')}"/>`);
   out.push('</g>');
   out.push(dots(curves[0], Colours.peak), dots(curves[1], Colours.equil));
   if (ebbCurve) out.push(dots(ebbCurve, Colours.ebb));
@@ -159,6 +165,7 @@ export function diagramSvg(result, view = null, caption = '') {
       : `<rect x="${x - r}" y="${y - r}" width="${2 * r}" height="${2 * r}" fill="none" stroke="${Colours.unstable}" stroke-width="2"/>`;
   const markers = shown.map((e) => ({ e, x: num(X(e.area)), y: num(Y(e.velocity)), r }));
   for (const m of markers) {
+    if (m.e.ring) out.push(`<circle cx="${m.x}" cy="${m.y}" r="${r + 5}" fill="none" stroke="${m.e.ring}" stroke-width="2"/>`);
     out.push(mark(m.e, m.x, m.y));
     out.push(`<circle cx="${m.x}" cy="${m.y}" r="2" fill="#000"/>`);
   }
@@ -173,8 +180,9 @@ export function diagramSvg(result, view = null, caption = '') {
     { label: 'flood peak velocity, into the bay (dots: sweep steps)', draw: (x, y) => `<line x1="${x}" y1="${y}" x2="${x + 60}" y2="${y}" stroke="${Colours.peak}" stroke-width="2.5"/>` },
     { label: 'equilibrium velocity', draw: (x, y) => `<line x1="${x}" y1="${y}" x2="${x + 60}" y2="${y}" stroke="${Colours.equil}" stroke-width="2.5" stroke-dasharray="8 5"/>` },
     ...(ebbCurve ? [{ label: 'ebb peak velocity, out of the bay', draw: (x, y) => `<line x1="${x}" y1="${y}" x2="${x + 60}" y2="${y}" stroke="${Colours.ebb}" stroke-width="2.5" stroke-dasharray="2 3"/>` }] : []),
+    ...more.map((c) => ({ label: c.label.replace(/^Flood/, 'flood').replace(/^Ebb/, 'ebb'), draw: (x, y) => `<line x1="${x}" y1="${y}" x2="${x + 60}" y2="${y}" stroke="${c.colour}" stroke-width="2.5" stroke-dasharray="${c.dash.join(' ')}"/>` })),
     ...shown.map((e) => ({
-      label: `${e.number}  ${e.kind} equilibrium: A = ${fmtG(e.area, 4)} ${unitText(units.area)}, V = ${fmtG(e.velocity, 3)} ${unitText(units.velocity)}`,
+      label: `${e.number}  ${e.kind} equilibrium${e.model ? ` (${e.model})` : ''}: A = ${fmtG(e.area, 4)} ${unitText(units.area)}, V = ${fmtG(e.velocity, 3)} ${unitText(units.velocity)}`,
       draw: (x, y) => mark(e, x + 30, y),
     })),
   ];
@@ -212,8 +220,8 @@ export function diagramSvg(result, view = null, caption = '') {
 }
 
 // The same picture as PNG (a Blob), rendered by the browser.
-export function diagramPng(result, view = null, caption = '') {
-  return svgPng(diagramSvg(result, view, caption));
+export function diagramPng(result, view = null, caption = '', extras = []) {
+  return svgPng(diagramSvg(result, view, caption, extras));
 }
 
 // Any of the page's SVG pictures as PNG (a Blob), at its own size.

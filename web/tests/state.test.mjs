@@ -53,7 +53,7 @@ function sameCsv(mine, theirs, rel) {
   const [a, b] = [rows(mine), rows(theirs)];
   assert.deepEqual(a[0], b[0], 'header');
   assert.equal(a.length, b.length, 'rows');
-  const nums = (r) => r.map((c) => (c === '' ? NaN : Number(c)));
+  const nums = (r) => r.map((c) => (c === '' ? null : Number(c)));
   assert.deepEqual(compare(a.slice(1).map(nums), b.slice(1).map(nums), rel).problems, []);
 }
 
@@ -478,6 +478,42 @@ describe('presenting', () => {
     await page.keyboard.press('Escape');
     assert.equal((await stateOf(page)).presenting, false);
     assert.equal(await page.isVisible('#inputs'), true);
+    await context.close();
+  });
+});
+
+describe('models side by side', () => {
+  test('the chosen model with others beside it: one diagram, one table, the tool\'s CSV, JSON and link', async () => {
+    const { page, context, problems } = await open();
+    await setState(page, { model: 'linear', compare: ['harmonic', 'nonlinear'], criterion: 'max' });
+    const args = ['sweep', writeCase(typicalSi), '--model', 'linear,harmonic,nonlinear', '--criterion', 'max'];
+    const theirs = JSON.parse(tool([...args, '--format', 'json']));
+    // The table: every model's equilibria, numbered on, each naming its model.
+    const rows = await page.$$eval('#equilibria tbody tr', (rs) => rs.map((r) => [Number(r.cells[1].dataset.value), r.cells[3].textContent]));
+    const want = Object.entries(theirs).flatMap(([m, r]) => r.equilibria.map((e) => [Number.isFinite(e.refinedArea) ? e.refinedArea : e.area, m]));
+    assert.equal(rows.length, want.length);
+    rows.forEach(([a, kind], i) => {
+      assert.ok(Math.abs(a / want[i][0] - 1) < 1e-9, `row ${i + 1}: ${a} vs ${want[i][0]}`);
+      assert.ok(kind.endsWith(`— ${want[i][1]} model`), kind);
+    });
+    // The picture: a curve per model, each in the legend.
+    const svg = await exportOf(page, 'svg');
+    for (const m of ['harmonic', 'nonlinear']) assert.match(svg, new RegExp(`>flood peak velocity, ${m} model<`));
+    assert.match(svg, /beside it the harmonic and the nonlinear models/);
+    // The JSON and the CSV as the tool's for --model linear,harmonic,nonlinear.
+    const mine = JSON.parse(await exportOf(page, 'json'));
+    assert.deepEqual(Object.keys(mine), Object.keys(theirs));
+    for (const m of Object.keys(theirs)) assert.deepEqual(compare(mine[m].equilibria, theirs[m].equilibria, 1e-9).problems, [], m);
+    sameCsv(await exportOf(page, 'csv'), tool([...args, '--format', 'csv']), 1e-8);
+    // The link holds them as the tool's option does, and reopens them.
+    const link = await exportOf(page, 'link');
+    assert.match(link, /[#&]model=linear%2Charmonic%2Cnonlinear(&|$)/);
+    const again = await open(link.slice(link.indexOf('#')));
+    const st = await stateOf(again.page);
+    assert.equal(st.model, 'linear');
+    assert.deepEqual(st.compare, ['harmonic', 'nonlinear']);
+    await again.context.close();
+    assert.deepEqual(problems, []);
     await context.close();
   });
 });
