@@ -459,7 +459,7 @@ export class Tides {
         { label: `Inlet velocity [${vel}]`, stroke: Colours.velocity, width: 2, scale: 'v', value: (u, v) => fmt(v), points: { show: false } },
       ],
       cursor: { drag: { x: false, y: false } },
-      hooks: { draw: [() => this.onDraw?.()], ready: [toggleLegend], setSeries: [legendPressed] },
+      hooks: { draw: [(u) => { this.drawMarks(u); this.onDraw?.(); }], ready: [toggleLegend], setSeries: [legendPressed] },
     };
     this.chart = new uPlot(opts, [[], [], [], []], this.el);
     this.observer = follow(this.el, this.chart);
@@ -469,6 +469,65 @@ export class Tides {
     if (!this.result) return;
     this.build(this.units);
     this.show(this.result, this.units);
+  }
+
+  // The flood and ebb peaks of the section (its figures, from the model's
+  // own answer: the continuous curves where the model has them), marked
+  // as levels of the velocity axis; null for none.
+  setPeaks(flood, ebb) {
+    this.peaks = { flood, ebb };
+  }
+
+  // The teaching marker at `hours` (NaN: none): a line through the three
+  // curves with their values between the half-hourly samples, read off
+  // linearly. Returns {sea, bay, velocity} there.
+  setMarker(hours) {
+    this.marker = hours;
+    this.chart?.redraw(false, false);
+    return Number.isFinite(hours) && this.result ? valuesAt(this.result, hours) : null;
+  }
+
+  drawMarks(u) {
+    const ctx = u.ctx;
+    const pr = uPlot.pxRatio;
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(u.bbox.left, u.bbox.top, u.bbox.width, u.bbox.height);
+    ctx.clip();
+    ctx.font = `${12 * pr}px system-ui, sans-serif`;
+    ctx.textBaseline = 'bottom';
+    for (const [v, text] of [[this.peaks?.flood, 'flood peak'], [this.peaks?.ebb != null ? -this.peaks.ebb : null, 'ebb peak']]) {
+      if (v == null || !Number.isFinite(v)) continue;
+      const y = u.valToPos(v, 'v', true);
+      ctx.strokeStyle = Colours.velocity;
+      ctx.lineWidth = pr;
+      ctx.setLineDash([2 * pr, 4 * pr]);
+      ctx.beginPath();
+      ctx.moveTo(u.bbox.left, y);
+      ctx.lineTo(u.bbox.left + u.bbox.width, y);
+      ctx.stroke();
+      ctx.setLineDash([]);
+      ctx.fillStyle = ink.axis;
+      ctx.textAlign = 'right';
+      ctx.fillText(`${text} ${fmt(Math.abs(v))} ${unitText(this.units.velocity)}`, u.bbox.left + u.bbox.width - 4 * pr, v >= 0 ? y - 2 * pr : y + 14 * pr);
+    }
+    if (Number.isFinite(this.marker) && this.result) {
+      const x = u.valToPos(this.marker, 'x', true);
+      ctx.strokeStyle = ink.chosen;
+      ctx.lineWidth = 1.5 * pr;
+      ctx.beginPath();
+      ctx.moveTo(x, u.bbox.top);
+      ctx.lineTo(x, u.bbox.top + u.bbox.height);
+      ctx.stroke();
+      const at = valuesAt(this.result, this.marker);
+      for (const [v, scale, colour] of [[at.sea, 'y', Colours.sea], [at.bay, 'y', Colours.bay], [at.velocity, 'v', Colours.velocity]]) {
+        ctx.beginPath();
+        ctx.fillStyle = colour;
+        ctx.arc(x, u.valToPos(v, scale, true), 5 * pr, 0, 2 * Math.PI);
+        ctx.fill();
+      }
+    }
+    ctx.restore();
   }
 
   show(result, units) {
@@ -489,6 +548,18 @@ export function padLog(min, max) {
   if (!(min > 0) || !(max >= min)) return [min, max];
   const f = 10 ** (0.02 * Math.max(Math.log10(max / min), 1));
   return [min / f, max * f];
+}
+
+// The section's sea, bay and velocity at `hours`, linear between the
+// half-hourly samples.
+export function valuesAt(result, hours) {
+  const t = result.timeAxis;
+  const h = Math.min(Math.max(hours, t[0]), t[t.length - 1]);
+  let i = Math.min(t.length - 2, Math.max(0, Math.floor((h - t[0]) / (t[1] - t[0]))));
+  while (i > 0 && t[i] > h) i -= 1;
+  const w = (h - t[i]) / (t[i + 1] - t[i]);
+  const at = (a) => a[i] + w * (a[i + 1] - a[i]);
+  return { hours: h, sea: at(result.seaTide), bay: at(result.bayTide), velocity: at(result.velocity) };
 }
 
 function fmt(v) {

@@ -590,7 +590,49 @@ function showSection(answer, units) {
   const ebb = ebbPeak == null ? 'none (the flow never runs out of the bay)' : `${fmtG(ebbPeak)} ${v}`;
   const text = `At ${fmtG(r.areaOut)} ${unitText(units.area)}: bay/sea amplitude ratio ${fmtG(r.ampRatio)}, flood peak velocity (into the bay, the diagram's curve) ${fmtG(floodPeak)} ${v}, ebb peak velocity (out of it) ${ebb}, equilibrium velocity ${fmtG(r.equilVel)} ${v}, hydraulic radius ${fmtG(r.hydRadius)} ${unitText(units.length)}.`;
   $('tides-summary').textContent = text;
+  tides.setPeaks(floodPeak, ebbPeak);
+  if (Number.isFinite(tideMarker)) showTideAt(tideMarker);
   $('tides').setAttribute('aria-label', `Sea tide, bay tide and inlet velocity over 48 hours. ${text}`);
+}
+
+// ---- The tide played through, for teaching
+
+let tideMarker = NaN;  // hours; NaN before the first play
+let tidePlaying = 0;   // the animation frame, 0 when stopped
+
+function showTideAt(hours) {
+  tideMarker = hours;
+  const at = tides.setMarker(hours);
+  $('tide-time').value = String(hours);
+  if (!at) return;
+  const u = unitNames[unitSystem()];
+  const dir = at.velocity > 0 ? 'flooding into the bay' : at.velocity < 0 ? 'ebbing out of it' : 'slack';
+  $('tide-now').textContent = `At ${at.hours.toFixed(1)} h: sea ${fmtG(at.sea, 3)} ${unitText(u.length)}, bay ${fmtG(at.bay, 3)} ${unitText(u.length)}, inlet ${fmtG(Math.abs(at.velocity), 3)} ${unitText(u.velocity)} ${dir} (between the half-hourly samples, read off linearly).`;
+}
+
+// Plays the 48 hours in 12 seconds, from where the marker is.
+function playTide(on) {
+  cancelAnimationFrame(tidePlaying);
+  tidePlaying = 0;
+  $('tide-play').setAttribute('aria-pressed', String(on));
+  $('tide-play').textContent = on ? 'Pause the tide' : 'Play the tide';
+  $('tide-now').setAttribute('aria-live', on ? 'off' : 'polite');
+  if (!on) return;
+  let last = performance.now();
+  const start = Number.isFinite(tideMarker) && tideMarker < 48 ? tideMarker : 0;
+  showTideAt(start);
+  const step = (now) => {
+    const next = tideMarker + ((now - last) / 1000) * 4;
+    last = now;
+    if (next >= 48) {
+      showTideAt(48);
+      playTide(false);
+      return;
+    }
+    showTideAt(next);
+    tidePlaying = requestAnimationFrame(step);
+  };
+  tidePlaying = requestAnimationFrame(step);
 }
 
 // The tide area at the stable equilibrium, or else amid the trial areas.
@@ -1483,6 +1525,8 @@ function wire() {
     }
   });
   $('unzoom').addEventListener('click', () => diagram.showAll());
+  $('tide-play').addEventListener('click', () => playTide(!tidePlaying));
+  $('tide-time').addEventListener('input', () => { playTide(false); showTideAt(Number($('tide-time').value)); });
   $('present').addEventListener('click', () => presentMode(true));
   $('present-end').addEventListener('click', () => { presentMode(false); $('present').focus(); });
   document.addEventListener('keydown', (e) => {

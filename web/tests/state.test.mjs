@@ -517,3 +517,22 @@ describe('models side by side', () => {
     await context.close();
   });
 });
+
+describe('the tide played through', () => {
+  test('the marker reads the section\'s own samples at the half hours, and plays on', async () => {
+    const { page, context } = await open();
+    const section = await page.evaluate(() => window.zefcalc.section({ ...window.zefcalc.state().inputs, areaScale: undefined }));
+    await page.fill('#tide-time', '6');
+    const at6 = await text(page, '#tide-now');
+    const i = section.timeAxis.indexOf(6);
+    const g3 = (v) => Number(v.toPrecision(3));
+    const [sea, bay, vel] = at6.match(/sea (-?[\d.e+-]+) m, bay (-?[\d.e+-]+) m, inlet ([\d.e+-]+) m\/s/).slice(1).map(Number);
+    assert.deepEqual([sea, bay, vel], [g3(section.seaTide[i]), g3(section.bayTide[i]), g3(Math.abs(section.velocity[i]))]);
+    assert.match(at6, section.velocity[i] > 0 ? /flooding into the bay/ : /ebbing out of it/);
+    await page.click('#tide-play');
+    await page.waitForFunction(() => Number(document.getElementById('tide-time').value) > 7);
+    await page.click('#tide-play');
+    assert.equal(await page.getAttribute('#tide-play', 'aria-pressed'), 'false');
+    await context.close();
+  });
+});
