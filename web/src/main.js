@@ -1503,9 +1503,12 @@ function wire() {
     if (option?.value) notice(`Example “${option.textContent}”: press Enter to load it.`);
   });
   $('save').addEventListener('click', () => offer('case', systemCase ? systemCase.name : caseName.endsWith('.toml') ? caseName : `${caseName}.toml`, 'application/toml'));
-  $('csv-sweep').addEventListener('click', () => offer('csv', 'zefcalc-sweep.csv', 'text/csv'));
-  $('csv-tides').addEventListener('click', () => offer('tides-csv', 'zefcalc-section.csv', 'text/csv'));
-  $('json').addEventListener('click', () => offer('json', systemCase ? 'zefcalc-system.json' : 'zefcalc-sweep.json', 'application/json'));
+  // A CSV holds the tool's columns only: its name says the model, the
+  // criterion and the unit system its numbers are of.
+  const runName = (what) => `zefcalc-${what}-${[modelName(), ...comparedModels()].join('+')}-${$('criterion').value}-${unitSystem()}`;
+  $('csv-sweep').addEventListener('click', () => offer('csv', `${runName('sweep')}.csv`, 'text/csv'));
+  $('csv-tides').addEventListener('click', () => offer('tides-csv', `zefcalc-section-${modelName()}-${unitSystem()}.csv`, 'text/csv'));
+  $('json').addEventListener('click', () => offer('json', systemCase ? `zefcalc-system-${$('criterion').value}.json` : `${runName('sweep')}.json`, 'application/json'));
   $('svg').addEventListener('click', () => offer('svg', 'zefcalc-stability.svg', 'image/svg+xml'));
   $('png').addEventListener('click', () => offer('png', 'zefcalc-stability.png', 'image/png'));
   $('share').addEventListener('click', async () => {

@@ -175,7 +175,7 @@ describe('one state, one picture', () => {
     }
     await page.fill('#f-manningN', '0.03');
     await page.evaluate(() => window.zefcalc.whenDrawn());
-    for (const [id, name] of [['#save', 'typical_si_inlet.toml'], ['#png', 'zefcalc-stability.png'], ['#csv-sweep', 'zefcalc-sweep.csv']]) {
+    for (const [id, name] of [['#save', 'typical_si_inlet.toml'], ['#png', 'zefcalc-stability.png'], ['#csv-sweep', 'zefcalc-sweep-linear-flood-SI.csv'], ['#csv-tides', 'zefcalc-section-linear-SI.csv']]) {
       const [d] = await Promise.all([page.waitForEvent('download'), page.click(id)]);
       assert.equal(d.suggestedFilename(), name);
       await page.waitForFunction((n) => document.getElementById('notice').textContent === `Exported ${n}.`, name);
