@@ -456,9 +456,8 @@ SystemTable TableOf(const toml::table& t, const std::string& kind, const std::st
 
 }  // namespace
 
-std::optional<SystemCase> ReadSystemText(std::string_view text,
-                                         const std::string& origin,
-                                         std::vector<std::string>& errors) {
+std::optional<SystemInput> ReadSystemTables(std::string_view text, const std::string& origin,
+                                           std::vector<std::string>& errors) {
   toml::table root;
   try {
     root = toml::parse(text, origin);
@@ -494,10 +493,18 @@ std::optional<SystemCase> ReadSystemText(std::string_view text,
                             ": unknown key (every key belongs to [sea], a [[basin]] or a [[channel]])");
     }
   }
+  return in;
+}
+
+std::optional<SystemCase> ReadSystemText(std::string_view text,
+                                         const std::string& origin,
+                                         std::vector<std::string>& errors) {
+  const std::optional<SystemInput> in = ReadSystemTables(text, origin, errors);
+  if (!in) return std::nullopt;
   // Messages about the system as a whole carry no place of their own: the
   // file's name goes first.
   std::vector<std::string> more;
-  std::optional<SystemCase> c = BuildSystem(in, more);
+  std::optional<SystemCase> c = BuildSystem(*in, more);
   for (std::string& m : more) errors.push_back(m.rfind('[', 0) == 0 ? origin + ": " + m : m);
   return c;
 }

@@ -36,6 +36,10 @@
 //                                    the same from one search, with the flow
 //                                    diagram of two of its inlets
 //   zef_flow_path(flow, point)       a trajectory of that diagram from a point
+//   zef_system_tables(name, text)    a system file's tables, for editing
+//   zef_system_edit(name, tables, criterion, options)
+//                                    the system view of edited tables, and
+//                                    their TOML text
 //   zef_save_case(mode, inputs)      a case file of the inputs
 //   zef_free(text)                   gives back a returned string
 //
@@ -66,6 +70,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -450,18 +456,26 @@ ordered_json FlowJson(const study::SystemModel& model, const study::FlowField& f
 // pair that `options` names ({"first", "second", "points"}; the first two
 // and 30 points per axis by default), the other inlets held as the tool's
 // --plot holds them.
+std::string SystemViewOf(const study::SystemCase& c, const char* criterionName, const char* optionsText);
+
 std::string SystemView(const char* name, const char* text, const char* criterionName,
                        const char* optionsText) {
   const std::string file = SafeName(name);
   std::vector<std::string> errors;
+  const std::optional<study::SystemCase> c = study::ReadSystemText(text ? text : "", file, errors);
+  if (!c) return Dump(Failure(errors));
+  return SystemViewOf(*c, criterionName, optionsText);
+}
+
+// The system view's answer for a checked system: its equilibria by the
+// criterion and the flow diagram of the pair `options` names.
+std::string SystemViewOf(const study::SystemCase& c, const char* criterionName, const char* optionsText) {
   const std::optional<study::Criterion> criterion =
       study::CriterionFromName(criterionName ? criterionName : "flood");
   if (!criterion)
     return Dump(Failure(std::vector<std::string>{std::string("criterion: use ") + study::CriterionChoices()}));
   const json opts = json::parse(optionsText ? optionsText : "{}", nullptr, false);
-  const std::optional<study::SystemCase> c = study::ReadSystemText(text ? text : "", file, errors);
-  if (!c) return Dump(Failure(errors));
-  const study::SystemModel model(*c, *criterion);
+  const study::SystemModel model(c, *criterion);
   const study::SystemModel::Evaluation given = model.Evaluate(model.GivenAreas());
   const study::SystemEquilibria eq = study::FindSystemEquilibria(model, {});
   // (The same two warnings as zef_system's.)
@@ -493,6 +507,139 @@ std::string SystemView(const char* name, const char* text, const char* criterion
   }
   return Dump({{"ok", true}, {"warnings", Strings(warnings)},
                {"result", study::SystemJson(model, given, eq)}, {"flow", flow}});
+}
+
+std::string TomlFloat(double v);
+
+// ---- A system's tables, as the page's system view edits them
+//
+// {"sea": table or null, "constituents": [...], "basins": [...],
+//  "channels": [...], "problems": [...]}, each table {"kind", "fields":
+// [{"key", "type", "value"}]}: "type" is "number" (with "value" its text,
+// and "integer" true for an integer), "string" or "other" (the value's type
+// name); the keys in the file's order.
+
+ordered_json TableJson(const study::SystemTable& t) {
+  ordered_json fields = ordered_json::array();
+  for (const study::SystemField& f : t.fields) {
+    using Kind = study::InputValue::Kind;
+    const study::InputValue& v = f.value;
+    ordered_json o = {{"key", f.key}};
+    if (v.kind == Kind::Real) o.update({{"type", "number"}, {"value", study::FormatShortest(v.real)}});
+    else if (v.kind == Kind::Integer) o.update({{"type", "number"}, {"value", std::to_string(v.integer)}, {"integer", true}});
+    else if (v.kind == Kind::String || v.kind == Kind::Text) o.update({{"type", "string"}, {"value", v.text}});
+    else o.update({{"type", "other"}, {"value", v.text}});
+    fields.push_back(o);
+  }
+  return {{"kind", t.kind}, {"fields", fields}};
+}
+
+std::string SystemTables(const char* name, const char* text) {
+  std::vector<std::string> errors;
+  const std::optional<study::SystemInput> in = study::ReadSystemTables(text ? text : "", SafeName(name), errors);
+  if (!in) return Dump(Failure(errors));
+  const auto list = [](const std::vector<study::SystemTable>& ts) {
+    ordered_json a = ordered_json::array();
+    for (const study::SystemTable& t : ts) a.push_back(TableJson(t));
+    return a;
+  };
+  return Dump({{"ok", true},
+               {"tables", {{"sea", in->sea ? TableJson(*in->sea) : ordered_json(nullptr)},
+                           {"constituents", list(in->constituents)},
+                           {"basins", list(in->basins)},
+                           {"channels", list(in->channels)}}},
+               {"problems", Strings(in->problems)}});
+}
+
+// An edited field's value as the checks take it: an integer literal as an
+// integer, other text read as a number as the checks read it, a string
+// field as a string; text that is no number stays text, for the checks'
+// "not a number".
+study::InputValue EditedValue(const json& f) {
+  const std::string value = f.value("value", std::string());
+  const std::string type = f.value("type", std::string("number"));
+  if (type == "string") return study::InputValue::FromString(value);
+  if (type == "other") return study::InputValue::FromOther(value);
+  const std::size_t sign = !value.empty() && (value[0] == '+' || value[0] == '-') ? 1 : 0;
+  if (sign < value.size() && value.size() - sign <= 18 &&
+      value.find_first_not_of("0123456789", sign) == std::string::npos)
+    return study::InputValue::FromInteger(std::stoll(value));
+  if (const std::optional<double> v = study::NumberOfText(value)) return study::InputValue::FromReal(*v);
+  return study::InputValue::FromText(value);
+}
+
+std::optional<study::SystemInput> InputOfTables(const json& t, std::vector<std::string>& errors) {
+  if (!t.is_object()) {
+    errors.push_back("the system's tables: must be an object of sea, constituents, basins and channels");
+    return std::nullopt;
+  }
+  const auto table = [](const json& j, const char* kind) {
+    study::SystemTable out;
+    out.kind = j.value("kind", std::string(kind));
+    if (j.contains("fields") && j["fields"].is_array())
+      for (const json& f : j["fields"])
+        if (f.is_object()) out.fields.push_back({f.value("key", std::string()), EditedValue(f), ""});
+    return out;
+  };
+  study::SystemInput in;
+  if (t.contains("sea") && t["sea"].is_object()) in.sea = table(t["sea"], "[sea]");
+  for (const auto& [key, list, kind] : {std::tuple{"constituents", &in.constituents, "[[sea.constituent]]"},
+                                        std::tuple{"basins", &in.basins, "[[basin]]"},
+                                        std::tuple{"channels", &in.channels, "[[channel]]"}})
+    if (t.contains(key) && t[key].is_array())
+      for (const json& j : t[key]) list->push_back(table(j, kind));
+  return in;
+}
+
+// A TOML string: JSON's escapes are TOML's for a basic string, but for
+// "\/", which nlohmann-json does not write.
+std::string TomlString(const std::string& s) {
+  return json(s).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string TomlLineOf(const study::SystemField& f) {
+  using Kind = study::InputValue::Kind;
+  const study::InputValue& v = f.value;
+  std::string value;
+  if (v.kind == Kind::Integer) value = std::to_string(v.integer);
+  else if (v.kind == Kind::Real) value = TomlFloat(v.real);
+  else value = TomlString(v.text);
+  return f.key + " = " + value + "\n";
+}
+
+// The system of the edited tables: its view as zef_system_view gives it,
+// with the TOML text of the tables (what Save case file writes); the
+// checks' messages name the tables, as for a file.
+std::string SystemEdit(const char* name, const char* tablesText, const char* criterionName,
+                       const char* optionsText) {
+  std::vector<std::string> errors;
+  const std::optional<study::SystemInput> in =
+      InputOfTables(json::parse(tablesText ? tablesText : "", nullptr, false), errors);
+  if (!in) return Dump(Failure(errors));
+  std::string toml = std::string("# A system of inlets for `zefcalc system`, edited in the ZefCalc explorer (") + SafeName(name) + ").\n";
+  if (in->sea) {
+    toml += "\n[sea]\n";
+    for (const study::SystemField& f : in->sea->fields) toml += TomlLineOf(f);
+    for (const study::SystemTable& t : in->constituents) {
+      toml += "\n[[sea.constituent]]\n";
+      for (const study::SystemField& f : t.fields) toml += TomlLineOf(f);
+    }
+  }
+  for (const auto& [head, list] : {std::pair{"[[basin]]", &in->basins}, std::pair{"[[channel]]", &in->channels}})
+    for (const study::SystemTable& t : *list) {
+      toml += std::string("\n") + head + "\n";
+      for (const study::SystemField& f : t.fields) toml += TomlLineOf(f);
+    }
+  std::vector<std::string> problems;
+  const std::optional<study::SystemCase> c = study::BuildSystem(*in, problems);
+  if (!c) {
+    ordered_json out = Failure(problems);
+    out["toml"] = toml;
+    return Dump(out);
+  }
+  ordered_json out = ordered_json::parse(SystemViewOf(*c, criterionName, optionsText), nullptr, false);
+  out["toml"] = toml;
+  return Dump(out);
 }
 
 // A trajectory of a flow diagram (the "flow" of SystemView's answer) from
@@ -705,6 +852,15 @@ EMSCRIPTEN_KEEPALIVE char* zef_system(const char* name, const char* text, const 
 EMSCRIPTEN_KEEPALIVE char* zef_system_view(const char* name, const char* text, const char* criterion,
                                            const char* options) {
   return Answer([&] { return SystemView(name, text, criterion, options); });
+}
+
+EMSCRIPTEN_KEEPALIVE char* zef_system_tables(const char* name, const char* text) {
+  return Answer([&] { return SystemTables(name, text); });
+}
+
+EMSCRIPTEN_KEEPALIVE char* zef_system_edit(const char* name, const char* tables, const char* criterion,
+                                           const char* options) {
+  return Answer([&] { return SystemEdit(name, tables, criterion, options); });
 }
 
 EMSCRIPTEN_KEEPALIVE char* zef_flow_path(const char* flow, const char* point) {

@@ -81,6 +81,12 @@ export async function loadCore() {
     systemView: (name, text, criterion = 'flood', options = {}) =>
       withStrings([String(name), String(text), String(criterion), JSON.stringify(options ?? {})],
         (n, t, c, o) => answer(m._zef_system_view(n, t, c, o))),
+    // A system file's tables, unchecked, for editing; the system view of
+    // edited tables, with their TOML text.
+    systemTables: (name, text) => withStrings([String(name), String(text)], (n, t) => answer(m._zef_system_tables(n, t))),
+    systemEdit: (name, tables, criterion = 'flood', options = {}) =>
+      withStrings([String(name), JSON.stringify(tables), String(criterion), JSON.stringify(options ?? {})],
+        (n, t, c, o) => answer(m._zef_system_edit(n, t, c, o))),
     // A trajectory of that diagram (its `flow`) from the pair's areas.
     flowPath: (flow, area1, area2) =>
       withStrings([JSON.stringify(flow), JSON.stringify({ area1, area2 })], (f, p) => answer(m._zef_flow_path(f, p))),
@@ -103,10 +109,12 @@ export class InputError extends Error {
 // where it may start none: [mode, inputs, format, options] for a run,
 // ['system', name, text, criterion] for a system of inlets,
 // ['system-view', name, text, criterion, options] for it with its flow diagram,
-// ['models', inputs, format, options] for a sweep by several models.
+// ['models', inputs, format, options] for a sweep by several models,
+// ['system-edit', name, tables, criterion, options] for edited tables.
 export function runJob(core, job) {
   if (job[0] === 'system') return core.system(job[1], job[2], job[3]);
   if (job[0] === 'models') return core.runModels(job[1], job[2], job[3]);
+  if (job[0] === 'system-edit') return core.systemEdit(job[1], job[2], job[3], job[4]);
   if (job[0] === 'system-view') return core.systemView(job[1], job[2], job[3], job[4]);
   return core.run(...job);
 }

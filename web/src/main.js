@@ -682,6 +682,7 @@ function loadCaseText(name, content) {
   }
   if (a.mode === 'system') {
     flowPair = null;
+    openSystemTables(name, a.text);
     showSystem(name, a.text);
     return true;
   }
@@ -866,6 +867,9 @@ let systemAnswer = null;  // its answer, once found
 let systemSearch = null;  // a promise, settled once the search has ended
 let flowPair = null;      // {first, second}: the inlets of the flow diagram
 let flowMine = [];        // the trajectories from the user's clicks
+let systemTables = null;  // the system's tables as its inputs show them
+let systemEdited = false; // whether they were changed since the file
+let editTimer = 0;
 const systemRunner = new Runner(scriptUrl ? new URL('explorer-worker.js', scriptUrl).href : null);
 let systemTimer = 0;
 
@@ -874,6 +878,9 @@ const inletOnly = ['csv-sweep', 'csv-tides', 'share'];
 
 function hideSystem() {
   flowPair = null;
+  systemTables = null;
+  systemEdited = false;
+  clearTimeout(editTimer);
   systemRunner.cancel();
   clearInterval(systemTimer);
   systemCase = null;
@@ -894,6 +901,93 @@ function cellsRow(cells, header = false) {
   return tr;
 }
 
+// The inputs of a system file, as its tables hold them, to be edited.
+function openSystemTables(name, text) {
+  systemEdited = false;
+  clearTimeout(editTimer);
+  const t = core.systemTables(name, text);
+  systemTables = t.ok ? t.tables : null;
+  drawSystemTables();
+}
+
+const tableName = (t) => t.fields.find((f) => f.key === 'name')?.value;
+
+function drawSystemTables() {
+  const box = $('system-tables');
+  $('system-inputs').hidden = !systemTables;
+  if (!systemTables) {
+    box.replaceChildren();
+    return;
+  }
+  const sets = [];
+  const make = (table, legend, remove) => {
+    const set = document.createElement('fieldset');
+    set.append(Object.assign(document.createElement('legend'), { textContent: legend }));
+    table.fields.forEach((f, k) => {
+      const id = `sys-${sets.length}-${k}`;
+      const div = Object.assign(document.createElement('div'), { className: 'field' });
+      const label = Object.assign(document.createElement('label'), { htmlFor: id });
+      label.append(Object.assign(document.createElement('code'), { textContent: f.key }));
+      const entry = Object.assign(document.createElement('div'), { className: 'entry' });
+      const input = Object.assign(document.createElement('input'), { id, type: 'text', value: f.value, autocomplete: 'off', spellcheck: false });
+      if (f.type === 'number') input.inputMode = 'decimal';
+      input.addEventListener('input', () => {
+        f.value = input.value;
+        if (f.key === 'name') set.querySelector('legend').textContent = legend.replace(/“.*”/, `“${input.value}”`);
+        scheduleEdit();
+      });
+      entry.append(input);
+      div.append(label, entry);
+      set.append(div);
+    });
+    if (remove) {
+      const b = Object.assign(document.createElement('button'), { type: 'button', textContent: `Remove ${tableName(table) ?? 'this channel'}` });
+      b.addEventListener('click', remove);
+      set.append(b);
+    }
+    sets.push(set);
+  };
+  if (systemTables.sea) make(systemTables.sea, 'Sea');
+  systemTables.constituents.forEach((t, i) => make(t, `Sea constituent ${i + 1}`));
+  systemTables.basins.forEach((t) => make(t, `Basin “${tableName(t) ?? ''}”`));
+  const channels = systemTables.channels;
+  channels.forEach((t, i) => {
+    const from = t.fields.find((f) => f.key === 'from')?.value;
+    make(t, `${from === 'sea' ? 'Inlet' : 'Channel'} “${tableName(t) ?? ''}”`, channels.length > 1 ? () => {
+      channels.splice(i, 1);
+      drawSystemTables();
+      scheduleEdit(0);
+    } : null);
+  });
+  box.replaceChildren(...sets);
+}
+
+// A changed input finds the equilibria again once typing rests; the run
+// under way, if any, is ended.
+function scheduleEdit(ms = 500) {
+  clearTimeout(editTimer);
+  editTimer = setTimeout(() => {
+    systemEdited = true;
+    if (systemCase) showSystem(systemCase.name, systemCase.text);
+  }, ms);
+}
+
+// A new inlet: a copy of the first one, under a name of its own.
+function addInlet() {
+  const channels = systemTables?.channels;
+  const first = channels?.find((t) => t.fields.some((f) => f.key === 'from' && f.value === 'sea'));
+  if (!first) return;
+  const names = new Set(channels.map(tableName));
+  let k = channels.length + 1;
+  while (names.has(`inlet ${k}`)) k += 1;
+  const copy = JSON.parse(JSON.stringify(first));
+  copy.fields.find((f) => f.key === 'name').value = `inlet ${k}`;
+  channels.push(copy);
+  drawSystemTables();
+  scheduleEdit(0);
+  notice(`Added “inlet ${k}”, a copy of “${tableName(first)}”.`);
+}
+
 // A system case: its equilibria and channels as the study layer gives them
 // (`zefcalc system --format json`), found in the second thread by the
 // page's criterion; the time taken is shown, and Cancel ends the search.
@@ -901,7 +995,7 @@ function showSystem(name, text) {
   systemRunner.cancel();
   clearInterval(systemTimer);
   systemCase = { name, text };
-  systemAnswer = null;
+  if (!systemEdited) systemAnswer = null;
   document.querySelector('main.layout').hidden = true;
   for (const id of inletOnly) $(id).disabled = true;
   $('system').hidden = false;
@@ -923,14 +1017,25 @@ function showSystem(name, text) {
     $('system').removeAttribute('aria-busy');
   };
   const pair = flowPair ?? { first: 0, second: 1 };
-  systemSearch = systemRunner.run([['system-view', name, text, criterion, pair]]).then(([a]) => {
+  const edited = systemEdited;
+  const job = edited ? ['system-edit', name, systemTables, criterion, pair] : ['system-view', name, text, criterion, pair];
+  systemSearch = systemRunner.run([job]).then(([a]) => {
     finish();
     if (systemCase?.text !== text) return;
+    if (a.toml) systemCase.text = a.toml;
+    if (!a.ok && edited) {
+      // An edit the checks refuse: their messages, and the last accepted
+      // system's results kept below.
+      showProblems(a.errors.map((e) => e.text));
+      $('system-status').textContent = `The system’s inputs have problems (listed above)${systemAnswer ? '; the results below are of the last accepted inputs' : ''}.`;
+      return;
+    }
     if (!a.ok) {
       hideSystem();
       refuseFile(name, a.errors.map((e) => e.text));
       return;
     }
+    showProblems([]);
     systemAnswer = a;
     flowMine = [];
     drawSystem(a);
@@ -1100,6 +1205,7 @@ async function setPageState(p) {
   showModelNote();
   if (p.system) {
     flowPair = p.system.pair ? { first: Number(p.system.pair.first), second: Number(p.system.pair.second) } : null;
+    openSystemTables(String(p.system.name ?? 'system.toml'), String(p.system.text));
     showSystem(String(p.system.name ?? 'system.toml'), String(p.system.text));
     return window.zefcalc.whenDrawn();
   }
@@ -1448,6 +1554,7 @@ function wire() {
   $('criterion').addEventListener('change', () => (systemCase ? showSystem(systemCase.name, systemCase.text) : update()));
   $('system-cancel').addEventListener('click', () => systemRunner.cancel());
   $('flow').addEventListener('click', flowClick);
+  $('system-add').addEventListener('click', addInlet);
   $('flow-clear').addEventListener('click', () => { flowMine = []; drawFlow(); });
   for (const id of ['flow-first', 'flow-second']) {
     $(id).addEventListener('change', () => {

@@ -536,3 +536,43 @@ describe('the tide played through', () => {
     await context.close();
   });
 });
+
+describe('editing a system', () => {
+  const input = (page, legend, key) => page.locator(`#system-tables fieldset:has(legend:text-is("${legend}")) .field:has(code:text-is("${key}")) input`);
+  test('its inputs edited in the view: the tool\'s equilibria of the saved file, refusals in its words, inlets added and removed', async () => {
+    const { page, context, problems } = await open('', { viewport: { width: 1300, height: 1000 } });
+    const file = readFileSync(join(repo, 'examples', 'two_inlet_bay_system.toml'), 'utf8');
+    await page.evaluate(([t]) => window.zefcalc.open(t, 'two.toml'), [file]);
+    await page.click('#system-inputs summary');
+    const settled = () => page.evaluate(() => new Promise((r) => setTimeout(r, 700))).then(() => page.evaluate(() => window.zefcalc.whenDrawn()));
+    // The east inlet as long as the west one.
+    await input(page, 'Inlet “east inlet”', 'channelLength').fill('500');
+    await settled();
+    const saved = await exportOf(page, 'case');
+    assert.match(saved, /^channelLength = 500\n/m);
+    const theirs = JSON.parse(tool(['system', writeCase(saved), '--format', 'json']));
+    const mine = JSON.parse(await exportOf(page, 'json'));
+    assert.deepEqual(compare(mine.equilibria.map((e) => e.areas), theirs.equilibria.map((e) => e.areas), 1e-9).problems, []);
+    assert.equal((await stateOf(page)).system.text, saved);
+    // A refused value: the checks' message; the last results stay.
+    const rows = await page.$$eval('#system-equilibria tbody tr', (r) => r.length);
+    await input(page, 'Inlet “east inlet”', 'manningN').fill('-1');
+    await settled();
+    assert.match(await text(page, '#problems'), /\[\[channel\]\] "east inlet": manningN: must be a finite number not below 0, got -1/);
+    assert.match(await text(page, '#system-status'), /inputs have problems/);
+    assert.equal(await page.$$eval('#system-equilibria tbody tr', (r) => r.length), rows);
+    await input(page, 'Inlet “east inlet”', 'manningN').fill('0.03');
+    await settled();
+    assert.equal(await page.isHidden('#problems'), true);
+    // An inlet added (a copy of the first), then removed again.
+    await page.click('#system-add');
+    await settled();
+    assert.match(await text(page, '#system-status'), /^two\.toml: 3 inlets/);
+    assert.equal(await page.isVisible('#flow-pair'), true);
+    await page.click('#system-tables button:text-is("Remove inlet 3")');
+    await settled();
+    assert.match(await text(page, '#system-status'), /^two\.toml: 2 inlets/);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});
