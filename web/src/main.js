@@ -1071,6 +1071,8 @@ function drawFlow() {
   if (!f) return;
   $('flow').innerHTML = flowPicture();
   $('flow-clear').hidden = flowMine.length === 0;
+  $('flow-a1-label').textContent = `${f.inlets[f.first]} [${unitText(systemAnswer.result.units.area)}]`;
+  $('flow-a2-label').textContent = `${f.inlets[f.second]} [${unitText(systemAnswer.result.units.area)}]`;
   const many = f.inlets.length > 2;
   $('flow-pair').hidden = !many;
   if (many) {
@@ -1094,7 +1096,27 @@ function flowClick(e) {
   const frame = flowFrame(f, Number(svg.querySelectorAll('.caption').length));
   const scale = frame.width / rect.width;
   const at = frame.areasAt((e.clientX - rect.left) * scale, (e.clientY - rect.top) * scale);
-  if (!at) return;
+  if (at) followFrom(at);
+}
+
+// The same from the areas typed under the diagram (read as the checks
+// read numbers).
+function flowTyped(e) {
+  e.preventDefault();
+  const f = systemAnswer?.flow;
+  if (!f) return;
+  const at = [core.number($('flow-a1').value), core.number($('flow-a2').value)];
+  const inside = (v, axis) => v !== null && v >= axis[0] && v <= axis[axis.length - 1];
+  if (!inside(at[0], f.area1) || !inside(at[1], f.area2)) {
+    const u = unitText(systemAnswer.result.units.area);
+    notice(`Give areas within the diagram: ${f.inlets[f.first]} ${fmtG(f.area1[0], 3)} to ${fmtG(f.area1.at(-1), 3)} ${u}, ${f.inlets[f.second]} ${fmtG(f.area2[0], 3)} to ${fmtG(f.area2.at(-1), 3)} ${u}.`);
+    return;
+  }
+  followFrom(at);
+}
+
+function followFrom(at) {
+  const f = systemAnswer.flow;
   const a = core.flowPath(f, at[0], at[1]);
   if (!a.ok) {
     notice(a.errors.map((x) => x.text).join(' '));
@@ -1554,6 +1576,7 @@ function wire() {
   $('criterion').addEventListener('change', () => (systemCase ? showSystem(systemCase.name, systemCase.text) : update()));
   $('system-cancel').addEventListener('click', () => systemRunner.cancel());
   $('flow').addEventListener('click', flowClick);
+  $('flow-from').addEventListener('submit', flowTyped);
   $('system-add').addEventListener('click', addInlet);
   $('flow-clear').addEventListener('click', () => { flowMine = []; drawFlow(); });
   for (const id of ['flow-first', 'flow-second']) {

@@ -305,6 +305,14 @@ describe('the flow diagram of a system', () => {
     assert.equal(await page.isVisible('#flow-clear'), true);
     await page.click('#flow-clear');
     assert.equal(((await exportOf(page, 'svg')).match(/class="mine"/g) || []).length, 0);
+    // By keyboard: the areas typed under the diagram.
+    await page.fill('#flow-a1', '100');
+    await page.fill('#flow-a2', '1000');
+    await page.press('#flow-a2', 'Enter');
+    assert.match(await text(page, '#notice'), /^From west inlet 100 and east inlet 1000: the areas go to/);
+    await page.fill('#flow-a1', '1e9');
+    await page.press('#flow-a1', 'Enter');
+    assert.match(await text(page, '#notice'), /^Give areas within the diagram: west inlet 3 to 3e\+04 m²/);
     assert.match(await exportOf(page, 'png'), /^data:image\/png;base64,/);
     assert.deepEqual(problems, []);
     await context.close();
