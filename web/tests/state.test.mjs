@@ -584,3 +584,30 @@ describe('editing a system', () => {
     await context.close();
   });
 });
+
+describe('accessibility of the new views', () => {
+  test('axe finds no violations in the system view, with models side by side, presenting and the tide played', async () => {
+    const axe = readFileSync(join(repo, 'web', 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
+    const file = readFileSync(join(repo, 'examples', 'two_inlet_bay_system.toml'), 'utf8');
+    for (const viewport of [{ width: 1280, height: 900 }, { width: 390, height: 844 }]) {
+      const context = await browser.newContext({ viewport, bypassCSP: true });
+      const page = await context.newPage();
+      await page.goto(server.url);
+      await page.evaluate(() => window.zefcalc.ready);
+      await page.evaluate(axe);
+      const violations = async (what) => assert.deepEqual(await page.evaluate(async () => (await window.axe.run(document, {
+        runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] },
+      })).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`)), [], `${what} at ${viewport.width} px`);
+      await setState(page, { compare: ['harmonic'] });
+      await page.fill('#tide-time', '12');
+      await violations('models side by side');
+      await setState(page, { presenting: true });
+      await violations('presenting');
+      await setState(page, { presenting: false, compare: [] });
+      await page.evaluate(([t]) => window.zefcalc.open(t, 'two.toml'), [file]);
+      await page.click('#system-inputs summary');
+      await violations('the system view');
+      await context.close();
+    }
+  });
+});
