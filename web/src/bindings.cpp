@@ -98,6 +98,7 @@
 #include "study/systems/system_field.h"
 #include "study/systems/system_file.h"
 #include "study/systems/system_json.h"
+#include "study/systems/system_warnings.h"
 
 namespace {
 
@@ -485,6 +486,8 @@ std::string SystemViewOf(const study::SystemCase& c, const char* criterionName, 
   if (eq.unconverged > 0)
     warnings.push_back(std::to_string(eq.unconverged) +
                        " of the network solves of the search found no periodic state; an equilibrium next to them may be missing");
+  // The tool's warnings of an inlet whose perimeter cannot hold its range.
+  for (std::string& w : study::SystemPerimeterWarnings(model, eq)) warnings.push_back(std::move(w));
   ordered_json flow = nullptr;
   const std::size_t n = model.InletCount();
   if (n >= 2) {

@@ -1135,7 +1135,7 @@ function drawSystem(a) {
   const eq = r.equilibria;
   $('system-status').textContent = `${systemCase.name}: ${inlets.length} inlet${inlets.length === 1 ? '' : 's'}, ${Object.keys(r.basins).length} basin${Object.keys(r.basins).length === 1 ? '' : 's'}; ${eq.length} equilibri${eq.length === 1 ? 'um' : 'a'} (criterion: the ${r.criterion} peak).`;
   const w = $('system-warning');
-  w.replaceChildren(...a.warnings.map((t) => Object.assign(document.createElement('p'), { textContent: `Warning: ${t}` })));
+  w.replaceChildren(...a.warnings.map((t) => Object.assign(document.createElement('p'), { textContent: `Warning: ${unitText(t)}` })));
   w.hidden = a.warnings.length === 0;
   const et = $('system-equilibria');
   et.tHead.replaceChildren(cellsRow(['No.', 'Kind', ...inlets.map((n) => `${n} [${unitText(u.area)}]`), 'Eigenvalues'], true));

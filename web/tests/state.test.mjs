@@ -231,6 +231,11 @@ describe('the system view', () => {
     assert.deepEqual(compare(mine.equilibria.map((e) => e.areas), theirs.equilibria.map((e) => e.areas), 1e-9).problems, []);
     const shown = await page.$$eval('#system-equilibria tbody tr', (rows) => rows.map((r) => r.cells[1].textContent));
     assert.deepEqual(shown, theirs.equilibria.map((e) => e.kind));
+    // The tool's warnings (an inlet's perimeter too short for its range).
+    const warned = toolWarnings(['system', path, '--criterion', 'ebb', '--format', 'json']);
+    assert.ok(warned.length > 0);
+    const said = await text(page, '#system-warning');
+    for (const w of warned) assert.ok(said.includes(w.replace(/\^2/g, '²')), `${w} not in ${said}`);
     // Its exports are its own: the file, not the hidden inlet's.
     assert.equal(await exportOf(page, 'case'), file);
     assert.match(await exportOf(page, 'svg'), /Flow diagram of west inlet and east inlet/);
