@@ -152,10 +152,13 @@ const modelName = () => $('model').value;
 const runOptions = () => ({ model: modelName(), criterion: $('criterion').value });
 // The linear models run within a frame; any other runs in the worker.
 const quickModels = new Set(['linear', 'harmonic']);
-const inWorker = () => !quickModels.has(modelName()) || comparedModels().some((m) => !quickModels.has(m));
+// Whether a model iterates (its runs take longer than a frame, and go to
+// the worker): the one place the page asks it.
+const iterates = (name) => !quickModels.has(name);
+const inWorker = () => iterates(modelName()) || comparedModels().some(iterates);
 // The models of the harmonic tide alone take no river flow (the study layer
 // refuses it for them; the page shows the field for the others only).
-const takesRiver = () => !quickModels.has(modelName());
+const takesRiver = () => iterates(modelName());
 
 function sweepInputs() {
   const o = { unitSystem: unitSystem(), relationSet: relationSetText() };
