@@ -105,20 +105,24 @@ async function systemCase(browser, server) {
     }, c));
   }
   const searchTask = await tasks.longest();
-  await page.locator('#flow svg').scrollIntoViewIfNeeded();
-  const box = await page.locator('#flow svg').boundingBox();
   await tasks.reset();
   const redraw = [];
+  let hits = 0;
   for (let i = 0; i < runs; ++i) {
+    // (The notice above moves the diagram: its place is read each time.)
+    await page.locator('#flow svg').scrollIntoViewIfNeeded();
+    const box = await page.locator('#flow svg').boundingBox();
     const t0 = Date.now();
     await page.mouse.click(box.x + box.width * (0.15 + 0.4 * ((i * 7) % 10) / 10), box.y + box.height * (0.2 + 0.5 * ((i * 3) % 10) / 10));
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
     redraw.push(Date.now() - t0);
-    if (i % 8 === 7) await page.click('#flow-clear');
+    hits += (await page.evaluate(() => document.querySelectorAll('#flow .mine').length)) > 0 ? 1 : 0;
+    if (i % 8 === 7) await page.evaluate(() => document.getElementById('flow-clear').click());
   }
+  if (hits === 0) throw new Error('no click drew a trajectory');
   const clickTask = await tasks.longest();
   await context.close();
-  return { opened, after, redraw, searchTask, clickTask };
+  return { opened, after, redraw, searchTask, clickTask, hits };
 }
 
 const server = await serve();
@@ -135,7 +139,7 @@ try {
   console.log(`two-inlet system: opened to equilibria and flow diagram drawn ${s.opened.toFixed(0)} ms; `
     + `after a change of criterion ${s.after.map((v) => v.toFixed(0)).join(', ')} ms; longest task ${ms(s.searchTask)}`);
   console.log(`two-inlet system: a click's trajectory drawn, median ${q(s.redraw, 0.5).toFixed(1)} ms, p95 ${q(s.redraw, 0.95).toFixed(1)} ms `
-    + `(with the test driver's round trip); longest task ${ms(s.clickTask)}`);
+    + `(with the test driver's round trip; ${s.hits} of ${runs} clicks drew one); longest task ${ms(s.clickTask)}`);
 } finally {
   await browser.close();
   await server.close();

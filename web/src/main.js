@@ -1125,6 +1125,10 @@ function followFrom(at) {
     notice(a.errors.map((x) => x.text).join(' '));
     return;
   }
+  if (a.path.area1.length === 0) {
+    notice('That point is outside the flow diagram’s grid.');
+    return;
+  }
   flowMine.push(a.path);
   drawFlow();
   const end = a.path.area1.length - 1;
