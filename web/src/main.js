@@ -1059,7 +1059,7 @@ function flowCaption() {
     .map((n) => `${n} at ${fmtG(f.areas[f.inlets.indexOf(n)], 4)} ${unitText(u.area)}`);
   const heldAt = held.length ? ` Held: ${held.join(', ')}${f.held >= 0 ? ` (equilibrium ${f.held + 1}, ${a.result.equilibria[f.held].kind})` : ' (as given)'}.` : '';
   return [`${systemCase.name}: equilibria by the ${criterionLabel(a.result.criterion ?? $('criterion').value)}; ${u.system} units.${heldAt}`,
-    ...a.warnings.map((w) => `Warning: ${w}`)].join('\n');
+    ...a.warnings.map((w) => `Warning: ${unitText(w)}`)].join('\n');
 }
 
 function flowPicture() {
