@@ -280,4 +280,10 @@ std::vector<FlowPath> FlowPaths(const FlowField& field,
   return paths;
 }
 
+FlowPath FlowTrajectory(const FlowField& field, double area1, double area2) {
+  if (field.area1.size() < 2 || !(area1 > 0.0) || !(area2 > 0.0)) return {};
+  const Interpolant in(field);
+  return Follow(in, std::log(area1), std::log(area2), 1.0, FlowPath::Kind::Trajectory);
+}
+
 }  // namespace zef::study

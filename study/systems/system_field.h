@@ -91,6 +91,11 @@ struct FlowPath {
 std::vector<FlowPath> FlowPaths(const FlowField& field,
                                 const std::vector<SystemEquilibrium>& equilibria);
 
+// FlowTrajectory - the path forward from the pair's areas (area1, area2),
+// followed as FlowPaths follows its trajectories; empty when the point is
+// outside the grid.
+FlowPath FlowTrajectory(const FlowField& field, double area1, double area2);
+
 // InPlane - whether an equilibrium lies in the field's plane with both of
 // its inlets open.
 bool InPlane(const FlowField& field, const SystemEquilibrium& e);

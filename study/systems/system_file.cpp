@@ -587,6 +587,13 @@ std::optional<SystemCase> ReadSystemText(std::string_view text,
   return c;
 }
 
+std::optional<SystemInput> ReadSystemTables(std::string_view text, const std::string& origin,
+                                           std::vector<std::string>& errors) {
+  SystemInput in;
+  if (!ReadSystemInput(text, origin, in, errors)) return std::nullopt;
+  return in;
+}
+
 bool IsSystemText(std::string_view text) {
   try {
     const toml::table root = toml::parse(text);

@@ -83,6 +83,12 @@ struct SystemInput {
 std::optional<SystemCase> BuildSystem(const SystemInput& input,
                                       std::vector<std::string>& errors);
 
+// ReadSystemTables - the tables of a TOML text, unchecked (a front end that
+// edits them builds the case with BuildSystem); nullopt with the message
+// when the text is not TOML.
+std::optional<SystemInput> ReadSystemTables(std::string_view text, const std::string& origin,
+                                           std::vector<std::string>& errors);
+
 // ReadSystemText - the case of a TOML text; `origin` names it in messages.
 std::optional<SystemCase> ReadSystemText(std::string_view text,
                                          const std::string& origin,

@@ -21,6 +21,9 @@
 //                                    the answer tells, with the reading of
 //                                    the diagram (study::ReadResult: its
 //                                    verdict, "resolved" and its "notes")
+//   zef_run_models(inputs, format, options)
+//                                    a sweep by several models ("models"),
+//                                    as `zefcalc sweep --model a,b,c`
 //   zef_number(text)                 a text read as a number as the checks
 //                                    read it ({"value": null} when it is not
 //                                    one: "0x10" is not)
@@ -30,6 +33,14 @@
 //   zef_system(name, text, criterion)
 //                                    a system of inlets: the study's JSON of
 //                                    `zefcalc system --format json`
+//   zef_system_view(name, text, criterion, options)
+//                                    the same from one search, with the flow
+//                                    diagram of two of its inlets
+//   zef_flow_path(flow, point)       a trajectory of that diagram from a point
+//   zef_system_tables(name, text)    a system file's tables, for editing
+//   zef_system_edit(name, tables, criterion, options)
+//                                    the system view of edited tables, and
+//                                    their TOML text
 //   zef_save_case(mode, inputs)      a case file of the inputs
 //   zef_free(text)                   gives back a returned string
 //
@@ -52,6 +63,7 @@
 #define EMSCRIPTEN_KEEPALIVE
 #endif
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +71,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -68,6 +82,7 @@
 #include "study/case/case_inputs.h"
 #include "study/case/case_parse.h"
 #include "study/case/case_warnings.h"
+#include "study/models/convention_warnings.h"
 #include "study/models/criterion.h"
 #include "study/models/finite_answer.h"
 #include "study/models/model.h"
@@ -82,8 +97,10 @@
 #include "study/systems/system_answer.h"
 #include "study/systems/system.h"
 #include "study/systems/system_equilibria.h"
+#include "study/systems/system_field.h"
 #include "study/systems/system_file.h"
 #include "study/systems/system_json.h"
+#include "study/systems/system_warnings.h"
 
 namespace {
 
@@ -208,6 +225,26 @@ std::vector<study::CaseError> Refused(const study::CaseInputs& inputs, const stu
   return out;
 }
 
+// The sweep's CSV as `zefcalc sweep --format csv` writes it: the ebb peak's
+// column wherever the run has that curve (another criterion than the flood
+// peak, or a model that gives it), which the one-model form of the tool's
+// multi-model CSV writes and the plain form does not.
+std::string SweepCsvOf(const study::SweepResult& r) {
+  return study::SweepsCsv({r});
+}
+
+// The warnings the tool prints where the library's conventions, not the
+// inlet, decide a sweep's answer (the overtide's phase under the ebb or the
+// larger-peak criterion).
+void AddSweepConventionWarnings(const study::CaseInputs& inputs, const study::Model& model,
+                                study::Criterion criterion, std::vector<std::string>& warnings) {
+  study::ConventionQuery q;
+  q.use = study::ConventionUse::Sweep;
+  q.criterion = criterion;
+  for (std::string& w : study::ConventionWarnings(inputs, model, q, study::ModelSpelling::Tool))
+    warnings.push_back(std::move(w));
+}
+
 std::string Run(int mode, const char* inputsText, int format, const char* optionsText) {
   std::vector<study::CaseError> errors;
   std::vector<std::string> warnings;
@@ -230,8 +267,9 @@ std::string Run(int mode, const char* inputsText, int format, const char* option
   const study::SweepResult r = study::RunSweep(*inputs, *o.model, o.criterion);
   if (const std::string why = study::SweepNotFinite(*inputs, r); !why.empty())
     return Dump(Failure(std::vector<std::string>{why}));
-  if (csv) return Dump({{"ok", true}, {"csv", study::SweepCsv(r)}});
+  if (csv) return Dump({{"ok", true}, {"csv", SweepCsvOf(r)}});
   if (const auto w = study::SweepPerimeter(*inputs, r)) warnings.push_back(w->Text());
+  AddSweepConventionWarnings(*inputs, *o.model, o.criterion, warnings);
   // The reading every front end shows (no ranges when the samples cannot
   // carry a verdict), and what decided it; the sweep's JSON carries it too,
   // as the tool's does.
@@ -254,6 +292,64 @@ std::string Run(int mode, const char* inputsText, int format, const char* option
                {"start", start ? ordered_json(*start) : ordered_json(nullptr)},
                {"warnings", Strings(warnings)},
                {"result", result}});
+}
+
+// The sweeps of one case by several models, as `zefcalc sweep --model
+// a,b,c` gives them: `options` {"models": [...], "criterion"}; the JSON an
+// object of each model's sweep by its name (with each one's reading and
+// warnings beside it, as a single run's), or the CSV with a column per
+// model for each curve. A model that refuses the case is listed under
+// "refused" with its messages, the others run.
+std::string RunModels(const char* inputsText, int format, const char* optionsText) {
+  const json parsed = json::parse(optionsText ? optionsText : "{}", nullptr, false);
+  if (!parsed.is_object() || !parsed.contains("models") || !parsed["models"].is_array() ||
+      parsed["models"].empty())
+    return Dump(Failure(std::vector<std::string>{"options: a list of models is needed"}));
+  std::vector<const study::Model*> models;
+  for (const json& m : parsed["models"]) {
+    std::string problem;
+    const study::Model* model = study::ModelByName(m.is_string() ? m.get<std::string>() : m.dump(), problem);
+    if (!model) return Dump(Failure(std::vector<std::string>{"model: " + problem}));
+    models.push_back(model);
+  }
+  RunOptions o;
+  {
+    json single = json::object();
+    if (parsed.contains("criterion")) single["criterion"] = parsed["criterion"];
+    if (std::vector<std::string> bad; !ReadOptions(single.dump().c_str(), o, bad)) return Dump(Failure(bad));
+  }
+  std::vector<study::CaseError> errors;
+  std::vector<std::string> warnings;
+  const std::optional<study::CaseInputs> inputs = Build(inputsText, study::Mode::Sweep, errors, warnings);
+  if (!inputs) return Dump(Failure(errors));
+  std::vector<study::SweepResult> results;
+  ordered_json refused = ordered_json::object();
+  ordered_json each = ordered_json::object();
+  for (const study::Model* m : models) {
+    if (const auto r = Refused(*inputs, *m); !r.empty()) {
+      refused[m->Name()] = Failure(r)["errors"];
+      continue;
+    }
+    study::SweepResult r = study::RunSweep(*inputs, *m, o.criterion);
+    if (const std::string why = study::SweepNotFinite(*inputs, r); !why.empty()) {
+      refused[m->Name()] = Failure(std::vector<std::string>{why})["errors"];
+      continue;
+    }
+    std::vector<std::string> own = warnings;
+    if (const auto w = study::SweepPerimeter(*inputs, r)) own.push_back(w->Text());
+    AddSweepConventionWarnings(*inputs, *m, o.criterion, own);
+    const study::Reading read = study::ReadResult(*inputs, r, *m);
+    ordered_json sweep = study::SweepJson(*inputs, r);
+    sweep["reading"] = study::ReadingJson(read);
+    each[m->Name()] = {{"reading", read.verdict.empty() ? ordered_json(nullptr) : ordered_json(read.verdict)},
+                       {"notes", Strings(read.notes)},
+                       {"warnings", Strings(own)},
+                       {"result", sweep}};
+    results.push_back(std::move(r));
+  }
+  if (format == 1)
+    return Dump({{"ok", true}, {"csv", results.empty() ? std::string() : study::SweepsCsv(results)}, {"refused", refused}});
+  return Dump({{"ok", true}, {"models", each}, {"refused", refused}});
 }
 
 std::string Number(const char* text) {
@@ -326,6 +422,277 @@ std::string System(const char* name, const char* text, const char* criterionName
   return Dump({{"ok", true}, {"warnings", Strings(warnings)}, {"result", study::SystemJson(model, given, eq)}});
 }
 
+ordered_json NumbersJson(const std::vector<double>& v) {
+  ordered_json a = ordered_json::array();
+  for (double x : v) a.push_back(std::isfinite(x) ? ordered_json(x) : ordered_json(nullptr));
+  return a;
+}
+
+std::vector<double> NumbersOf(const json& a) {
+  std::vector<double> out;
+  if (!a.is_array()) return out;
+  for (const json& x : a) out.push_back(x.is_number() ? x.get<double>() : std::numeric_limits<double>::quiet_NaN());
+  return out;
+}
+
+ordered_json PathJson(const study::FlowPath& p) {
+  return {{"kind", p.kind == study::FlowPath::Kind::Separatrix ? "separatrix" : "trajectory"},
+          {"area1", NumbersJson(p.area1)},
+          {"area2", NumbersJson(p.area2)}};
+}
+
+// The flow diagram of two inlets (study/systems/system_field.h): the grid's
+// axes and rates, every inlet's area (the pair's null), the paths, and
+// which equilibria lie in the plane; `held` the index of the equilibrium
+// the other inlets are held at, or -1.
+ordered_json FlowJson(const study::SystemModel& model, const study::FlowField& f,
+                      const std::vector<study::FlowPath>& paths,
+                      const study::SystemEquilibria& eq, int held) {
+  ordered_json names = ordered_json::array();
+  for (std::size_t k : model.Inlets()) names.push_back(model.Case().channels[k].name);
+  ordered_json inPlane = ordered_json::array();
+  for (std::size_t i = 0; i < eq.equilibria.size(); ++i)
+    if (study::InPlane(f, eq.equilibria[i])) inPlane.push_back(i);
+  ordered_json list = ordered_json::array();
+  for (const study::FlowPath& p : paths) list.push_back(PathJson(p));
+  return {{"inlets", names},
+          {"first", f.first},
+          {"second", f.second},
+          {"area1", NumbersJson(f.area1)},
+          {"area2", NumbersJson(f.area2)},
+          {"rate1", NumbersJson(f.rate1)},
+          {"rate2", NumbersJson(f.rate2)},
+          {"areas", NumbersJson(f.areas)},
+          {"held", held},
+          {"inPlane", inPlane},
+          {"paths", list},
+          {"unconverged", f.unconverged}};
+}
+
+// A system of inlets for the page's system view: what zef_system gives,
+// from one search, and, for two inlets or more, the flow diagram of the
+// pair that `options` names ({"first", "second", "points"}; the first two
+// and 30 points per axis by default), the other inlets held as the tool's
+// --plot holds them.
+std::string SystemViewOf(const study::SystemCase& c, const char* criterionName, const char* optionsText);
+
+std::string SystemView(const char* name, const char* text, const char* criterionName,
+                       const char* optionsText) {
+  const std::string file = SafeName(name);
+  std::vector<std::string> errors;
+  const std::optional<study::SystemCase> c = study::ReadSystemText(text ? text : "", file, errors);
+  if (!c) return Dump(Failure(errors));
+  return SystemViewOf(*c, criterionName, optionsText);
+}
+
+// The system view's answer for a checked system: its equilibria by the
+// criterion and the flow diagram of the pair `options` names.
+std::string SystemViewOf(const study::SystemCase& c, const char* criterionName, const char* optionsText) {
+  const std::optional<study::Criterion> criterion =
+      study::CriterionFromName(criterionName ? criterionName : "flood");
+  if (!criterion)
+    return Dump(Failure(std::vector<std::string>{std::string("criterion: use ") + study::CriterionChoices()}));
+  const json opts = json::parse(optionsText ? optionsText : "{}", nullptr, false);
+  const study::SystemModel model(c, *criterion);
+  const study::SystemModel::Evaluation given = model.Evaluate(model.GivenAreas());
+  const study::SystemEquilibria eq = study::FindSystemEquilibria(model, {});
+  // (The same two warnings as zef_system's.)
+  std::vector<std::string> warnings;
+  if (!given.found)
+    warnings.push_back("no periodic state found at the given areas to the tolerance; the figures there are the last iterate's");
+  if (eq.unconverged > 0)
+    warnings.push_back(std::to_string(eq.unconverged) +
+                       " of the network solves of the search found no periodic state; an equilibrium next to them may be missing");
+  // The tool's warnings of an inlet whose perimeter cannot hold its range.
+  for (std::string& w : study::SystemPerimeterWarnings(model, eq)) warnings.push_back(std::move(w));
+  ordered_json flow = nullptr;
+  const std::size_t n = model.InletCount();
+  if (n >= 2) {
+    const auto index = [&](const char* key, std::size_t fallback) {
+      const auto v = opts.is_object() ? opts.find(key) : opts.end();
+      return opts.is_object() && v != opts.end() && v->is_number_unsigned() ? v->get<std::size_t>() : fallback;
+    };
+    study::FlowFieldOptions fo;
+    fo.first = index("first", 0);
+    fo.second = index("second", 1);
+    fo.points = index("points", 30);
+    if (fo.first >= n || fo.second >= n || fo.first == fo.second || fo.points < 2 || fo.points > 200)
+      return Dump(Failure(std::vector<std::string>{"flow diagram: two different inlets of the system (0 to " +
+                                                   std::to_string(n - 1) + ") and 2 to 200 points"}));
+    fo.threads = 1;
+    int held = -1;
+    fo.areas = study::PlaneAreas(model, eq.equilibria, fo.first, fo.second, &held);
+    const study::FlowField f = study::ComputeFlowField(model, fo);
+    flow = FlowJson(model, f, study::FlowPaths(f, eq.equilibria), eq, held);
+  }
+  return Dump({{"ok", true}, {"warnings", Strings(warnings)},
+               {"result", study::SystemJson(model, given, eq)}, {"flow", flow}});
+}
+
+std::string TomlFloat(double v);
+
+// ---- A system's tables, as the page's system view edits them
+//
+// {"sea": table or null, "constituents": [...], "basins": [...],
+//  "channels": [...], "problems": [...]}, each table {"kind", "fields":
+// [{"key", "type", "value"}]}: "type" is "number" (with "value" its text,
+// and "integer" true for an integer), "string" or "other" (the value's type
+// name); the keys in the file's order.
+
+ordered_json TableJson(const study::SystemTable& t) {
+  ordered_json fields = ordered_json::array();
+  for (const study::SystemField& f : t.fields) {
+    using Kind = study::InputValue::Kind;
+    const study::InputValue& v = f.value;
+    ordered_json o = {{"key", f.key}};
+    if (v.kind == Kind::Real) o.update({{"type", "number"}, {"value", study::FormatShortest(v.real)}});
+    else if (v.kind == Kind::Integer) o.update({{"type", "number"}, {"value", std::to_string(v.integer)}, {"integer", true}});
+    else if (v.kind == Kind::String || v.kind == Kind::Text) o.update({{"type", "string"}, {"value", v.text}});
+    else o.update({{"type", "other"}, {"value", v.text}});
+    fields.push_back(o);
+  }
+  return {{"kind", t.kind}, {"fields", fields}};
+}
+
+std::string SystemTables(const char* name, const char* text) {
+  std::vector<std::string> errors;
+  const std::optional<study::SystemInput> in = study::ReadSystemTables(text ? text : "", SafeName(name), errors);
+  if (!in) return Dump(Failure(errors));
+  const auto list = [](const std::vector<study::SystemTable>& ts) {
+    ordered_json a = ordered_json::array();
+    for (const study::SystemTable& t : ts) a.push_back(TableJson(t));
+    return a;
+  };
+  return Dump({{"ok", true},
+               {"tables", {{"sea", in->sea ? TableJson(*in->sea) : ordered_json(nullptr)},
+                           {"constituents", list(in->constituents)},
+                           {"basins", list(in->basins)},
+                           {"channels", list(in->channels)}}},
+               {"problems", Strings(in->problems)}});
+}
+
+// An edited field's value as the checks take it: an integer literal as an
+// integer, other text read as a number as the checks read it, a string
+// field as a string; text that is no number stays text, for the checks'
+// "not a number".
+study::InputValue EditedValue(const json& f) {
+  const std::string value = f.value("value", std::string());
+  const std::string type = f.value("type", std::string("number"));
+  if (type == "string") return study::InputValue::FromString(value);
+  if (type == "other") return study::InputValue::FromOther(value);
+  const std::size_t sign = !value.empty() && (value[0] == '+' || value[0] == '-') ? 1 : 0;
+  if (sign < value.size() && value.size() - sign <= 18 &&
+      value.find_first_not_of("0123456789", sign) == std::string::npos)
+    return study::InputValue::FromInteger(std::stoll(value));
+  if (const std::optional<double> v = study::NumberOfText(value)) return study::InputValue::FromReal(*v);
+  return study::InputValue::FromText(value);
+}
+
+std::optional<study::SystemInput> InputOfTables(const json& t, std::vector<std::string>& errors) {
+  if (!t.is_object()) {
+    errors.push_back("the system's tables: must be an object of sea, constituents, basins and channels");
+    return std::nullopt;
+  }
+  const auto table = [](const json& j, const char* kind) {
+    study::SystemTable out;
+    out.kind = j.value("kind", std::string(kind));
+    if (j.contains("fields") && j["fields"].is_array())
+      for (const json& f : j["fields"])
+        if (f.is_object()) out.fields.push_back({f.value("key", std::string()), EditedValue(f), ""});
+    return out;
+  };
+  study::SystemInput in;
+  if (t.contains("sea") && t["sea"].is_object()) in.sea = table(t["sea"], "[sea]");
+  for (const auto& [key, list, kind] : {std::tuple{"constituents", &in.constituents, "[[sea.constituent]]"},
+                                        std::tuple{"basins", &in.basins, "[[basin]]"},
+                                        std::tuple{"channels", &in.channels, "[[channel]]"}})
+    if (t.contains(key) && t[key].is_array())
+      for (const json& j : t[key]) list->push_back(table(j, kind));
+  return in;
+}
+
+// A TOML string: JSON's escapes are TOML's for a basic string, but for
+// "\/", which nlohmann-json does not write.
+std::string TomlString(const std::string& s) {
+  return json(s).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string TomlLineOf(const study::SystemField& f) {
+  using Kind = study::InputValue::Kind;
+  const study::InputValue& v = f.value;
+  std::string value;
+  if (v.kind == Kind::Integer) value = std::to_string(v.integer);
+  else if (v.kind == Kind::Real) value = TomlFloat(v.real);
+  else value = TomlString(v.text);
+  return f.key + " = " + value + "\n";
+}
+
+// The system of the edited tables: its view as zef_system_view gives it,
+// with the TOML text of the tables (what Save case file writes); the
+// checks' messages name the tables, as for a file.
+std::string SystemEdit(const char* name, const char* tablesText, const char* criterionName,
+                       const char* optionsText) {
+  std::vector<std::string> errors;
+  const std::optional<study::SystemInput> in =
+      InputOfTables(json::parse(tablesText ? tablesText : "", nullptr, false), errors);
+  if (!in) return Dump(Failure(errors));
+  std::string toml = std::string("# A system of inlets for `zefcalc system`, edited in the ZefCalc explorer (") + SafeName(name) + ").\n";
+  if (in->sea) {
+    toml += "\n[sea]\n";
+    for (const study::SystemField& f : in->sea->fields) toml += TomlLineOf(f);
+    for (const study::SystemTable& t : in->constituents) {
+      toml += "\n[[sea.constituent]]\n";
+      for (const study::SystemField& f : t.fields) toml += TomlLineOf(f);
+    }
+  }
+  for (const auto& [head, list] : {std::pair{"[[basin]]", &in->basins}, std::pair{"[[channel]]", &in->channels}})
+    for (const study::SystemTable& t : *list) {
+      toml += std::string("\n") + head + "\n";
+      for (const study::SystemField& f : t.fields) toml += TomlLineOf(f);
+    }
+  std::vector<std::string> problems;
+  const std::optional<study::SystemCase> c = study::BuildSystem(*in, problems);
+  if (!c) {
+    ordered_json out = Failure(problems);
+    out["toml"] = toml;
+    return Dump(out);
+  }
+  ordered_json out = ordered_json::parse(SystemViewOf(*c, criterionName, optionsText), nullptr, false);
+  out["toml"] = toml;
+  return Dump(out);
+}
+
+// A trajectory of a flow diagram (the "flow" of SystemView's answer) from
+// the pair's areas at {"area1", "area2"}: an answer with its "path".
+std::string FlowPathFrom(const char* flowText, const char* pointText) {
+  const json f = json::parse(flowText ? flowText : "", nullptr, false);
+  const json p = json::parse(pointText ? pointText : "", nullptr, false);
+  if (!f.is_object() || !p.is_object() || !p.value("area1", json()).is_number() ||
+      !p.value("area2", json()).is_number())
+    return Dump(Failure(std::vector<std::string>{"a flow diagram and a point {area1, area2} are needed"}));
+  study::FlowField field;
+  field.first = f.value("first", std::size_t{0});
+  field.second = f.value("second", std::size_t{1});
+  field.area1 = NumbersOf(f.value("area1", json()));
+  field.area2 = NumbersOf(f.value("area2", json()));
+  field.rate1 = NumbersOf(f.value("rate1", json()));
+  field.rate2 = NumbersOf(f.value("rate2", json()));
+  field.areas = NumbersOf(f.value("areas", json()));
+  const std::size_t n = field.area1.size();
+  if (n < 2 || field.area2.size() != n || field.rate1.size() != n * n || field.rate2.size() != n * n)
+    return Dump(Failure(std::vector<std::string>{"the flow diagram's grid is malformed"}));
+  const study::FlowPath path = study::FlowTrajectory(field, p["area1"].get<double>(), p["area2"].get<double>());
+  return Dump({{"ok", true}, {"path", PathJson(path)}});
+}
+
+// The first model of the registry that takes every input of the case;
+// null when none does.
+const study::Model* ModelTaking(const study::CaseInputs& inputs) {
+  for (const study::Model* m : study::AllModels())
+    if (m->Refusals(inputs).empty()) return m;
+  return nullptr;
+}
+
 // A case file's bytes, read by the study's case reader under the user's file
 // name (so that its messages name it).
 std::string LoadCase(const char* name, const char* bytes, std::size_t size, const char* modelName) {
@@ -353,14 +720,23 @@ std::string LoadCase(const char* name, const char* bytes, std::size_t size, cons
   }
   if (!inputs)
     return Dump(Failure(sectionErrors.size() < sweepErrors.size() ? sectionErrors : sweepErrors));
-  // Keys the model does not take refuse the file, as the tool refuses it.
+  // Keys the model does not take: the page's first model that takes them
+  // all opens the file, with a notice; refused only when none does.
+  std::string switched;
   if (const auto refused = Refused(*inputs, *model); !refused.empty()) {
-    std::vector<std::string> messages;
-    for (const study::CaseError& e : refused) messages.push_back(file + ": " + e.Text());
-    return Dump(Failure(messages));
+    const study::Model* taking = ModelTaking(*inputs);
+    if (!taking) {
+      std::vector<std::string> messages;
+      for (const study::CaseError& e : refused) messages.push_back(file + ": " + e.Text());
+      return Dump(Failure(messages));
+    }
+    switched = std::string(model->Name()) + " model: " + refused.front().Text();
+    model = taking;
   }
   return Dump({{"ok", true},
                {"mode", mode == study::Mode::Sweep ? "sweep" : "section"},
+               {"model", model->Name()},
+               {"switched", switched.empty() ? ordered_json(nullptr) : ordered_json(switched)},
                {"inputs", study::InputsJson(*inputs, mode)},
                {"warnings", Strings(warnings)}});
 }
@@ -372,6 +748,23 @@ std::string TomlFloat(double v) {
   std::string s = study::FormatShortest(v);
   if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
   return s;
+}
+
+// The lines of a saved case for the nonlinear model's number inputs that
+// are not at their defaults (a river flow above 0, a run's duration), so that
+// the file reopens as the case it was.
+std::string SavedModelKeys(const study::CaseInputs& c) {
+  std::string out;
+  const study::CaseInputs defaults;
+  for (study::Key key : {study::Key::RiverFlow, study::Key::Duration}) {
+    const double v = key == study::Key::RiverFlow ? c.riverFlow : c.duration;
+    if (v == (key == study::Key::RiverFlow ? defaults.riverFlow : defaults.duration)) continue;
+    std::string line = std::string(study::KeyName(key)) + " = " + TomlFloat(v);
+    const char* unit = study::KeyUnit(key, c.unitSystem);
+    if (*unit) line += std::string(line.size() < 28 ? 28 - line.size() : 1, ' ') + "# [" + unit + "]";
+    out += line + "\n";
+  }
+  return out;
 }
 
 std::string SaveCase(int mode, const char* inputsText) {
@@ -397,6 +790,7 @@ std::string SaveCase(int mode, const char* inputsText) {
     if (*unit) line += std::string(line.size() < 28 ? 28 - line.size() : 1, ' ') + "# [" + unit + "]";
     toml += line + "\n";
   }
+  toml += SavedModelKeys(c);
   return Dump({{"ok", true}, {"toml", toml}});
 }
 
@@ -428,7 +822,9 @@ std::string Keys() {
   for (const study::BuiltInRelation& r : study::BuiltInRelationSets())
     relations.push_back({{"set", r.set},
                          {"SI", study::RelationName(r.set, 1, 0.0, 0.0)},
-                         {"English", study::RelationName(r.set, 0, 0.0, 0.0)}});
+                         {"English", study::RelationName(r.set, 0, 0.0, 0.0)},
+                         {"coef", {{"SI", r.coefSI}, {"English", r.coefEnglish}}},
+                         {"exponent", r.exponent}});
   return Dump({{"ok", true}, {"keys", keys}, {"units", units}, {"models", models},
                {"criteria", criteria}, {"relations", relations}});
 }
@@ -456,6 +852,10 @@ EMSCRIPTEN_KEEPALIVE char* zef_run(int mode, const char* inputs, int format, con
   return Answer([&] { return Run(mode, inputs, format, options); });
 }
 
+EMSCRIPTEN_KEEPALIVE char* zef_run_models(const char* inputs, int format, const char* options) {
+  return Answer([&] { return RunModels(inputs, format, options); });
+}
+
 EMSCRIPTEN_KEEPALIVE char* zef_number(const char* text) {
   return Answer([&] { return Number(text); });
 }
@@ -467,6 +867,24 @@ EMSCRIPTEN_KEEPALIVE char* zef_load_case(const char* name, const char* bytes, st
 
 EMSCRIPTEN_KEEPALIVE char* zef_system(const char* name, const char* text, const char* criterion) {
   return Answer([&] { return System(name, text, criterion); });
+}
+
+EMSCRIPTEN_KEEPALIVE char* zef_system_view(const char* name, const char* text, const char* criterion,
+                                           const char* options) {
+  return Answer([&] { return SystemView(name, text, criterion, options); });
+}
+
+EMSCRIPTEN_KEEPALIVE char* zef_system_tables(const char* name, const char* text) {
+  return Answer([&] { return SystemTables(name, text); });
+}
+
+EMSCRIPTEN_KEEPALIVE char* zef_system_edit(const char* name, const char* tables, const char* criterion,
+                                           const char* options) {
+  return Answer([&] { return SystemEdit(name, tables, criterion, options); });
+}
+
+EMSCRIPTEN_KEEPALIVE char* zef_flow_path(const char* flow, const char* point) {
+  return Answer([&] { return FlowPathFrom(flow, point); });
 }
 
 EMSCRIPTEN_KEEPALIVE char* zef_save_case(int mode, const char* inputs) {

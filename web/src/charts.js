@@ -4,11 +4,11 @@
 // table below it) and the tides at one area over 48 hours.
 import uPlot from 'uplot';
 import { unitText } from './format.js';
-import { areaTicks, placeTags, wideGaps } from './layout.js';
+import { areaTicks, placeTags, velocityTop, wideGaps } from './layout.js';
 
 export const Colours = {
   peak: '#1f77b4',
-  equil: '#ff7f0e',
+  equil: '#d95f02',  // 3.8:1 on white, 4.9:1 on the dark page (graphics need 3:1)
   ebb: '#9467bd',
   stable: '#2ca02c',
   unstable: '#d62728',
@@ -18,20 +18,53 @@ export const Colours = {
   chosen: '#555555',
 };
 
+// The curves of the models drawn beside the chosen one, in turn: each at
+// 4.5:1 or more on white and on the dark page's ground too is not to be
+// had, so at 3:1 on both (graphics), told apart by their dash as well.
+export const CompareColours = ['#8c564b', '#b8287c', '#2f7f7f', '#6b6b00'];
+export const CompareDash = [[12, 4], [4, 4], [14, 4, 3, 4], [2, 6]];
+
 
 function chartSize(el) {
   const width = Math.max(260, Math.floor(el.clientWidth || 600));
+  // Presenting: the diagram takes the screen's height but for its title,
+  // legend and the reading under it.
+  if (el.closest('.presenting') && el.id === 'diagram')
+    return { width, height: Math.max(300, Math.round(window.innerHeight - 230)) };
   // Lower on a phone, where the diagram shares the screen with the inputs.
-  return { width, height: Math.round(Math.min(440, Math.max(width < 500 ? 210 : 300, width * 0.58))) };
+  return { width, height: Math.round(Math.min(440, Math.max(width < 500 ? 250 : 300, width * 0.58))) };
+}
+
+// The curves of the models beside the chosen one: [{label, colour, dash,
+// values, steps}], the flood peak of each and its ebb peak where it has one.
+export function extraCurves(extras) {
+  return extras.flatMap((x, m) => {
+    const colour = CompareColours[m % CompareColours.length];
+    const dash = CompareDash[m % CompareDash.length];
+    const out = [{ label: `Flood peak velocity, ${x.model} model`, colour, dash, values: x.result.peakVel, steps: x.result.steps }];
+    if (x.result.peakEbbVel && (x.result.criterion ?? 'flood') !== 'flood')
+      out.push({ label: `Ebb peak velocity, ${x.model} model`, colour, dash: [2, 3], values: x.result.peakEbbVel, steps: x.result.steps });
+    return out;
+  });
+}
+const extrasKey = (extras) => extraCurves(extras).map((c) => c.label).join('|');
+
+// The velocity axis on a phone's narrow chart: smaller type and less room,
+// so that the plot keeps most of the width.
+function narrowAxis(el) {
+  if (chartSize(el).width >= 500) return {};
+  return { size: 34, gap: 3, labelSize: 16, labelFont: '600 11px system-ui, sans-serif', font: '11px system-ui, sans-serif' };
 }
 
 // Resizes a chart with its box.
 function follow(el, chart) {
-  const observer = new ResizeObserver(() => {
+  const fit = () => {
     const size = chartSize(el);
     if (size.width !== chart.width || size.height !== chart.height) chart.setSize(size);
-  });
+  };
+  const observer = new ResizeObserver(fit);
   observer.observe(el);
+  window.addEventListener('resize', fit);
   return observer;
 }
 
@@ -73,11 +106,27 @@ function formatDecade(e) {
   return `1e${e}`;
 }
 
-// The page's scheme: dark axes, grid and number outlines on a dark page.
+// The page's scheme: dark axes, grid and number outlines on a dark page;
+// always the light ones on paper (printSchemes).
 const dark = typeof matchMedia === 'function' && matchMedia('(prefers-color-scheme: dark)').matches;
-const ink = dark ? { axis: '#ddd', grid: '#353a42', ticks: '#666', halo: '#121418', dot: '#fff', chosen: '#bbb' }
-  : { axis: '#222', grid: '#e3e3e3', ticks: '#bbb', halo: '#fff', dot: '#000', chosen: '#555555' };
-const axisStyle = { stroke: ink.axis, grid: { stroke: ink.grid, width: 1 }, ticks: { stroke: ink.ticks, width: 1 } };
+const lightInk = { axis: '#222', grid: '#e3e3e3', ticks: '#bbb', halo: '#fff', dot: '#000', chosen: '#555555' };
+const darkInk = { axis: '#ddd', grid: '#353a42', ticks: '#666', halo: '#121418', dot: '#fff', chosen: '#bbb' };
+let ink = dark ? darkInk : lightInk;
+const axisStyle = () => ({ stroke: ink.axis, grid: { stroke: ink.grid, width: 1 }, ticks: { stroke: ink.ticks, width: 1 } });
+// Presenting: type legible from the back of a lecture room.
+const projected = (el) => Boolean(el.closest('.presenting'));
+const bigAxis = (el, y) => (projected(el)
+  ? { font: '18px system-ui, sans-serif', labelFont: 'bold 20px system-ui, sans-serif', size: y ? 70 : 50, labelSize: 34 }
+  : {});
+
+// For printing: the charts redrawn in the light scheme (paper is white)
+// while `on`, then in the page's own again.
+export function printScheme(on, charts) {
+  const want = on || !dark ? lightInk : darkInk;
+  if (want === ink) return;
+  ink = want;
+  for (const c of charts) c.rebuild();
+}
 
 export class Diagram {
   // onDraw: called after every draw; onPick(area): a click on the plot.
@@ -94,10 +143,11 @@ export class Diagram {
     this.chart = null;
   }
 
-  build(units) {
+  build(units, extras = []) {
     this.chart?.destroy();
     this.observer?.disconnect();
     this.units = units;
+    this.extrasKey = extrasKey(extras);
     const self = this;
     const opts = {
       ...chartSize(this.el),
@@ -105,12 +155,14 @@ export class Diagram {
         // uPlot ranges every x scale it is given through this, a zoom too:
         // only the trial areas' own extent gets the room at its ends.
         x: { time: false, distr: 3, range: (u, min, max) => (self.extent && min === self.extent[0] && max === self.extent[1] ? padLog(min, max) : [min, max]) },
-        y: { range: (u, min, max) => [0, niceMax(max)] },
+        // The velocity axis as the picture file's and the tool's: by the
+        // curves in view that the reading rests on (layout.js).
+        y: { range: (u) => [0, niceMax(self.result ? Math.max(...[self.result, ...(self.extras || []).map((x) => x.result)].map((r) => velocityTop(r, u.scales.x.min ?? 0, u.scales.x.max ?? Infinity))) : 1)] },
       },
       axes: [
         // Every tick reaches logValues, which decides which are written.
-        { ...axisStyle, label: `Inlet cross-sectional area [${unitText(units.area)}]`, splits: logSplits, values: logValues, filter: (u, splits) => splits },
-        { ...axisStyle, label: `Velocity [${unitText(units.velocity)}]` },
+        { ...axisStyle(), label: `Inlet cross-sectional area [${unitText(units.area)}]`, splits: logSplits, values: logValues, filter: (u, splits) => splits, ...bigAxis(this.el, false) },
+        { ...axisStyle(), label: `Velocity [${unitText(units.velocity)}]`, ...narrowAxis(this.el), ...bigAxis(this.el, true) },
       ],
       series: [
         { label: `Area [${unitText(units.area)}]`, value: (u, v) => fmt(v) },
@@ -119,6 +171,11 @@ export class Diagram {
         // The ebb peak's curve, where the run gives it (another criterion
         // than the flood peak, or the nonlinear model).
         { label: 'Ebb peak velocity (out of the bay)', stroke: Colours.ebb, width: 2, dash: [2, 3], value: (u, v) => fmt(v), points: stepDots(Colours.ebb), gaps: (u, si, i0, i1, g) => self.gaps(u, g) },
+        // The models beside the chosen one: each one's flood peak, and its
+        // ebb peak where it has that curve.
+        ...extraCurves(extras).map((c) => ({
+          label: c.label, stroke: c.colour, width: 2, dash: c.dash, value: (u, v) => fmt(v), points: { show: false }, gaps: (u, si, i0, i1, g) => self.gaps(u, g),
+        })),
       ],
       legend: { live: true },
       // Dragging across the diagram zooms in on those areas (the velocity
@@ -126,7 +183,13 @@ export class Diagram {
       // pick of the area of the tide curves.
       cursor: { drag: { x: true, y: false, dist: 8 } },
       hooks: {
-        draw: [(u) => { self.drawMarks(u); self.onDraw?.(); }],
+        draw: [(u) => {
+          self.drawMarks(u);
+          // The velocity axis' top, for scripts and tests.
+          self.el.dataset.velocityTop = String(u.scales.y.max);
+          self.el.dataset.axisInk = ink.axis;
+          self.onDraw?.();
+        }],
         setScale: [(u, key) => {
           if (key !== 'x' || !self.full) return;
           const { min, max } = u.scales.x;
@@ -140,6 +203,7 @@ export class Diagram {
           // The area under the click itself: uPlot's cursor follows the
           // mouse a frame late, and not at all until it moves after a redraw.
           u.over.addEventListener('dblclick', () => self.onDoubleClick?.());
+          self.touchZoom(u);
           u.over.addEventListener('click', (e) => {
             // The second click of a double click is the zoom's, not a pick.
             if (e.detail > 1) return;
@@ -150,17 +214,32 @@ export class Diagram {
         }],
       },
     };
-    this.chart = new uPlot(opts, [[], [], [], []], this.el);
+    this.chart = new uPlot(opts, opts.series.map(() => []), this.el);
     this.observer = follow(this.el, this.chart);
   }
 
+  // Drawn again from scratch (another scheme), in the same view.
+  rebuild() {
+    if (!this.result) return;
+    const zoom = this.zoom;
+    this.build(this.units, this.extras);
+    this.show(this.result, this.units, this.chosen, this.extras);
+    if (zoom) this.chart.setScale('x', zoom);
+  }
+
   // Draws the sweep of `result` (the tool's JSON) in `units`.
-  show(result, units, chosen) {
-    if (!this.chart || this.units.area !== units.area) this.build(units);
-    const n = result.steps;
+  show(result, units, chosen, extras = []) {
+    if (!this.chart || this.units.area !== units.area || this.extrasKey !== extrasKey(extras)) this.build(units, extras);
+    // The trial areas of the longest sweep: every model sweeps the same
+    // ones, each as far as its sweep went.
+    const longest = [result, ...extras.map((x) => x.result)].reduce((a, b) => (b.steps > a.steps ? b : a));
+    const n = longest.steps;
+    const pad = (a, k) => Array.from({ length: n }, (_, i) => (a && i < k ? a[i] : null));
+    this.result = result;
+    this.extras = extras;
     this.equilibria = result.equilibria;
     this.chosen = chosen;
-    const areas = result.sweepArea.slice(0, n);
+    const areas = longest.sweepArea.slice(0, n);
     this.breaks = wideGaps(areas);
     // A zoom is kept while the trial areas stay the same (the area scale
     // unchanged), so that the inputs can be varied under it.
@@ -172,8 +251,10 @@ export class Diagram {
     this.full = this.extent ? padLog(...this.extent) : null;
     // uPlot reports no change of a scale that ends as it was.
     this.zoom = zoom;
-    const ebb = result.peakEbbVel ? result.peakEbbVel.slice(0, n) : areas.map(() => null);
-    this.chart.setData([areas, result.peakVel.slice(0, n), result.equilVel.slice(0, n), ebb]);
+    const k = result.steps;
+    const ebb = pad(result.peakEbbVel, k);
+    const more = extraCurves(extras).map((c) => pad(c.values, c.steps));
+    this.chart.setData([areas, pad(result.peakVel, k), longest.equilVel.slice(0, n), ebb, ...more]);
     // The ebb curve's legend entry only where the run gives that curve.
     const row = this.chart.root.querySelectorAll('.u-legend .u-series')[3];
     if (row) row.hidden = !result.peakEbbVel;
@@ -203,6 +284,54 @@ export class Diagram {
     if (a < lo) [a, b] = [lo, lo + 2 * half];
     if (b > hi) [a, b] = [hi - 2 * half, hi];
     this.chart.setScale('x', { min: 10 ** a, max: 10 ** b });
+  }
+
+  // Touch: two fingers zoom the area axis about their middle, one finger
+  // moved sideways moves the view (vertical moves scroll the page:
+  // touch-action pan-y); never beyond every trial area.
+  touchZoom(u) {
+    const touches = new Map();  // pointerId -> clientX
+    let start = null;           // {xs: [x1, x2?], min, max}
+    const begin = () => {
+      start = { xs: [...touches.values()], min: Math.log10(u.scales.x.min), max: Math.log10(u.scales.x.max) };
+    };
+    const logAt = (clientX) => {
+      const left = clientX - u.over.getBoundingClientRect().left;
+      return start.min + (left / u.over.clientWidth) * (start.max - start.min);
+    };
+    u.over.addEventListener('pointerdown', (e) => {
+      if (e.pointerType !== 'touch') return;
+      touches.set(e.pointerId, e.clientX);
+      begin();
+    });
+    u.over.addEventListener('pointermove', (e) => {
+      if (e.pointerType !== 'touch' || !touches.has(e.pointerId) || !start || !this.full) return;
+      touches.set(e.pointerId, e.clientX);
+      const now = [...touches.values()];
+      let [a, b] = [start.min, start.max];
+      if (now.length >= 2 && start.xs.length >= 2) {
+        const was = Math.abs(start.xs[1] - start.xs[0]);
+        const is = Math.abs(now[1] - now[0]);
+        if (!(was > 10 && is > 10)) return;
+        const centre = logAt((start.xs[0] + start.xs[1]) / 2);
+        const k = was / is;
+        [a, b] = [centre - (centre - a) * k, centre + (b - centre) * k];
+      } else if (now.length === 1) {
+        const shift = ((start.xs[0] - now[0]) / u.over.clientWidth) * (b - a);
+        [a, b] = [a + shift, b + shift];
+      }
+      const [lo, hi] = [Math.log10(this.full[0]), Math.log10(this.full[1])];
+      const span = Math.min(b - a, hi - lo);
+      if (a < lo) [a, b] = [lo, lo + span];
+      if (b > hi) [a, b] = [hi - span, hi];
+      this.chart.setScale('x', { min: 10 ** a, max: 10 ** b });
+    });
+    const end = (e) => {
+      if (!touches.delete(e.pointerId)) return;
+      begin();
+    };
+    u.over.addEventListener('pointerup', end);
+    u.over.addEventListener('pointercancel', end);
   }
 
   // Every trial area in view again.
@@ -236,13 +365,26 @@ export class Diagram {
     // Each equilibrium: its marker centred on the point, a dot on the point
     // itself, and its number (that of the table's row) where it meets no
     // other marker or number.
-    const r = 6 * pr;
-    const shown = this.equilibria
-      .map((e, i) => ({ e, number: i + 1 }))
+    const big = projected(this.el) ? 1.6 : 1;
+    const r = 6 * pr * big;
+    // The chosen model's equilibria, then those of the models beside it,
+    // numbered on as the table numbers them and ringed in their curves'
+    // colour.
+    let count = this.equilibria.length;
+    const beside = (this.extras || []).flatMap((x, m) => x.result.equilibria.map((e) => ({ e, number: ++count, ring: CompareColours[m % CompareColours.length] })));
+    const shown = [...this.equilibria.map((e, i) => ({ e, number: i + 1 })), ...beside]
       .filter(({ e }) => Number.isFinite(e.area) && Number.isFinite(e.velocity) && e.area > 0)
       .map((m) => ({ ...m, x: u.valToPos(m.e.area, 'x', true), y: u.valToPos(m.e.velocity, 'y', true), r }));
     ctx.lineWidth = 2 * pr;
-    for (const { e, x, y } of shown) {
+    for (const { e, x, y, ring } of shown) {
+      if (ring) {
+        ctx.beginPath();
+        ctx.strokeStyle = ring;
+        ctx.lineWidth = 2 * pr;
+        ctx.arc(x, y, r + 3.5 * pr, 0, 2 * Math.PI);
+        ctx.stroke();
+        ctx.lineWidth = 2 * pr;
+      }
       ctx.beginPath();
       if (e.kind === 'stable') {
         ctx.strokeStyle = Colours.stable;
@@ -257,7 +399,7 @@ export class Diagram {
       ctx.arc(x, y, 1.3 * pr, 0, 2 * Math.PI);
       ctx.fill();
     }
-    const font = 13 * pr;
+    const font = 13 * pr * big;
     ctx.font = `bold ${font}px system-ui, sans-serif`;
     ctx.textAlign = 'center';
     ctx.textBaseline = 'middle';
@@ -306,9 +448,9 @@ export class Tides {
       ...chartSize(this.el),
       scales: { x: { time: false, range: [0, 48] }, y: { range: (u, min, max) => symmetric(min, max) }, v: { range: (u, min, max) => symmetric(min, max) } },
       axes: [
-        { ...axisStyle, label: 'Time [h]', incrs: [6, 12], values: (u, s) => s.map((v) => String(v)) },
-        { ...axisStyle, label: `Water level [${len}]` },
-        { ...axisStyle, label: `Velocity [${vel}]`, scale: 'v', side: 1, grid: { show: false } },
+        { ...axisStyle(), label: 'Time [h]', incrs: [6, 12], values: (u, s) => s.map((v) => String(v)) },
+        { ...axisStyle(), label: `Water level [${len}]` },
+        { ...axisStyle(), label: `Velocity [${vel}]`, scale: 'v', side: 1, grid: { show: false } },
       ],
       series: [
         { label: 'Time [h]', value: (u, v) => fmt(v) },
@@ -317,13 +459,79 @@ export class Tides {
         { label: `Inlet velocity [${vel}]`, stroke: Colours.velocity, width: 2, scale: 'v', value: (u, v) => fmt(v), points: { show: false } },
       ],
       cursor: { drag: { x: false, y: false } },
-      hooks: { draw: [() => this.onDraw?.()], ready: [toggleLegend], setSeries: [legendPressed] },
+      hooks: { draw: [(u) => { this.drawMarks(u); this.onDraw?.(); }], ready: [toggleLegend], setSeries: [legendPressed] },
     };
     this.chart = new uPlot(opts, [[], [], [], []], this.el);
     this.observer = follow(this.el, this.chart);
   }
 
+  rebuild() {
+    if (!this.result) return;
+    this.build(this.units);
+    this.show(this.result, this.units);
+  }
+
+  // The flood and ebb peaks of the section (its figures, from the model's
+  // own answer: the continuous curves where the model has them), marked
+  // as levels of the velocity axis; null for none.
+  setPeaks(flood, ebb) {
+    this.peaks = { flood, ebb };
+  }
+
+  // The teaching marker at `hours` (NaN: none): a line through the three
+  // curves with their values between the half-hourly samples, read off
+  // linearly. Returns {sea, bay, velocity} there.
+  setMarker(hours) {
+    this.marker = hours;
+    this.chart?.redraw(false, false);
+    return Number.isFinite(hours) && this.result ? valuesAt(this.result, hours) : null;
+  }
+
+  drawMarks(u) {
+    const ctx = u.ctx;
+    const pr = uPlot.pxRatio;
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(u.bbox.left, u.bbox.top, u.bbox.width, u.bbox.height);
+    ctx.clip();
+    ctx.font = `${12 * pr}px system-ui, sans-serif`;
+    ctx.textBaseline = 'bottom';
+    for (const [v, text] of [[this.peaks?.flood, 'flood peak'], [this.peaks?.ebb != null ? -this.peaks.ebb : null, 'ebb peak']]) {
+      if (v == null || !Number.isFinite(v)) continue;
+      const y = u.valToPos(v, 'v', true);
+      ctx.strokeStyle = Colours.velocity;
+      ctx.lineWidth = pr;
+      ctx.setLineDash([2 * pr, 4 * pr]);
+      ctx.beginPath();
+      ctx.moveTo(u.bbox.left, y);
+      ctx.lineTo(u.bbox.left + u.bbox.width, y);
+      ctx.stroke();
+      ctx.setLineDash([]);
+      ctx.fillStyle = ink.axis;
+      ctx.textAlign = 'right';
+      ctx.fillText(`${text} ${fmt(Math.abs(v))} ${unitText(this.units.velocity)}`, u.bbox.left + u.bbox.width - 4 * pr, v >= 0 ? y - 2 * pr : y + 14 * pr);
+    }
+    if (Number.isFinite(this.marker) && this.result) {
+      const x = u.valToPos(this.marker, 'x', true);
+      ctx.strokeStyle = ink.chosen;
+      ctx.lineWidth = 1.5 * pr;
+      ctx.beginPath();
+      ctx.moveTo(x, u.bbox.top);
+      ctx.lineTo(x, u.bbox.top + u.bbox.height);
+      ctx.stroke();
+      const at = valuesAt(this.result, this.marker);
+      for (const [v, scale, colour] of [[at.sea, 'y', Colours.sea], [at.bay, 'y', Colours.bay], [at.velocity, 'v', Colours.velocity]]) {
+        ctx.beginPath();
+        ctx.fillStyle = colour;
+        ctx.arc(x, u.valToPos(v, scale, true), 5 * pr, 0, 2 * Math.PI);
+        ctx.fill();
+      }
+    }
+    ctx.restore();
+  }
+
   show(result, units) {
+    this.result = result;
     if (!this.chart || this.units.length !== units.length) this.build(units);
     this.chart.setData([result.timeAxis, result.seaTide, result.bayTide, result.velocity]);
   }
@@ -340,6 +548,18 @@ export function padLog(min, max) {
   if (!(min > 0) || !(max >= min)) return [min, max];
   const f = 10 ** (0.02 * Math.max(Math.log10(max / min), 1));
   return [min / f, max * f];
+}
+
+// The section's sea, bay and velocity at `hours`, linear between the
+// half-hourly samples.
+export function valuesAt(result, hours) {
+  const t = result.timeAxis;
+  const h = Math.min(Math.max(hours, t[0]), t[t.length - 1]);
+  let i = Math.min(t.length - 2, Math.max(0, Math.floor((h - t[0]) / (t[1] - t[0]))));
+  while (i > 0 && t[i] > h) i -= 1;
+  const w = (h - t[i]) / (t[i + 1] - t[i]);
+  const at = (a) => a[i] + w * (a[i + 1] - a[i]);
+  return { hours: h, sea: at(result.seaTide), bay: at(result.bayTide), velocity: at(result.velocity) };
 }
 
 function fmt(v) {

@@ -54,6 +54,10 @@ export async function loadCore() {
     run: (mode, inputs, format = Format.json, options = {}) =>
       withStrings([inputsText(inputs), JSON.stringify(options ?? {})],
         (p, o) => answer(m._zef_run(mode, p, format, o))),
+    // One case's sweeps by several models: options {models, criterion}.
+    runModels: (inputs, format = Format.json, options = {}) =>
+      withStrings([inputsText(inputs), JSON.stringify(options ?? {})],
+        (p, o) => answer(m._zef_run_models(p, format, o))),
     // A text as the checks read a number: the number, or null.
     number: (text) => withStrings([String(text ?? '')], (p) => answer(m._zef_number(p))).value,
     // A system of inlets (its TOML text): the tool's `system --format json`.
@@ -72,6 +76,20 @@ export async function loadCore() {
         m._free(p);
       }
     },
+    // The same from one search, with the flow diagram of two inlets:
+    // options {first, second, points}.
+    systemView: (name, text, criterion = 'flood', options = {}) =>
+      withStrings([String(name), String(text), String(criterion), JSON.stringify(options ?? {})],
+        (n, t, c, o) => answer(m._zef_system_view(n, t, c, o))),
+    // A system file's tables, unchecked, for editing; the system view of
+    // edited tables, with their TOML text.
+    systemTables: (name, text) => withStrings([String(name), String(text)], (n, t) => answer(m._zef_system_tables(n, t))),
+    systemEdit: (name, tables, criterion = 'flood', options = {}) =>
+      withStrings([String(name), JSON.stringify(tables), String(criterion), JSON.stringify(options ?? {})],
+        (n, t, c, o) => answer(m._zef_system_edit(n, t, c, o))),
+    // A trajectory of that diagram (its `flow`) from the pair's areas.
+    flowPath: (flow, area1, area2) =>
+      withStrings([JSON.stringify(flow), JSON.stringify({ area1, area2 })], (f, p) => answer(m._zef_flow_path(f, p))),
     saveCase: (mode, inputs) =>
       withStrings([inputsText(inputs)], (p) => answer(m._zef_save_case(mode, p))),
   };
@@ -85,4 +103,18 @@ export class InputError extends Error {
     this.name = 'ZefcalcInputError';
     this.errors = errors;
   }
+}
+
+// One job of the page's second thread (worker.js), or of the page itself
+// where it may start none: [mode, inputs, format, options] for a run,
+// ['system', name, text, criterion] for a system of inlets,
+// ['system-view', name, text, criterion, options] for it with its flow diagram,
+// ['models', inputs, format, options] for a sweep by several models,
+// ['system-edit', name, tables, criterion, options] for edited tables.
+export function runJob(core, job) {
+  if (job[0] === 'system') return core.system(job[1], job[2], job[3]);
+  if (job[0] === 'models') return core.runModels(job[1], job[2], job[3]);
+  if (job[0] === 'system-edit') return core.systemEdit(job[1], job[2], job[3], job[4]);
+  if (job[0] === 'system-view') return core.systemView(job[1], job[2], job[3], job[4]);
+  return core.run(...job);
 }

@@ -86,3 +86,38 @@ export function areaTicks(min, max) {
   for (let i = Math.ceil(min / step); i * step <= max; ++i) tick(Number((i * step).toPrecision(12)), true);
   return out;
 }
+
+// The largest velocity the diagram's axis must show over the steps whose
+// area is in [lo, hi] (the view), as the tool's plot chooses it: the curve
+// the equilibria are read from (the criterion's) and the flood peak, and
+// the equilibria themselves. The other curves (the equilibrium velocity's
+// steep start at small areas, the ebb peak that a river flow drives to
+// tens or hundreds of m/s through the smallest areas) count up to twice
+// that, so that they stay in view where they are near it without
+// flattening the rest; above it they leave the plot at its top.
+export function velocityTop(result, lo = 0, hi = Infinity) {
+  const n = result.steps;
+  const xs = result.sweepArea.slice(0, n);
+  const ebbRead = result.criterion === 'ebb' || result.criterion === 'max';
+  const carries = result.carriesRiver;
+  let main = 0;
+  let other = 0;
+  for (let i = 0; i < n; ++i) {
+    if (!(xs[i] >= lo && xs[i] <= hi)) continue;
+    const flood = result.peakVel[i];
+    const ebb = result.peakEbbVel ? result.peakEbbVel[i] : NaN;
+    const equil = result.equilVel[i];
+    // A step whose area cannot pass the river sets no scale.
+    const river = carries ? carries[i] !== false : true;
+    if (Number.isFinite(flood) && river) main = Math.max(main, flood);
+    if (Number.isFinite(ebb)) {
+      if (ebbRead && river) main = Math.max(main, ebb);
+      else other = Math.max(other, ebb);
+    }
+    if (Number.isFinite(equil)) other = Math.max(other, equil);
+  }
+  for (const e of result.equilibria)
+    if (Number.isFinite(e.velocity) && e.area >= lo && e.area <= hi) main = Math.max(main, e.velocity);
+  if (!(main > 0)) return other > 0 ? other : 1;
+  return Math.max(main, Math.min(other, 2 * main));
+}

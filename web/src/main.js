@@ -10,11 +10,23 @@
 //   readCase(name, content)  a case file (bytes or text) read by the tool's
 //                      reader: {mode: "sweep"|"section", inputs}
 //   whenDrawn()        a promise, resolved once the charts show the inputs
+//   state()            the page's state, one record: {view, model,
+//                      criterion, unitSystem, inputs, zoom, system}; the
+//                      screen, every export, the link, the case file and
+//                      the print are drawn from it
+//   setState(partial)  sets it as the controls do (`inputs` merged into
+//                      the fields); a promise, resolved once drawn
+//   exportData(kind)   a promise of what the download of "png", "svg",
+//                      "csv", "json", "case" or "link" holds (text, or a
+//                      data URL for the PNG); rejects with the reason when
+//                      the page would refuse that export
+//   open(text, name)   a case or system file, as the file picker opens it
 // `inputs` holds case-file keys; refused inputs throw a ZefcalcInputError
 // whose `errors` list the study layer's messages.
-import { loadCore, Mode, Format, InputError } from './core.js';
-import { Diagram, Tides } from './charts.js';
-import { diagramPng, diagramSvg } from './svg.js';
+import { loadCore, runJob, Mode, Format, InputError } from './core.js';
+import { Diagram, Tides, printScheme } from './charts.js';
+import { diagramPng, diagramSvg, svgPng } from './svg.js';
+import { flowFrame, flowSvg } from './flow.js';
 import { download, fmtG, unitText } from './format.js';
 import {
   areaField, customFields, englishFactor, fromPosition, modelFields, sweepFields, toPosition,
@@ -71,7 +83,16 @@ window.zefcalc = {
     if (!a.ok) throw new InputError(a.errors);
     return { mode: a.mode, inputs: a.inputs };
   },
-  whenDrawn: () => (pendingDraws === 0 ? Promise.resolve() : new Promise((r) => drawWaiters.push(r))),
+  // (The charts count their draws; a system's search is its own promise,
+  // which the charts' redraws as the view changes do not settle.)
+  whenDrawn: () => Promise.all([pendingDraws === 0 ? null : new Promise((r) => drawWaiters.push(r)), systemSearch]).then(() => undefined),
+  state: () => pageState(),
+  setState: (partial) => setPageState(partial ?? {}),
+  exportData: (kind) => exportData(kind),
+  open: (text, name = 'case.toml') => {
+    loadCaseText(String(name), text);
+    return window.zefcalc.whenDrawn();
+  },
 };
 
 function scripted(mode, inputs, { model, criterion } = {}) {
@@ -131,10 +152,13 @@ const modelName = () => $('model').value;
 const runOptions = () => ({ model: modelName(), criterion: $('criterion').value });
 // The linear models run within a frame; any other runs in the worker.
 const quickModels = new Set(['linear', 'harmonic']);
-const inWorker = () => !quickModels.has(modelName());
+// Whether a model iterates (its runs take longer than a frame, and go to
+// the worker): the one place the page asks it.
+const iterates = (name) => !quickModels.has(name);
+const inWorker = () => iterates(modelName()) || comparedModels().some(iterates);
 // The models of the harmonic tide alone take no river flow (the study layer
 // refuses it for them; the page shows the field for the others only).
-const takesRiver = () => inWorker();
+const takesRiver = () => iterates(modelName());
 
 function sweepInputs() {
   const o = { unitSystem: unitSystem(), relationSet: relationSetText() };
@@ -257,6 +281,10 @@ function showErrors(errors) {
     }
   }
   showProblems(general);
+  // The field being edited keeps its message in view (below a pinned pane).
+  const editing = document.activeElement?.closest?.('.field');
+  const message = editing?.querySelector('.error:not([hidden])');
+  if (message) message.scrollIntoView({ block: 'nearest' });
 }
 
 // At most this many messages are listed; the rest are counted.
@@ -321,10 +349,16 @@ class Runner {
         this.pending = null;
         p.resolve(e.data.answers);
       };
+      // A worker that fails to start (its script refused): the run under
+      // way is made on the page's thread instead, not lost.
       this.worker.onerror = (e) => {
         e.preventDefault();
         this.failed = true;
-        this.cancel();
+        this.worker?.terminate();
+        this.worker = null;
+        const p = this.pending;
+        this.pending = null;
+        if (p) this.run(p.jobs).then(p.resolve, p.reject);
       };
     } catch {
       this.failed = true;
@@ -347,18 +381,21 @@ class Runner {
     this.cancel();
     const id = ++this.next;
     return new Promise((resolve, reject) => {
-      this.pending = { id, resolve, reject };
+      this.pending = { id, jobs, resolve, reject };
       const w = this.spawn();
       if (w) {
         w.postMessage({ id, jobs });
         return;
       }
-      // On the page's thread, after the "computing" notice is painted.
+      // On the page's thread (a page opened from a file may start no
+      // worker), once the inputs have rested for a quarter second: a drag
+      // of a slider then runs the model once, at its end, not at each of
+      // its steps, each of which would hold the page for the run's length.
       setTimeout(() => {
         if (this.pending?.id !== id) return;
         this.pending = null;
-        resolve(jobs.map((j) => core.run(...j)));
-      }, 30);
+        resolve(jobs.map((j) => runJob(core, j)));
+      }, 250);
     });
   }
 }
@@ -371,6 +408,8 @@ let computingTimer = 0;
 function showComputing(on) {
   clearInterval(computingTimer);
   document.body.classList.toggle('computing', on);
+  if (on) $('results').setAttribute('aria-busy', 'true');
+  else $('results').removeAttribute('aria-busy');
   const status = $('computing');
   if (!on) {
     status.textContent = '';
@@ -379,7 +418,8 @@ function showComputing(on) {
   computingSince = performance.now();
   const say = () => {
     const s = ((performance.now() - computingSince) / 1000).toFixed(1);
-    status.textContent = `Computing the ${modelName()} model’s sweep … ${s} s (the faded diagram is the last finished one; a new input restarts it).`;
+    const here = runner.failed || !runner.url ? ' on this page’s thread, since a page opened from a file may start no second one (serve the folder for that)' : '';
+    status.textContent = `Computing the ${modelName()} model’s sweep${here} … ${s} s (the faded diagram is the last finished one; a new input restarts it).`;
   };
   say();
   computingTimer = setInterval(say, 250);
@@ -392,17 +432,22 @@ function update() {
     [Mode.sweep, sweepInputs(), Format.json, { ...options, start: field('area').value }],
     [Mode.section, sectionInputs(), Format.json, options],
   ];
+  // The models drawn beside the chosen one, from one run of them.
+  const compared = comparedModels();
+  if (compared.length) jobs.push(['models', sweepInputs(), Format.json, { models: compared, criterion: options.criterion }]);
   if (!inWorker()) {
     runner.cancel();
     showComputing(false);
+    compareAnswer = compared.length ? runJob(core, jobs[2]) : null;
     present(core.run(...jobs[0]), () => core.run(...jobs[1]));
     return;
   }
   pendingDraws += 1;
   document.body.classList.add('stale');
   showComputing(true);
-  runner.run(jobs).then(([sweep, section]) => {
+  runner.run(jobs).then(([sweep, section, models]) => {
     showComputing(false);
+    compareAnswer = models ?? null;
     present(sweep, () => section);
     performance.mark('zefcalc-result');
     drawn();
@@ -428,16 +473,19 @@ function present(answer, sectionOf) {
   const best = (e) => (Number.isFinite(e.refinedArea) ? { ...e, area: e.refinedArea, velocity: e.refinedVelocity } : e);
   sweep = { ...sweep, result: { ...sweep.result, equilibria: sweep.result.equilibria.map(best) } };
   lastSweep = sweep;
+  shownSweep = sweep;
   pendingDraws += 1;
   // The area as the checks read it; refused text draws no line.
-  diagram.show(sweep.result, units, sweep.start ?? NaN);
+  shownExtras = extrasOf(compareAnswer, best);
+  diagram.show(sweep.result, units, sweep.start ?? NaN, shownExtras);
   showSweep(sweep, units);
   syncSlider(areaField);
 
   const section = sectionOf();
   lastAnswer.section = section;
   $('tides').classList.toggle('stale-chart', !section.ok);
-  showWarnings([...sweep.warnings, ...(section.ok ? section.warnings : [])]);
+  shownWarnings = [...new Set([...sweep.warnings, ...(section.ok ? section.warnings : [])])];
+  showWarnings(shownWarnings);
   if (section.ok) {
     lastSection = section;
     pendingDraws += 1;
@@ -473,6 +521,7 @@ function showSweep(answer, units) {
     : `No crossing: the peak-velocity and equilibrium-velocity curves do not cross. ${reading}`.trim();
   $('fate').textContent = unitText(answer.fate || '');
 
+  $('equilibria').caption.textContent = `Equilibria (where the ${criterionLabel(r.criterion ?? 'flood')} velocity equals the equilibrium velocity)`;
   // The library's crossing is the linear model's by the flood peak.
   const library = (r.model ?? 'linear') === 'linear' && (r.criterion ?? 'flood') === 'flood';
   const rows = r.equilibria.map((e, i) => {
@@ -493,6 +542,32 @@ function showSweep(answer, units) {
     tr.className = e.kind;
     return tr;
   });
+  // The models beside it: their equilibria in the same table, numbered on
+  // from the chosen model's, each row naming its model.
+  if (shownExtras.length) {
+    for (const tr of rows) tr.cells[3].textContent += ` — ${modelName()} model`;
+    let number = r.equilibria.length;
+    for (const x of shownExtras) {
+      x.result.equilibria.forEach((e) => {
+        const tr = document.createElement('tr');
+        for (const [t, value] of [[String(++number), null], [fmtG(e.area), e.area], [fmtG(e.velocity), e.velocity], [`${e.kind} — ${x.model} model`, null]]) {
+          const td = document.createElement('td');
+          td.textContent = t;
+          if (value !== null) td.dataset.value = String(value);
+          tr.append(td);
+        }
+        tr.className = `${e.kind} compared`;
+        tr.dataset.model = x.model;
+        rows.push(tr);
+      });
+    }
+    const refused = Object.entries(compareAnswer?.refused ?? {});
+    for (const [m, errs] of refused) {
+      const tr = document.createElement('tr');
+      tr.append(Object.assign(document.createElement('td'), { colSpan: 4, textContent: `The ${m} model does not take this case: ${errs.map((e) => unitText(e.text)).join(' ')}` }));
+      rows.push(tr);
+    }
+  }
   if (rows.length === 0) {
     const tr = document.createElement('tr');
     const td = Object.assign(document.createElement('td'), { colSpan: 4, textContent: 'none' });
@@ -518,7 +593,49 @@ function showSection(answer, units) {
   const ebb = ebbPeak == null ? 'none (the flow never runs out of the bay)' : `${fmtG(ebbPeak)} ${v}`;
   const text = `At ${fmtG(r.areaOut)} ${unitText(units.area)}: bay/sea amplitude ratio ${fmtG(r.ampRatio)}, flood peak velocity (into the bay, the diagram's curve) ${fmtG(floodPeak)} ${v}, ebb peak velocity (out of it) ${ebb}, equilibrium velocity ${fmtG(r.equilVel)} ${v}, hydraulic radius ${fmtG(r.hydRadius)} ${unitText(units.length)}.`;
   $('tides-summary').textContent = text;
+  tides.setPeaks(floodPeak, ebbPeak);
+  if (Number.isFinite(tideMarker)) showTideAt(tideMarker);
   $('tides').setAttribute('aria-label', `Sea tide, bay tide and inlet velocity over 48 hours. ${text}`);
+}
+
+// ---- The tide played through, for teaching
+
+let tideMarker = NaN;  // hours; NaN before the first play
+let tidePlaying = 0;   // the animation frame, 0 when stopped
+
+function showTideAt(hours) {
+  tideMarker = hours;
+  const at = tides.setMarker(hours);
+  $('tide-time').value = String(hours);
+  if (!at) return;
+  const u = unitNames[unitSystem()];
+  const dir = at.velocity > 0 ? 'flooding into the bay' : at.velocity < 0 ? 'ebbing out of it' : 'slack';
+  $('tide-now').textContent = `At ${at.hours.toFixed(1)} h: sea ${fmtG(at.sea, 3)} ${unitText(u.length)}, bay ${fmtG(at.bay, 3)} ${unitText(u.length)}, inlet ${fmtG(Math.abs(at.velocity), 3)} ${unitText(u.velocity)} ${dir} (between the half-hourly samples, read off linearly).`;
+}
+
+// Plays the 48 hours in 12 seconds, from where the marker is.
+function playTide(on) {
+  cancelAnimationFrame(tidePlaying);
+  tidePlaying = 0;
+  $('tide-play').setAttribute('aria-pressed', String(on));
+  $('tide-play').textContent = on ? 'Pause the tide' : 'Play the tide';
+  $('tide-now').setAttribute('aria-live', on ? 'off' : 'polite');
+  if (!on) return;
+  let last = performance.now();
+  const start = Number.isFinite(tideMarker) && tideMarker < 48 ? tideMarker : 0;
+  showTideAt(start);
+  const step = (now) => {
+    const next = tideMarker + ((now - last) / 1000) * 4;
+    last = now;
+    if (next >= 48) {
+      showTideAt(48);
+      playTide(false);
+      return;
+    }
+    showTideAt(next);
+    tidePlaying = requestAnimationFrame(step);
+  };
+  tidePlaying = requestAnimationFrame(step);
 }
 
 // The tide area at the stable equilibrium, or else amid the trial areas.
@@ -567,16 +684,23 @@ function loadCaseText(name, content) {
     return false;
   }
   if (a.mode === 'system') {
+    flowPair = null;
+    openSystemTables(name, a.text);
     showSystem(name, a.text);
     return true;
   }
   hideSystem();
   beforeSwitch.clear();
+  // A case the chosen model does not take opens with the first that does.
+  const before = modelName();
+  const switched = a.switched && a.model !== before && choose('model', a.model)
+    ? ` The ${a.model} model is chosen for it: the ${unitText(a.switched).replace(/ \(choose the \w+ model\)$/, '')}.` : '';
+  showModelNote();
   applyInputs(a.inputs);
   caseName = name.replace(/[^\w.-]+/g, '_') || 'inlet.toml';
   // What the reader warned of (prismCoef given with a built-in relation,
   // which the case then leaves out).
-  const warned = a.warnings.length ? ` Warning: ${a.warnings.map(unitText).join(' ')}` : '';
+  const warned = `${switched}${a.warnings.length ? ` Warning: ${a.warnings.map(unitText).join(' ')}` : ''}`;
   if (a.mode === 'sweep') {
     field('area').value = '';
     runSweepOnly();
@@ -619,14 +743,18 @@ function runSweepOnly() {
 
 const linkKeys = () => [
   'unitSystem', 'relationSet', ...sweepFields.map((f) => f.key),
-  ...(isCustom() ? customFields.map((f) => f.key) : []), areaField.key,
+  ...(isCustom() ? customFields.map((f) => f.key) : []), ...(takesRiver() ? modelFields.map((f) => f.key) : []),
+  areaField.key,
 ];
 
+// The link of the state: the model and the criterion (as the tool's
+// options name them), then the case's keys.
 function linkParams() {
   const p = new URLSearchParams();
-  const inputs = sectionInputs();
-  inputs.areaScale = field('areaScale').value;
-  for (const key of linkKeys()) if (inputs[key] !== undefined) p.set(key, inputs[key]);
+  const st = pageState();
+  p.set('model', [st.model, ...st.compare].join(','));
+  p.set('criterion', st.criterion);
+  for (const key of linkKeys()) if (st.inputs[key] !== undefined) p.set(key, st.inputs[key]);
   return p;
 }
 
@@ -660,11 +788,22 @@ function readLink() {
   const p = new URLSearchParams(hash);
   const ignored = [];
   const given = new Map();
+  const options = new Map();  // model, criterion
   for (const [key, value] of p) {
-    if (key === 'unitSystem' || key === 'relationSet' || allFields.some((f) => f.key === key)) given.set(key, value);
+    if (key === 'model' || key === 'criterion') options.set(key, value);
+    else if (key === 'unitSystem' || key === 'relationSet' || allFields.some((f) => f.key === key)) given.set(key, value);
     else ignored.push(key);
   }
   const said = [];
+  for (const [key, value] of options) {
+    // The tool's --model a,b,c: the first chosen, the others drawn beside it.
+    const [first, ...beside] = key === 'model' ? value.split(',').map((v) => v.trim()) : [value];
+    if (!choose(key, first)) said.push(`The link’s ${key} “${first.slice(0, 40)}” is not one the explorer offers; it uses the ${$(key).value} ${key}.`);
+    document.querySelectorAll('#compare input').forEach((el) => { if (key === 'model') el.checked = beside.includes(el.value); });
+    const unknown = beside.filter((m) => !$(`compare-${m}`));
+    if (unknown.length) said.push(`The link’s model “${unknown[0].slice(0, 40)}” is not one the explorer offers and is not drawn.`);
+  }
+  showModelNote();
   if (ignored.length) said.push(`The link’s ${ignored.slice(0, 10).map((k) => `“${k.slice(0, 40)}”`).join(', ')}${ignored.length > 10 ? ` and ${ignored.length - 10} more` : ''} ${ignored.length > 1 ? 'are' : 'is'} not an input of the explorer and ${ignored.length > 1 ? 'were' : 'was'} left out.`);
   // The unit system as the study layer reads it; a value it refuses is
   // not used.
@@ -680,7 +819,7 @@ function readLink() {
       units = probe.result.units.system;
     }
   }
-  if (given.size === 0) {
+  if (given.size === 0 && options.size === 0) {
     if (said.length) notice(said.join(' '));
     return false;
   }
@@ -699,7 +838,7 @@ function readLink() {
       field(key).value = value;
     }
   }
-  const set = [...given.keys()];
+  const set = [...options.keys(), ...given.keys()];
   const name = units === 'English' ? examples.english.name : examples.si.name;
   const lacking = linkKeys().filter((k) => !given.has(k) && k !== areaField.key);
   said.unshift(lacking.length
@@ -727,11 +866,31 @@ async function readFile(file) {
 // ---- Systems of inlets
 
 let systemCase = null;  // {name, text} of the system shown
+let systemAnswer = null;  // its answer, once found
+let systemSearch = null;  // a promise, settled once the search has ended
+let flowPair = null;      // {first, second}: the inlets of the flow diagram
+let flowMine = [];        // the trajectories from the user's clicks
+let systemTables = null;  // the system's tables as its inputs show them
+let systemEdited = false; // whether they were changed since the file
+let editTimer = 0;
+const systemRunner = new Runner(scriptUrl ? new URL('explorer-worker.js', scriptUrl).href : null);
+let systemTimer = 0;
+
+// The buttons that export the single inlet: not offered in the system view.
+const inletOnly = ['csv-sweep', 'csv-tides', 'share'];
 
 function hideSystem() {
+  flowPair = null;
+  systemTables = null;
+  systemEdited = false;
+  clearTimeout(editTimer);
+  systemRunner.cancel();
+  clearInterval(systemTimer);
   systemCase = null;
+  systemAnswer = null;
   $('system').hidden = true;
   document.querySelector('main.layout').hidden = false;
+  for (const id of inletOnly) $(id).disabled = false;
 }
 
 function cellsRow(cells, header = false) {
@@ -745,24 +904,235 @@ function cellsRow(cells, header = false) {
   return tr;
 }
 
+// The inputs of a system file, as its tables hold them, to be edited.
+function openSystemTables(name, text) {
+  systemEdited = false;
+  clearTimeout(editTimer);
+  const t = core.systemTables(name, text);
+  systemTables = t.ok ? t.tables : null;
+  drawSystemTables();
+}
+
+const tableName = (t) => t.fields.find((f) => f.key === 'name')?.value;
+
+function drawSystemTables() {
+  const box = $('system-tables');
+  $('system-inputs').hidden = !systemTables;
+  if (!systemTables) {
+    box.replaceChildren();
+    return;
+  }
+  const sets = [];
+  const make = (table, legend, remove) => {
+    const set = document.createElement('fieldset');
+    set.append(Object.assign(document.createElement('legend'), { textContent: legend }));
+    table.fields.forEach((f, k) => {
+      const id = `sys-${sets.length}-${k}`;
+      const div = Object.assign(document.createElement('div'), { className: 'field' });
+      const label = Object.assign(document.createElement('label'), { htmlFor: id });
+      label.append(Object.assign(document.createElement('code'), { textContent: f.key }));
+      const entry = Object.assign(document.createElement('div'), { className: 'entry' });
+      const input = Object.assign(document.createElement('input'), { id, type: 'text', value: f.value, autocomplete: 'off', spellcheck: false });
+      if (f.type === 'number') input.inputMode = 'decimal';
+      input.addEventListener('input', () => {
+        f.value = input.value;
+        if (f.key === 'name') set.querySelector('legend').textContent = legend.replace(/“.*”/, `“${input.value}”`);
+        scheduleEdit();
+      });
+      entry.append(input);
+      div.append(label, entry);
+      set.append(div);
+    });
+    if (remove) {
+      const b = Object.assign(document.createElement('button'), { type: 'button', textContent: `Remove ${tableName(table) ?? 'this channel'}` });
+      b.addEventListener('click', remove);
+      set.append(b);
+    }
+    sets.push(set);
+  };
+  if (systemTables.sea) make(systemTables.sea, 'Sea');
+  systemTables.constituents.forEach((t, i) => make(t, `Sea constituent ${i + 1}`));
+  systemTables.basins.forEach((t) => make(t, `Basin “${tableName(t) ?? ''}”`));
+  const channels = systemTables.channels;
+  channels.forEach((t, i) => {
+    const from = t.fields.find((f) => f.key === 'from')?.value;
+    make(t, `${from === 'sea' ? 'Inlet' : 'Channel'} “${tableName(t) ?? ''}”`, channels.length > 1 ? () => {
+      channels.splice(i, 1);
+      drawSystemTables();
+      scheduleEdit(0);
+    } : null);
+  });
+  box.replaceChildren(...sets);
+}
+
+// A changed input finds the equilibria again once typing rests; the run
+// under way, if any, is ended.
+function scheduleEdit(ms = 500) {
+  clearTimeout(editTimer);
+  editTimer = setTimeout(() => {
+    systemEdited = true;
+    if (systemCase) showSystem(systemCase.name, systemCase.text);
+  }, ms);
+}
+
+// A new inlet: a copy of the first one, under a name of its own.
+function addInlet() {
+  const channels = systemTables?.channels;
+  const first = channels?.find((t) => t.fields.some((f) => f.key === 'from' && f.value === 'sea'));
+  if (!first) return;
+  const names = new Set(channels.map(tableName));
+  let k = channels.length + 1;
+  while (names.has(`inlet ${k}`)) k += 1;
+  const copy = JSON.parse(JSON.stringify(first));
+  copy.fields.find((f) => f.key === 'name').value = `inlet ${k}`;
+  channels.push(copy);
+  drawSystemTables();
+  scheduleEdit(0);
+  notice(`Added “inlet ${k}”, a copy of “${tableName(first)}”.`);
+}
+
 // A system case: its equilibria and channels as the study layer gives them
-// (`zefcalc system --format json`).
+// (`zefcalc system --format json`), found in the second thread by the
+// page's criterion; the time taken is shown, and Cancel ends the search.
 function showSystem(name, text) {
+  systemRunner.cancel();
+  clearInterval(systemTimer);
   systemCase = { name, text };
+  if (!systemEdited) systemAnswer = null;
   document.querySelector('main.layout').hidden = true;
+  for (const id of inletOnly) $(id).disabled = true;
   $('system').hidden = false;
-  $('system-status').textContent = `Finding the equilibria of ${name}…`;
+  showProblems([]);
+  const criterion = $('criterion').value;
+  $('system-criterion').value = criterion;
+  const since = performance.now();
+  const say = () => {
+    $('system-status').textContent = `Finding the equilibria of ${name} by the ${criterionLabel(criterion)} … ${((performance.now() - since) / 1000).toFixed(1)} s`;
+  };
+  say();
+  systemTimer = setInterval(say, 250);
+  $('system-cancel').hidden = false;
+  $('system').setAttribute('aria-busy', 'true');
   notice(`Loaded ${name}, a system of inlets.`);
-  setTimeout(() => {
+  const finish = () => {
+    clearInterval(systemTimer);
+    $('system-cancel').hidden = true;
+    $('system').removeAttribute('aria-busy');
+  };
+  const pair = flowPair ?? { first: 0, second: 1 };
+  const edited = systemEdited;
+  const job = edited ? ['system-edit', name, systemTables, criterion, pair] : ['system-view', name, text, criterion, pair];
+  systemSearch = systemRunner.run([job]).then(([a]) => {
+    finish();
     if (systemCase?.text !== text) return;
-    const a = core.system(name, text);
+    if (a.toml) systemCase.text = a.toml;
+    if (!a.ok && edited) {
+      // An edit the checks refuse: their messages, and the last accepted
+      // system's results kept below.
+      showProblems(a.errors.map((e) => e.text));
+      $('system-status').textContent = `The system’s inputs have problems (listed above)${systemAnswer ? '; the results below are of the last accepted inputs' : ''}.`;
+      return;
+    }
     if (!a.ok) {
       hideSystem();
       refuseFile(name, a.errors.map((e) => e.text));
       return;
     }
+    showProblems([]);
+    systemAnswer = a;
+    flowMine = [];
     drawSystem(a);
-  }, 20);
+    drawFlow();
+  }, () => {
+    finish();
+    if (systemCase?.text === text) $('system-status').textContent = `The search for the equilibria of ${name} was cancelled.`;
+  });
+}
+
+// The caption of the flow diagram: the system, the criterion, the inlets
+// held and any warning, in words.
+function flowCaption() {
+  const a = systemAnswer;
+  const f = a.flow;
+  const u = a.result.units;
+  const held = f.inlets.filter((n, k) => k !== f.first && k !== f.second)
+    .map((n) => `${n} at ${fmtG(f.areas[f.inlets.indexOf(n)], 4)} ${unitText(u.area)}`);
+  const heldAt = held.length ? ` Held: ${held.join(', ')}${f.held >= 0 ? ` (equilibrium ${f.held + 1}, ${a.result.equilibria[f.held].kind})` : ' (as given)'}.` : '';
+  return [`${systemCase.name}: equilibria by the ${criterionLabel(a.result.criterion ?? $('criterion').value)}; ${u.system} units.${heldAt}`,
+    ...a.warnings.map((w) => `Warning: ${unitText(w)}`)].join('\n');
+}
+
+function flowPicture() {
+  return flowSvg(systemAnswer.flow, systemAnswer.result, flowMine, flowCaption());
+}
+
+// The flow diagram of the system shown (two inlets or more), drawn from its
+// SVG: the page's picture is the exported one.
+function drawFlow() {
+  const f = systemAnswer?.flow;
+  $('flow-view').hidden = !f;
+  if (!f) return;
+  $('flow').innerHTML = flowPicture();
+  $('flow-clear').hidden = flowMine.length === 0;
+  $('flow-a1-label').textContent = `${f.inlets[f.first]} [${unitText(systemAnswer.result.units.area)}]`;
+  $('flow-a2-label').textContent = `${f.inlets[f.second]} [${unitText(systemAnswer.result.units.area)}]`;
+  const many = f.inlets.length > 2;
+  $('flow-pair').hidden = !many;
+  if (many) {
+    for (const [id, k] of [['flow-first', f.first], ['flow-second', f.second]]) {
+      $(id).replaceChildren(...f.inlets.map((n, i) => Object.assign(document.createElement('option'), { value: String(i), textContent: n })));
+      $(id).value = String(k);
+    }
+  }
+  const shown = f.inPlane.map((k) => `${k + 1}, ${systemAnswer.result.equilibria[k].kind}`).join('; ');
+  $('flow').setAttribute('aria-label', `Flow diagram of ${f.inlets[f.first]} and ${f.inlets[f.second]}: the direction of their areas' evolution, their equilibrium curves, ${f.paths.length} trajectories and separatrices${shown ? `; equilibria in the plane: ${shown}` : ''}${flowMine.length ? `; ${flowMine.length} trajectories from your clicks` : ''}.`);
+  $('flow-note').textContent = f.unconverged > 0 ? `${f.unconverged} points of the grid found no periodic state; the arrows there are left out.` : '';
+}
+
+// A click in the flow diagram: the trajectory from there (followed on the
+// study layer's grid, on this thread: it takes a millisecond or so).
+function flowClick(e) {
+  const f = systemAnswer?.flow;
+  const svg = $('flow').querySelector('svg');
+  if (!f || !svg) return;
+  const rect = svg.getBoundingClientRect();
+  const frame = flowFrame(f, Number(svg.querySelectorAll('.caption').length));
+  const scale = frame.width / rect.width;
+  const at = frame.areasAt((e.clientX - rect.left) * scale, (e.clientY - rect.top) * scale);
+  if (at) followFrom(at);
+}
+
+// The same from the areas typed under the diagram (read as the checks
+// read numbers).
+function flowTyped(e) {
+  e.preventDefault();
+  const f = systemAnswer?.flow;
+  if (!f) return;
+  const at = [core.number($('flow-a1').value), core.number($('flow-a2').value)];
+  const inside = (v, axis) => v !== null && v >= axis[0] && v <= axis[axis.length - 1];
+  if (!inside(at[0], f.area1) || !inside(at[1], f.area2)) {
+    const u = unitText(systemAnswer.result.units.area);
+    notice(`Give areas within the diagram: ${f.inlets[f.first]} ${fmtG(f.area1[0], 3)} to ${fmtG(f.area1.at(-1), 3)} ${u}, ${f.inlets[f.second]} ${fmtG(f.area2[0], 3)} to ${fmtG(f.area2.at(-1), 3)} ${u}.`);
+    return;
+  }
+  followFrom(at);
+}
+
+function followFrom(at) {
+  const f = systemAnswer.flow;
+  const a = core.flowPath(f, at[0], at[1]);
+  if (!a.ok) {
+    notice(a.errors.map((x) => x.text).join(' '));
+    return;
+  }
+  if (a.path.area1.length === 0) {
+    notice('That point is outside the flow diagram’s grid.');
+    return;
+  }
+  flowMine.push(a.path);
+  drawFlow();
+  const end = a.path.area1.length - 1;
+  notice(`From ${f.inlets[f.first]} ${fmtG(at[0], 4)} and ${f.inlets[f.second]} ${fmtG(at[1], 4)}: the areas go to ${fmtG(a.path.area1[end], 4)} and ${fmtG(a.path.area2[end], 4)}.`);
 }
 
 function drawSystem(a) {
@@ -772,7 +1142,7 @@ function drawSystem(a) {
   const eq = r.equilibria;
   $('system-status').textContent = `${systemCase.name}: ${inlets.length} inlet${inlets.length === 1 ? '' : 's'}, ${Object.keys(r.basins).length} basin${Object.keys(r.basins).length === 1 ? '' : 's'}; ${eq.length} equilibri${eq.length === 1 ? 'um' : 'a'} (criterion: the ${r.criterion} peak).`;
   const w = $('system-warning');
-  w.replaceChildren(...a.warnings.map((t) => Object.assign(document.createElement('p'), { textContent: `Warning: ${t}` })));
+  w.replaceChildren(...a.warnings.map((t) => Object.assign(document.createElement('p'), { textContent: `Warning: ${unitText(t)}` })));
   w.hidden = a.warnings.length === 0;
   const et = $('system-equilibria');
   et.tHead.replaceChildren(cellsRow(['No.', 'Kind', ...inlets.map((n) => `${n} [${unitText(u.area)}]`), 'Eigenvalues'], true));
@@ -786,6 +1156,247 @@ function drawSystem(a) {
   const ct = $('system-channels');
   ct.tHead.replaceChildren(cellsRow(['Name', 'Kind', `Area [${unitText(u.area)}]`, `Flood peak [${unitText(u.velocity)}]`, `Ebb peak [${unitText(u.velocity)}]`, `Equilibrium velocity [${unitText(u.velocity)}]`], true));
   ct.tBodies[0].replaceChildren(...Object.entries(r.channels).map(([n, c]) => cellsRow([n, c.kind, fmtG(c.area), fmtG(c.peakFloodVel), fmtG(c.peakEbbVel), c.equilVel == null ? '—' : fmtG(c.equilVel)])));
+}
+
+// ---- The page's state, and everything drawn from it
+
+let criteria = [];         // [{name, label}] of the study layer's criteria
+let shownSweep = null;     // the sweep answer the diagram shows (refined equilibria)
+let shownWarnings = [];    // the warnings beside it, as the study layer words them
+
+const criterionLabel = (name) => criteria.find((c) => c.name === name)?.label ?? name;
+
+// The fields' text as case-file keys: the inputs of the case, the area of
+// the tide curves among them (a sweep takes areaScale, a section area).
+function stateInputs() {
+  const o = sectionInputs();
+  if (field('areaScale').value.trim() !== '') o.areaScale = field('areaScale').value;
+  return o;
+}
+
+function pageState() {
+  return {
+    view: systemCase ? 'system' : 'inlet',
+    model: modelName(),
+    compare: comparedModels(),
+    criterion: $('criterion').value,
+    unitSystem: unitSystem(),
+    inputs: stateInputs(),
+    zoom: diagram?.zoom ? { min: diagram.zoom.min, max: diagram.zoom.max } : null,
+    presenting: document.body.classList.contains('presenting'),
+    system: systemCase ? { name: systemCase.name, text: systemCase.text, pair: flowPair ?? { first: 0, second: 1 } } : null,
+  };
+}
+
+// A choice of a list by its value; false when the list has no such choice.
+function choose(id, value) {
+  const list = $(id);
+  if (![...list.options].some((o) => o.value === value)) return false;
+  list.value = value;
+  return true;
+}
+
+// Case-file keys' text into the fields, as typed (a unit system among them
+// is set, not converted to: the numbers are in it).
+function applyTexts(inputs) {
+  for (const [key, value] of Object.entries(inputs)) {
+    const text = String(value);
+    if (key === 'unitSystem') {
+      $('f-unitSystem').value = /^english$|^0$/i.test(text.trim()) ? 'English' : 'SI';
+      fieldUnits = unitSystem();
+    } else if (key === 'relationSet') {
+      if (['0', '1', '2', '3'].includes(text.trim())) {
+        $('f-relation').value = text.trim();
+      } else {
+        $('f-relation').value = 'custom';
+        field('relationSet').value = text;
+      }
+    } else if (field(key)) {
+      setField(key, text);
+    }
+  }
+  showCustom();
+  showUnits();
+}
+
+async function setPageState(p) {
+  await readyPromise;
+  const bad = [];
+  if (p.model !== undefined && !choose('model', String(p.model))) bad.push({ key: 'model', text: `model: unknown model "${p.model}"` });
+  if (p.criterion !== undefined && !choose('criterion', String(p.criterion))) bad.push({ key: 'criterion', text: `criterion: unknown criterion "${p.criterion}"` });
+  if (p.compare !== undefined) {
+    const want = new Set((Array.isArray(p.compare) ? p.compare : [p.compare]).map(String));
+    const unknown = [...want].filter((m) => !$(`compare-${m}`));
+    if (unknown.length) bad.push({ key: 'compare', text: `compare: unknown model "${unknown[0]}"` });
+    else document.querySelectorAll('#compare input').forEach((el) => { el.checked = want.has(el.value); });
+  }
+  if (bad.length) throw new InputError(bad);
+  showModelNote();
+  if (p.system) {
+    flowPair = p.system.pair ? { first: Number(p.system.pair.first), second: Number(p.system.pair.second) } : null;
+    openSystemTables(String(p.system.name ?? 'system.toml'), String(p.system.text));
+    showSystem(String(p.system.name ?? 'system.toml'), String(p.system.text));
+    return window.zefcalc.whenDrawn();
+  }
+  if (systemCase && (p.view === 'inlet' || p.view === undefined && !p.criterion)) hideSystem();
+  if (systemCase) {
+    showSystem(systemCase.name, systemCase.text);
+    return window.zefcalc.whenDrawn();
+  }
+  if (p.presenting !== undefined) presentMode(Boolean(p.presenting));
+  if (p.unitSystem !== undefined && p.unitSystem !== unitSystem()) {
+    if (!choose('f-unitSystem', String(p.unitSystem))) throw new InputError([{ key: 'unitSystem', text: 'unitSystem: use SI or English' }]);
+    convertUnits(fieldUnits, unitSystem());
+    fieldUnits = unitSystem();
+    showUnits();
+  }
+  if (p.inputs) {
+    $('example').value = '';
+    applyTexts(p.inputs);
+  }
+  update();
+  if (p.zoom !== undefined) {
+    await window.zefcalc.whenDrawn();
+    if (p.zoom) diagram.chart.setScale('x', { min: Number(p.zoom.min), max: Number(p.zoom.max) });
+    else diagram.showAll();
+  }
+  return window.zefcalc.whenDrawn();
+}
+
+// The caption of an exported figure: the model and the criterion, the
+// case's inputs with their units, and the warnings, in words.
+function captionText() {
+  const r = shownSweep.result;
+  const u = unitSystem();
+  const rel = r.inputs.relationSet;
+  const builtIn = relations.find((x) => x.set === rel);
+  const relation = builtIn ? `area–prism relation set ${rel}: ${unitText(builtIn[u])}` : `custom area–prism relation A = c·Pᵐ (set ${rel})`;
+  const beside = shownExtras.length ? `, beside it ${shownExtras.map((x) => `the ${x.model}`).join(' and ')} model${shownExtras.length > 1 ? 's' : ''}` : '';
+  const head = `${modelLabels[modelName()]?.[0] ?? modelName()} model${beside}; equilibria where the ${criterionLabel($('criterion').value)} velocity equals the equilibrium velocity; ${u} units; ${relation}`;
+  const inputs = Object.entries(r.inputs)
+    .filter(([k, v]) => typeof v === 'number' && k !== 'unitSystem' && k !== 'relationSet')
+    .map(([k, v]) => `${k} = ${fmtG(v)}${keyInfo[k]?.unit[u] ? ` ${unitText(keyInfo[k].unit[u])}` : ''}`);
+  return [head, inputs.join(', '), ...shownWarnings.map((w) => `Warning: ${unitText(w)}`)].join('\n');
+}
+
+class ExportRefused extends Error {}
+
+// Why the diagram's exports are refused now; null when they are not.
+function exportProblem() {
+  const sweep = lastAnswer.sweep;
+  const section = lastAnswer.section;
+  const errors = !sweep ? [] : !sweep.ok ? sweep.errors : section && !section.ok ? section.errors : null;
+  if (errors || !shownSweep) {
+    if (errors?.length) showErrors(errors);
+    return 'some inputs are refused (marked beside them); mend them first';
+  }
+  return null;
+}
+
+// The runs made for an export of a slower model, in the second thread too,
+// beside the diagram's (a new input does not end them).
+const exportRunner = new Runner(scriptUrl ? new URL('explorer-worker.js', scriptUrl).href : null);
+
+async function workerRun(job) {
+  if (!inWorker()) return runJob(core, job);
+  const [a] = await exportRunner.run([job]);
+  return a;
+}
+
+function linkUrl() {
+  return `${location.href.split('#')[0]}#${linkParams().toString()}`;
+}
+
+// The case file of the state: every key of the case, and the model and
+// criterion it is drawn with in a comment (the tool takes them as options).
+function caseText() {
+  const a = core.saveCase(Mode.sweep, sweepInputs());
+  if (!a.ok) {
+    showErrors(a.errors);
+    throw new ExportRefused('The case has problems and was not saved: mend the inputs marked beside them.');
+  }
+  const [first, ...rest] = a.toml.split('\n');
+  const how = `# Drawn with the ${modelName()} model, equilibria from the ${criterionLabel($('criterion').value)}: zefcalc sweep FILE --model ${modelName()} --criterion ${$('criterion').value}`;
+  return [first, how, ...rest].join('\n');
+}
+
+function blobUrl(blob) {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(reader.result);
+    reader.onerror = () => reject(reader.error);
+    reader.readAsDataURL(blob);
+  });
+}
+
+async function exportData(kind) {
+  await readyPromise;
+  await window.zefcalc.whenDrawn();
+  if (systemCase) return systemExport(kind);
+  if (kind === 'link') return linkUrl();
+  if (kind === 'case') return caseText();
+  if (!['png', 'svg', 'csv', 'json', 'tides-csv'].includes(kind)) throw new Error(`exportData: unknown kind "${kind}" (png, svg, csv, json, case, link)`);
+  const problem = exportProblem();
+  if (problem) throw new ExportRefused(`The ${kind === 'png' || kind === 'svg' ? 'diagram' : kind.toUpperCase()} was not exported: ${problem}.`);
+  const view = diagram.zoom;
+  if (kind === 'svg') return diagramSvg(shownSweep.result, view, captionText(), shownExtras);
+  if (kind === 'png') return blobUrl(await diagramPng(shownSweep.result, view, captionText(), shownExtras));
+  if (kind === 'json') {
+    // Several models: an object of each one's sweep by its name, as the tool's.
+    if (!shownExtras.length) return `${JSON.stringify(lastAnswer.sweep.result, null, 2)}\n`;
+    const all = { [modelName()]: lastAnswer.sweep.result };
+    for (const x of shownExtras) all[x.model] = x.raw;
+    return `${JSON.stringify(all, null, 2)}\n`;
+  }
+  if (kind === 'csv' && shownExtras.length) {
+    const a = await workerRun(['models', sweepInputs(), Format.csv, { models: [modelName(), ...comparedModels()], criterion: $('criterion').value }]);
+    if (!a.ok) throw new ExportRefused(`The CSV was not exported: ${a.errors.map((e) => e.text).join(' ')}`);
+    return a.csv;
+  }
+  const job = kind === 'csv'
+    ? [Mode.sweep, sweepInputs(), Format.csv, runOptions()]
+    : [Mode.section, sectionInputs(), Format.csv, runOptions()];
+  const a = await workerRun(job);
+  if (!a.ok) {
+    showErrors(a.errors);
+    throw new ExportRefused('The CSV was not exported: some inputs are refused (marked beside them).');
+  }
+  return a.csv;
+}
+
+// What a download of the system view holds: its file and its equilibria.
+async function systemExport(kind) {
+  if (kind === 'case') return systemCase.text;
+  if ((kind === 'svg' || kind === 'png') && systemAnswer?.flow) {
+    const svg = flowPicture();
+    return kind === 'svg' ? svg : blobUrl(await svgPng(svg));
+  }
+  if (kind === 'json' && systemAnswer) return `${JSON.stringify(systemAnswer.result, null, 2)}\n`;
+  throw new ExportRefused(kind === 'json'
+    ? 'The system’s equilibria are still being computed.'
+    : `${kind === 'svg' || kind === 'png' ? 'A system of one inlet has no flow diagram' : `A system of inlets has no ${kind === 'link' ? 'link' : kind.toUpperCase()} export yet`}: save its case file or its equilibria (JSON).`);
+}
+
+// A download of an export, and the notice that says it was made or why
+// it was not (the notice of an earlier refusal does not stay).
+async function offer(kind, name, type) {
+  try {
+    const data = await exportData(kind);
+    if (kind === 'png') {
+      const a = document.createElement('a');
+      a.href = data;
+      a.download = name;
+      document.body.append(a);
+      a.click();
+      a.remove();
+    } else {
+      download(name, data, type);
+    }
+    notice(`Exported ${name}.`);
+  } catch (e) {
+    if (e.message === 'cancelled') return;
+    notice(e instanceof ExportRefused || e instanceof InputError ? e.message : `The export failed: ${e.message || e}`);
+  }
 }
 
 // ---- Start
@@ -822,6 +1433,16 @@ async function start() {
     onZoom: (zoomed) => { $('unzoom').hidden = !zoomed; },
   });
   tides = new Tides($('tides'), { onDraw: drawn });
+  // On paper the charts are dark on white, whatever the screen's scheme.
+  window.addEventListener('beforeprint', () => printScheme(true, [diagram, tides]));
+  window.addEventListener('afterprint', () => printScheme(false, [diagram, tides]));
+  matchMedia('print').addEventListener('change', (e) => printScheme(e.matches, [diagram, tides]));
+  // The pinned pane's height, for the scroll padding that keeps a field
+  // scrolled to clear of it (a phone's layout).
+  new ResizeObserver(() => {
+    const pinned = getComputedStyle($('pinned')).position === 'sticky' ? $('pinned').offsetHeight : 0;
+    document.documentElement.style.setProperty('--pinned-height', `${pinned}px`);
+  }).observe($('pinned'));
   core = await loadCore();
   const k = core.keys();
   for (const info of k.keys) {
@@ -829,6 +1450,7 @@ async function start() {
     keyInfo[info.snake] = info;
   }
   unitNames = k.units;
+  criteria = k.criteria;
   showModels(k.models);
   relations = k.relations;
   for (const f of modelFields) setField(f.key, '0');
@@ -854,22 +1476,6 @@ async function start() {
   performance.mark('zefcalc-ready');
 }
 
-// The figure of refused inputs would be the last accepted case: an export
-// is refused while any input is, with the messages beside the inputs.
-function exportRefused() {
-  if (document.body.classList.contains('computing')) {
-    notice('The diagram was not exported: its sweep is still being computed.');
-    return true;
-  }
-  const sweep = inWorker() ? lastAnswer.sweep : core.run(Mode.sweep, sweepInputs());
-  const section = sweep.ok ? (inWorker() ? lastAnswer.section : core.run(Mode.section, sectionInputs())) : null;
-  const errors = !sweep.ok ? sweep.errors : section.ok ? null : section.errors;
-  if (!errors && lastSweep) return false;
-  if (errors) showErrors(errors);
-  notice('The diagram was not exported: some inputs are refused (marked beside them); mend them first.');
-  return true;
-}
-
 // What the page calls each model of the study layer's registry; a model
 // registered there without a line here is offered under its name.
 const modelLabels = {
@@ -884,12 +1490,61 @@ function showModels(names) {
     value: n, textContent: modelLabels[n]?.[0] ?? n,
   })));
   select.value = 'linear';
+  showCompare(names);
   showModelNote();
 }
 
+// ---- Models side by side
+
+let compareAnswer = null;  // the last run of the models beside the chosen one
+let shownExtras = [];      // [{model, result}] drawn beside it
+
+// The models checked to be drawn beside the chosen one, in the registry's order.
+function comparedModels() {
+  return [...document.querySelectorAll('#compare input:checked')].map((el) => el.value).filter((m) => m !== modelName());
+}
+
+// The answers of the models beside the chosen one, as the diagram takes
+// them (equilibria as `best` gives them).
+function extrasOf(answer, best) {
+  if (!answer?.ok) return [];
+  return Object.entries(answer.models).map(([model, a]) => ({
+    model, result: { ...a.result, equilibria: a.result.equilibria.map(best) }, raw: a.result,
+  }));
+}
+
+// A check box per model of the registry: drawn beside the chosen one.
+function showCompare(names) {
+  const box = document.createElement('fieldset');
+  box.id = 'compare';
+  box.className = 'compare';
+  box.append(Object.assign(document.createElement('legend'), { textContent: 'Beside it, also draw' }));
+  for (const n of names) {
+    const label = document.createElement('label');
+    const input = Object.assign(document.createElement('input'), { type: 'checkbox', value: n, id: `compare-${n}` });
+    input.addEventListener('change', () => { showModelNote(); update(); });
+    label.append(input, ` ${modelLabels[n]?.[0] ?? n}`);
+    box.append(label);
+  }
+  $('model-note').after(box);
+}
+
 function showModelNote() {
+  document.querySelectorAll('#compare input').forEach((el) => {
+    el.disabled = el.value === modelName();
+    el.parentElement.hidden = el.value === modelName();
+  });
   $('model-note').textContent = modelLabels[modelName()]?.[1] ?? '';
   document.querySelectorAll('.by-model').forEach((el) => { el.hidden = !takesRiver(); });
+}
+
+// The presentation mode: the diagram and the reading fill the screen.
+function presentMode(on) {
+  document.body.classList.toggle('presenting', on);
+  $('present').setAttribute('aria-pressed', String(on));
+  if (on) $('diagram').focus({ preventScroll: true });
+  window.scrollTo(0, 0);
+  diagram.rebuild();
 }
 
 function wire() {
@@ -909,9 +1564,44 @@ function wire() {
     showUnits();
     update();
   });
-  $('f-relation').addEventListener('change', () => { showCustom(); update(); });
+  // The custom relation starts from the built-in one chosen before it
+  // (its c and m in the fields' units), not from empty fields the checks
+  // refuse at once.
+  let relationBefore = $('f-relation').value;
+  $('f-relation').addEventListener('change', () => {
+    const from = relations.find((r) => String(r.set) === relationBefore);
+    if (isCustom() && from && field('prismCoef').value.trim() === '' && field('prismExp').value.trim() === '') {
+      setField('prismCoef', String(from.coef[unitSystem()]));
+      setField('prismExp', String(from.exponent));
+      notice(`The custom relation starts from set ${from.set}’s c and m.`);
+    }
+    relationBefore = $('f-relation').value;
+    showCustom();
+    update();
+  });
   $('model').addEventListener('change', () => { showModelNote(); update(); });
-  $('criterion').addEventListener('change', update);
+  $('criterion').addEventListener('change', () => (systemCase ? showSystem(systemCase.name, systemCase.text) : update()));
+  $('system-cancel').addEventListener('click', () => systemRunner.cancel());
+  $('flow').addEventListener('click', flowClick);
+  $('flow-from').addEventListener('submit', flowTyped);
+  $('system-add').addEventListener('click', addInlet);
+  $('flow-clear').addEventListener('click', () => { flowMine = []; drawFlow(); });
+  for (const id of ['flow-first', 'flow-second']) {
+    $(id).addEventListener('change', () => {
+      const [a, b] = [Number($('flow-first').value), Number($('flow-second').value)];
+      if (a === b) {
+        notice('The flow diagram needs two different inlets.');
+        return;
+      }
+      flowPair = { first: a, second: b };
+      showSystem(systemCase.name, systemCase.text);
+    });
+  }
+  // The system view's criterion is the page's.
+  $('system-criterion').addEventListener('change', () => {
+    $('criterion').value = $('system-criterion').value;
+    if (systemCase) showSystem(systemCase.name, systemCase.text);
+  });
   $('inputs').addEventListener('submit', (e) => e.preventDefault());
 
   $('load').addEventListener('click', () => $('load-file').click());
@@ -949,40 +1639,24 @@ function wire() {
     const option = exampleList.selectedOptions[0];
     if (option?.value) notice(`Example “${option.textContent}”: press Enter to load it.`);
   });
-  $('save').addEventListener('click', () => {
-    const a = core.saveCase(Mode.sweep, sweepInputs());
-    if (!a.ok) {
-      showErrors(a.errors);
-      notice('The case has problems and was not saved.');
+  $('save').addEventListener('click', () => offer('case', systemCase ? systemCase.name : caseName.endsWith('.toml') ? caseName : `${caseName}.toml`, 'application/toml'));
+  // A CSV holds the tool's columns only: its name says the model, the
+  // criterion and the unit system its numbers are of.
+  const runName = (what) => `zefcalc-${what}-${[modelName(), ...comparedModels()].join('+')}-${$('criterion').value}-${unitSystem()}`;
+  $('csv-sweep').addEventListener('click', () => offer('csv', `${runName('sweep')}.csv`, 'text/csv'));
+  $('csv-tides').addEventListener('click', () => offer('tides-csv', `zefcalc-section-${modelName()}-${unitSystem()}.csv`, 'text/csv'));
+  $('json').addEventListener('click', () => offer('json', systemCase ? `zefcalc-system-${$('criterion').value}.json` : `${runName('sweep')}.json`, 'application/json'));
+  $('svg').addEventListener('click', () => offer('svg', 'zefcalc-stability.svg', 'image/svg+xml'));
+  $('png').addEventListener('click', () => offer('png', 'zefcalc-stability.png', 'image/png'));
+  $('share').addEventListener('click', async () => {
+    let url;
+    try {
+      url = await exportData('link');
+    } catch (e) {
+      notice(e.message);
       return;
     }
-    download(caseName.endsWith('.toml') ? caseName : `${caseName}.toml`, a.toml, 'application/toml');
-  });
-  $('csv-sweep').addEventListener('click', () => {
-    const a = core.run(Mode.sweep, sweepInputs(), Format.csv, runOptions());
-    if (a.ok) download('zefcalc-sweep.csv', a.csv, 'text/csv');
-    else showErrors(a.errors);
-  });
-  $('csv-tides').addEventListener('click', () => {
-    const a = core.run(Mode.section, sectionInputs(), Format.csv, runOptions());
-    if (a.ok) download('zefcalc-section.csv', a.csv, 'text/csv');
-    else showErrors(a.errors);
-  });
-  $('svg').addEventListener('click', () => {
-    if (exportRefused()) return;
-    download('zefcalc-stability.svg', diagramSvg(lastSweep.result, diagram.zoom), 'image/svg+xml');
-  });
-  $('png').addEventListener('click', async () => {
-    if (exportRefused()) return;
-    try {
-      download('zefcalc-stability.png', await diagramPng(lastSweep.result, diagram.zoom));
-    } catch (e) {
-      showProblems([e.message]);
-    }
-  });
-  $('share').addEventListener('click', async () => {
     writeLinkNow();
-    const url = `${location.href.split('#')[0]}#${linkParams().toString()}`;
     try {
       await navigator.clipboard.writeText(url);
       notice('The link to these inputs is copied.');
@@ -991,6 +1665,16 @@ function wire() {
     }
   });
   $('unzoom').addEventListener('click', () => diagram.showAll());
+  $('tide-play').addEventListener('click', () => playTide(!tidePlaying));
+  $('tide-time').addEventListener('input', () => { playTide(false); showTideAt(Number($('tide-time').value)); });
+  $('present').addEventListener('click', () => presentMode(true));
+  $('present-end').addEventListener('click', () => { presentMode(false); $('present').focus(); });
+  document.addEventListener('keydown', (e) => {
+    if (e.key === 'Escape' && document.body.classList.contains('presenting')) {
+      presentMode(false);
+      $('present').focus();
+    }
+  });
   // Keyboard zoom on the diagram: + and − about the chosen area, the arrows
   // move the view, 0 shows every area.
   $('diagram').addEventListener('keydown', (e) => {

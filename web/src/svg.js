@@ -3,13 +3,14 @@
 // line across intervals the sweep did not compute, the equilibria marked on
 // their points and numbered, the numbers explained in the legend), and a
 // PNG rendered from it.
-import { Colours, padLog } from './charts.js';
+import { Colours, CompareColours, extraCurves, padLog } from './charts.js';
 import { fmtG, unitText } from './format.js';
-import { areaTicks, placeTags, wideGaps } from './layout.js';
+import { areaTicks, placeTags, velocityTop, wideGaps } from './layout.js';
 
 const W = 1200;
-const H = 800;
-const M = { left: 110, right: 40, top: 70, bottom: 95 };
+const PlotH = 730;  // the height without the caption's lines
+const CaptionSize = 19;  // px in a 1200 px picture: legible when projected
+const CaptionLine = 25;
 
 const esc = (s) => String(s).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 const num = (v) => Number(v.toFixed(2));
@@ -31,28 +32,56 @@ function niceTop(max) {
   return [1, 1.2, 1.5, 2, 2.5, 3, 4, 5, 6, 8, 10].map((m) => m * p).find((v) => v >= target);
 }
 
+// Words wrapped into lines of at most `width` characters.
+function wrap(text, width) {
+  const lines = [];
+  let line = '';
+  for (const word of text.split(' ')) {
+    if (line && line.length + 1 + word.length > width) {
+      lines.push(line);
+      line = word;
+    } else {
+      line = line ? `${line} ${word}` : word;
+    }
+  }
+  if (line) lines.push(line);
+  return lines;
+}
+
 // The diagram of a sweep (the tool's JSON) with the units of its case: all
 // of its areas, or those from view.min to view.max (the page's zoom).
-export function diagramSvg(result, view = null) {
+// `caption` is the text under the title (the case's inputs, the model, the
+// criterion and any warning, in words), wrapped to the picture's width.
+// `extras` are the models drawn beside it ({model, result}), as on the page.
+export function diagramSvg(result, view = null, caption = '', extras = []) {
   const units = result.units;
-  const n = result.steps;
-  const xs = result.sweepArea.slice(0, n);
-  const curves = [result.peakVel.slice(0, n), result.equilVel.slice(0, n)];
+  const longest = [result, ...extras.map((x) => x.result)].reduce((a, b) => (b.steps > a.steps ? b : a));
+  const n = longest.steps;
+  const xs = longest.sweepArea.slice(0, n);
+  const more = extraCurves(extras);
+  // The flood peak, the equilibrium velocity and, where the run gives it,
+  // the ebb peak: the curves the page draws.
+  const ebbCurve = result.peakEbbVel ? result.peakEbbVel.slice(0, n) : null;
+  const curves = [result.peakVel.slice(0, result.steps), longest.equilVel.slice(0, n)];
   const finite = (a) => a.filter((v) => Number.isFinite(v));
   const xmin = Math.min(...finite(xs).filter((v) => v > 0));
   const xmax = Math.max(...finite(xs));
   const [p0, p1] = view ? [view.min, view.max] : padLog(xmin, xmax > xmin ? xmax : xmin * 10);
   const inView = (x) => x >= p0 && x <= p1;
-  const seen = (ys) => ys.filter((v, i) => inView(xs[i]));
-  const vmax = Math.max(...finite(seen(curves[0])), ...finite(seen(curves[1])));
+  const vmax = Math.max(...[result, ...extras.map((x) => x.result)].map((r) => velocityTop(r, p0, p1)));
+  const captionLines = caption ? caption.split('\n').flatMap((l) => wrap(l, 100)) : [];
+  const M = { left: 110, right: 40, top: 60 + CaptionLine * captionLines.length, bottom: 95 };
+  const H = PlotH + CaptionLine * captionLines.length;
   // Numbered as the page's table numbers them.
-  const shown = result.equilibria.map((e, i) => ({ ...e, number: i + 1 }))
+  let count = result.equilibria.length;
+  const beside = extras.flatMap((x, m) => x.result.equilibria.map((e) => ({ ...e, number: ++count, model: x.model, ring: CompareColours[m % CompareColours.length] })));
+  const shown = [...result.equilibria.map((e, i) => ({ ...e, number: i + 1 })), ...beside]
     .filter((e) => Number.isFinite(e.area) && Number.isFinite(e.velocity) && e.area > 0 && inView(e.area));
-  const legendRows = 2 + shown.length;
+  const legendRows = 2 + (ebbCurve ? 1 : 0) + more.length + shown.length;
   const legendHeight = 16 + legendRows * 36;
   // Room above the curves for the legend in the plot's top right corner.
   const free = 1 - (legendHeight + 30) / (H - M.top - M.bottom);
-  const top = Number.isFinite(vmax) && vmax > 0 ? niceTop(vmax / free / 1.1) : 1;
+  const top = Number.isFinite(vmax) && vmax > 0 ? niceTop(vmax / Math.max(free, 0.3) / 1.1) : 1;
   const lx0 = Math.log10(p0);
   const lx1 = Math.log10(p1);
   const pw = W - M.left - M.right;
@@ -66,15 +95,7 @@ export function diagramSvg(result, view = null) {
   const area = unitText(units.area);
   const part = view ? `, areas ${fmtG(p0, 4)} to ${fmtG(p1, 4)} ${area}` : '';
   out.push(`<text x="${W / 2}" y="34" text-anchor="middle">Stability diagram: ${n} sweep steps${esc(part)}</text>`);
-  // The caption: the case the figure is of (its inputs as the tool's JSON
-  // gives them, in the case's units), the model and the criterion.
-  const inputs = Object.entries(result.inputs || {}).filter(([, v]) => typeof v !== 'object')
-    .map(([k, v]) => `${k} = ${typeof v === 'number' ? fmtG(v) : v}`);
-  const how = `${result.model ?? 'linear'} model, ${result.criterion ?? 'flood'} peak`;
-  // Two lines of at most half the inputs each, under the title.
-  const half = Math.ceil(inputs.length / 2);
-  const lines = [`${units.system} units, ${how}: ${inputs.slice(0, half).join(', ')},`, inputs.slice(half).join(', ')];
-  lines.forEach((l, i) => out.push(`<text x="${W / 2}" y="${56 + 13 * i}" text-anchor="middle" font-size="11" class="caption">${esc(l)}</text>`));
+  captionLines.forEach((l, i) => out.push(`<text x="${W / 2}" y="${62 + CaptionLine * i}" text-anchor="middle" font-size="${CaptionSize}" class="caption">${esc(l)}</text>`));
 
   // Grid and ticks: a grid line and a label where the page's axis has a
   // label, a tick at every tick of it (longer at the decades).
@@ -129,8 +150,11 @@ export function diagramSvg(result, view = null) {
   out.push(`<g fill="none" stroke-width="2.5" clip-path="url(#plot)">`);
   out.push(`<path d="${path(curves[0])}" stroke="${Colours.peak}"/>`);
   out.push(`<path d="${path(curves[1])}" stroke="${Colours.equil}" stroke-dasharray="8 5"/>`);
+  if (ebbCurve) out.push(`<path d="${path(ebbCurve)}" stroke="${Colours.ebb}" stroke-dasharray="2 3"/>`);
+  for (const c of more) out.push(`<path d="${path(c.values.slice(0, c.steps))}" stroke="${c.colour}" stroke-dasharray="${c.dash.join(' ')}"/>`);
   out.push('</g>');
   out.push(dots(curves[0], Colours.peak), dots(curves[1], Colours.equil));
+  if (ebbCurve) out.push(dots(ebbCurve, Colours.ebb));
 
   // Equilibria: a marker centred on the point, a dot on the point itself.
   const r = 11;
@@ -141,6 +165,7 @@ export function diagramSvg(result, view = null) {
       : `<rect x="${x - r}" y="${y - r}" width="${2 * r}" height="${2 * r}" fill="none" stroke="${Colours.unstable}" stroke-width="2"/>`;
   const markers = shown.map((e) => ({ e, x: num(X(e.area)), y: num(Y(e.velocity)), r }));
   for (const m of markers) {
+    if (m.e.ring) out.push(`<circle cx="${m.x}" cy="${m.y}" r="${r + 5}" fill="none" stroke="${m.e.ring}" stroke-width="2"/>`);
     out.push(mark(m.e, m.x, m.y));
     out.push(`<circle cx="${m.x}" cy="${m.y}" r="2" fill="#000"/>`);
   }
@@ -154,8 +179,10 @@ export function diagramSvg(result, view = null) {
   const entries = [
     { label: 'flood peak velocity, into the bay (dots: sweep steps)', draw: (x, y) => `<line x1="${x}" y1="${y}" x2="${x + 60}" y2="${y}" stroke="${Colours.peak}" stroke-width="2.5"/>` },
     { label: 'equilibrium velocity', draw: (x, y) => `<line x1="${x}" y1="${y}" x2="${x + 60}" y2="${y}" stroke="${Colours.equil}" stroke-width="2.5" stroke-dasharray="8 5"/>` },
+    ...(ebbCurve ? [{ label: 'ebb peak velocity, out of the bay', draw: (x, y) => `<line x1="${x}" y1="${y}" x2="${x + 60}" y2="${y}" stroke="${Colours.ebb}" stroke-width="2.5" stroke-dasharray="2 3"/>` }] : []),
+    ...more.map((c) => ({ label: c.label.replace(/^Flood/, 'flood').replace(/^Ebb/, 'ebb'), draw: (x, y) => `<line x1="${x}" y1="${y}" x2="${x + 60}" y2="${y}" stroke="${c.colour}" stroke-width="2.5" stroke-dasharray="${c.dash.join(' ')}"/>` })),
     ...shown.map((e) => ({
-      label: `${e.number}  ${e.kind} equilibrium: A = ${fmtG(e.area, 4)} ${unitText(units.area)}, V = ${fmtG(e.velocity, 3)} ${unitText(units.velocity)}`,
+      label: `${e.number}  ${e.kind} equilibrium${e.model ? ` (${e.model})` : ''}: A = ${fmtG(e.area, 4)} ${unitText(units.area)}, V = ${fmtG(e.velocity, 3)} ${unitText(units.velocity)}`,
       draw: (x, y) => mark(e, x + 30, y),
     })),
   ];
@@ -193,14 +220,20 @@ export function diagramSvg(result, view = null) {
 }
 
 // The same picture as PNG (a Blob), rendered by the browser.
-export function diagramPng(result, view = null) {
-  const svg = diagramSvg(result, view);
+export function diagramPng(result, view = null, caption = '', extras = []) {
+  return svgPng(diagramSvg(result, view, caption, extras));
+}
+
+// Any of the page's SVG pictures as PNG (a Blob), at its own size.
+export function svgPng(svg) {
+  const width = Number(/width="(\d+)"/.exec(svg)[1]);
+  const height = Number(/height="(\d+)"/.exec(svg)[1]);
   return new Promise((resolve, reject) => {
     const img = new Image();
     img.onload = () => {
       const canvas = document.createElement('canvas');
-      canvas.width = W;
-      canvas.height = H;
+      canvas.width = width;
+      canvas.height = height;
       const ctx = canvas.getContext('2d');
       ctx.drawImage(img, 0, 0);
       canvas.toBlob((blob) => (blob ? resolve(blob) : reject(new Error('the PNG could not be made'))), 'image/png');

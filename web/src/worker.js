@@ -1,15 +1,16 @@
 // The explorer's second thread: the runs of the models that take longer
 // than a frame (the nonlinear model's sweep), so that the page stays
 // responsive. Each message is {id, jobs: [[mode, inputs, format, options]]};
-// the answer {id, answers} holds the binding's answer of each job, in order.
+// a job of a system of inlets is ['system', name, text, criterion]; the
+// answer {id, answers} holds the binding's answer of each job, in order.
 // A run the page no longer needs is cancelled by ending this worker.
-import { loadCore } from './core.js';
+import { loadCore, runJob } from './core.js';
 
 const ready = loadCore();
 
 self.onmessage = async (e) => {
   const core = await ready;
   const { id, jobs } = e.data;
-  const answers = jobs.map(([mode, inputs, format, options]) => core.run(mode, inputs, format, options));
+  const answers = jobs.map((job) => runJob(core, job));
   self.postMessage({ id, answers });
 };

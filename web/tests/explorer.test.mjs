@@ -431,8 +431,9 @@ describe('the explorer page', () => {
     assert.equal(png.name, 'zefcalc-stability.png');
     assert.equal(png.data.subarray(1, 4).toString(), 'PNG');
     assert.equal(png.data.readUInt32BE(16), 1200);
-    assert.equal(png.data.readUInt32BE(20), 800);
     const svg = (await get('#svg')).data.toString('utf8');
+    // As tall as the SVG: its caption's lines above the plot.
+    assert.equal(png.data.readUInt32BE(20), Number(/height="(\d+)"/.exec(svg)[1]));
     assert.match(svg, /Stability diagram: 87 sweep steps/);
     assert.match(svg, />1 {2}unstable equilibrium: A = 58\.23 m², V = 1\.16 m\/s</);
     assert.match(svg, />2 {2}stable equilibrium: A = 270 m², V = 1\.08 m\/s</);

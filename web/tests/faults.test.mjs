@@ -190,16 +190,24 @@ describe('the explorer\'s faults, mended', () => {
     await context.close();
   });
 
-  test('a case file with keys the model does not take is refused in the tool\'s words', async () => {
+  test('a case file with keys the model does not take opens with a model that takes them, or is refused in the tool\'s words', async () => {
     const { page, context } = await open();
+    // A river flow: the nonlinear model takes it, and is chosen.
+    await loadFile(page, 'river.toml', `${toml(typicalSi)}riverFlow = 20\n`);
+    assert.equal(await page.inputValue('#model'), 'nonlinear');
+    assert.equal(await page.inputValue('#f-riverFlow'), '20');
+    assert.match(await text(page, '#notice'), /^Loaded river\.toml\. The nonlinear model is chosen for it: the linear model: riverFlow/);
+    // Keys that no model takes: refused as the tool refuses them.
+    await page.selectOption('#model', 'linear');
+    await drawn(page);
     const before = await fields(page);
-    const body = `${toml(typicalSi)}riverFlow = 20\n`;
+    const body = `${toml(typicalSi)}riverFlow = -1\n`;
     const path = writeCase(body);
     const tool = nativeRefusal('sweep', path);
     assert.equal(tool.status, 2);
-    await loadFile(page, 'river.toml', body);
+    await loadFile(page, 'bad-river.toml', body);
     assert.deepEqual(await page.$$eval('#problems p', (ps) => ps.map((p) => p.textContent)),
-      tool.messages.map((m) => m.split(path).join('river.toml').replace('(run it with --model nonlinear)', '(choose the nonlinear model)')));
+      tool.messages.map((m) => m.split(path).join('bad-river.toml')));
     assert.deepEqual(await fields(page), before);
     await context.close();
   });

@@ -67,8 +67,8 @@ export async function launch() {
 
 // A page that records console errors, page errors and every request that
 // does not go to `origin` (or file:// for a page opened from the disk).
-export async function openPage(browser, url, { viewport = { width: 1280, height: 900 }, colorScheme = 'light' } = {}) {
-  const context = await browser.newContext({ viewport, acceptDownloads: true, colorScheme });
+export async function openPage(browser, url, { viewport = { width: 1280, height: 900 }, colorScheme = 'light', hasTouch = false } = {}) {
+  const context = await browser.newContext({ viewport, acceptDownloads: true, colorScheme, hasTouch });
   const page = await context.newPage();
   const problems = [];
   const foreign = [];
