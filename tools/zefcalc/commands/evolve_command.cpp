@@ -282,26 +282,9 @@ int Run(const EvolveOptions& o) {
     return ExitBadInput;
   }
   for (const std::string& n : study::HistoryNotes(*c, *plan, *history)) Warn(n);
-  // The plots first: where one cannot be drawn the run fails, and the
-  // output is not written either.
-  if (!o.plot.empty()) {
-    const int drawn = WritePlots([&] {
-      const auto files = PlotFiles(o.plot, storms.has_value());
-      // The curves are drawn from the history at many more times than the
-      // table reports, events included as jumps.
-      study::EvolutionPlan curvePlan = *plan;
-      curvePlan.times = study::DrawingTimes(*plan);
-      const study::History curve = study::RunHistory(curvePlan, {}, false);
-      PlotAreaHistory(files[0].second, *c, *plan, curve);
-      if (storms) {
-        PlotAreaFan(files[1].second, *c, *plan, curve, *storms);
-        PlotClosureProbability(files[2].second, *c, *storms);
-      }
-      for (const auto& f : files) SayWritten(f.second);
-    });
-    if (drawn != ExitOk) return drawn;
-  }
-  return WithOutput(o.output, [&](std::ostream& out) {
+  // The output and the plots are put in place together once all are
+  // written (RunOutputs): a plot that cannot be drawn leaves no output.
+  const int rc = WithOutput(o.output, [&](std::ostream& out) {
     if (o.format == "json")
       out << study::EvolutionJson(*c, *plan, *history, storms).dump(2) << "\n";
     else if (o.format == "csv")
@@ -309,6 +292,21 @@ int Run(const EvolveOptions& o) {
     else
       WriteTable(out, *c, *plan, *history, storms);
     return true;
+  });
+  if (rc != ExitOk || o.plot.empty()) return rc;
+  return WritePlots([&] {
+    const auto files = PlotFiles(o.plot, storms.has_value());
+    // The curves are drawn from the history at many more times than the
+    // table reports, events included as jumps.
+    study::EvolutionPlan curvePlan = *plan;
+    curvePlan.times = study::DrawingTimes(*plan);
+    const study::History curve = study::RunHistory(curvePlan, {}, false);
+    PlotAreaHistory(files[0].second, *c, *plan, curve);
+    if (storms) {
+      PlotAreaFan(files[1].second, *c, *plan, curve, *storms);
+      PlotClosureProbability(files[2].second, *c, *storms);
+    }
+    for (const auto& f : files) SayWritten(f.second);
   });
 }
 
