@@ -14,6 +14,7 @@
 
 namespace zef::study {
 
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
 namespace {
 
 // The cores this process may run on: its affinity mask where the system
@@ -35,6 +36,7 @@ unsigned UsableCores() {
 }
 
 }  // namespace
+#endif
 
 unsigned ResolveThreads(unsigned threads) {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
