@@ -114,8 +114,11 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
       study::ReadSystemEvolutionText(r.text, origin, errors);
   for (const std::string& e : errors) Complain(e);
   if (!c) return ExitBadInput;
-  if (r.path != "-" && !OutputsAllowed({{"the system file", r.path}}, {{"-o", r.output}}))
-    return ExitBadInput;
+  if (r.path != "-") {
+    const std::vector<RunFile> inputs{{"the system file", r.path}};
+    const std::vector<RunFile> outputs{{"-o", r.output}};
+    if (!OutputsAllowed(inputs, outputs)) return ExitBadInput;
+  }
   const study::Criterion criterion =
       study::CriterionFromName(r.criterion).value_or(study::Criterion::Flood);
   const study::SystemModel model(c->system, criterion);
