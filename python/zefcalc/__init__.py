@@ -63,8 +63,8 @@ Example::
 from . import _build
 from ._loading import _zefcalc
 from ._results import Equilibrium, NonlinearSection, NonlinearSweep, Section, Sweep
-from ._cases import (DEFAULTS, RELATION_SETS, SECTION_INPUTS, SWEEP_INPUTS, InputWarning,
-                     read_case, section, sweep, units)
+from ._cases import (DEFAULTS, MODELS, RELATION_SETS, SECTION_INPUTS, SWEEP_INPUTS,
+                     InputWarning, models, read_case, section, sweep, units)
 from ._study import STUDY_OUTPUTS, study
 from ._calibrate import (FIT_INPUTS, QUANTITIES, Calibration, RelationFit, calibrate,
                          fit_relation, quantities)
@@ -87,6 +87,8 @@ __all__ = [
     "read_case",
     "grid",
     "RELATION_SETS",
+    "MODELS",
+    "models",
     "DEFAULTS",
     "FIT_INPUTS",
     "QUANTITIES",
@@ -118,6 +120,9 @@ RELATION_SETS = RELATION_SETS
 #: tide), ``loss_exit`` 1 (the jet loses its whole velocity head) and
 #: ``unit_system`` ``"SI"``.
 DEFAULTS = DEFAULTS
+#: The registered models' names, ``model=`` of every run (:func:`models`
+#: says what each is).
+MODELS = MODELS
 
 #: Samples of every time series (two days in half-hour steps).
 SERIES_LENGTH: int = _zefcalc.SERIES_LENGTH
@@ -127,6 +132,6 @@ MAX_SWEEP_STEPS: int = _zefcalc.MAX_SWEEP_STEPS
 # Shown, documented and pickled as members of the package itself.
 for _public in (Equilibrium, Section, Sweep, NonlinearSection, NonlinearSweep, section,
                 sweep, study, units, FlowField, System, system, read_case, fit_relation,
-                RelationFit, grid, Evolution, evolve):
+                RelationFit, grid, Evolution, evolve, models):
     _public.__module__ = __name__
 del _public

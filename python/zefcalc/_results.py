@@ -1,6 +1,6 @@
 """The result classes of :func:`zefcalc.section` and :func:`zefcalc.sweep`:
-frozen dataclasses whose series are read-only float64 arrays. The nonlinear
-model's results are subclasses with its further figures."""
+frozen dataclasses whose series are read-only float64 arrays. The results of a
+model that reports further figures are subclasses with them."""
 
 from dataclasses import dataclass, field, fields
 from typing import Any, Dict, Optional, Tuple
@@ -126,6 +126,8 @@ class Section(_Result):
             bay [m/s or ft/s].
         inputs: the checked inputs the section was computed from (snake_case
             names; ``unit_system`` as 0 or 1).
+        model: the model that gave it (``"linear"``, the library's, by
+            default).
     """
 
     hyd_radius: float
@@ -138,10 +140,8 @@ class Section(_Result):
     velocity: np.ndarray
     inputs: Dict[str, Any]
 
-    @property
-    def model(self) -> str:
-        """Which model gave the result, ``"linear"`` (the library's)."""
-        return "linear"
+    #: Which model gave the result, as the registry names it (:data:`MODELS`).
+    model: str = field(default="linear", metadata=_QUIET)
 
     def to_frame(self) -> "Any":
         """The sea tide, bay tide and velocity over two days as a pandas
@@ -153,18 +153,24 @@ class Section(_Result):
 
 @dataclass(frozen=True, eq=False, repr=False)
 class NonlinearSection(Section):
-    """One inlet cross-section evaluated by the nonlinear model, the result
-    of :func:`section` with ``model="nonlinear"``.
+    """One inlet cross-section of a model that reports further figures, the
+    result of :func:`section` with such a model (harmonic, nonlinear,
+    keulegan: each model's ``figures`` in :func:`models`); ``model`` names
+    it. A figure the model does not report is None.
 
     The nonlinear model keeps the friction quadratic and the channel's
     inertia, and reports its periodic state (for a sea tide that repeats
     after one period; otherwise the whole periods after a spin-up).
-    Besides the fields of :class:`Section` (``amp_ratio`` is here the bay's
-    range over the sea's, and the series start at the sea tide's phase 0):
+    Besides the fields of :class:`Section` (the series start at the sea
+    tide's phase 0):
 
     Attributes:
         peak_flood_vel: largest velocity into the bay [m/s or ft/s].
         peak_ebb_vel: largest velocity out of the bay, as a magnitude.
+        flood_peak_vel, ebb_peak_vel: the same peaks under their new names
+            (``peak_flood_vel`` and ``peak_ebb_vel`` are kept for one
+            release).
+        range_ratio: bay range over sea range [-].
         tidal_prism: flood volume per period of the main constituent
             [m^3 or ft^3].
         lag_high_water: bay high water after the sea's, in degrees of the
@@ -183,24 +189,22 @@ class NonlinearSection(Section):
             stated.
     """
 
-    peak_flood_vel: float
-    peak_ebb_vel: float
-    tidal_prism: float
-    lag_high_water: float
-    keulegan_k: float
-    king_k1: float
-    king_k2: float
-    bay_range: float
-    sea_range: float
-    mean_bay_level: float
-    mean_velocity: float
-    river_flow: float
-    converged: bool
-
-    @property
-    def model(self) -> str:
-        """Which model gave the result, ``"nonlinear"``."""
-        return "nonlinear"
+    peak_flood_vel: Optional[float] = field(default=None, metadata=_QUIET)
+    peak_ebb_vel: Optional[float] = field(default=None, metadata=_QUIET)
+    flood_peak_vel: Optional[float] = field(default=None, metadata=_QUIET)
+    ebb_peak_vel: Optional[float] = field(default=None, metadata=_QUIET)
+    range_ratio: Optional[float] = field(default=None, metadata=_QUIET)
+    tidal_prism: Optional[float] = field(default=None, metadata=_QUIET)
+    lag_high_water: Optional[float] = field(default=None, metadata=_QUIET)
+    keulegan_k: Optional[float] = field(default=None, metadata=_QUIET)
+    king_k1: Optional[float] = field(default=None, metadata=_QUIET)
+    king_k2: Optional[float] = field(default=None, metadata=_QUIET)
+    bay_range: Optional[float] = field(default=None, metadata=_QUIET)
+    sea_range: Optional[float] = field(default=None, metadata=_QUIET)
+    mean_bay_level: Optional[float] = field(default=None, metadata=_QUIET)
+    mean_velocity: Optional[float] = field(default=None, metadata=_QUIET)
+    river_flow: Optional[float] = field(default=None, metadata=_QUIET)
+    converged: Optional[bool] = field(default=None, metadata=_QUIET)
 
 
 @dataclass(frozen=True, eq=False, repr=False)
@@ -243,8 +247,10 @@ class Sweep(_Result):
             ``"flood"`` (``peak_vel``, the library's), ``"ebb"``
             (``peak_ebb_vel``) or ``"max"`` (the larger of the two).
         peak_ebb_vel: the ebb peak (magnitude) at each trial area [m/s or
-            ft/s], for a criterion other than flood and from the nonlinear
-            model; None otherwise.
+            ft/s], for a criterion other than flood and from a model that
+            gives it at every step; None otherwise.
+        model: the model that gave it (``"linear"``, the library's, by
+            default).
     """
 
     steps: int
@@ -263,6 +269,8 @@ class Sweep(_Result):
     inputs: Dict[str, Any]
     criterion: str = field(default="flood", metadata=_QUIET)
     peak_ebb_vel: Optional[np.ndarray] = field(default=None, metadata=_QUIET)
+    #: Which model gave the result, as the registry names it (:data:`MODELS`).
+    model: str = field(default="linear", metadata=_QUIET)
 
     @property
     def crossed(self) -> bool:
@@ -295,18 +303,15 @@ class Sweep(_Result):
         return _series_frame(self.time_axis, sea_tide=self.sea_tide, bay_tide=self.bay_tide,
                              velocity=self.velocity)
 
-    @property
-    def model(self) -> str:
-        """Which model gave the result, ``"linear"`` (the library's)."""
-        return "linear"
 
 
 @dataclass(frozen=True, eq=False, repr=False)
 class NonlinearSweep(Sweep):
-    """An area sweep of the nonlinear model, the result of :func:`sweep`
-    with ``model="nonlinear"``: the library's trial areas and stop rule on
-    the flood peak, ``peak_vel`` the flood peak and ``peak_ebb_vel`` the
-    ebb peak of each, the equilibria of the ``criterion``'s curve.
+    """An area sweep of a model that reports further figures (harmonic,
+    nonlinear, keulegan), the result of :func:`sweep` with such a model:
+    the library's trial areas and stop rule on the flood peak, ``peak_vel``
+    the flood peak and ``peak_ebb_vel`` the ebb peak of each, the
+    equilibria of the ``criterion``'s curve.
 
     Attributes:
         converged: False when the periodic state was not found to the
@@ -317,8 +322,3 @@ class NonlinearSweep(Sweep):
 
     converged: bool = True
     crossing: Optional[NonlinearSection] = None
-
-    @property
-    def model(self) -> str:
-        """Which model gave the result, ``"nonlinear"``."""
-        return "nonlinear"

@@ -19,7 +19,7 @@ does not import it.
 from typing import Any, Optional
 
 from ._loading import np
-from ._cases import units
+from ._cases import _DEFAULT_MODEL, units
 
 __all__ = ["stability", "tides", "flow", "uncertainty"]
 
@@ -93,7 +93,8 @@ def stability(sweep: Any, ax: Any = None) -> Any:
     ax.set_ylim(0.0, 1.6 * (top if top > 0 else 1.0))
     ax.set_xlabel(f"Inlet cross-sectional area [{u['area']}]")
     ax.set_ylabel(f"Velocity [{u['velocity']}]")
-    model = "" if sweep.model == "linear" else " of the nonlinear model"
+    # The default model's diagram is the library's; any other says whose.
+    model = "" if sweep.model == _DEFAULT_MODEL else f" of the {sweep.model} model"
     ax.set_title(f"Stability diagram{model}: {sweep.steps} sweep steps")
     _grid(ax)
     ax.legend(loc="upper left", fontsize=8.5, framealpha=1.0)

@@ -9,6 +9,22 @@
 //
 //   Name     the model's name, as the registry (model_registry.h) knows it
 //            and every result it fills carries.
+//   Description  one line on what the model is, for help texts and the
+//            page's note (no trailing full stop).
+//   Linearised  whether its friction is linearised (its frictionless
+//            answer is then 0/0 rather than infinite).
+//   Cost     Instant for a model whose sweep takes about a millisecond (a
+//            closed form per area), Iterative for one that integrates to
+//            a periodic state per area (a front end runs it off its main
+//            thread).
+//   RefusedKeys  the keys of the case record it does not take, whatever
+//            their value; Refusals names those that a case gives.
+//   Figures  the figures of SectionFigures that its sections report, in
+//            the order of the enum; a section leaves one absent only where
+//            it has no value (no ebb peak of a flow that never ebbs).
+//   LibraryConventions  whether it keeps the library's own conventions
+//            (the overtide's fixed lag, the section's friction constant in
+//            feet), which the convention warnings name.
 //   Section  every field of SectionResult; of its figures those the model
 //            gives, the others left absent.
 //   Sweep    every field of SweepResult except `equilibria` and
@@ -44,6 +60,7 @@
 
 #include "study/case/case_error.h"
 #include "study/case/case_inputs.h"
+#include "study/case/keys.h"
 #include "study/models/quantities.h"
 #include "study/models/results.h"
 
@@ -55,11 +72,27 @@ struct PeakPoint {
   double equilVel = 0.0;  // the area-prism relation's velocity
 };
 
+// How long a model takes for a sweep: a closed form per trial area, or an
+// integration to the periodic state per trial area.
+enum class ModelCost { Instant, Iterative };
+
+// "instant", "iterative" (JSON, Python, the page).
+const char* CostName(ModelCost cost);
+
 class Model {
  public:
   virtual ~Model() = default;
 
   virtual const char* Name() const = 0;
+  // The traits of the contract above. The defaults are those of a model
+  // that has not described itself; the registry's test refuses one.
+  virtual const char* Description() const { return ""; }
+  virtual bool Linearised() const { return false; }
+  virtual ModelCost Cost() const { return ModelCost::Iterative; }
+  virtual std::vector<Key> RefusedKeys() const { return {}; }
+  virtual std::vector<Figure> Figures() const { return {}; }
+  virtual bool LibraryConventions() const { return false; }
+  bool Takes(Key key) const;
   virtual SectionResult Section(const CaseInputs& inputs) const = 0;
   virtual SweepResult Sweep(const CaseInputs& inputs) const = 0;
   virtual PeakPoint PeakAt(const CaseInputs& inputs, double area, Criterion criterion) const = 0;
@@ -76,10 +109,9 @@ class Model {
   }
 
   // The inputs of a checked case that this model does not take, each with
-  // the reason (keys in camelCase); empty when it takes them all.
-  virtual std::vector<CaseError> Refusals(const CaseInputs& /*inputs*/) const {
-    return {};
-  }
+  // the reason (keys in camelCase); empty when it takes them all. By
+  // default the keys of RefusedKeys that the case gives (refusals.h).
+  virtual std::vector<CaseError> Refusals(const CaseInputs& inputs) const;
 
  protected:
   Model() = default;

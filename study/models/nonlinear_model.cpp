@@ -85,6 +85,16 @@ SectionResult FromSection(const nl::SectionResult& s) {
 class Nonlinear final : public Model {
  public:
   const char* Name() const override { return "nonlinear"; }
+  const char* Description() const override {
+    return "quadratic friction and the channel's inertia, solved for the periodic state; it "
+           "takes constituents, a sea-level record and a river flow";
+  }
+  bool Linearised() const override { return false; }
+  ModelCost Cost() const override { return ModelCost::Iterative; }
+  std::vector<Figure> Figures() const override {
+    std::vector<Figure> all(AllFigures().begin(), AllFigures().end());
+    return all;
+  }
 
   SectionResult Section(const CaseInputs& in) const override {
     return FromSection(nl::EvaluateSection(InletCaseOf(in, in.area)));

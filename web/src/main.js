@@ -129,12 +129,14 @@ function setField(key, value) {
 // The chosen model and criterion, as the runs take them.
 const modelName = () => $('model').value;
 const runOptions = () => ({ model: modelName(), criterion: $('criterion').value });
-// The linear models run within a frame; any other runs in the worker.
-const quickModels = new Set(['linear', 'harmonic']);
-const inWorker = () => !quickModels.has(modelName());
-// The models of the harmonic tide alone take no river flow (the study layer
-// refuses it for them; the page shows the field for the others only).
-const takesRiver = () => inWorker();
+// The registry's models as each describes itself (showModels), by name.
+let models = {};
+const chosenModel = () => models[modelName()] ?? { cost: 'iterative', refusedKeys: [] };
+// An instant model runs within a frame; an iterative one in the worker.
+const inWorker = () => chosenModel().cost !== 'instant';
+// The river field shows for a model that takes a river flow (the study
+// layer refuses it for the others).
+const takesRiver = () => !chosenModel().refusedKeys.includes('riverFlow');
 
 function sweepInputs() {
   const o = { unitSystem: unitSystem(), relationSet: relationSetText() };
@@ -870,25 +872,27 @@ function exportRefused() {
   return true;
 }
 
-// What the page calls each model of the study layer's registry; a model
-// registered there without a line here is offered under its name.
-const modelLabels = {
-  linear: ['Linear (the library)', 'The library’s linearised inlet–bay model (Keulegan’s equations linearised, two constituents): a sweep in about a millisecond.'],
-  nonlinear: ['Nonlinear', 'Quadratic friction and the channel’s inertia, solved for the periodic state (nonlinear/): it takes a river flow too; its sweep is computed beside the page, in a second thread.'],
-  harmonic: ['Harmonic (the consistent linear model)', 'The library’s linearisation made consistent: the bay’s second constituent with its own lag, the unit system’s friction constant throughout; its peaks from the continuous curves.'],
+// What the page calls a model: its name, capitalised, with the default's
+// mark; its note is the model's own description and its cost.
+const modelLabel = (m) => `${m.name[0].toUpperCase()}${m.name.slice(1)}${m.default ? ' (the default)' : ''}`;
+const costNote = {
+  instant: 'a sweep within a frame.',
+  iterative: 'its sweep is computed beside the page, in a second thread.',
 };
 
-function showModels(names) {
+function showModels(list) {
+  models = Object.fromEntries(list.map((m) => [m.name, m]));
   const select = $('model');
-  select.replaceChildren(...names.map((n) => Object.assign(document.createElement('option'), {
-    value: n, textContent: modelLabels[n]?.[0] ?? n,
+  select.replaceChildren(...list.map((m) => Object.assign(document.createElement('option'), {
+    value: m.name, textContent: modelLabel(m),
   })));
-  select.value = 'linear';
+  select.value = (list.find((m) => m.default) ?? list[0]).name;
   showModelNote();
 }
 
 function showModelNote() {
-  $('model-note').textContent = modelLabels[modelName()]?.[1] ?? '';
+  const m = models[modelName()];
+  $('model-note').textContent = m ? `${m.description[0].toUpperCase()}${m.description.slice(1)}: ${costNote[m.cost] ?? ''}` : '';
   document.querySelectorAll('.by-model').forEach((el) => { el.hidden = !takesRiver(); });
 }
 

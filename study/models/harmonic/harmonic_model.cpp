@@ -63,6 +63,19 @@ SectionResult SectionAt(const CaseInputs& c, double area, const char* name) {
 class Harmonic final : public Model {
  public:
   const char* Name() const override { return "harmonic"; }
+  const char* Description() const override {
+    return "the library's linearisation made consistent: the bay's second constituent at its "
+           "own lag, the unit system's friction constant throughout, peaks of the continuous "
+           "curves";
+  }
+  bool Linearised() const override { return true; }
+  ModelCost Cost() const override { return ModelCost::Instant; }
+  std::vector<Key> RefusedKeys() const override { return HarmonicTideOnly(); }
+  std::vector<Figure> Figures() const override {
+    return {Figure::FloodPeakVel, Figure::EbbPeakVel, Figure::TidalPrism,
+            Figure::LagHighWater, Figure::BayRange,    Figure::SeaRange,
+            Figure::RangeRatio};
+  }
 
   SectionResult Section(const CaseInputs& in) const override {
     return SectionAt(in, in.area, Name());
@@ -70,7 +83,7 @@ class Harmonic final : public Model {
 
   PeakPoint PeakAt(const CaseInputs& in, double area, Criterion criterion) const override {
     const HarmonicResponse h = HarmonicResponseAt(in, area);
-    const Peaks p = PeaksOf(Figures(h.velocity));
+    const Peaks p = PeaksOf(study::Figures(h.velocity));
     return {CriterionPeak(criterion, p.flood, p.ebb), h.equilVel};
   }
 
@@ -85,7 +98,7 @@ class Harmonic final : public Model {
     while (SweepGoesOn(factor, static_cast<int>(k))) {
       const double area = factor * in.areaScale;
       const HarmonicResponse h = HarmonicResponseAt(in, area);
-      const Peaks p = PeaksOf(Figures(h.velocity));
+      const Peaks p = PeaksOf(study::Figures(h.velocity));
       r.sweepArea[k] = area;
       r.peakVel[k] = p.flood;
       r.ebbVel[k] = p.ebb;
@@ -105,10 +118,6 @@ class Harmonic final : public Model {
 
   SectionQuantities Quantities(const CaseInputs& in) const override {
     return FigureQuantities(Section(in));
-  }
-
-  std::vector<CaseError> Refusals(const CaseInputs& in) const override {
-    return HarmonicTideRefusals(in, Name());
   }
 };
 
