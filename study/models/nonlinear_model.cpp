@@ -13,6 +13,7 @@
 #include "nonlinear/inlet.h"
 #include "study/models/equilibria.h"
 #include "study/models/model.h"
+#include "study/models/nonlinear_case.h"
 #include "study/models/velocity_peaks.h"
 #include "study/runs/parallel.h"
 #include "zefcalc.h"
@@ -20,35 +21,6 @@
 namespace zef::study {
 
 namespace {
-
-nl::InletCase InletCaseOf(const CaseInputs& in, double area) {
-  nl::InletCase c;
-  c.unitSystem = in.unitSystem;
-  c.prism.relationSet = in.relationSet;
-  c.prism.prismCoef = in.prismCoef;
-  c.prism.prismExp = in.prismExp;
-  c.sea.period = in.period;
-  switch (SeaForcingOf(in)) {
-    case SeaForcing::Harmonic:
-      c.sea.tideAmp = in.tideAmp;
-      c.sea.tideAmp2 = in.tideAmp2;
-      break;
-    case SeaForcing::Constituents:
-      c.sea.constituents = in.constituents;
-      c.sea.duration = in.duration;
-      break;
-    case SeaForcing::Record: c.sea.record = in.seaLevel; break;
-  }
-  c.area = area;
-  c.perimeter = in.perimeter;
-  c.channelLength = in.channelLength;
-  c.manningN = in.manningN;
-  c.lossEntry = in.lossEntry;
-  c.lossExit = in.lossExit;
-  c.bayArea = in.bayArea;
-  c.riverFlow = in.riverFlow;
-  return c;
-}
 
 // The nonlinear model's section in the study's record: its figures under
 // their one name each (ampRatio: the main constituent's amplitude ratio, as
@@ -97,18 +69,18 @@ class Nonlinear final : public Model {
   }
 
   SectionResult Section(const CaseInputs& in) const override {
-    return FromSection(nl::EvaluateSection(InletCaseOf(in, in.area)));
+    return FromSection(nl::EvaluateSection(NonlinearInletCase(in, in.area)));
   }
 
   // The section's continuous peaks at that area, as every sweep step takes
   // them (RunSweep records peakFloodVel and peakEbbVel).
   PeakPoint PeakAt(const CaseInputs& in, double area, Criterion criterion) const override {
-    const nl::SectionResult s = nl::EvaluateSection(InletCaseOf(in, area));
+    const nl::SectionResult s = nl::EvaluateSection(NonlinearInletCase(in, area));
     return {CriterionPeak(criterion, s.peakFloodVel, s.peakEbbVel), s.equilVel};
   }
 
   SweepResult Sweep(const CaseInputs& in) const override {
-    const nl::InletCase c = InletCaseOf(in, in.areaScale);
+    const nl::InletCase c = NonlinearInletCase(in, in.areaScale);
     // The areas in chunks over the study's thread pool: the same bits for
     // any number of threads and of chunks at once. Inside a pool (a batch,
     // an uncertainty study) the chunks run one at a time on the calling
