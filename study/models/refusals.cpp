@@ -9,8 +9,9 @@ namespace zef::study {
 
 namespace {
 
-// "the nonlinear model", or "the nonlinear model, or keulegan" when more
-// take it: the first registered model that takes the key leads.
+// "the nonlinear model", or "the nonlinear model or keulegan" when more
+// take it: the first registered model that takes the key leads (no comma,
+// so that a CSV cell holds the message unquoted).
 std::string Takers(Key key) {
   std::string first, others;
   for (const Model* m : AllModels()) {
@@ -18,10 +19,10 @@ std::string Takers(Key key) {
     if (first.empty())
       first = m->Name();
     else
-      others += (others.empty() ? "" : ", ") + std::string(m->Name());
+      others += " or " + std::string(m->Name());
   }
   if (first.empty()) return "a model that takes it";
-  return "the " + first + " model" + (others.empty() ? "" : ", or " + others);
+  return "the " + first + " model" + others;
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ std::vector<Key> HarmonicTideOnly();
 
 // RefusalsOf - the keys of model.RefusedKeys() that the case gives, each
 // with the reason, naming the registered models that take it ("needs the
-// nonlinear model, or keulegan: the linear model has no river flow").
+// nonlinear model or keulegan: the linear model has no river flow").
 std::vector<CaseError> RefusalsOf(const CaseInputs& inputs, const Model& model);
 
 }  // namespace zef::study

@@ -238,7 +238,7 @@ class Models(TempDir):
 
 def registered_models():
     """The registry's models, as its refusal of an unknown name lists them
-    ("unknown model "?" (use linear, harmonic or nonlinear)")."""
+    ("unknown model "?" (use linear, harmonic, nonlinear or keulegan)")."""
     r = run("section", example("typical_si_section.toml"), "--model", "?")
     said = r.stderr.split("(use ", 1)[1].split(")", 1)[0]
     return [n.strip() for n in said.replace(" or ", ", ").split(",")]

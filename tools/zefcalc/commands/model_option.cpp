@@ -83,6 +83,12 @@ void AddCriterionOption(CLI::App* cmd, std::string& criterion) {
       ->check(OneOf({"flood", "ebb", "max"}));
 }
 
+void AddThreadsOption(CLI::App* cmd, unsigned& threads) {
+  cmd->add_option("--threads", threads, "Worker threads, 1 to 1024 (default: every core)")
+      ->type_name("N")
+      ->check(IntegerFrom(1, 1024));
+}
+
 study::Criterion CriterionOf(const std::string& name) {
   return study::CriterionFromName(name).value_or(study::Criterion::Flood);
 }
