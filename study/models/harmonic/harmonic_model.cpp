@@ -14,15 +14,6 @@ namespace zef::study {
 
 namespace {
 
-struct Peaks {
-  double flood;  // largest velocity into the bay
-  double ebb;    // largest out of it, as a magnitude; 0 when it never ebbs
-};
-
-Peaks PeaksOf(const CurveFigures& velocity) {
-  return {velocity.highest, std::max(0.0, -velocity.lowest)};
-}
-
 // The section at `area`: the library's record filled from the response.
 SectionResult SectionAt(const CaseInputs& c, double area, const char* name) {
   const HarmonicResponse h = HarmonicResponseAt(c, area);
@@ -42,21 +33,15 @@ SectionResult SectionAt(const CaseInputs& c, double area, const char* name) {
     r.bayTide[j] = h.bay.Value(x);
     r.velocity[j] = h.velocity.Value(x);
   }
-  const CurveFigures sea = Figures(h.sea), bay = Figures(h.bay);
-  const Peaks peaks = PeaksOf(Figures(h.velocity));
+  const InletCurveFigures k = InletFigures(h.sea, h.bay, h.velocity, c.bayArea);
   SectionFigures& f = r.figures;
-  f.Set(Figure::FloodPeakVel, peaks.flood);
-  f.Set(Figure::EbbPeakVel, peaks.ebb);
-  // A u = bayArea d(bay)/dt: the flood volume is the bay area times the
-  // bay's rises over the period.
-  f.Set(Figure::TidalPrism, c.bayArea * bay.totalRise);
-  double lag = (bay.highPhase - sea.highPhase) * (180.0 / Pi);
-  if (lag > 180.0) lag -= 360.0;
-  if (lag <= -180.0) lag += 360.0;
-  f.Set(Figure::LagHighWater, lag);
-  f.Set(Figure::BayRange, bay.highest - bay.lowest);
-  f.Set(Figure::SeaRange, sea.highest - sea.lowest);
-  f.Set(Figure::RangeRatio, (bay.highest - bay.lowest) / (sea.highest - sea.lowest));
+  f.Set(Figure::FloodPeakVel, k.floodPeak);
+  f.Set(Figure::EbbPeakVel, k.ebbPeak);
+  f.Set(Figure::TidalPrism, k.tidalPrism);
+  f.Set(Figure::LagHighWater, k.lagHighWater);
+  f.Set(Figure::BayRange, k.bayRange);
+  f.Set(Figure::SeaRange, k.seaRange);
+  f.Set(Figure::RangeRatio, k.bayRange / k.seaRange);
   return r;
 }
 
@@ -83,8 +68,8 @@ class Harmonic final : public Model {
 
   PeakPoint PeakAt(const CaseInputs& in, double area, Criterion criterion) const override {
     const HarmonicResponse h = HarmonicResponseAt(in, area);
-    const Peaks p = PeaksOf(study::Figures(h.velocity));
-    return {CriterionPeak(criterion, p.flood, p.ebb), h.equilVel};
+    const InletCurveFigures k = InletFigures(h.sea, h.bay, h.velocity, in.bayArea);
+    return {CriterionPeak(criterion, k.floodPeak, k.ebbPeak), h.equilVel};
   }
 
   // The library's trial areas and stop rule (model/sweep_rule.h, through
@@ -98,10 +83,10 @@ class Harmonic final : public Model {
     while (SweepGoesOn(factor, static_cast<int>(k))) {
       const double area = factor * in.areaScale;
       const HarmonicResponse h = HarmonicResponseAt(in, area);
-      const Peaks p = PeaksOf(study::Figures(h.velocity));
+      const InletCurveFigures p = InletFigures(h.sea, h.bay, h.velocity, in.bayArea);
       r.sweepArea[k] = area;
-      r.peakVel[k] = p.flood;
-      r.ebbVel[k] = p.ebb;
+      r.peakVel[k] = p.floodPeak;
+      r.ebbVel[k] = p.ebbPeak;
       r.equilVel[k] = h.equilVel;
       factor = NextSweepFactor(factor);
       ++k;
