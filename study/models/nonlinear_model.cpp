@@ -15,7 +15,7 @@
 #include "study/models/model.h"
 #include "study/models/nonlinear_case.h"
 #include "study/models/velocity_peaks.h"
-#include "study/runs/parallel.h"
+#include "study/support/parallel.h"
 #include "zefcalc.h"
 
 namespace zef::study {

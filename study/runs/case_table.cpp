@@ -8,7 +8,7 @@
 #include "study/models/finite_answer.h"
 #include "study/models/model_registry.h"
 #include "study/case/number_format.h"
-#include "study/runs/parallel.h"
+#include "study/support/parallel.h"
 #include "study/runs/run.h"
 
 namespace zef::study {

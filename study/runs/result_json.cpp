@@ -8,7 +8,7 @@
 #include "study/runs/sweep_end.h"
 #include "study/models/model_registry.h"
 #include "study/models/velocity_peaks.h"
-#include "study/runs/json_number.h"
+#include "study/support/json_number.h"
 
 namespace zef::study {
 

@@ -22,7 +22,7 @@
 #include "study/case/number_format.h"
 #include "study/runs/reading.h"
 #include "study/runs/result_json.h"
-#include "study/runs/parallel.h"
+#include "study/support/parallel.h"
 #include "study/runs/run.h"
 #include "typical_case.h"
 
