@@ -206,8 +206,9 @@ TEST(KeuleganInlet, NonlinearModelWithoutInertia) {
 // C = Q_max T / (pi P) as 0.86 for 0.1 < K < 1.8, from his curves; the
 // chart's answers with inertia (King's) are the amplitude ratio 0.78 and
 // V'm = V_m A_c T / (2 pi a_o A_b) = 0.66, which the inlet without inertia
-// meets within the chart's reading (two digits) plus the inertia's share at
-// K2 = 0.25 (it raises the ratio and the peak by a few hundredths).
+// meets within the chart's reading (two digits, 0.02) plus the inertia's
+// share at K2 = 0.25, which raises them by 0.02 (the nonlinear model of
+// the same inlet: 0.764 and 0.644; Keulegan's 0.744 and 0.629, C 0.846).
 TEST(KeuleganInlet, ManualsWorkedExample) {
   const double g = 9.81, a0 = 0.65, T = 44712.0, Ab = 1.9e7, Ac = 666.0;
   const double K1 = 28.8, K2 = 0.25;
