@@ -22,20 +22,26 @@
 //   Figures  the figures of SectionFigures that its sections report, in
 //            the order of the enum; a section leaves one absent only where
 //            it has no value (no ebb peak of a flow that never ebbs).
+//   CrossingIsSection  whether the sweep's crossing is the model's
+//            Section at the crossing area, left to the study (the default:
+//            no, the model's Sweep gives it, as the library's does).
 //   LibraryConventions  whether it keeps the library's own conventions
 //            (the overtide's fixed lag, the section's friction constant in
 //            feet), which the convention warnings name.
 //   Section  every field of SectionResult; of its figures those the model
 //            gives, the others left absent.
-//   Sweep    every field of SweepResult except `equilibria` and
-//            `criterion`, which the study derives from the curves
-//            (RunSweep): the curves over the library's trial areas with its
-//            stop rule on the flood peak, and the crossing of the flood
-//            peak with the equilibrium velocity, evaluated in full. `steps`
-//            counts the entries written; the crossing fields hold
-//            ZEFCALC_NO_CROSSING and crossingFound is false when the curves
-//            do not cross. `crossing` holds the section there in full when
-//            the model evaluates it as a section.
+//   Sweep    the curves over the library's trial areas with its stop rule
+//            on the flood peak (`steps` counts the entries written), their
+//            convergence and river marks. A model whose crossing is its
+//            section at the crossing area (CrossingIsSection) leaves the
+//            crossing to the study, which finds the equilibria of the
+//            criterion's curve and evaluates the section there once
+//            (RunSweep). One whose own sweep gives its crossing (the
+//            library's) fills every field of SweepResult but `equilibria`
+//            and `criterion`: the crossing of the flood peak with the
+//            equilibrium velocity, evaluated in full, the crossing fields
+//            ZEFCALC_NO_CROSSING and crossingFound false when the curves
+//            do not cross.
 //   AddEbbPeaks  the ebb peak of every step of a sweep it made, for the
 //            criteria that need it (criterion.h), where Sweep does not
 //            give it already.
@@ -92,6 +98,7 @@ class Model {
   virtual std::vector<Key> RefusedKeys() const { return {}; }
   virtual std::vector<Figure> Figures() const { return {}; }
   virtual bool LibraryConventions() const { return false; }
+  virtual bool CrossingIsSection() const { return false; }
   bool Takes(Key key) const;
   virtual SectionResult Section(const CaseInputs& inputs) const = 0;
   virtual SweepResult Sweep(const CaseInputs& inputs) const = 0;

@@ -1,17 +1,15 @@
 // The nonlinear inlet model behind the study's model interface: the case
-// record as a nonlinear::InletCase, its section (EvaluateSection) and its
-// sweep over the library's trial areas (RunSweepInChunks over the study's
-// thread pool), with the flood crossing found as for the library's curves
-// (FindEquilibria, whose last crossing is the library's search) and
-// evaluated in full. The study adds no physics:
-// every figure is the nonlinear model's own.
+// record as a nonlinear::InletCase, its section (EvaluateSection) and the
+// curves of its sweep over the library's trial areas (RunSweepInChunks over
+// the study's thread pool); the study finds the equilibria and evaluates
+// the crossing as a section (RunSweep). The study adds no physics: every
+// figure is the nonlinear model's own.
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "nonlinear/inlet.h"
-#include "study/models/equilibria.h"
 #include "study/models/model.h"
 #include "study/models/nonlinear_case.h"
 #include "study/models/velocity_peaks.h"
@@ -109,15 +107,10 @@ class Nonlinear final : public Model {
     while (static_cast<std::size_t>(r.firstCarryingStep) < k &&
            !sw.carriesRiver[static_cast<std::size_t>(r.firstCarryingStep)])
       ++r.firstCarryingStep;
-    const std::vector<Equilibrium> eq =
-        FindEquilibriaFrom(r.sweepArea.data(), r.peakVel.data(), r.equilVel.data(), k,
-                           static_cast<std::size_t>(r.firstCarryingStep));
-    const Equilibrium* last = eq.empty() ? nullptr : &eq.back();
-    nl::InletCase at = c;
-    at.area = last ? last->area : r.sweepArea[k - 1];
-    SetCrossing(r, last, FromSection(nl::EvaluateSection(at)), true);
     return r;
   }
+
+  bool CrossingIsSection() const override { return true; }
 
   // The measurable figures are the section's own: its ampRatio is the main
   // constituent's amplitude ratio (Fourier analysis over the period), the

@@ -4,7 +4,6 @@
 #include <cstddef>
 
 #include "study/case/model_numbers.h"
-#include "study/models/equilibria.h"
 #include "study/models/harmonic/harmonic_response.h"
 #include "study/models/library.h"
 #include "study/models/refusals.h"
@@ -94,12 +93,10 @@ class Harmonic final : public Model {
     }
     r.steps = static_cast<int>(k);
     r.hasEbbVel = true;
-    const std::vector<Equilibrium> eq =
-        FindEquilibria(r.sweepArea.data(), r.peakVel.data(), r.equilVel.data(), k);
-    const Equilibrium* last = eq.empty() ? nullptr : &eq.back();
-    SetCrossing(r, last, SectionAt(in, last ? last->area : r.sweepArea[k - 1], Name()), true);
     return r;
   }
+
+  bool CrossingIsSection() const override { return true; }
 
   SectionQuantities Quantities(const CaseInputs& in) const override {
     return FigureQuantities(Section(in));

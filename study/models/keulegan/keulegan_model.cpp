@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "study/case/model_numbers.h"
-#include "study/models/equilibria.h"
 #include "study/models/keulegan/keulegan_inlet.h"
 #include "study/models/nonlinear_case.h"
 #include "study/models/velocity_peaks.h"
@@ -97,12 +96,10 @@ class Keulegan final : public Model {
     r.steps = static_cast<int>(k);
     r.hasEbbVel = true;
     r.stepsConverged = converged;
-    const std::vector<Equilibrium> eq =
-        FindEquilibria(r.sweepArea.data(), r.peakVel.data(), r.equilVel.data(), k);
-    const Equilibrium* last = eq.empty() ? nullptr : &eq.back();
-    SetCrossing(r, last, SectionAt(in, last ? last->area : r.sweepArea[k - 1]), true);
     return r;
   }
+
+  bool CrossingIsSection() const override { return true; }
 
   SectionQuantities Quantities(const CaseInputs& in) const override {
     return FigureQuantities(Section(in));

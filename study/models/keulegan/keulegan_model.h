@@ -6,7 +6,8 @@
 // constituent's amplitude ratio, the range ratio, the lag of high water,
 // the prism) and Keulegan's coefficient K. It takes the harmonic tide of
 // tideAmp and tideAmp2 and a river flow. Its sweep takes the library's
-// trial areas and stop rule on its flood peak. One object for the whole
+// trial areas and stop rule on its flood peak; the study evaluates its
+// crossing as a section. One object for the whole
 // program.
 #ifndef ZEFCALC_STUDY_MODELS_KEULEGAN_KEULEGAN_MODEL_H
 #define ZEFCALC_STUDY_MODELS_KEULEGAN_KEULEGAN_MODEL_H
