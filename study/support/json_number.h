@@ -8,6 +8,7 @@
 #ifndef ZEFCALC_STUDY_SUPPORT_JSON_NUMBER_H
 #define ZEFCALC_STUDY_SUPPORT_JSON_NUMBER_H
 
+#include <array>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +19,11 @@ namespace zef::study {
 inline nlohmann::ordered_json JsonNumber(double v) {
   if (!std::isfinite(v)) return nullptr;
   return v;
+}
+
+// JsonPair - [lo, hi] of two such numbers (an interval).
+inline nlohmann::ordered_json JsonPair(const std::array<double, 2>& v) {
+  return nlohmann::ordered_json::array({JsonNumber(v[0]), JsonNumber(v[1])});
 }
 
 }  // namespace zef::study
