@@ -124,7 +124,7 @@ py::dict InputsDict(const study::CaseInputs& in, study::Mode mode) {
       case study::KeyKind::Path: d[name] = in.seaLevelFile; break;
       case study::KeyKind::Tables: {
         py::list list;
-        for (const zef::nl::Constituent& c : in.constituents) {
+        for (const study::Constituent& c : in.constituents) {
           py::dict t;
           t["amplitude"] = c.amplitude;
           t["period"] = c.period;

@@ -15,10 +15,11 @@ nl::InletCase NonlinearInletCase(const CaseInputs& in, double area) {
       c.sea.tideAmp2 = in.tideAmp2;
       break;
     case SeaForcing::Constituents:
-      c.sea.constituents = in.constituents;
+      for (const Constituent& k : in.constituents)
+        c.sea.constituents.push_back({k.amplitude, k.period, k.phaseDeg});
       c.sea.duration = in.duration;
       break;
-    case SeaForcing::Record: c.sea.record = in.seaLevel; break;
+    case SeaForcing::Record: c.sea.record = {in.seaLevel.time, in.seaLevel.level}; break;
   }
   c.area = area;
   c.perimeter = in.perimeter;

@@ -96,7 +96,7 @@ ordered_json InputsJson(const CaseInputs& inputs, Mode mode) {
       case KeyKind::Path: j[name] = c.seaLevelFile; break;
       case KeyKind::Tables: {
         ordered_json list = ordered_json::array();
-        for (const nl::Constituent& t : c.constituents)
+        for (const Constituent& t : c.constituents)
           list.push_back({{"amplitude", JsonNumber(t.amplitude)},
                           {"period", JsonNumber(t.period)},
                           {"phase", JsonNumber(t.phaseDeg)}});
