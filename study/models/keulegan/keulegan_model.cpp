@@ -1,5 +1,6 @@
 #include "study/models/keulegan/keulegan_model.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "study/models/keulegan/keulegan_inlet.h"
 #include "study/models/nonlinear_case.h"
 #include "study/models/velocity_peaks.h"
+#include "study/support/parallel.h"
 
 namespace zef::study {
 
@@ -73,25 +75,38 @@ class Keulegan final : public Model {
   }
 
   // The library's trial areas and stop rule (model/sweep_rule.h, through
-  // study/case/model_numbers.h), on the continuous flood peak.
+  // study/case/model_numbers.h), on the continuous flood peak. Each area's
+  // periodic state is found on its own, so the areas are solved a batch at
+  // a time over the study's thread pool (one at a time inside a pool that
+  // already holds the cores), the same bits for any number of threads; at
+  // most a batch less one is solved past the stop.
   SweepResult Sweep(const CaseInputs& in) const override {
     SweepResult r;
     r.model = Named;
+    std::vector<double> areas;
+    for (double factor = SweepStart; SweepGoesOn(factor, static_cast<int>(areas.size()));
+         factor = NextSweepFactor(factor))
+      areas.push_back(factor * in.areaScale);
+    const std::size_t atOnce = InsideParallelFor() ? 1 : ResolveThreads(0);
     const double stop = StopVelocity(in.unitSystem);
-    double factor = SweepStart;
+    std::vector<nl::SectionResult> batch;
     std::size_t k = 0;
-    bool converged = true;
-    while (SweepGoesOn(factor, static_cast<int>(k))) {
-      const double area = factor * in.areaScale;
-      const nl::SectionResult s = KeuleganSection(NonlinearInletCase(in, area));
-      r.sweepArea[k] = area;
-      r.peakVel[k] = s.peakFloodVel;
-      r.ebbVel[k] = s.peakEbbVel;
-      r.equilVel[k] = s.equilVel;
-      converged = converged && s.info.converged;
-      factor = NextSweepFactor(factor);
-      ++k;
-      if (SweepStops(r.peakVel.data(), static_cast<int>(k), stop)) break;
+    bool converged = true, stopped = false;
+    for (std::size_t start = 0; start < areas.size() && !stopped; start += atOnce) {
+      const std::size_t count = std::min(atOnce, areas.size() - start);
+      batch.assign(count, {});
+      ParallelFor(count, 0, [&](std::size_t i) {
+        batch[i] = KeuleganSection(NonlinearInletCase(in, areas[start + i]));
+      });
+      for (std::size_t i = 0; i < count && !stopped; ++i, ++k) {
+        const nl::SectionResult& s = batch[i];
+        r.sweepArea[k] = areas[start + i];
+        r.peakVel[k] = s.peakFloodVel;
+        r.ebbVel[k] = s.peakEbbVel;
+        r.equilVel[k] = s.equilVel;
+        converged = converged && s.info.converged;
+        stopped = SweepStops(r.peakVel.data(), static_cast<int>(k + 1), stop);
+      }
     }
     r.steps = static_cast<int>(k);
     r.hasEbbVel = true;

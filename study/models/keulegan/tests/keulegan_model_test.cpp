@@ -9,6 +9,7 @@
 #include "study/models/keulegan/keulegan_model.h"
 #include "study/models/model_registry.h"
 #include "study/runs/run.h"
+#include "study/support/parallel.h"
 #include "typical_case.h"
 
 namespace zef::study {
@@ -44,6 +45,22 @@ TEST(KeuleganModel, SweepCrossesWhereTheNonlinearOneWouldWithoutInertia) {
   const PeakPoint n = NonlinearModel().PeakAt(c, k.crossArea, Criterion::Flood);
   EXPECT_NEAR(n.peak, n.equilVel, 2e-3 * n.equilVel);
   EXPECT_NEAR(n.equilVel, k.crossVel, 1e-4 * k.crossVel);  // crossVel: the chord
+}
+
+// Its sweep solves the areas a batch at a time over the pool, or one at a
+// time inside a pool: the same bits either way.
+TEST(KeuleganModel, SweepIsTheSameBitsOnAnyThreads) {
+  CaseInputs c = TypicalInlet();
+  c.tideAmp = 0.3;  // a shorter sweep
+  const SweepResult many = RunSweep(c, KeuleganModel());
+  SweepResult one;
+  ParallelFor(1, 1, [&](std::size_t) { one = RunSweep(c, KeuleganModel()); });
+  ASSERT_EQ(one.steps, many.steps);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(many.steps); ++i) {
+    EXPECT_EQ(one.peakVel[i], many.peakVel[i]) << i;
+    EXPECT_EQ(one.ebbVel[i], many.ebbVel[i]) << i;
+  }
+  EXPECT_EQ(one.crossArea, many.crossArea);
 }
 
 TEST(KeuleganModel, TakesARiverNotConstituents) {
