@@ -167,9 +167,9 @@ class NonlinearSection(Section):
     Attributes:
         peak_flood_vel: largest velocity into the bay [m/s or ft/s].
         peak_ebb_vel: largest velocity out of the bay, as a magnitude.
-        flood_peak_vel, ebb_peak_vel: the same peaks under their new names
-            (``peak_flood_vel`` and ``peak_ebb_vel`` are kept for one
-            release).
+        flood_peak_vel: ``peak_flood_vel`` under its new name (the former
+            kept for one release).
+        ebb_peak_vel: ``peak_ebb_vel`` under its new name (likewise).
         range_ratio: bay range over sea range [-].
         tidal_prism: flood volume per period of the main constituent
             [m^3 or ft^3].
