@@ -21,6 +21,7 @@
 #include "study/case/case_parse.h"
 #include "study/runs/case_table.h"
 #include "study/case/case_warnings.h"
+#include "study/runs/sweep_warnings.h"
 #include "study/models/convention_warnings.h"
 #include "study/models/finite_answer.h"
 #include "study/case/keys.h"

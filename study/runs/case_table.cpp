@@ -10,6 +10,7 @@
 #include "study/case/number_format.h"
 #include "study/support/parallel.h"
 #include "study/runs/run.h"
+#include "study/runs/sweep_warnings.h"
 
 namespace zef::study {
 
