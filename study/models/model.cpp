@@ -15,6 +15,11 @@ bool Model::Takes(Key key) const {
   return std::find(refused.begin(), refused.end(), key) == refused.end();
 }
 
+TrialPeaks Model::PeaksAt(const CaseInputs& inputs, double area) const {
+  const PeakPoint flood = PeakAt(inputs, area, Criterion::Flood);
+  return {flood.peak, PeakAt(inputs, area, Criterion::Ebb).peak, flood.equilVel, true};
+}
+
 std::vector<CaseError> Model::Refusals(const CaseInputs& inputs) const {
   return RefusalsOf(inputs, *this);
 }

@@ -51,6 +51,10 @@
 //            functions of area whose samples are the sweep's curves, for
 //            refining an equilibrium between two trial areas
 //            (refined_equilibria.h).
+//   PeaksAt  the flood and ebb peaks and the equilibrium velocity at one
+//            trial area, from which the study's sweep of trial areas
+//            (trial_sweep.h) makes the curves of a model that has no sweep
+//            of its own; by default two calls of PeakAt.
 //   Quantities  the measurable figures of the section (quantities.h) that
 //            the model gives, from its own continuous answer; by default
 //            none (calibration then names the model's lack of them).
@@ -78,6 +82,14 @@ struct PeakPoint {
   double equilVel = 0.0;  // the area-prism relation's velocity
 };
 
+// A sweep's figures at one trial area.
+struct TrialPeaks {
+  double flood = 0.0;     // the flood peak (magnitude)
+  double ebb = 0.0;       // the ebb peak (magnitude; 0 when it never ebbs)
+  double equilVel = 0.0;
+  bool converged = true;  // the model's iteration met its tolerance there
+};
+
 // How long a model takes for a sweep: a closed form per trial area, or an
 // integration to the periodic state per trial area.
 enum class ModelCost { Instant, Iterative };
@@ -103,6 +115,7 @@ class Model {
   virtual SectionResult Section(const CaseInputs& inputs) const = 0;
   virtual SweepResult Sweep(const CaseInputs& inputs) const = 0;
   virtual PeakPoint PeakAt(const CaseInputs& inputs, double area, Criterion criterion) const = 0;
+  virtual TrialPeaks PeaksAt(const CaseInputs& inputs, double area) const;
   virtual SectionQuantities Quantities(const CaseInputs& inputs) const {
     static_cast<void>(inputs);
     return {};

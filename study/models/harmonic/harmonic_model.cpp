@@ -7,6 +7,7 @@
 #include "study/models/harmonic/harmonic_response.h"
 #include "study/models/library.h"
 #include "study/models/refusals.h"
+#include "study/models/trial_sweep.h"
 #include "study/models/velocity_peaks.h"
 
 namespace zef::study {
@@ -71,30 +72,13 @@ class Harmonic final : public Model {
     return {CriterionPeak(criterion, k.floodPeak, k.ebbPeak), h.equilVel};
   }
 
-  // The library's trial areas and stop rule (model/sweep_rule.h, through
-  // study/case/model_numbers.h), on the continuous peaks.
-  SweepResult Sweep(const CaseInputs& in) const override {
-    SweepResult r;
-    r.model = Name();
-    const double stop = StopVelocity(in.unitSystem);
-    double factor = SweepStart;
-    std::size_t k = 0;
-    while (SweepGoesOn(factor, static_cast<int>(k))) {
-      const double area = factor * in.areaScale;
-      const HarmonicResponse h = HarmonicResponseAt(in, area);
-      const InletCurveFigures p = InletFigures(h.sea, h.bay, h.velocity, in.bayArea);
-      r.sweepArea[k] = area;
-      r.peakVel[k] = p.floodPeak;
-      r.ebbVel[k] = p.ebbPeak;
-      r.equilVel[k] = h.equilVel;
-      factor = NextSweepFactor(factor);
-      ++k;
-      if (SweepStops(r.peakVel.data(), static_cast<int>(k), stop)) break;
-    }
-    r.steps = static_cast<int>(k);
-    r.hasEbbVel = true;
-    return r;
+  TrialPeaks PeaksAt(const CaseInputs& in, double area) const override {
+    const HarmonicResponse h = HarmonicResponseAt(in, area);
+    const InletCurveFigures p = InletFigures(h.sea, h.bay, h.velocity, in.bayArea);
+    return {p.floodPeak, p.ebbPeak, h.equilVel, true};
   }
+
+  SweepResult Sweep(const CaseInputs& in) const override { return TrialSweep(in, *this); }
 
   bool CrossingIsSection() const override { return true; }
 

@@ -1,14 +1,12 @@
 #include "study/models/keulegan/keulegan_model.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <vector>
 
-#include "study/case/model_numbers.h"
 #include "study/models/keulegan/keulegan_inlet.h"
 #include "study/models/nonlinear_case.h"
 #include "study/models/velocity_peaks.h"
-#include "study/support/parallel.h"
+#include "study/models/trial_sweep.h"
 
 namespace zef::study {
 
@@ -74,45 +72,13 @@ class Keulegan final : public Model {
     return {CriterionPeak(criterion, s.peakFloodVel, s.peakEbbVel), s.equilVel};
   }
 
-  // The library's trial areas and stop rule (model/sweep_rule.h, through
-  // study/case/model_numbers.h), on the continuous flood peak. Each area's
-  // periodic state is found on its own, so the areas are solved a batch at
-  // a time over the study's thread pool (one at a time inside a pool that
-  // already holds the cores), the same bits for any number of threads; at
-  // most a batch less one is solved past the stop.
-  SweepResult Sweep(const CaseInputs& in) const override {
-    SweepResult r;
-    r.model = Named;
-    std::vector<double> areas;
-    for (double factor = SweepStart; SweepGoesOn(factor, static_cast<int>(areas.size()));
-         factor = NextSweepFactor(factor))
-      areas.push_back(factor * in.areaScale);
-    const std::size_t atOnce = InsideParallelFor() ? 1 : ResolveThreads(0);
-    const double stop = StopVelocity(in.unitSystem);
-    std::vector<nl::SectionResult> batch;
-    std::size_t k = 0;
-    bool converged = true, stopped = false;
-    for (std::size_t start = 0; start < areas.size() && !stopped; start += atOnce) {
-      const std::size_t count = std::min(atOnce, areas.size() - start);
-      batch.assign(count, {});
-      ParallelFor(count, 0, [&](std::size_t i) {
-        batch[i] = KeuleganSection(NonlinearInletCase(in, areas[start + i]));
-      });
-      for (std::size_t i = 0; i < count && !stopped; ++i, ++k) {
-        const nl::SectionResult& s = batch[i];
-        r.sweepArea[k] = areas[start + i];
-        r.peakVel[k] = s.peakFloodVel;
-        r.ebbVel[k] = s.peakEbbVel;
-        r.equilVel[k] = s.equilVel;
-        converged = converged && s.info.converged;
-        stopped = SweepStops(r.peakVel.data(), static_cast<int>(k + 1), stop);
-      }
-    }
-    r.steps = static_cast<int>(k);
-    r.hasEbbVel = true;
-    r.stepsConverged = converged;
-    return r;
+  TrialPeaks PeaksAt(const CaseInputs& in, double area) const override {
+    const nl::SectionResult s = KeuleganSection(NonlinearInletCase(in, area));
+    return {s.peakFloodVel, s.peakEbbVel, s.equilVel, s.info.converged};
   }
+
+  // The study's sweep of trial areas, a batch at a time over its pool.
+  SweepResult Sweep(const CaseInputs& in) const override { return TrialSweep(in, *this); }
 
   bool CrossingIsSection() const override { return true; }
 
