@@ -11,6 +11,7 @@
 
 #include "study/models/model.h"
 #include "study/models/model_registry.h"
+#include "study/models/trial_sweep.h"
 #include "study/runs/run.h"
 #include "typical_case.h"
 
@@ -96,6 +97,42 @@ TEST(ModelTraits, TheLibrarysModel) {
     if (!m->Linearised()) {
       EXPECT_EQ(m->Cost(), ModelCost::Iterative) << m->Name();
     }
+  }
+}
+
+// A stand-in of known curves, V = 2 / x falling through the stop velocity
+// 0.33 m/s at x = 6.06, with either cost: the study's sweep of trial areas
+// stops at the library's step either way (the first factor 6.101 whose
+// peak is below 0.33 and not above the one before), and an iterative
+// model's batches over the pool give the same curves as one by one.
+class Hyperbola final : public Model {
+ public:
+  explicit Hyperbola(ModelCost cost) : cost_(cost) {}
+  const char* Name() const override { return "hyperbola"; }
+  ModelCost Cost() const override { return cost_; }
+  PeakPoint PeakAt(const CaseInputs& in, double area, Criterion c) const override {
+    const double x = area / in.areaScale;
+    return {c == Criterion::Ebb ? 1.0 / x : 2.0 / x, 1.0};
+  }
+  SectionResult Section(const CaseInputs&) const override { return {}; }
+  SweepResult Sweep(const CaseInputs& in) const override { return TrialSweep(in, *this); }
+
+ private:
+  ModelCost cost_;
+};
+
+TEST(ModelTraits, TrialSweepStopsAsTheLibrarysAtAnyCost) {
+  const CaseInputs c = TypicalInlet();
+  const SweepResult one = Hyperbola(ModelCost::Instant).Sweep(c);
+  const SweepResult many = Hyperbola(ModelCost::Iterative).Sweep(c);
+  ASSERT_EQ(one.steps, 62);  // factors 0.001, 0.101, ..., 6.101
+  // The library steps its factor in single precision (model/sweep_rule.h).
+  EXPECT_NEAR(one.sweepArea[61], 6.101 * c.areaScale, 1e-6 * c.areaScale);
+  EXPECT_STREQ(one.model, "hyperbola");
+  ASSERT_EQ(many.steps, one.steps);
+  for (std::size_t i = 0; i < 62; ++i) {
+    EXPECT_EQ(many.peakVel[i], one.peakVel[i]);
+    EXPECT_EQ(many.ebbVel[i], 0.5 * one.peakVel[i]);
   }
 }
 
