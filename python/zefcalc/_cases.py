@@ -329,9 +329,10 @@ def section(
 
     Returns:
         Section: hydraulic radius, amplitude ratio, equilibrium velocity and
-        the sea-tide, bay-tide and velocity series over two days; with the
-        nonlinear model a :class:`NonlinearSection`, with its further
-        figures.
+        the sea-tide, bay-tide and velocity series over two days, and
+        ``model``; with a model that reports further figures (harmonic,
+        nonlinear, keulegan) a :class:`NonlinearSection` with every one of
+        them.
 
     Warns:
         InputWarning: ``prism_coef``/``prism_exp`` given with a built-in
@@ -435,8 +436,9 @@ def sweep(
         Sweep: the swept curves (``steps`` values each), the crossing
         (``cross_area``, ``cross_vel``, ``amp_ratio``; None when the curves
         do not cross), every equilibrium with its kind, and the inlet's
-        series at the crossing area; with the nonlinear model a
-        :class:`NonlinearSweep`, with the crossing in full.
+        series at the crossing area, and ``model``; with a model that
+        reports further figures a :class:`NonlinearSweep`, with the
+        crossing in full.
 
     Warns:
         InputWarning: ``prism_coef``/``prism_exp`` given with a built-in
