@@ -21,6 +21,7 @@
 #include "study/case/case_parse.h"
 #include "study/runs/case_table.h"
 #include "study/case/case_warnings.h"
+#include "study/runs/sweep_warnings.h"
 #include "study/models/convention_warnings.h"
 #include "study/models/finite_answer.h"
 #include "study/case/keys.h"
@@ -126,7 +127,7 @@ py::dict InputsDict(const study::CaseInputs& in, study::Mode mode) {
       case study::KeyKind::Path: d[name] = in.seaLevelFile; break;
       case study::KeyKind::Tables: {
         py::list list;
-        for (const zef::nl::Constituent& c : in.constituents) {
+        for (const study::Constituent& c : in.constituents) {
           py::dict t;
           t["amplitude"] = c.amplitude;
           t["period"] = c.period;
@@ -228,11 +229,46 @@ study::Criterion CriterionNamed(const std::string& name) {
   return *c;
 }
 
-// What the model does not take of the case, as ValueError.
+// What the model does not take of the case, as ValueError, with the first
+// registered model that takes what it refuses.
 void RaiseIfRefused(const study::CaseInputs& in, const study::Model& model) {
-  const std::string refused = study::Refusals(in, model);
-  if (!refused.empty())
-    throw py::value_error(study::SnakeCaseKeys(refused) + " (pass model=\"nonlinear\")");
+  const std::vector<study::CaseError> refused = model.Refusals(in);
+  if (refused.empty()) return;
+  std::string hint;
+  if (const std::optional<study::Key> key = study::KeyFromName(refused.front().key))
+    for (const study::Model* m : study::AllModels())
+      if (m->Takes(*key)) {
+        hint = std::string(" (pass model=\"") + m->Name() + "\")";
+        break;
+      }
+  throw py::value_error(study::SnakeCaseKeys(study::JoinErrors(refused)) + hint);
+}
+
+// The snake_case names of the figures a model reports (Model::Figures).
+py::list FigureNames(const study::Model& model) {
+  py::list out;
+  for (study::Figure f : model.Figures()) out.append(study::FigureName(f).python);
+  return out;
+}
+
+// The registered models and what each says of itself, in the registry's
+// order: the one list Python's MODELS, its messages and docstrings read.
+py::list Models() {
+  py::list out;
+  for (const study::Model* m : study::AllModels()) {
+    py::dict d;
+    d["name"] = m->Name();
+    d["description"] = m->Description();
+    d["linearised"] = m->Linearised();
+    d["cost"] = study::CostName(m->Cost());
+    py::list refused;
+    for (study::Key k : m->RefusedKeys()) refused.append(study::KeyName(k, study::KeyStyle::Snake));
+    d["refused_keys"] = refused;
+    d["figures"] = FigureNames(*m);
+    d["default"] = m == &study::DefaultModel();
+    out.append(d);
+  }
+  return out;
 }
 
 // The further figures of a section that its model gives, in snake_case,
@@ -256,6 +292,9 @@ py::dict SectionDict(const study::CaseInputs& in, const study::SectionResult& r)
   py::dict d;
   d["inputs"] = InputsDict(in, study::Mode::Section);
   d["model"] = study::ModelName(r);
+  std::string problem;
+  if (const study::Model* m = study::ModelByName(study::ModelName(r), problem))
+    d["figures"] = FigureNames(*m);
   FigureEntries(d, r.figures);
   d["hyd_radius"] = r.hydRadius;
   d["amp_ratio"] = r.ampRatio;
@@ -314,6 +353,7 @@ py::dict Sweep(const py::dict& values, const std::string& modelName,
   py::dict d;
   d["inputs"] = InputsDict(in, study::Mode::Sweep);
   d["model"] = study::ModelName(r);
+  d["figures"] = FigureNames(model);
   d["criterion"] = study::CriterionName(r.criterion);
   if (r.hasEbbVel) d["peak_ebb_vel"] = Array(r.ebbVel.data(), k);
   if (r.crossing) {
@@ -789,6 +829,9 @@ PYBIND11_MODULE(_zefcalc, m) {
         "the figures at the given areas, every equilibrium and the flow field "
         "of two inlets, without the GIL; ValueError naming the table and key.");
   m.def("keys", &Keys, "The input keys and their units.");
+  m.def("models", &Models,
+        "The registered models, each with its name, description, whether it is "
+        "linearised, its cost class, the keys it refuses and the figures it reports.");
   m.def("units", &Units, py::arg("unit_system"),
         "Unit symbols of lengths, areas and velocities in a unit system.");
   BindStudies(m);

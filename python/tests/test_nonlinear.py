@@ -94,7 +94,7 @@ def test_linear_model_refuses_what_only_the_nonlinear_takes(changes, key, tmp_pa
 
 
 @pytest.mark.parametrize("kwargs, message", [
-    (dict(model="quadratic"), 'model: unknown model "quadratic" (use linear, harmonic or nonlinear)'),
+    (dict(model="quadratic"), 'model: unknown model "quadratic" (use linear, harmonic, nonlinear or keulegan)'),
     (dict(criterion="neap"), 'criterion: unknown criterion "neap" (use flood, ebb or max)'),
     (dict(model="nonlinear", river_flow=-1.0), "river_flow: must be a finite number not below 0"),
 ])

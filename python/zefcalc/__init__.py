@@ -63,8 +63,8 @@ Example::
 from . import _build
 from ._loading import _zefcalc
 from ._results import Equilibrium, NonlinearSection, NonlinearSweep, Section, Sweep
-from ._cases import (DEFAULTS, RELATION_SETS, SECTION_INPUTS, SWEEP_INPUTS, InputWarning,
-                     read_case, section, sweep, units)
+from ._cases import (DEFAULTS, MODELS, RELATION_SETS, SECTION_INPUTS, SWEEP_INPUTS,
+                     InputWarning, models, read_case, section, sweep, units)
 from ._study import STUDY_OUTPUTS, study
 from ._calibrate import (FIT_INPUTS, QUANTITIES, Calibration, RelationFit, calibrate,
                          fit_relation, quantities)
@@ -89,6 +89,8 @@ __all__ = [
     "read_case",
     "grid",
     "RELATION_SETS",
+    "MODELS",
+    "models",
     "DEFAULTS",
     "FIT_INPUTS",
     "QUANTITIES",
@@ -120,6 +122,9 @@ RELATION_SETS = RELATION_SETS
 #: tide), ``loss_exit`` 1 (the jet loses its whole velocity head) and
 #: ``unit_system`` ``"SI"``.
 DEFAULTS = DEFAULTS
+#: The registered models' names, ``model=`` of every run (:func:`models`
+#: says what each is).
+MODELS = MODELS
 
 #: Samples of every time series (two days in half-hour steps).
 SERIES_LENGTH: int = _zefcalc.SERIES_LENGTH
@@ -129,6 +134,6 @@ MAX_SWEEP_STEPS: int = _zefcalc.MAX_SWEEP_STEPS
 # Shown, documented and pickled as members of the package itself.
 for _public in (Equilibrium, Section, Sweep, NonlinearSection, NonlinearSweep, section,
                 sweep, study, units, FlowField, System, system, read_case, fit_relation,
-                RelationFit, grid, Evolution, evolve, sections):
+                RelationFit, grid, Evolution, evolve, sections, models):
     _public.__module__ = __name__
 del _public

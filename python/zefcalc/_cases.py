@@ -10,6 +10,7 @@ import os
 import re
 import tempfile
 import warnings
+from dataclasses import fields
 from typing import TYPE_CHECKING, Any, Dict, Iterator, Mapping, Optional, Sequence, Tuple, Union
 
 from ._loading import _zefcalc, np
@@ -19,7 +20,7 @@ if TYPE_CHECKING:  # pragma: no cover
 from ._results import (Equilibrium, NonlinearSection, NonlinearSweep, Section, Sweep,
                        _frozen_array)
 
-__all__ = ["section", "sweep", "units", "InputWarning", "SECTION_INPUTS", "SWEEP_INPUTS",
+__all__ = ["section", "sweep", "units", "models", "MODELS", "InputWarning", "SECTION_INPUTS", "SWEEP_INPUTS",
            "RELATION_SETS", "DEFAULTS", "read_case"]
 
 
@@ -244,9 +245,17 @@ def _case_values(values: Dict[str, Any]) -> Dict[str, Any]:
     return out
 
 
+# The figures that a Section's velocity series shows already (the library's
+# half-hourly peaks): a model that reports no other has a plain Section.
+_SERIES_PEAKS = ("flood_peak_vel", "ebb_peak_vel")
+# The further figures' fields (with converged), as the section's dict names them.
+_FIGURE_FIELDS = tuple(f.name for f in fields(NonlinearSection)
+                       if f.name not in {g.name for g in fields(Section)})
+
+
 def _section_of(d: Dict[str, Any]) -> Section:
-    """The result class of a section's dict: the nonlinear model's has its
-    further figures."""
+    """The result class of a section's dict, from the figures its model
+    reports (``d["figures"]``): a model with further figures has them all."""
     common = dict(
         hyd_radius=d["hyd_radius"],
         amp_ratio=d["amp_ratio"],
@@ -258,15 +267,16 @@ def _section_of(d: Dict[str, Any]) -> Section:
         velocity=_frozen_array(d["velocity"]),
         inputs=d["inputs"],
     )
-    if d["model"] != "nonlinear":
+    common["model"] = d["model"]
+    further = [f for f in d["figures"] if f not in _SERIES_PEAKS]
+    if not further:
         return Section(**common)
-    return NonlinearSection(
-        **common,
-        **{k: d[k] for k in ("peak_flood_vel", "peak_ebb_vel", "tidal_prism",
-                             "lag_high_water", "keulegan_k", "king_k1", "king_k2",
-                             "bay_range", "sea_range", "range_ratio", "mean_bay_level",
-                             "mean_velocity", "converged")},
-        river_flow=d.get("river_flow", 0.0))
+    # Every figure the section has, under its name and its former one; a
+    # figure the model reports only where it is not 0 (the river flow) is 0.
+    figures = {f: d[f] for f in _FIGURE_FIELDS if f in d}
+    for f in d["figures"]:
+        figures.setdefault(f, 0.0)
+    return NonlinearSection(**common, **figures)
 
 
 _NONLINEAR_ARGS = """
@@ -293,8 +303,8 @@ _NONLINEAR_ARGS = """
             (nonlinear model only): levels [m or ft] indexed by time (a
             ``TimedeltaIndex``, a ``DatetimeIndex`` or seconds), checked as
             a file's samples; the result's ``inputs`` hold the Series.
-        model: ``"linear"`` (the library's, the default) or ``"nonlinear"``
-            (quadratic friction and the channel's inertia)."""
+        model: the model's name, one of :data:`MODELS` (each in
+            :func:`models`):{model_list}"""
 
 
 def section(
@@ -351,9 +361,10 @@ def section(
 
     Returns:
         Section: hydraulic radius, amplitude ratio, equilibrium velocity and
-        the sea-tide, bay-tide and velocity series over two days; with the
-        nonlinear model a :class:`NonlinearSection`, with its further
-        figures.
+        the sea-tide, bay-tide and velocity series over two days, and
+        ``model``; with a model that reports further figures (harmonic,
+        nonlinear, keulegan) a :class:`NonlinearSection` with every one of
+        them.
 
     Warns:
         InputWarning: ``prism_coef``/``prism_exp`` given with a built-in
@@ -457,8 +468,9 @@ def sweep(
         Sweep: the swept curves (``steps`` values each), the crossing
         (``cross_area``, ``cross_vel``, ``amp_ratio``; None when the curves
         do not cross), every equilibrium with its kind, and the inlet's
-        series at the crossing area; with the nonlinear model a
-        :class:`NonlinearSweep`, with the crossing in full.
+        series at the crossing area, and ``model``; with a model that
+        reports further figures a :class:`NonlinearSweep`, with the
+        crossing in full.
 
     Warns:
         InputWarning: ``prism_coef``/``prism_exp`` given with a built-in
@@ -492,13 +504,14 @@ def sweep(
     _warn(d["warnings"])
     crossed = d["crossed"]
     extra: Dict[str, Any] = {"reading": d["reading"], "notes": tuple(d["notes"])}
-    if d["criterion"] != "flood" or d["model"] == "nonlinear":
+    extra["model"] = d["model"]
+    if "peak_ebb_vel" in d:
         extra["criterion"] = d["criterion"]
         extra["peak_ebb_vel"] = _frozen_array(d["peak_ebb_vel"])
     cls = Sweep
-    if d["model"] == "nonlinear":
+    if [f for f in d["figures"] if f not in _SERIES_PEAKS]:
         cls = NonlinearSweep
-        extra["converged"] = d["converged"]
+        extra["converged"] = d.get("converged", True)
         extra["crossing"] = _section_of(d["crossing"]) if crossed else None
     return cls(
         steps=d["steps"],
@@ -521,9 +534,37 @@ def sweep(
     )
 
 
+def models() -> Tuple[Dict[str, Any], ...]:
+    """The registered models, in the registry's order, each as it describes
+    itself: ``name``, ``description``, ``linearised`` (whether its friction
+    is linearised), ``cost`` (``"instant"``, a closed form per area, or
+    ``"iterative"``, a periodic state integrated per area), ``refused_keys``
+    (the inputs it does not take), ``figures`` (the further figures its
+    sections report, snake_case) and ``default``.
+
+    >>> [m["name"] for m in models()] == list(MODELS)
+    True
+    """
+    return tuple(_zefcalc.models())
+
+
+#: The names of the registered models (``model=`` of :func:`section`,
+#: :func:`sweep` and the studies), the library's ``"linear"`` first.
+MODELS: Tuple[str, ...] = tuple(m["name"] for m in _zefcalc.models())
+
+# The model a run takes when none is named.
+_DEFAULT_MODEL = next(m["name"] for m in _zefcalc.models() if m["default"])
+
+# One line per registered model, for the docstrings.
+_MODEL_LIST = "".join(
+    f"\n            ``\"{m['name']}\"``{' (the default)' if m['default'] else ''}: "
+    f"{m['description']}; {m['cost']}."
+    for m in _zefcalc.models())
+
 # The nonlinear model's arguments, documented once for both.
 for _f in (section, sweep):
-    _f.__doc__ = (_f.__doc__ or "").replace("{nonlinear_args}", _NONLINEAR_ARGS)
+    _f.__doc__ = ((_f.__doc__ or "").replace("{nonlinear_args}", _NONLINEAR_ARGS)
+                  .replace("{model_list}", _MODEL_LIST))
 del _f
 
 

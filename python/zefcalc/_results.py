@@ -1,6 +1,6 @@
 """The result classes of :func:`zefcalc.section` and :func:`zefcalc.sweep`:
-frozen dataclasses whose series are read-only float64 arrays. The nonlinear
-model's results are subclasses with its further figures."""
+frozen dataclasses whose series are read-only float64 arrays. The results of a
+model that reports further figures are subclasses with them."""
 
 from dataclasses import dataclass, field, fields
 from typing import Any, Dict, Optional, Tuple
@@ -133,6 +133,8 @@ class Section(_Result):
             bay [m/s or ft/s].
         inputs: the checked inputs the section was computed from (snake_case
             names; ``unit_system`` as 0 or 1).
+        model: the model that gave it (``"linear"``, the library's, by
+            default).
     """
 
     hyd_radius: float
@@ -145,10 +147,8 @@ class Section(_Result):
     velocity: np.ndarray
     inputs: Dict[str, Any]
 
-    @property
-    def model(self) -> str:
-        """Which model gave the result, ``"linear"`` (the library's)."""
-        return "linear"
+    #: Which model gave the result, as the registry names it (:data:`MODELS`).
+    model: str = field(default="linear", metadata=_QUIET)
 
     def to_frame(self) -> "Any":
         """The sea tide, bay tide and velocity over two days as a pandas
@@ -160,8 +160,10 @@ class Section(_Result):
 
 @dataclass(frozen=True, eq=False, repr=False)
 class NonlinearSection(Section):
-    """One inlet cross-section evaluated by the nonlinear model, the result
-    of :func:`section` with ``model="nonlinear"``.
+    """One inlet cross-section of a model that reports further figures, the
+    result of :func:`section` with such a model (harmonic, nonlinear,
+    keulegan: each model's ``figures`` in :func:`models`); ``model`` names
+    it. A figure the model does not report is None.
 
     The nonlinear model keeps the friction quadratic and the channel's
     inertia, and reports its periodic state (for a sea tide that repeats
@@ -173,6 +175,10 @@ class NonlinearSection(Section):
     Attributes:
         peak_flood_vel: largest velocity into the bay [m/s or ft/s].
         peak_ebb_vel: largest velocity out of the bay, as a magnitude.
+        flood_peak_vel: ``peak_flood_vel`` under its new name (the former
+            kept for one release).
+        ebb_peak_vel: ``peak_ebb_vel`` under its new name (likewise).
+        range_ratio: bay range over sea range [-].
         tidal_prism: flood volume per period of the main constituent
             [m^3 or ft^3].
         lag_high_water: bay high water after the sea's, in degrees of the
@@ -194,25 +200,22 @@ class NonlinearSection(Section):
             stated.
     """
 
-    peak_flood_vel: float
-    peak_ebb_vel: float
-    tidal_prism: float
-    lag_high_water: float
-    keulegan_k: float
-    king_k1: float
-    king_k2: float
-    bay_range: float
-    sea_range: float
-    range_ratio: float
-    mean_bay_level: float
-    mean_velocity: float
-    river_flow: float
-    converged: bool
-
-    @property
-    def model(self) -> str:
-        """Which model gave the result, ``"nonlinear"``."""
-        return "nonlinear"
+    peak_flood_vel: Optional[float] = field(default=None, metadata=_QUIET)
+    peak_ebb_vel: Optional[float] = field(default=None, metadata=_QUIET)
+    flood_peak_vel: Optional[float] = field(default=None, metadata=_QUIET)
+    ebb_peak_vel: Optional[float] = field(default=None, metadata=_QUIET)
+    range_ratio: Optional[float] = field(default=None, metadata=_QUIET)
+    tidal_prism: Optional[float] = field(default=None, metadata=_QUIET)
+    lag_high_water: Optional[float] = field(default=None, metadata=_QUIET)
+    keulegan_k: Optional[float] = field(default=None, metadata=_QUIET)
+    king_k1: Optional[float] = field(default=None, metadata=_QUIET)
+    king_k2: Optional[float] = field(default=None, metadata=_QUIET)
+    bay_range: Optional[float] = field(default=None, metadata=_QUIET)
+    sea_range: Optional[float] = field(default=None, metadata=_QUIET)
+    mean_bay_level: Optional[float] = field(default=None, metadata=_QUIET)
+    mean_velocity: Optional[float] = field(default=None, metadata=_QUIET)
+    river_flow: Optional[float] = field(default=None, metadata=_QUIET)
+    converged: Optional[bool] = field(default=None, metadata=_QUIET)
 
 
 @dataclass(frozen=True, eq=False, repr=False)
@@ -255,8 +258,10 @@ class Sweep(_Result):
             ``"flood"`` (``peak_vel``, the library's), ``"ebb"``
             (``peak_ebb_vel``) or ``"max"`` (the larger of the two).
         peak_ebb_vel: the ebb peak (magnitude) at each trial area [m/s or
-            ft/s], for a criterion other than flood and from the nonlinear
-            model; None otherwise.
+            ft/s], for a criterion other than flood and from a model that
+            gives it at every step; None otherwise.
+        model: the model that gave it (``"linear"``, the library's, by
+            default).
         reading: what the equilibria say about the inlet's future, as
             ``zefcalc sweep`` reads it after "Reading: " (e.g. "an inlet
             smaller than 58.23 m^2 (unstable) tends to close; one larger
@@ -285,6 +290,8 @@ class Sweep(_Result):
     peak_ebb_vel: Optional[np.ndarray] = field(default=None, metadata=_QUIET)
     reading: str = field(default="", metadata=_QUIET)
     notes: Tuple[str, ...] = field(default=(), metadata=_QUIET)
+    #: Which model gave the result, as the registry names it (:data:`MODELS`).
+    model: str = field(default="linear", metadata=_QUIET)
 
     @property
     def crossed(self) -> bool:
@@ -317,18 +324,15 @@ class Sweep(_Result):
         return _series_frame(self.time_axis, sea_tide=self.sea_tide, bay_tide=self.bay_tide,
                              velocity=self.velocity)
 
-    @property
-    def model(self) -> str:
-        """Which model gave the result, ``"linear"`` (the library's)."""
-        return "linear"
 
 
 @dataclass(frozen=True, eq=False, repr=False)
 class NonlinearSweep(Sweep):
-    """An area sweep of the nonlinear model, the result of :func:`sweep`
-    with ``model="nonlinear"``: the library's trial areas and stop rule on
-    the flood peak, ``peak_vel`` the flood peak and ``peak_ebb_vel`` the
-    ebb peak of each, the equilibria of the ``criterion``'s curve.
+    """An area sweep of a model that reports further figures (harmonic,
+    nonlinear, keulegan), the result of :func:`sweep` with such a model:
+    the library's trial areas and stop rule on the flood peak, ``peak_vel``
+    the flood peak and ``peak_ebb_vel`` the ebb peak of each, the
+    equilibria of the ``criterion``'s curve.
 
     Attributes:
         converged: False when the periodic state was not found to the
@@ -339,8 +343,3 @@ class NonlinearSweep(Sweep):
 
     converged: bool = True
     crossing: Optional[NonlinearSection] = None
-
-    @property
-    def model(self) -> str:
-        """Which model gave the result, ``"nonlinear"``."""
-        return "nonlinear"

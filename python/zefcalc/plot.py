@@ -22,7 +22,7 @@ does not import it.
 from typing import Any, Optional
 
 from ._loading import np
-from ._cases import units
+from ._cases import _DEFAULT_MODEL, units
 
 __all__ = ["stability", "models", "tides", "flow", "uncertainty", "history", "grid"]
 
@@ -138,7 +138,8 @@ def stability(sweep: Any, ax: Any = None, label: Optional[str] = None,
     ax.set_ylim(0.0, top)
     ax.set_xlabel(f"Inlet cross-sectional area [{u['area']}]")
     ax.set_ylabel(f"Velocity [{u['velocity']}]")
-    model = "" if sweep.model == "linear" else " of the nonlinear model"
+    # The default model's diagram is the library's; any other says whose.
+    model = "" if sweep.model == _DEFAULT_MODEL else f" of the {sweep.model} model"
     ax.set_title(f"Stability diagram{model}: {sweep.steps} sweep steps")
     _grid(ax)
     ax.legend(loc="best", fontsize=8.5, framealpha=0.9)

@@ -57,7 +57,7 @@ std::vector<CaseError> CheckCase(const CaseInputs& inputs, Mode mode,
   if (sea == SeaForcing::Constituents) {
     bool any = false;
     for (std::size_t k = 0; k < c.constituents.size(); ++k) {
-      const nl::Constituent& t = c.constituents[k];
+      const Constituent& t = c.constituents[k];
       const std::string entry = name(Key::Constituent) + " #" + std::to_string(k + 1);
       const auto field = [&](const char* what, KeyRange range, double v) {
         if (const std::optional<std::string> problem = RangeProblem(range, v))

@@ -14,6 +14,7 @@
 
 #include "study/case/case_error.h"
 #include "study/case/case_parse.h"
+#include "study/case/toml_value.h"
 
 namespace zef::study {
 
@@ -90,36 +91,21 @@ InputValue ValueOf(const toml::node& node, std::string_view text, const Verbatim
   const auto set = verbatim.find({static_cast<std::uint32_t>(pos.line),
                                   static_cast<std::uint32_t>(pos.column)});
   if (set != verbatim.end()) return InputValue::FromText(set->second);
-  switch (node.type()) {
-    case toml::node_type::integer:
-      return InputValue::FromInteger(node.as_integer()->get());
-    case toml::node_type::floating_point: {
-      const double v = node.as_floating_point()->get();
-      if (v == 0.0 && pos) {
-        // toml++ reads a literal too small for a double as 0.
-        const std::size_t at = OffsetOf(text, pos);
-        std::size_t end = at;
-        while (end < text.size() && IsNumberChar(text[end])) ++end;
-        if (at != std::string::npos) {
-          std::string token = WithoutUnderscores(text.substr(at, end - at));
-          if (ClassifyNumberText(token) == NumberText::Underflow)
-            return InputValue::FromText(std::move(token));
-        }
+  if (node.type() == toml::node_type::floating_point) {
+    const double v = node.as_floating_point()->get();
+    if (v == 0.0 && pos) {
+      // toml++ reads a literal too small for a double as 0.
+      const std::size_t at = OffsetOf(text, pos);
+      std::size_t end = at;
+      while (end < text.size() && IsNumberChar(text[end])) ++end;
+      if (at != std::string::npos) {
+        std::string token = WithoutUnderscores(text.substr(at, end - at));
+        if (ClassifyNumberText(token) == NumberText::Underflow)
+          return InputValue::FromText(std::move(token));
       }
-      return InputValue::FromReal(v);
     }
-    case toml::node_type::string:
-      return InputValue::FromString(node.as_string()->get());
-    case toml::node_type::boolean: return InputValue::FromOther("boolean");
-    case toml::node_type::array: return InputValue::FromOther("array");
-    case toml::node_type::table: return InputValue::FromOther("table");
-    case toml::node_type::date: return InputValue::FromOther("date");
-    case toml::node_type::time: return InputValue::FromOther("time");
-    case toml::node_type::date_time:
-      return InputValue::FromOther("date-time");
-    case toml::node_type::none: break;
   }
-  return InputValue::FromOther("unknown");
+  return TomlValue(node);
 }
 
 // The [[constituent]] tables of a case file, each one's line kept in

@@ -11,8 +11,10 @@
 // The sea tide is one of three (SeaForcingOf): the library's harmonic tide
 // tideAmp sin(wt) + tideAmp2 sin(2wt); or constituents a sin(2 pi t / T_k -
 // phase_k) instead (tideAmp and tideAmp2 are then 0); or a record of sea
-// level read from seaLevelFile (likewise). Only the nonlinear model takes
-// the last two and a river flow; the models say so (Model::Refusals).
+// level read from seaLevelFile (likewise). Not every model takes the last
+// two and a river flow; the models say so (Model::Refusals). The record is
+// the study's own: a model that stands on a solver translates it
+// (models/nonlinear_case.h).
 #ifndef ZEFCALC_STUDY_CASE_INPUTS_H
 #define ZEFCALC_STUDY_CASE_INPUTS_H
 
@@ -21,10 +23,23 @@
 #include <string>
 #include <vector>
 
-#include "nonlinear/sea_tide.h"
 #include "study/case/keys.h"
 
 namespace zef::study {
+
+// One harmonic constituent of the sea: amplitude [m or ft], period [s],
+// phase lag [degrees]: amplitude sin(2 pi t / period - phase).
+struct Constituent {
+  double amplitude = 0.0;
+  double period = 0.0;
+  double phaseDeg = 0.0;
+};
+
+// A measured sea level: time [s] strictly increasing, level [m or ft].
+struct SeaRecord {
+  std::vector<double> time;
+  std::vector<double> level;
+};
 
 struct CaseInputs {
   double tideAmp = 0.0;
@@ -43,10 +58,10 @@ struct CaseInputs {
   double prismCoef = 0.0;
   double prismExp = 1.0;
   double riverFlow = 0.0;                    // into the bay
-  std::vector<nl::Constituent> constituents;  // amplitude, period [s], phase [deg]
+  std::vector<Constituent> constituents;      // amplitude, period [s], phase [deg]
   double duration = DefaultDuration;
   std::string seaLevelFile;                  // as the case gave it; "" for none
-  nl::SeaRecord seaLevel;                    // the samples read from it
+  SeaRecord seaLevel;                        // the samples read from it
 };
 
 enum class SeaForcing { Harmonic, Constituents, Record };

@@ -307,7 +307,7 @@ bool CaseBuilder::SetConstituents(std::string_view name,
     return false;
   }
   bool ok = true;
-  std::vector<nl::Constituent> out;
+  std::vector<Constituent> out;
   for (std::size_t k = 0; k < tables.size(); ++k) {
     const std::string entry = spelled + " #" + std::to_string(k + 1);
     auto fail = [&](const std::string& what) {
@@ -318,7 +318,7 @@ bool CaseBuilder::SetConstituents(std::string_view name,
       fail("expected a table of amplitude, period and phase, got " + tables[k].notATable);
       continue;
     }
-    nl::Constituent c;
+    Constituent c;
     bool haveAmplitude = false, havePeriod = false, havePhase = false;
     for (const auto& [field, value] : tables[k].fields) {
       bool* have = field == "amplitude" ? &haveAmplitude

@@ -10,7 +10,8 @@
 //    radius, and so a friction, that no real channel of that area has. For a
 //    section the area is the case's; a sweep keeps the perimeter for every
 //    trial area, so the warning says which of the areas it reaches (and
-//    which equilibria) a perimeter can hold, P^2 / (2 pi) at most.
+//    which equilibria) a perimeter can hold, P^2 / (2 pi) at most (that
+//    warning reads a sweep's result: runs/sweep_warnings.h).
 //
 // Texts name keys in camelCase and no file, as CaseError does.
 #ifndef ZEFCALC_STUDY_CASE_WARNINGS_H
@@ -20,7 +21,6 @@
 #include <string>
 
 #include "study/case/case_inputs.h"
-#include "study/models/results.h"
 
 namespace zef::study {
 
@@ -51,11 +51,6 @@ std::optional<CaseWarning> PrismIgnored(const CaseInputs& inputs, bool coefGiven
 
 // SectionPerimeter - when the section's perimeter cannot hold its area.
 std::optional<CaseWarning> SectionPerimeter(const CaseInputs& inputs);
-
-// SweepPerimeter - when the perimeter cannot hold the largest area the
-// sweep reached: which steps and areas, and whether equilibria are among
-// them (of those in `result.equilibria`).
-std::optional<CaseWarning> SweepPerimeter(const CaseInputs& inputs, const SweepResult& result);
 
 }  // namespace zef::study
 

@@ -80,7 +80,7 @@ std::string CaseToml(const CaseInputs& inputs, CaseFileKeys keys, const std::str
     out += line + "\n";
   }
   if (KeyListed(c, Key::Constituent, Mode::Sweep)) {
-    for (const nl::Constituent& t : c.constituents)
+    for (const Constituent& t : c.constituents)
       out += std::string("\n[[") + KeyName(Key::Constituent) + "]]\namplitude = " +
              TomlNumber(t.amplitude) + "\nperiod = " + TomlNumber(t.period) +
              "\nphase = " + TomlNumber(t.phaseDeg) + "\n";

@@ -100,7 +100,7 @@ std::string ResolveCasePath(const std::string& path, const std::string& baseDir)
 }
 
 bool ReadSeaLevelFile(const std::string& path, const std::string& shown,
-                      nl::SeaRecord& record, std::string& problem) {
+                      SeaRecord& record, std::string& problem) {
   const std::string name = ForMessage(shown);
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);

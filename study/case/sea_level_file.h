@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <string>
 
-#include "nonlinear/sea_tide.h"
+#include "study/case/case_inputs.h"
 
 namespace zef::study {
 
@@ -37,7 +37,7 @@ std::string ResolveCasePath(const std::string& path, const std::string& baseDir)
 // ReadSeaLevelFile - the samples of the file at `path`; `shown` names it in
 // messages. Returns false with the reason in `problem`.
 bool ReadSeaLevelFile(const std::string& path, const std::string& shown,
-                      nl::SeaRecord& record, std::string& problem);
+                      SeaRecord& record, std::string& problem);
 
 }  // namespace zef::study
 

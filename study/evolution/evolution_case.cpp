@@ -9,6 +9,7 @@
 #include <toml++/toml.h>
 
 #include "study/case/case_file.h"
+#include "study/case/toml_value.h"
 #include "study/case/number_format.h"
 
 namespace zef::study {
@@ -55,24 +56,6 @@ std::optional<std::uint64_t> IntegerOf(const InputValue& v, std::uint64_t lowest
       d != std::floor(d))
     return std::nullopt;
   return static_cast<std::uint64_t>(d);
-}
-
-InputValue ValueOfNode(const toml::node& node) {
-  switch (node.type()) {
-    case toml::node_type::integer: return InputValue::FromInteger(node.as_integer()->get());
-    case toml::node_type::floating_point:
-      return InputValue::FromReal(node.as_floating_point()->get());
-    case toml::node_type::string: return InputValue::FromString(node.as_string()->get());
-    case toml::node_type::boolean: return InputValue::FromOther("boolean");
-    case toml::node_type::array: return InputValue::FromOther("array");
-    case toml::node_type::table: return InputValue::FromOther("table");
-    default: return InputValue::FromOther("date or time");
-  }
-}
-
-std::string Place(const std::string& origin, const toml::node& node) {
-  const toml::source_position pos = node.source().begin;
-  return pos ? origin + ":" + std::to_string(pos.line) : origin;
 }
 
 }  // namespace
@@ -288,8 +271,8 @@ std::optional<EvolutionCase> ReadEvolutionText(std::string_view text, const std:
       for (const auto& [key, value] : *t) {
         std::string problem;
         const std::string k(key.str());
-        if (!SetEvolutionValue(s, k, ValueOfNode(value), problem)) {
-          errors.push_back(Place(origin, value) + ": " + head + ": " + ForMessage(k) + ": " +
+        if (!SetEvolutionValue(s, k, TomlValue(value), problem)) {
+          errors.push_back(TomlPlace(origin, value) + ": " + head + ": " + ForMessage(k) + ": " +
                            problem);
           continue;
         }
@@ -298,7 +281,7 @@ std::optional<EvolutionCase> ReadEvolutionText(std::string_view text, const std:
         gaveYears = gaveYears || ek == EvolutionKey::Years;
       }
     } else {
-      errors.push_back(Place(origin, *node) + ": " + head + " must be a table");
+      errors.push_back(TomlPlace(origin, *node) + ": " + head + " must be a table");
     }
   }
   for (const KeyOverride& o : studyOverrides) {
@@ -316,15 +299,15 @@ std::optional<EvolutionCase> ReadEvolutionText(std::string_view text, const std:
   if (const toml::node* node = table.get(EventTable)) {
     const toml::array* events = node->as_array();
     if (!events) {
-      errors.push_back(Place(origin, *node) + ": [[event]] must be tables, one per event");
+      errors.push_back(TomlPlace(origin, *node) + ": [[event]] must be tables, one per event");
     } else {
       for (std::size_t k = 0; k < events->size(); ++k) {
         const toml::node& item = *events->get(k);
         const std::string name = "event #" + std::to_string(k + 1);
-        eventPlace[name] = Place(origin, item);
+        eventPlace[name] = TomlPlace(origin, item);
         const toml::table* fields = item.as_table();
         if (!fields) {
-          errors.push_back(Place(origin, item) + ": " + name + ": must be a table");
+          errors.push_back(TomlPlace(origin, item) + ": " + name + ": must be a table");
           continue;
         }
         EvolutionEvent e;
@@ -332,14 +315,14 @@ std::optional<EvolutionCase> ReadEvolutionText(std::string_view text, const std:
         for (const auto& [key, value] : *fields) {
           std::string problem;
           const std::string f(key.str());
-          if (!SetEventField(e, f, ValueOfNode(value), gaveYear, problem))
-            errors.push_back(Place(origin, value) + ": " + name + ": " + ForMessage(f) + ": " +
+          if (!SetEventField(e, f, TomlValue(value), gaveYear, problem))
+            errors.push_back(TomlPlace(origin, value) + ": " + name + ": " + ForMessage(f) + ": " +
                              problem);
           gaveVolume = gaveVolume || f == "volume";
         }
-        if (!gaveYear) errors.push_back(Place(origin, item) + ": " + name + ": year: is missing");
+        if (!gaveYear) errors.push_back(TomlPlace(origin, item) + ": " + name + ": year: is missing");
         if (gaveVolume == e.setsArea)
-          errors.push_back(Place(origin, item) + ": " + name +
+          errors.push_back(TomlPlace(origin, item) + ": " + name +
                            ": give one of volume (deposited) and toArea");
         s.events.push_back(e);
       }

@@ -4,15 +4,15 @@
 
 #include "study/case/number_format.h"
 #include "study/runs/result_json.h"
+#include "study/support/json_number.h"
 #include "study/systems/system_json.h"
 
 namespace zef::study {
 
 namespace {
 
-nlohmann::ordered_json Number(double v) {
-  return std::isfinite(v) ? nlohmann::ordered_json(v) : nlohmann::ordered_json(nullptr);
-}
+// The study's one JSON number (null for what is not finite).
+nlohmann::ordered_json Number(double v) { return JsonNumber(v); }
 
 nlohmann::ordered_json SettingsJson(const EvolutionSettings& s, const EvolutionPlan& plan) {
   nlohmann::ordered_json j;

@@ -50,7 +50,7 @@ std::vector<std::string> ConventionWarnings(const CaseInputs& inputs, const Mode
                                             const ConventionQuery& query,
                                             ModelSpelling spelling) {
   std::vector<std::string> out;
-  if (std::string_view(model.Name()) != "linear") return out;
+  if (!model.LibraryConventions()) return out;
   if (inputs.tideAmp2 > 0.0) {
     const std::string reader = PhaseReader(query);
     if (!reader.empty())

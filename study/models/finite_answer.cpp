@@ -9,6 +9,7 @@
 #include "study/case/keys.h"
 #include "study/case/model_numbers.h"
 #include "study/case/number_format.h"
+#include "study/models/model_registry.h"
 
 namespace zef::study {
 
@@ -63,9 +64,14 @@ Bad FiguresNotFinite(const SectionFigures& f) {
   return {};
 }
 
-// Whether the result is the library's, whose wording of a frictionless
-// channel names its linearised friction.
-bool Linearised(const char* model) { return std::string_view(model) != "nonlinear"; }
+// Whether the result's model linearises its friction, whose wording of a
+// frictionless channel names its linearised friction (a result of a model
+// the registry does not know is taken as linearised, as the library's).
+bool Linearised(const char* model) {
+  std::string problem;
+  const Model* m = ModelByName(model, problem);
+  return m == nullptr || m->Linearised();
+}
 
 // The real-valued inputs far outside any inlet's (nonzero and below 1e-30 or
 // above 1e30 in either unit system), which double arithmetic may turn into

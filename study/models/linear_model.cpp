@@ -55,6 +55,17 @@ void StepVelocity(const InletCase& inlet, double area, const Series& days, Serie
 class Linear final : public Model {
  public:
   const char* Name() const override { return "linear"; }
+  const char* Description() const override {
+    return "the library's linearised inlet-bay model (Keulegan's equations linearised, two "
+           "constituents)";
+  }
+  bool Linearised() const override { return true; }
+  ModelCost Cost() const override { return ModelCost::Instant; }
+  std::vector<Key> RefusedKeys() const override { return HarmonicTideOnly(); }
+  std::vector<Figure> Figures() const override {
+    return {Figure::FloodPeakVel, Figure::EbbPeakVel};
+  }
+  bool LibraryConventions() const override { return true; }
 
   SectionResult Section(const CaseInputs& in) const override {
     SectionResult r;
@@ -155,10 +166,6 @@ class Linear final : public Model {
     }
     r.hasEbbVel = true;
     return true;
-  }
-
-  std::vector<CaseError> Refusals(const CaseInputs& in) const override {
-    return HarmonicTideRefusals(in, Name());
   }
 };
 

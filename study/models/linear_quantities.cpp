@@ -37,24 +37,17 @@ SectionQuantities LinearQuantities(const CaseInputs& inputs,
                                    const SectionResult& section) {
   const CaseInputs& c = inputs;
   const LinearHarmonics h = HarmonicsOf(c);
-  const CurveFigures sea = Figures(h.sea);
-  const CurveFigures bay = Figures(h.bay);
-  const CurveFigures vel = Figures(h.velocity);
+  const InletCurveFigures k = InletFigures(h.sea, h.bay, h.velocity, c.bayArea);
 
   SectionQuantities q;
   q.Set(Quantity::AmpRatio, section.ampRatio);
-  q.Set(Quantity::BayRange, bay.highest - bay.lowest);
+  q.Set(Quantity::BayRange, k.bayRange);
   // The library's own peak rule, as its sweep takes it (velocity_peaks.h).
   q.Set(Quantity::PeakVel, SeriesPeak(section.velocity.data()));
-  q.Set(Quantity::PeakFloodVel, vel.highest);
-  q.Set(Quantity::PeakEbbVel, -vel.lowest);
-  // A u = bayArea d(bay)/dt: the flood volume is the bay area times the
-  // bay's rises over the period.
-  q.Set(Quantity::TidalPrism, c.bayArea * bay.totalRise);
-  double lag = (bay.highPhase - sea.highPhase) * (180.0 / Pi);
-  if (lag > 180.0) lag -= 360.0;
-  if (lag <= -180.0) lag += 360.0;
-  q.Set(Quantity::LagHighWater, lag);
+  q.Set(Quantity::PeakFloodVel, k.floodPeak);
+  q.Set(Quantity::PeakEbbVel, k.ebbPeak);
+  q.Set(Quantity::TidalPrism, k.tidalPrism);
+  q.Set(Quantity::LagHighWater, k.lagHighWater);
   return q;
 }
 

@@ -4,6 +4,7 @@
 
 #include "study/case/case_error.h"
 #include "study/models/harmonic/harmonic_model.h"
+#include "study/models/keulegan/keulegan_model.h"
 
 namespace zef::study {
 
@@ -23,6 +24,7 @@ const std::vector<const Model*>& AllModels() {
       &LinearModel(),
       &HarmonicModel(),
       &NonlinearModel(),
+      &KeuleganModel(),
   };
   return models;
 }

@@ -1,54 +1,24 @@
 // The nonlinear inlet model behind the study's model interface: the case
-// record as a nonlinear::InletCase, its section (EvaluateSection) and its
-// sweep over the library's trial areas (RunSweepInChunks over the study's
-// thread pool), with the flood crossing found as for the library's curves
-// (FindEquilibria, whose last crossing is the library's search) and
-// evaluated in full. The study adds no physics:
-// every figure is the nonlinear model's own.
+// record as a nonlinear::InletCase, its section (EvaluateSection) and the
+// curves of its sweep over the library's trial areas (RunSweepInChunks over
+// the study's thread pool); the study finds the equilibria and evaluates
+// the crossing as a section (RunSweep). The study adds no physics: every
+// figure is the nonlinear model's own.
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "nonlinear/inlet.h"
-#include "study/models/equilibria.h"
 #include "study/models/model.h"
+#include "study/models/nonlinear_case.h"
 #include "study/models/velocity_peaks.h"
-#include "study/runs/parallel.h"
+#include "study/support/parallel.h"
 #include "zefcalc.h"
 
 namespace zef::study {
 
 namespace {
-
-nl::InletCase InletCaseOf(const CaseInputs& in, double area) {
-  nl::InletCase c;
-  c.unitSystem = in.unitSystem;
-  c.prism.relationSet = in.relationSet;
-  c.prism.prismCoef = in.prismCoef;
-  c.prism.prismExp = in.prismExp;
-  c.sea.period = in.period;
-  switch (SeaForcingOf(in)) {
-    case SeaForcing::Harmonic:
-      c.sea.tideAmp = in.tideAmp;
-      c.sea.tideAmp2 = in.tideAmp2;
-      break;
-    case SeaForcing::Constituents:
-      c.sea.constituents = in.constituents;
-      c.sea.duration = in.duration;
-      break;
-    case SeaForcing::Record: c.sea.record = in.seaLevel; break;
-  }
-  c.area = area;
-  c.perimeter = in.perimeter;
-  c.channelLength = in.channelLength;
-  c.manningN = in.manningN;
-  c.lossEntry = in.lossEntry;
-  c.lossExit = in.lossExit;
-  c.bayArea = in.bayArea;
-  c.riverFlow = in.riverFlow;
-  return c;
-}
 
 // The nonlinear model's section in the study's record: its figures under
 // their one name each (ampRatio: the main constituent's amplitude ratio, as
@@ -85,21 +55,31 @@ SectionResult FromSection(const nl::SectionResult& s) {
 class Nonlinear final : public Model {
  public:
   const char* Name() const override { return "nonlinear"; }
+  const char* Description() const override {
+    return "quadratic friction and the channel's inertia, solved for the periodic state; it "
+           "takes constituents, a sea-level record and a river flow";
+  }
+  bool Linearised() const override { return false; }
+  ModelCost Cost() const override { return ModelCost::Iterative; }
+  std::vector<Figure> Figures() const override {
+    std::vector<Figure> all(AllFigures().begin(), AllFigures().end());
+    return all;
+  }
 
   SectionResult Section(const CaseInputs& in) const override {
-    return FromSection(nl::EvaluateSection(InletCaseOf(in, in.area)));
+    return FromSection(nl::EvaluateSection(NonlinearInletCase(in, in.area)));
   }
 
   // The section's continuous peaks at that area, as every sweep step takes
   // them (from the extrema alone; RunSweep records peakFloodVel and
   // peakEbbVel).
   PeakPoint PeakAt(const CaseInputs& in, double area, Criterion criterion) const override {
-    const nl::SectionResult s = nl::EvaluatePeaks(InletCaseOf(in, area));
+    const nl::SectionResult s = nl::EvaluatePeaks(NonlinearInletCase(in, area));
     return {CriterionPeak(criterion, s.peakFloodVel, s.peakEbbVel), s.equilVel};
   }
 
   SweepResult Sweep(const CaseInputs& in) const override {
-    const nl::InletCase c = InletCaseOf(in, in.areaScale);
+    const nl::InletCase c = NonlinearInletCase(in, in.areaScale);
     // The areas in chunks over the study's thread pool: the same bits for
     // any number of threads and of chunks at once. Inside a pool (a batch,
     // an uncertainty study) the chunks run one at a time on the calling
@@ -128,15 +108,10 @@ class Nonlinear final : public Model {
     while (static_cast<std::size_t>(r.firstCarryingStep) < k &&
            !sw.carriesRiver[static_cast<std::size_t>(r.firstCarryingStep)])
       ++r.firstCarryingStep;
-    const std::vector<Equilibrium> eq =
-        FindEquilibriaFrom(r.sweepArea.data(), r.peakVel.data(), r.equilVel.data(), k,
-                           static_cast<std::size_t>(r.firstCarryingStep));
-    const Equilibrium* last = eq.empty() ? nullptr : &eq.back();
-    nl::InletCase at = c;
-    at.area = last ? last->area : r.sweepArea[k - 1];
-    SetCrossing(r, last, FromSection(nl::EvaluateSection(at)), true);
     return r;
   }
+
+  bool CrossingIsSection() const override { return true; }
 
   // The measurable figures are the section's own: its ampRatio is the main
   // constituent's amplitude ratio (Fourier analysis over the period), the

@@ -2,20 +2,64 @@
 
 #include <string>
 
-#include "study/case/keys.h"
+#include "study/models/model.h"
+#include "study/models/model_registry.h"
 
 namespace zef::study {
 
-std::vector<CaseError> HarmonicTideRefusals(const CaseInputs& inputs, const char* model) {
-  const CaseInputs& in = inputs;
-  const std::string lead = std::string("needs the nonlinear model: the ") + model + " model ";
-  const std::string harmonicOnly = lead + "takes the harmonic tide of " +
-                                   KeyName(Key::TideAmp) + " and " + KeyName(Key::TideAmp2) +
-                                   " only";
+namespace {
+
+// "the nonlinear model", or "the nonlinear model or keulegan" when more
+// take it: the first registered model that takes the key leads (no comma,
+// so that a CSV cell holds the message unquoted).
+std::string Takers(Key key) {
+  std::string first, others;
+  for (const Model* m : AllModels()) {
+    if (!m->Takes(key)) continue;
+    if (first.empty())
+      first = m->Name();
+    else
+      others += " or " + std::string(m->Name());
+  }
+  if (first.empty()) return "a model that takes it";
+  return "the " + first + " model" + others;
+}
+
+}  // namespace
+
+std::vector<Key> HarmonicTideOnly() {
+  return {Key::RiverFlow, Key::Constituent, Key::Duration, Key::SeaLevelFile};
+}
+
+bool KeyGiven(const CaseInputs& in, Key key) {
+  switch (key) {
+    case Key::RiverFlow: return in.riverFlow != 0.0;
+    case Key::Constituent: return !in.constituents.empty();
+    case Key::SeaLevelFile: return !in.seaLevelFile.empty();
+    // Refused with the constituents it spans, under their key.
+    case Key::Duration: return false;
+    default: return true;
+  }
+}
+
+std::vector<CaseError> RefusalsOf(const CaseInputs& inputs, const Model& model) {
   std::vector<CaseError> out;
-  if (in.riverFlow != 0.0) out.push_back({KeyName(Key::RiverFlow), lead + "has no river flow"});
-  if (!in.constituents.empty()) out.push_back({KeyName(Key::Constituent), harmonicOnly});
-  if (!in.seaLevelFile.empty()) out.push_back({KeyName(Key::SeaLevelFile), harmonicOnly});
+  for (Key key : model.RefusedKeys()) {
+    if (!KeyGiven(inputs, key)) continue;
+    const std::string lead = "needs " + Takers(key) + ": the " + model.Name() + " model ";
+    std::string why;
+    switch (key) {
+      case Key::RiverFlow: why = "has no river flow"; break;
+      case Key::Constituent:
+      case Key::SeaLevelFile:
+      case Key::Duration:
+        why = std::string("takes the harmonic tide of ") + KeyName(Key::TideAmp) + " and " +
+              KeyName(Key::TideAmp2) + " only";
+        break;
+      default: why = "does not take it"; break;
+    }
+    out.push_back({KeyName(key), lead + why});
+  }
   return out;
 }
 

@@ -1,4 +1,5 @@
-// What a model of the harmonic tide alone refuses of a case.
+// What a model refuses of a case: the keys of its RefusedKeys that the case
+// gives, each with the reason and the models that take it.
 #ifndef ZEFCALC_STUDY_REFUSALS_H
 #define ZEFCALC_STUDY_REFUSALS_H
 
@@ -6,14 +7,27 @@
 
 #include "study/case/case_error.h"
 #include "study/case/case_inputs.h"
+#include "study/case/keys.h"
 
 namespace zef::study {
 
-// HarmonicTideRefusals - a river flow, constituent tables and a sea-level
-// record, each with the reason, for the model named `model` that takes the
-// harmonic tide of tideAmp and tideAmp2 only and no river ("needs the
-// nonlinear model: the linear model has no river flow").
-std::vector<CaseError> HarmonicTideRefusals(const CaseInputs& inputs, const char* model);
+class Model;
+
+// KeyGiven - whether a case gives a key that a model may refuse: a river
+// flow other than 0, constituent tables, a sea-level record (a duration is
+// refused under the constituents it spans). Keys every model takes are
+// always given.
+bool KeyGiven(const CaseInputs& inputs, Key key);
+
+// The keys a model of the harmonic tide of tideAmp and tideAmp2 alone, with
+// no river, refuses: riverFlow, constituent (and its duration) and
+// seaLevelFile.
+std::vector<Key> HarmonicTideOnly();
+
+// RefusalsOf - the keys of model.RefusedKeys() that the case gives, each
+// with the reason, naming the registered models that take it ("needs the
+// nonlinear model or keulegan: the linear model has no river flow").
+std::vector<CaseError> RefusalsOf(const CaseInputs& inputs, const Model& model);
 
 }  // namespace zef::study
 

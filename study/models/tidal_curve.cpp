@@ -88,4 +88,20 @@ CurveFigures Figures(const TidalCurve& c) {
   return f;
 }
 
+InletCurveFigures InletFigures(const TidalCurve& sea, const TidalCurve& bay,
+                               const TidalCurve& velocity, double bayArea) {
+  const CurveFigures s = Figures(sea), b = Figures(bay), v = Figures(velocity);
+  InletCurveFigures f;
+  f.floodPeak = v.highest;
+  f.ebbPeak = std::max(0.0, -v.lowest);
+  f.tidalPrism = bayArea * b.totalRise;
+  double lag = (b.highPhase - s.highPhase) * (180.0 / Pi);
+  if (lag > 180.0) lag -= 360.0;
+  if (lag <= -180.0) lag += 360.0;
+  f.lagHighWater = lag;
+  f.bayRange = b.highest - b.lowest;
+  f.seaRange = s.highest - s.lowest;
+  return f;
+}
+
 }  // namespace zef::study

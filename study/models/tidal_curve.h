@@ -51,6 +51,23 @@ struct CurveFigures {
 // Figures - the figures of the curve (all 0 for a constant zero curve).
 CurveFigures Figures(const TidalCurve& curve);
 
+// The figures of an inlet whose sea level, bay level and velocity are such
+// curves (the linearised models'), the one place they are formed: the
+// flood and ebb peaks of the velocity curve (magnitudes; the ebb 0 when it
+// never ebbs), the tidal prism bayArea times the bay's rises (A u = bayArea
+// d(bay)/dt), the lag of the bay's high water after the sea's in degrees
+// of the main period, in (-180, 180], and the two ranges.
+struct InletCurveFigures {
+  double floodPeak = 0.0;
+  double ebbPeak = 0.0;
+  double tidalPrism = 0.0;
+  double lagHighWater = 0.0;
+  double bayRange = 0.0;
+  double seaRange = 0.0;
+};
+InletCurveFigures InletFigures(const TidalCurve& sea, const TidalCurve& bay,
+                               const TidalCurve& velocity, double bayArea);
+
 }  // namespace zef::study
 
 #endif

@@ -22,7 +22,7 @@
 #include "study/runs/case_table.h"
 #include "study/models/model.h"
 #include "study/models/model_registry.h"
-#include "study/runs/parallel.h"
+#include "study/support/parallel.h"
 #include "study/models/results.h"
 #include "study/runs/run.h"
 

@@ -9,9 +9,10 @@
 #include "study/models/finite_answer.h"
 #include "study/models/model_registry.h"
 #include "study/case/number_format.h"
-#include "study/runs/parallel.h"
 #include "study/runs/reading.h"
+#include "study/support/parallel.h"
 #include "study/runs/run.h"
+#include "study/runs/sweep_warnings.h"
 
 namespace zef::study {
 

@@ -1,25 +1,8 @@
-// The JSON form of a number in every result the study writes.
-//
-// JSON has no NaN or infinity; a figure that is not a finite number is
-// written as null, which every reader (Python's json, JavaScript's
-// JSON.parse, pandas) takes as a missing value, so that a document is never
-// refused for one such figure. Finite numbers are written as nlohmann-json
-// writes a double: the shortest text that reads back to the same bits.
+// The JSON form of a number lives in study/support/json_number.h, below
+// every folder that writes JSON; this name of it is kept for one release.
 #ifndef ZEFCALC_STUDY_JSON_NUMBER_H
 #define ZEFCALC_STUDY_JSON_NUMBER_H
 
-#include <cmath>
-
-#include <nlohmann/json.hpp>
-
-namespace zef::study {
-
-// JsonNumber - v, or null when v is NaN or infinite.
-inline nlohmann::ordered_json JsonNumber(double v) {
-  if (!std::isfinite(v)) return nullptr;
-  return v;
-}
-
-}  // namespace zef::study
+#include "study/support/json_number.h"
 
 #endif

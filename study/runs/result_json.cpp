@@ -8,7 +8,7 @@
 #include "study/runs/sweep_end.h"
 #include "study/models/model_registry.h"
 #include "study/models/velocity_peaks.h"
-#include "study/runs/json_number.h"
+#include "study/support/json_number.h"
 
 namespace zef::study {
 
@@ -96,7 +96,7 @@ ordered_json InputsJson(const CaseInputs& inputs, Mode mode) {
       case KeyKind::Path: j[name] = c.seaLevelFile; break;
       case KeyKind::Tables: {
         ordered_json list = ordered_json::array();
-        for (const nl::Constituent& t : c.constituents)
+        for (const Constituent& t : c.constituents)
           list.push_back({{"amplitude", JsonNumber(t.amplitude)},
                           {"period", JsonNumber(t.period)},
                           {"phase", JsonNumber(t.phaseDeg)}});

@@ -12,15 +12,21 @@ namespace zef::study {
 
 namespace {
 
-// The crossing of the criterion's curve in place of the flood curve's.
-void CrossAgain(const CaseInputs& inputs, const Model& model, SweepResult& r) {
+// The crossing of the criterion's curve: for a model whose crossing is its
+// section, the section at the last equilibrium (at the last trial area
+// when there is none), evaluated once; for a model whose sweep gave the
+// flood's crossing, that one again for another criterion.
+void Cross(const CaseInputs& inputs, const Model& model, SweepResult& r) {
   const bool found = !r.equilibria.empty();
-  if ((!found && !r.crossingFound) || r.steps <= 0) return;
+  if (r.steps <= 0) return;
+  if (!model.CrossingIsSection() &&
+      (r.criterion == Criterion::Flood || (!found && !r.crossingFound)))
+    return;
   const std::size_t last = static_cast<std::size_t>(r.steps) - 1;
   CaseInputs at = inputs;
   at.area = found ? r.equilibria.back().area : r.sweepArea[last];
   SetCrossing(r, found ? &r.equilibria.back() : nullptr, model.Section(at),
-              r.crossing.has_value());
+              model.CrossingIsSection() || r.crossing.has_value());
 }
 
 }  // namespace
@@ -40,14 +46,15 @@ SweepResult RunSweep(const CaseInputs& inputs, const Model& model, Criterion cri
   r.equilibria = FindEquilibriaFrom(r.sweepArea.data(), v.data(), r.equilVel.data(),
                                     static_cast<std::size_t>(r.steps),
                                     static_cast<std::size_t>(r.firstCarryingStep));
+  Cross(inputs, model, r);
   if (refine == Refine::Yes) RefineEquilibria(inputs, model, criterion, r.sweepArea, r.equilibria);
-  if (criterion != Criterion::Flood) CrossAgain(inputs, model, r);
   return r;
 }
 
 SweepSummary RunSweepSummary(const CaseInputs& inputs, const Model& model,
                              Criterion criterion) {
-  if (criterion == Criterion::Flood) return Summarize(model.Sweep(inputs));
+  if (criterion == Criterion::Flood && !model.CrossingIsSection())
+    return Summarize(model.Sweep(inputs));
   return Summarize(RunSweep(inputs, model, criterion, Refine::No));
 }
 

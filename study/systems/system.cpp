@@ -8,6 +8,7 @@
 #include "study/case/keys.h"
 #include "study/case/model_numbers.h"
 #include "study/models/library.h"
+#include "study/models/velocity_peaks.h"
 
 namespace zef::study {
 
@@ -177,7 +178,7 @@ double SystemModel::Peak(const nl::ChannelResult& r) const {
   switch (criterion_) {
     case PeakCriterion::Flood: return r.peakFloodVel;
     case PeakCriterion::Ebb: return r.peakEbbVel;
-    case PeakCriterion::Max: return std::max(r.peakFloodVel, r.peakEbbVel);
+    case PeakCriterion::Max: return LargerPeak(r.peakFloodVel, r.peakEbbVel);
   }
   return r.peakFloodVel;
 }

@@ -15,6 +15,7 @@
 #include "study/case/case_check.h"
 #include "study/case/case_error.h"
 #include "study/case/case_file.h"
+#include "study/case/toml_value.h"
 #include "study/case/keys.h"
 #include "study/case/number_format.h"
 #include "study/case/run_cost.h"
@@ -466,28 +467,6 @@ std::optional<SystemCase> BuildSystem(const SystemInput& input,
 
 namespace {
 
-InputValue ValueOf(const toml::node& node) {
-  switch (node.type()) {
-    case toml::node_type::integer: return InputValue::FromInteger(node.as_integer()->get());
-    case toml::node_type::floating_point:
-      return InputValue::FromReal(node.as_floating_point()->get());
-    case toml::node_type::string: return InputValue::FromString(node.as_string()->get());
-    case toml::node_type::boolean: return InputValue::FromOther("boolean");
-    case toml::node_type::array: return InputValue::FromOther("array");
-    case toml::node_type::table: return InputValue::FromOther("table");
-    case toml::node_type::date: return InputValue::FromOther("date");
-    case toml::node_type::time: return InputValue::FromOther("time");
-    case toml::node_type::date_time: return InputValue::FromOther("date-time");
-    case toml::node_type::none: break;
-  }
-  return InputValue::FromOther("unknown");
-}
-
-std::string Where(const std::string& origin, const toml::node& node) {
-  const toml::source_position pos = node.source().begin;
-  return pos ? origin + ":" + std::to_string(pos.line) : origin;
-}
-
 // A table's entries in file order (toml++ keeps them ordered by name).
 std::vector<std::pair<std::string, const toml::node*>> InFileOrder(const toml::table& t) {
   std::vector<std::pair<std::string, const toml::node*>> entries;
@@ -507,12 +486,12 @@ SystemTable TableOf(const toml::table& t, const std::string& kind, const std::st
                     std::vector<std::string>& problems) {
   SystemTable out;
   out.kind = kind;
-  out.where = Where(origin, t);
+  out.where = TomlPlace(origin, t);
   for (const auto& [key, node] : InFileOrder(t)) {
     if (nested != nullptr && key == nested) {
       const toml::array* a = node->as_array();
       if (a == nullptr || !a->is_array_of_tables()) {
-        problems.push_back(Where(origin, *node) + ": " + kind + ": " + key +
+        problems.push_back(TomlPlace(origin, *node) + ": " + kind + ": " + key +
                            ": must be an array of tables ([[" + kind.substr(1, kind.size() - 2) +
                            "." + key + "]])");
         continue;
@@ -522,7 +501,7 @@ SystemTable TableOf(const toml::table& t, const std::string& kind, const std::st
                                  origin, nullptr, nullptr, problems));
       continue;
     }
-    out.fields.push_back({key, ValueOf(*node), Where(origin, *node)});
+    out.fields.push_back({key, TomlValue(*node), TomlPlace(origin, *node)});
   }
   return out;
 }
@@ -541,7 +520,7 @@ bool ReadSystemInput(std::string_view text, const std::string& origin, SystemInp
     return false;
   }
   for (const auto& [key, node] : InFileOrder(root)) {
-    const std::string where = Where(origin, *node);
+    const std::string where = TomlPlace(origin, *node);
     if (key == "sea") {
       if (const toml::table* t = node->as_table()) {
         in.sea = TableOf(*t, "[sea]", origin, "constituent", &in.constituents, in.problems);

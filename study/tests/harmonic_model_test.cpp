@@ -312,8 +312,8 @@ TEST(ModelRegistry, NamesAndLists) {
   std::string problem;
   EXPECT_EQ(ModelByName("harmonic", problem), &HarmonicModel());
   EXPECT_EQ(ModelByName("nl", problem), nullptr);
-  EXPECT_EQ(problem, "unknown model \"nl\" (use linear, harmonic or nonlinear)");
-  EXPECT_EQ(ModelNames(), "linear, harmonic, nonlinear");
+  EXPECT_EQ(problem, "unknown model \"nl\" (use linear, harmonic, nonlinear or keulegan)");
+  EXPECT_EQ(ModelNames(), "linear, harmonic, nonlinear, keulegan");
   EXPECT_EQ(&DefaultModel(), &LinearModel());
   for (const Model* m : AllModels()) {
     EXPECT_EQ(ModelByName(m->Name(), problem), m);
@@ -334,11 +334,11 @@ TEST(ModelRegistry, NamesAndLists) {
            {"linear,harmonic,nonlinear", {lin, har, non}, ""},
            {" nonlinear , harmonic", {non, har}, ""},
            {"harmonic,both", {har, lin, non}, ""},
-           {"", {}, "no model named (use linear, harmonic or nonlinear, or a list of them "
+           {"", {}, "no model named (use linear, harmonic, nonlinear or keulegan, or a list of them "
                     "separated by commas)"},
-           {"linear,", {}, "no model named (use linear, harmonic or nonlinear, or a list of "
+           {"linear,", {}, "no model named (use linear, harmonic, nonlinear or keulegan, or a list of "
                            "them separated by commas)"},
-           {"linear,quad", {}, "unknown model \"quad\" (use linear, harmonic or nonlinear)"},
+           {"linear,quad", {}, "unknown model \"quad\" (use linear, harmonic, nonlinear or keulegan)"},
            {"linear,both", {}, "model \"linear\" listed twice"},
        }) {
     std::string why;

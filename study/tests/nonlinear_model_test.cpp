@@ -22,7 +22,7 @@
 #include "study/case/number_format.h"
 #include "study/runs/reading.h"
 #include "study/runs/result_json.h"
-#include "study/runs/parallel.h"
+#include "study/support/parallel.h"
 #include "study/runs/run.h"
 #include "typical_case.h"
 
@@ -245,7 +245,7 @@ TEST(NonlinearModel, TheLinearModelRefusesWhatOnlyTheNonlinearTakes) {
     const std::vector<CaseError> refused = LinearModel().Refusals(row.in);
     ASSERT_EQ(refused.size(), 1u) << row.key;
     EXPECT_EQ(refused[0].key, row.key);
-    EXPECT_EQ(refused[0].what.rfind("needs the nonlinear model: ", 0), 0u) << refused[0].what;
+    EXPECT_EQ(refused[0].what.rfind("needs the nonlinear model", 0), 0u) << refused[0].what;
     EXPECT_TRUE(NonlinearModel().Refusals(row.in).empty());
   }
   EXPECT_TRUE(LinearModel().Refusals(TypicalInlet()).empty());
@@ -288,11 +288,11 @@ TEST(NonlinearModel, TablesChooseTheModelRowByRow) {
                                FormatShortest(linear.crossVel) + "," +
                                FormatShortest(linear.ampRatio) + ",ok,stable,"))
       << rows[2];
-  EXPECT_TRUE(ends(rows[3], ",,,,error: riverFlow: needs the nonlinear model: the linear "
-                            "model has no river flow,,,,\r"))
+  EXPECT_TRUE(ends(rows[3], ",,,,error: riverFlow: needs the nonlinear model or keulegan: the "
+                            "linear model has no river flow,,,,\r"))
       << rows[3];
   EXPECT_TRUE(ends(rows[4], ",,,,\"error: model: unknown model \"\"quadratic\"\" (use linear, "
-                            "harmonic or nonlinear)\",,,,\r"))
+                            "harmonic, nonlinear or keulegan)\",,,,\r"))
       << rows[4];
 
   CsvBatchOptions chosen;

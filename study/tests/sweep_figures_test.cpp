@@ -11,6 +11,7 @@
 #include "study/models/library.h"
 #include "study/case/case_parse.h"
 #include "study/case/case_warnings.h"
+#include "study/runs/sweep_warnings.h"
 #include "study/case/relations.h"
 #include "study/runs/run.h"
 #include "study/runs/sweep_end.h"

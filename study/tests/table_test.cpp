@@ -15,7 +15,7 @@
 #include "study/runs/batch.h"
 #include "study/runs/case_table.h"
 #include "study/case/csv.h"
-#include "study/runs/parallel.h"
+#include "study/support/parallel.h"
 #include "study/runs/run.h"
 #include "typical_case.h"
 

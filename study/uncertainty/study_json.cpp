@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "study/case/keys.h"
-#include "study/runs/json_number.h"
+#include "study/support/json_number.h"
 
 namespace zef::study {
 
@@ -11,27 +11,9 @@ using nlohmann::ordered_json;
 
 namespace {
 
-ordered_json Pair(const std::array<double, 2>& v) {
-  return ordered_json::array({JsonNumber(v[0]), JsonNumber(v[1])});
-}
-
 ordered_json Quantiles(const QuantileSet& q) {
   ordered_json j = ordered_json::object();
   for (std::size_t k = 0; k < q.values.size(); ++k) j[QuantileKey(k)] = JsonNumber(q.values[k]);
-  return j;
-}
-
-ordered_json SectionInputs(const CaseInputs& c) {
-  ordered_json j = ordered_json::object();
-  for (Key key : AllKeys()) {
-    if (!KeyRequired(key, Mode::Section, c.relationSet)) continue;
-    if (key == Key::UnitSystem)
-      j[KeyName(key)] = c.unitSystem;
-    else if (key == Key::RelationSet)
-      j[KeyName(key)] = c.relationSet;
-    else
-      j[KeyName(key)] = JsonNumber(GetValue(c, key));
-  }
   return j;
 }
 
@@ -40,58 +22,6 @@ ordered_json SectionInputs(const CaseInputs& c) {
 const char* QuantileKey(std::size_t level) {
   static const char* const keys[] = {"q05", "q25", "q50", "q75", "q95"};
   return level < 5 ? keys[level] : "";
-}
-
-ordered_json CalibrationJson(const CalibrationRequest& request, const CalibrationResult& r,
-                             const std::string& model) {
-  ordered_json j;
-  j["command"] = "calibrate";
-  j["model"] = model;
-  ordered_json fitted = ordered_json::object(), achieved = ordered_json::object(),
-               targets = ordered_json::object(), residual = ordered_json::object();
-  for (std::size_t i = 0; i < request.fit.size(); ++i)
-    fitted[FitInputName(request.fit[i])] = JsonNumber(r.values[i]);
-  for (std::size_t k = 0; k < request.targets.size(); ++k) {
-    const Target& t = request.targets[k];
-    const char* name = QuantityName(t.quantity);
-    achieved[name] = JsonNumber(r.achieved[k]);
-    targets[name] = {{"value", JsonNumber(t.value)},
-                     {"uncertainty", t.uncertainty ? JsonNumber(*t.uncertainty) : nullptr}};
-    residual[name] = JsonNumber(r.residuals[k]);
-  }
-  j["fitted"] = fitted;
-  j["achieved"] = achieved;
-  j["targets"] = targets;
-  j["residual"] = residual;
-  j["iterations"] = r.iterations;
-  j["evaluations"] = r.evaluations;
-  j["method"] = r.method;
-  if (r.standardErrors) {
-    ordered_json se = ordered_json::object();
-    for (std::size_t i = 0; i < request.fit.size(); ++i)
-      se[FitInputName(request.fit[i])] = JsonNumber((*r.standardErrors)[i]);
-    j["standardErrors"] = se;
-  }
-  j["notes"] = r.notes;
-  j["misfits"] = r.misfits;
-  j["inputs"] = SectionInputs(r.fitted);
-  return j;
-}
-
-ordered_json RelationFitJson(const RelationFit& f) {
-  ordered_json j;
-  j["command"] = "fit-relation";
-  j["points"] = f.points;
-  j["prismCoef"] = JsonNumber(f.prismCoef);
-  j["prismExp"] = JsonNumber(f.prismExp);
-  j["interval"] = {{"confidence", f.confidence},
-                   {"prismCoef", Pair(f.coefInterval)},
-                   {"prismExp", Pair(f.expInterval)}};
-  j["standardErrors"] = {{"lnPrismCoef", JsonNumber(f.seLogCoef)}, {"prismExp", JsonNumber(f.seExp)}};
-  j["r2"] = JsonNumber(f.r2);
-  j["residualSd"] = JsonNumber(f.residualSd);
-  j["relationSet"] = FittedRelationSet;
-  return j;
 }
 
 ordered_json UncertaintyJson(const CaseInputs& inputs,
@@ -132,8 +62,8 @@ ordered_json UncertaintyJson(const CaseInputs& inputs,
       const SobolIndex& x = r.sobol[i];
       s[r.sobolNames[i]] = {{"first", JsonNumber(x.first)},
                                 {"total", JsonNumber(x.total)},
-                                {"firstInterval", Pair(x.firstInterval)},
-                                {"totalInterval", Pair(x.totalInterval)}};
+                                {"firstInterval", JsonPair(x.firstInterval)},
+                                {"totalInterval", JsonPair(x.totalInterval)}};
     }
     j["sobol"] = s;
     j["sobolRows"] = r.sobolRows;

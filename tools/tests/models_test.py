@@ -259,6 +259,35 @@ class Models(TempDir):
                          ebb["crossArea"])
 
 
+def registered_models():
+    """The registry's models, as its refusal of an unknown name lists them
+    ("unknown model "?" (use linear, harmonic, nonlinear or keulegan)")."""
+    r = run("section", example("typical_si_section.toml"), "--model", "?")
+    said = r.stderr.split("(use ", 1)[1].split(")", 1)[0]
+    return [n.strip() for n in said.replace(" or ", ", ").split(",")]
+
+
+class EveryFrontEndOffersEveryModel(unittest.TestCase):
+    """A model registered is offered by every command that takes --model,
+    and runs there: none keeps a list of its own."""
+
+    def test_help_and_runs(self):
+        names = registered_models()
+        self.assertGreaterEqual(len(names), 3, names)
+        for command in ("section", "sweep", "batch", "calibrate", "uncertainty", "evolve"):
+            r = run(command, "--help")
+            self.assertEqual(r.returncode, 0, r.stderr)
+            model_help = r.stdout.split("--model", 1)[1]
+            for name in names:
+                self.assertIn(name, model_help, f"{command} --help forgets {name}")
+        for name in names:
+            r = run("section", example("typical_si_section.toml"), "--model", name,
+                    "--format", "json")
+            self.assertEqual(r.returncode, 0, r.stderr)
+            # The default's document is the library's, which names no model.
+            self.assertEqual(json.loads(r.stdout).get("model", names[0]), name)
+
+
 def main():
     global ZEFCALC, REFERENCE, EXAMPLES
     parser = argparse.ArgumentParser()
@@ -267,7 +296,9 @@ def main():
     parser.add_argument("--examples", required=True)
     args = parser.parse_args()
     ZEFCALC, REFERENCE, EXAMPLES = args.zefcalc, args.reference, args.examples
-    suite = unittest.TestLoader().loadTestsFromTestCase(Models)
+    loader = unittest.TestLoader()
+    suite = unittest.TestSuite([loader.loadTestsFromTestCase(Models),
+                                loader.loadTestsFromTestCase(EveryFrontEndOffersEveryModel)])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     sys.exit(0 if result.wasSuccessful() else 1)
 

@@ -142,7 +142,7 @@ class Calibrate(TempDir):
             (["--fit", "manningN", "--fit", "lossExit", "--target", "ampRatio=0.9"],
              "at least as many targets as inputs"),
             (["--fit", "manningN", "--target", "ampRatio=0.9", "--model", "quadratic"],
-             "unknown model \"quadratic\" (use linear, harmonic or nonlinear)"),
+             "unknown model \"quadratic\" (use linear, harmonic, nonlinear or keulegan)"),
             (["--fit", "manningN", "--target", "ampRatio=0.9", "--set", "riverFlow=5"],
              "riverFlow: needs the nonlinear model"),
         ]

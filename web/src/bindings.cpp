@@ -83,6 +83,7 @@
 #include "study/case/case_parse.h"
 #include "study/case/case_warnings.h"
 #include "study/models/convention_warnings.h"
+#include "study/runs/sweep_warnings.h"
 #include "study/models/criterion.h"
 #include "study/models/finite_answer.h"
 #include "study/models/model.h"
@@ -810,10 +811,24 @@ std::string Keys() {
     units[u == 0 ? "English" : "SI"] = {{"length", study::LengthUnit(u)},
                                         {"area", study::AreaUnit(u)},
                                         {"velocity", study::VelocityUnit(u)}};
-  // The models by name, as the study layer's registry lists them (a model
-  // registered there is offered by the page).
+  // The models as the study layer's registry lists them, each as it
+  // describes itself (a model registered there is offered by the page, and
+  // the page decides by these traits, never by a name).
   ordered_json models = ordered_json::array();
-  for (const study::Model* m : study::AllModels()) models.push_back(m->Name());
+  for (const study::Model* m : study::AllModels()) {
+    ordered_json refused = ordered_json::array();
+    for (study::Key k : m->RefusedKeys()) refused.push_back(study::KeyName(k));
+    ordered_json figures = ordered_json::array();
+    for (study::Figure f : m->Figures()) figures.push_back(study::FigureName(f).json);
+    models.push_back({{"name", m->Name()},
+                      {"description", m->Description()},
+                      {"linearised", m->Linearised()},
+                      {"cost", study::CostName(m->Cost())},
+                      {"refusedKeys", refused},
+                      {"figures", figures},
+                      {"libraryConventions", m->LibraryConventions()},
+                      {"default", m == &study::DefaultModel()}});
+  }
   ordered_json criteria = ordered_json::array();
   for (study::Criterion c : {study::Criterion::Flood, study::Criterion::Ebb, study::Criterion::Max})
     criteria.push_back({{"name", study::CriterionName(c)}, {"label", study::CriterionLabel(c)}});

@@ -150,15 +150,16 @@ function setField(key, value) {
 // The chosen model and criterion, as the runs take them.
 const modelName = () => $('model').value;
 const runOptions = () => ({ model: modelName(), criterion: $('criterion').value });
-// The linear models run within a frame; any other runs in the worker.
-const quickModels = new Set(['linear', 'harmonic']);
+// The registry's models as each describes itself (showModels), by name.
+let models = {};
+const chosenModel = () => models[modelName()] ?? { cost: 'iterative', refusedKeys: [] };
 // Whether a model iterates (its runs take longer than a frame, and go to
-// the worker): the one place the page asks it.
-const iterates = (name) => !quickModels.has(name);
+// the worker): the one place the page asks it, from the model's cost.
+const iterates = (name) => (models[name]?.cost ?? 'iterative') !== 'instant';
 const inWorker = () => iterates(modelName()) || comparedModels().some(iterates);
-// The models of the harmonic tide alone take no river flow (the study layer
-// refuses it for them; the page shows the field for the others only).
-const takesRiver = () => iterates(modelName());
+// The river field shows for a model that takes a river flow (the study
+// layer refuses it for the others).
+const takesRiver = () => !chosenModel().refusedKeys.includes('riverFlow');
 
 function sweepInputs() {
   const o = { unitSystem: unitSystem(), relationSet: relationSetText() };
@@ -522,8 +523,9 @@ function showSweep(answer, units) {
   $('fate').textContent = unitText(answer.fate || '');
 
   $('equilibria').caption.textContent = `Equilibria (where the ${criterionLabel(r.criterion ?? 'flood')} velocity equals the equilibrium velocity)`;
-  // The library's crossing is the linear model's by the flood peak.
-  const library = (r.model ?? 'linear') === 'linear' && (r.criterion ?? 'flood') === 'flood';
+  // The library's crossing is that of a model that keeps its conventions
+  // (the library's own), by the flood peak.
+  const library = (models[r.model]?.libraryConventions ?? false) && (r.criterion ?? 'flood') === 'flood';
   const rows = r.equilibria.map((e, i) => {
     const tr = document.createElement('tr');
     const last = i === r.equilibria.length - 1 && r.crossingFound;
@@ -1272,7 +1274,7 @@ function captionText() {
   const builtIn = relations.find((x) => x.set === rel);
   const relation = builtIn ? `area–prism relation set ${rel}: ${unitText(builtIn[u])}` : `custom area–prism relation A = c·Pᵐ (set ${rel})`;
   const beside = shownExtras.length ? `, beside it ${shownExtras.map((x) => `the ${x.model}`).join(' and ')} model${shownExtras.length > 1 ? 's' : ''}` : '';
-  const head = `${modelLabels[modelName()]?.[0] ?? modelName()} model${beside}; equilibria where the ${criterionLabel($('criterion').value)} velocity equals the equilibrium velocity; ${u} units; ${relation}`;
+  const head = `${labelOf(modelName())} model${beside}; equilibria where the ${criterionLabel($('criterion').value)} velocity equals the equilibrium velocity; ${u} units; ${relation}`;
   const inputs = Object.entries(r.inputs)
     .filter(([k, v]) => typeof v === 'number' && k !== 'unitSystem' && k !== 'relationSet')
     .map(([k, v]) => `${k} = ${fmtG(v)}${keyInfo[k]?.unit[u] ? ` ${unitText(keyInfo[k].unit[u])}` : ''}`);
@@ -1476,21 +1478,23 @@ async function start() {
   performance.mark('zefcalc-ready');
 }
 
-// What the page calls each model of the study layer's registry; a model
-// registered there without a line here is offered under its name.
-const modelLabels = {
-  linear: ['Linear (the library)', 'The library’s linearised inlet–bay model (Keulegan’s equations linearised, two constituents): a sweep in about a millisecond.'],
-  nonlinear: ['Nonlinear', 'Quadratic friction and the channel’s inertia, solved for the periodic state (nonlinear/): it takes a river flow too; its sweep is computed beside the page, in a second thread.'],
-  harmonic: ['Harmonic (the consistent linear model)', 'The library’s linearisation made consistent: the bay’s second constituent with its own lag, the unit system’s friction constant throughout; its peaks from the continuous curves.'],
+// What the page calls a model: its name, capitalised, with the default's
+// mark; its note is the model's own description and its cost.
+const modelLabel = (m) => `${m.name[0].toUpperCase()}${m.name.slice(1)}${m.default ? ' (the default)' : ''}`;
+const labelOf = (name) => (models[name] ? modelLabel(models[name]) : name);
+const costNote = {
+  instant: 'a sweep within a frame.',
+  iterative: 'its sweep is computed beside the page, in a second thread.',
 };
 
-function showModels(names) {
+function showModels(list) {
+  models = Object.fromEntries(list.map((m) => [m.name, m]));
   const select = $('model');
-  select.replaceChildren(...names.map((n) => Object.assign(document.createElement('option'), {
-    value: n, textContent: modelLabels[n]?.[0] ?? n,
+  select.replaceChildren(...list.map((m) => Object.assign(document.createElement('option'), {
+    value: m.name, textContent: modelLabel(m),
   })));
-  select.value = 'linear';
-  showCompare(names);
+  select.value = (list.find((m) => m.default) ?? list[0]).name;
+  showCompare(list.map((m) => m.name));
   showModelNote();
 }
 
@@ -1523,7 +1527,7 @@ function showCompare(names) {
     const label = document.createElement('label');
     const input = Object.assign(document.createElement('input'), { type: 'checkbox', value: n, id: `compare-${n}` });
     input.addEventListener('change', () => { showModelNote(); update(); });
-    label.append(input, ` ${modelLabels[n]?.[0] ?? n}`);
+    label.append(input, ` ${labelOf(n)}`);
     box.append(label);
   }
   $('model-note').after(box);
@@ -1534,7 +1538,8 @@ function showModelNote() {
     el.disabled = el.value === modelName();
     el.parentElement.hidden = el.value === modelName();
   });
-  $('model-note').textContent = modelLabels[modelName()]?.[1] ?? '';
+  const m = models[modelName()];
+  $('model-note').textContent = m ? `${m.description[0].toUpperCase()}${m.description.slice(1)}: ${costNote[m.cost] ?? ''}` : '';
   document.querySelectorAll('.by-model').forEach((el) => { el.hidden = !takesRiver(); });
 }
 

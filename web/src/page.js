@@ -77,7 +77,7 @@ export function formHtml() {
   </div>${custom}
 </fieldset>${sets}
 <fieldset class="by-model">
-  <legend>Inputs of the nonlinear model</legend>${byModel}
+  <legend>Inputs of the chosen model</legend>${byModel}
 </fieldset>`;
 }
 

@@ -4,24 +4,15 @@
 #include <cstddef>
 
 #include "study/case/model_numbers.h"
-#include "study/models/equilibria.h"
 #include "study/models/harmonic/harmonic_response.h"
 #include "study/models/library.h"
 #include "study/models/refusals.h"
+#include "study/models/trial_sweep.h"
 #include "study/models/velocity_peaks.h"
 
 namespace zef::study {
 
 namespace {
-
-struct Peaks {
-  double flood;  // largest velocity into the bay
-  double ebb;    // largest out of it, as a magnitude; 0 when it never ebbs
-};
-
-Peaks PeaksOf(const CurveFigures& velocity) {
-  return {velocity.highest, std::max(0.0, -velocity.lowest)};
-}
 
 // The section at `area`: the library's record filled from the response.
 SectionResult SectionAt(const CaseInputs& c, double area, const char* name) {
@@ -42,27 +33,34 @@ SectionResult SectionAt(const CaseInputs& c, double area, const char* name) {
     r.bayTide[j] = h.bay.Value(x);
     r.velocity[j] = h.velocity.Value(x);
   }
-  const CurveFigures sea = Figures(h.sea), bay = Figures(h.bay);
-  const Peaks peaks = PeaksOf(Figures(h.velocity));
+  const InletCurveFigures k = InletFigures(h.sea, h.bay, h.velocity, c.bayArea);
   SectionFigures& f = r.figures;
-  f.Set(Figure::FloodPeakVel, peaks.flood);
-  f.Set(Figure::EbbPeakVel, peaks.ebb);
-  // A u = bayArea d(bay)/dt: the flood volume is the bay area times the
-  // bay's rises over the period.
-  f.Set(Figure::TidalPrism, c.bayArea * bay.totalRise);
-  double lag = (bay.highPhase - sea.highPhase) * (180.0 / Pi);
-  if (lag > 180.0) lag -= 360.0;
-  if (lag <= -180.0) lag += 360.0;
-  f.Set(Figure::LagHighWater, lag);
-  f.Set(Figure::BayRange, bay.highest - bay.lowest);
-  f.Set(Figure::SeaRange, sea.highest - sea.lowest);
-  f.Set(Figure::RangeRatio, (bay.highest - bay.lowest) / (sea.highest - sea.lowest));
+  f.Set(Figure::FloodPeakVel, k.floodPeak);
+  f.Set(Figure::EbbPeakVel, k.ebbPeak);
+  f.Set(Figure::TidalPrism, k.tidalPrism);
+  f.Set(Figure::LagHighWater, k.lagHighWater);
+  f.Set(Figure::BayRange, k.bayRange);
+  f.Set(Figure::SeaRange, k.seaRange);
+  f.Set(Figure::RangeRatio, k.bayRange / k.seaRange);
   return r;
 }
 
 class Harmonic final : public Model {
  public:
   const char* Name() const override { return "harmonic"; }
+  const char* Description() const override {
+    return "the library's linearisation made consistent: the bay's second constituent at its "
+           "own lag, the unit system's friction constant throughout, peaks of the continuous "
+           "curves";
+  }
+  bool Linearised() const override { return true; }
+  ModelCost Cost() const override { return ModelCost::Instant; }
+  std::vector<Key> RefusedKeys() const override { return HarmonicTideOnly(); }
+  std::vector<Figure> Figures() const override {
+    return {Figure::FloodPeakVel, Figure::EbbPeakVel, Figure::TidalPrism,
+            Figure::LagHighWater, Figure::BayRange,    Figure::SeaRange,
+            Figure::RangeRatio};
+  }
 
   SectionResult Section(const CaseInputs& in) const override {
     return SectionAt(in, in.area, Name());
@@ -70,45 +68,22 @@ class Harmonic final : public Model {
 
   PeakPoint PeakAt(const CaseInputs& in, double area, Criterion criterion) const override {
     const HarmonicResponse h = HarmonicResponseAt(in, area);
-    const Peaks p = PeaksOf(Figures(h.velocity));
-    return {CriterionPeak(criterion, p.flood, p.ebb), h.equilVel};
+    const InletCurveFigures k = InletFigures(h.sea, h.bay, h.velocity, in.bayArea);
+    return {CriterionPeak(criterion, k.floodPeak, k.ebbPeak), h.equilVel};
   }
 
-  // The library's trial areas and stop rule (model/sweep_rule.h, through
-  // study/case/model_numbers.h), on the continuous peaks.
-  SweepResult Sweep(const CaseInputs& in) const override {
-    SweepResult r;
-    r.model = Name();
-    const double stop = StopVelocity(in.unitSystem);
-    double factor = SweepStart;
-    std::size_t k = 0;
-    while (SweepGoesOn(factor, static_cast<int>(k))) {
-      const double area = factor * in.areaScale;
-      const HarmonicResponse h = HarmonicResponseAt(in, area);
-      const Peaks p = PeaksOf(Figures(h.velocity));
-      r.sweepArea[k] = area;
-      r.peakVel[k] = p.flood;
-      r.ebbVel[k] = p.ebb;
-      r.equilVel[k] = h.equilVel;
-      factor = NextSweepFactor(factor);
-      ++k;
-      if (SweepStops(r.peakVel.data(), static_cast<int>(k), stop)) break;
-    }
-    r.steps = static_cast<int>(k);
-    r.hasEbbVel = true;
-    const std::vector<Equilibrium> eq =
-        FindEquilibria(r.sweepArea.data(), r.peakVel.data(), r.equilVel.data(), k);
-    const Equilibrium* last = eq.empty() ? nullptr : &eq.back();
-    SetCrossing(r, last, SectionAt(in, last ? last->area : r.sweepArea[k - 1], Name()), true);
-    return r;
+  TrialPeaks PeaksAt(const CaseInputs& in, double area) const override {
+    const HarmonicResponse h = HarmonicResponseAt(in, area);
+    const InletCurveFigures p = InletFigures(h.sea, h.bay, h.velocity, in.bayArea);
+    return {p.floodPeak, p.ebbPeak, h.equilVel, true};
   }
+
+  SweepResult Sweep(const CaseInputs& in) const override { return TrialSweep(in, *this); }
+
+  bool CrossingIsSection() const override { return true; }
 
   SectionQuantities Quantities(const CaseInputs& in) const override {
     return FigureQuantities(Section(in));
-  }
-
-  std::vector<CaseError> Refusals(const CaseInputs& in) const override {
-    return HarmonicTideRefusals(in, Name());
   }
 };
 

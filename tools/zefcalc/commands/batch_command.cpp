@@ -98,7 +98,7 @@ int RunBatchCommand(const BatchOptions& o) {
   if (stats.notConverged > 0)
     Warn(name + ": " + study::Counted(stats.notConverged, "row", "rows") + " of status \"" +
          study::StatusNotConverged +
-         "\": the nonlinear model did not find the periodic state to its tolerance "
+         "\": the model did not find the periodic state to its tolerance "
          "there, and the figures are less accurate than stated");
   return stats.badRows > 0 ? ExitBadInput : ExitOk;
 }

@@ -12,7 +12,7 @@
 #include "study/case/case_file.h"
 #include "study/case/case_write.h"
 #include "study/case/number_format.h"
-#include "study/uncertainty/study_json.h"
+#include "study/calibration/calibration_json.h"
 #include "tools/zefcalc/commands/case_loading.h"
 #include "tools/zefcalc/commands/model_runs.h"
 #include "tools/zefcalc/commands/model_option.h"

@@ -30,6 +30,7 @@
 #include "study/systems/system_file.h"
 #include "tools/zefcalc/commands/commands.h"
 #include "tools/zefcalc/commands/evolve_system.h"
+#include "tools/zefcalc/commands/model_option.h"
 #include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/output/output_file.h"
 #include "tools/zefcalc/output/output_policy.h"
@@ -334,14 +335,9 @@ Subcommand AddEvolveCommand(CLI::App& app) {
       ->check(OneOf({"table", "json", "csv"}));
   cmd->add_option("-o,--output", o->output, "Write the output to FILE instead of standard output")
       ->type_name("FILE");
-  cmd->add_option("--model", o->model, std::string("Model: ") + study::ModelNames() +
-                                           " (default linear)")
-      ->type_name("MODEL");
-  cmd->add_option("--criterion", o->criterion,
-                  "The peak velocity of the law: flood (default), ebb, or max (the larger)")
-      ->check(OneOf({"flood", "ebb", "max"}));
-  cmd->add_option("--threads", o->threads, "Worker threads of the Monte Carlo (default: every core)")
-      ->check(CLI::Range(1u, 1024u));
+  AddModelOption(cmd, o->model, ModelUse::One);
+  AddCriterionOption(cmd, o->criterion);
+  AddThreadsOption(cmd, o->threads);
   cmd->add_option("--plot", o->plot,
                   "Plot the area history over the equilibria into FILE (.png or .svg); with "
                   "storms also FILE-fan (the quantiles of the area) and FILE-closure (the "

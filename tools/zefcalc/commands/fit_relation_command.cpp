@@ -16,7 +16,7 @@
 #include "study/case/keys.h"
 #include "study/case/number_format.h"
 #include "study/calibration/relation_fit.h"
-#include "study/uncertainty/study_json.h"
+#include "study/calibration/calibration_json.h"
 #include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/output/output_file.h"
 #include "tools/zefcalc/output/output_policy.h"

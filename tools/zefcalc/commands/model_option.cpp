@@ -8,11 +8,14 @@ namespace zef::cli {
 
 namespace {
 
+// Every registered model with its own line: "linear (the default): the
+// library's ...; harmonic: ...".
 std::string Help(ModelUse use) {
-  const std::string names =
-      study::ModelNames() + " (default: " + study::DefaultModel().Name() +
-      ", the library's; harmonic: the library's linearisation made consistent; nonlinear: "
-      "quadratic friction and the channel's inertia, solved for the periodic state)";
+  std::string names;
+  for (const study::Model* m : study::AllModels())
+    names += (names.empty() ? "" : "; ") + std::string(m->Name()) +
+             (m == &study::DefaultModel() ? " (the default)" : "") + ": " + m->Description();
+  names = "one of " + study::ModelChoices() + " (" + names + ")";
   switch (use) {
     case ModelUse::SideBySide:
       return "Model of the inlet: " + names +
@@ -80,6 +83,12 @@ void AddCriterionOption(CLI::App* cmd, std::string& criterion) {
       ->check(OneOf({"flood", "ebb", "max"}));
 }
 
+void AddThreadsOption(CLI::App* cmd, unsigned& threads) {
+  cmd->add_option("--threads", threads, "Worker threads, 1 to 1024 (default: every core)")
+      ->type_name("N")
+      ->check(IntegerFrom(1, 1024));
+}
+
 study::Criterion CriterionOf(const std::string& name) {
   return study::CriterionFromName(name).value_or(study::Criterion::Flood);
 }
@@ -87,7 +96,12 @@ study::Criterion CriterionOf(const std::string& name) {
 std::string NonlinearKeysHelp() {
   using study::Key;
   using study::KeyName;
-  return std::string("; with --model nonlinear also ") + KeyName(Key::RiverFlow) +
+  // The models that take the keys the default refuses.
+  std::string takers;
+  for (const study::Model* m : study::AllModels())
+    if (m->Takes(Key::RiverFlow) && m->Takes(Key::Constituent))
+      takers += (takers.empty() ? "" : " or ") + std::string(m->Name());
+  return "; with --model " + takers + " also " + KeyName(Key::RiverFlow) +
          ", [[" + KeyName(Key::Constituent) + "]] tables of amplitude, period and phase (instead of " +
          KeyName(Key::TideAmp) + " and " + KeyName(Key::TideAmp2) + ") with " +
          KeyName(Key::Duration) + ", or " + KeyName(Key::SeaLevelFile) +

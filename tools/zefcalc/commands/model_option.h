@@ -1,5 +1,5 @@
 // The one --model option of every subcommand that runs a model, and the
-// --criterion option beside it.
+// --criterion and --threads options beside it.
 //
 // --model takes a model's name or a comma-separated list of them
 // (linear,harmonic,nonlinear; "both" stands for linear,nonlinear), read by
@@ -22,7 +22,7 @@ namespace zef::cli {
 // How a subcommand uses --model.
 enum class ModelUse {
   SideBySide,  // section, sweep: every model of the list
-  One,         // calibrate, uncertainty: one model, linear by default
+  One,         // calibrate, uncertainty, evolve: one model, linear by default
   EveryRow,    // batch: one model for every row, else a 'model' column
 };
 
@@ -48,7 +48,13 @@ std::vector<const study::Model*> ModelsOf(const std::string& text);
 ModelChoice FirstModelOf(const std::string& text);
 
 // --criterion flood|ebb|max, and its value (already one of the three).
+// Every command that finds equilibria takes it from here.
 void AddCriterionOption(CLI::App* cmd, std::string& criterion);
+
+// --threads N, 1 to 1024 (0, every core, when not given): the worker
+// threads of `what` ("rows", "samples", ...), for every command that runs
+// on several.
+void AddThreadsOption(CLI::App* cmd, unsigned& threads);
 study::Criterion CriterionOf(const std::string& name);
 
 // The nonlinear model's keys for a subcommand's help: "; with --model

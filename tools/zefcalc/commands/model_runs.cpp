@@ -6,6 +6,7 @@
 #include "study/models/finite_answer.h"
 #include "study/case/keys.h"
 #include "study/case/number_format.h"
+#include "study/models/model_registry.h"
 #include "study/runs/run.h"
 #include "tools/zefcalc/commands/case_loading.h"
 #include "tools/zefcalc/commands/model_option.h"
@@ -15,19 +16,29 @@ namespace zef::cli {
 
 namespace {
 
+// " (run it with --model nonlinear)": the first registered model that takes
+// the refused key; "" when none does.
+std::string TakerHint(const study::CaseError& e) {
+  const std::optional<study::Key> key = study::KeyFromName(e.key);
+  for (const study::Model* m : study::AllModels())
+    if (key && m->Takes(*key)) return std::string(" (run it with --model ") + m->Name() + ")";
+  return {};
+}
+
 // Says what a model refuses of the case; true when it refuses nothing.
 bool Accepted(const study::Model& model, const study::CaseInputs& inputs,
               const std::string& caseName) {
   const std::vector<study::CaseError> refused = model.Refusals(inputs);
   for (const study::CaseError& e : refused)
-    Complain(caseName + ": " + e.Text() + " (run it with --model nonlinear)");
+    Complain(caseName + ": " + e.Text() + TakerHint(e));
   return refused.empty();
 }
 
-void WarnIfNotConverged(bool converged, const char* what, const std::string& caseName) {
+void WarnIfNotConverged(bool converged, const char* model, const char* what,
+                        const std::string& caseName) {
   if (converged) return;
-  Complain("warning: " + caseName +
-           ": the nonlinear model did not find the periodic state to its tolerance " + what +
+  Complain("warning: " + caseName + ": the " + model +
+           " model did not find the periodic state to its tolerance " + what +
            "; the figures are less accurate than stated");
 }
 
@@ -64,7 +75,7 @@ std::optional<std::vector<Result>> RunModels(const CaseOptions& o,
       rc = ExitBadInput;
       return std::nullopt;
     }
-    WarnIfNotConverged(converged(results.back()), where, name);
+    WarnIfNotConverged(converged(results.back()), study::ModelName(results.back()), where, name);
   }
   return results;
 }

@@ -209,9 +209,7 @@ CommandLine::CommandLine()
   batchCmd
       ->add_option("-o,--output", batch.output, "Output CSV file (default: standard output)")
       ->type_name("FILE");
-  batchCmd->add_option("--threads", batch.threads, "Worker threads, 1 to 1024 (default: every core)")
-      ->type_name("N")
-      ->check(IntegerFrom(1, 1024));
+  AddThreadsOption(batchCmd, batch.threads);
   batchCmd
       ->add_option("--chunk", batch.chunk,
                    "Rows read and computed at a time, 1 to 1048576 (default: 4096)")

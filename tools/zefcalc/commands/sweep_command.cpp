@@ -6,6 +6,7 @@
 #include <string>
 
 #include "study/case/case_warnings.h"
+#include "study/runs/sweep_warnings.h"
 #include "tools/zefcalc/commands/case_loading.h"
 #include "tools/zefcalc/commands/commands.h"
 #include "tools/zefcalc/commands/model_runs.h"

@@ -21,6 +21,7 @@
 #include "study/systems/system_json.h"
 #include "tools/zefcalc/commands/commands.h"
 #include "tools/zefcalc/plot/flow_plot.h"
+#include "tools/zefcalc/commands/model_option.h"
 #include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/output/output_file.h"
 #include "tools/zefcalc/output/output_policy.h"
@@ -293,11 +294,7 @@ Subcommand AddSystemCommand(CLI::App& app) {
       ->check(OneOf({"table", "json"}));
   cmd->add_option("-o,--output", o->output, "Write the output to FILE instead of standard output")
       ->type_name("FILE");
-  cmd->add_option("--criterion", o->criterion,
-                  "The peak velocity compared with the equilibrium velocity: flood "
-                  "(default), ebb, or max (the larger)")
-      ->type_name("CRITERION")
-      ->check(OneOf({"flood", "ebb", "max"}));
+  AddCriterionOption(cmd, o->criterion);
   cmd->add_option("--plot", o->plot,
                   "Plot the flow diagram of two inlets into FILE (.png or .svg)")
       ->type_name("FILE");
@@ -314,9 +311,7 @@ Subcommand AddSystemCommand(CLI::App& app) {
                   "one open inlet, 24 for two, fewer for more)")
       ->type_name("N")
       ->check(IntegerFrom(study::FewestSearchPoints, 400));
-  cmd->add_option("--threads", o->threads, "Worker threads, 1 to 1024 (default: every core)")
-      ->type_name("N")
-      ->check(IntegerFrom(1, 1024));
+  AddThreadsOption(cmd, o->threads);
   return {cmd, [o] { return Run(*o); }};
 }
 

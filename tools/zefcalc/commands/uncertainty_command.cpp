@@ -156,9 +156,7 @@ CLI::App* AddUncertaintyCommand(CLI::App& app, UncertaintyCommandOptions& o) {
                   "Bootstrap replicates of the Sobol intervals (default: 200)")
       ->type_name("N")
       ->check(IntegerFrom(10, 100000));
-  cmd->add_option("--threads", o.threads, "Worker threads, 1 to 1024 (default: every core)")
-      ->type_name("N")
-      ->check(IntegerFrom(1, 1024));
+  AddThreadsOption(cmd, o.threads);
   cmd->add_option("--chunk", o.chunk, "Samples computed at a time, 1 to 1048576 (default: 4096)")
       ->type_name("SAMPLES")
       ->check(IntegerFrom(1, std::uint64_t{1} << 20));

@@ -29,7 +29,7 @@ std::string SeaInputText(const CaseInputs& inputs, Key key) {
   }
   std::string s;
   for (std::size_t k = 0; k < c.constituents.size(); ++k) {
-    const nl::Constituent& t = c.constituents[k];
+    const study::Constituent& t = c.constituents[k];
     if (k > 0) s += "\n" + std::string(17, ' ');
     s += Round(t.amplitude) + " " + study::LengthUnit(u) + ", period " + Round(t.period) +
          " s, phase " + Round(t.phaseDeg) + " deg";

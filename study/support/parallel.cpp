@@ -1,4 +1,4 @@
-#include "study/runs/parallel.h"
+#include "study/support/parallel.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,0 +1,295 @@
+#include "study/models/keulegan/keulegan_inlet.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include <boost/math/tools/toms748_solve.hpp>
+#include <boost/numeric/odeint.hpp>
+
+#include "model/area_prism.h"
+#include "model/constants.h"
+#include "model/units.h"
+#include "nonlinear/network.h"
+#include "nonlinear/sea_tide.h"
+
+namespace zef::study {
+
+namespace {
+
+namespace odeint = boost::numeric::odeint;
+
+constexpr double Turn = 2.0 * Pi;  // one main period in tau
+
+// z, the flood integral of Kh sqrt(max(s - z, 0)) and the net one of the
+// channel's term alone, over tau.
+using State = std::array<double, 3>;
+
+struct Inlet {
+  double H = 0.0;   // the sea's level scale
+  double Kh = 0.0;  // the coefficient of the equation
+  double q = 0.0;   // the river's term
+  double F = 0.0;   // the losses
+  double g = 0.0;
+  double turnHead = 0.0;  // the head where the bay turns, -(q / Kh)^2
+};
+
+struct Rhs {
+  const nl::SeaLevel* sea;
+  const Inlet* in;
+  void operator()(const State& x, State& dx, double tau) const {
+    const double d = sea->Level(tau) / in->H - x[0];
+    const double r = in->Kh * std::sqrt(std::fabs(d));
+    const double channel = d >= 0.0 ? r : -r;
+    dx[0] = channel + in->q;
+    dx[1] = d > 0.0 ? r : 0.0;
+    dx[2] = channel;
+  }
+};
+
+class Integrator {
+ public:
+  Integrator(const nl::SeaLevel& sea, const Inlet& in, double tol)
+      : rhs_{&sea, &in}, tol_(tol) {}
+
+  // The state at tau1 from x at tau0.
+  State Advance(State x, double tau0, double tau1) const {
+    if (tau1 <= tau0) return x;
+    auto stepper = odeint::make_controlled(tol_, tol_, odeint::runge_kutta_dopri5<State>());
+    odeint::integrate_adaptive(stepper, rhs_, x, tau0, tau1, 1e-3 * (tau1 - tau0));
+    return x;
+  }
+
+  // The states at each of the increasing times, from x at times[0].
+  std::vector<State> At(State x, const std::vector<double>& times) const {
+    std::vector<State> out;
+    out.reserve(times.size());
+    auto dense = odeint::make_dense_output(tol_, tol_, odeint::runge_kutta_dopri5<State>());
+    odeint::integrate_times(dense, rhs_, x, times.begin(), times.end(), 1e-4,
+                            [&out](const State& s, double) { out.push_back(s); });
+    return out;
+  }
+
+ private:
+  Rhs rhs_;
+  double tol_;
+};
+
+// The root of f between a and b (f(a), f(b) of opposite signs) to full
+// precision.
+template <typename F>
+double Root(F f, double a, double b, double fa, double fb) {
+  if (fa == 0.0) return a;
+  if (fb == 0.0) return b;
+  std::uintmax_t iterations = 200;
+  const auto r = boost::math::tools::toms748_solve(f, a, b, fa, fb,
+                                                   boost::math::tools::eps_tolerance<double>(),
+                                                   iterations);
+  return 0.5 * (r.first + r.second);
+}
+
+// The extremum of samples y[i-1], y[i], y[i+1] (i inside the period,
+// wrapping), by the parabola through them: its value.
+double ParabolaTop(double a, double b, double c) {
+  const double den = a - 2.0 * b + c;
+  if (den == 0.0) return b;
+  const double shift = 0.5 * (a - c) / den;
+  return b - 0.25 * (a - c) * shift;
+}
+
+// The largest of a periodic series, refined by the parabola about it.
+double PeriodicMax(const std::vector<double>& y) {
+  const std::size_t m = y.size();
+  std::size_t k = 0;
+  for (std::size_t i = 1; i < m; ++i)
+    if (y[i] > y[k]) k = i;
+  return ParabolaTop(y[(k + m - 1) % m], y[k], y[(k + 1) % m]);
+}
+
+double Wrapped(double deg) {
+  if (deg > 180.0) deg -= 360.0;
+  if (deg <= -180.0) deg += 360.0;
+  return deg;
+}
+
+// A turn of a periodic curve over the period: where, how high, and whether high water.
+struct Extremum {
+  double tau;
+  double level;
+  bool high;
+};
+
+}  // namespace
+
+double RepletionCoefficient(const nl::InletCase& c) {
+  const nl::SeaLevel sea(c.sea);
+  const UnitValues units = UnitConstants(c.unitSystem);
+  const nl::Network net = nl::InletNetwork(c);
+  const double F =
+      nl::FormChannelConstants(net.channels[0], units.g, units.frictionConst).lossTotal;
+  const double H = sea.LevelScale();
+  return (c.sea.period / (Turn * H)) * (c.area / c.bayArea) * std::sqrt(2.0 * units.g * H / F);
+}
+
+nl::SectionResult KeuleganSection(const nl::InletCase& c, const KeuleganOptions& opt) {
+  const nl::Network net = nl::InletNetwork(c);
+  nl::CheckNetwork(net);
+  const nl::SeaLevel sea(c.sea);
+  if (!sea.Periodic() || sea.IsRecord())
+    throw std::invalid_argument(
+        "the keulegan model takes a sea tide that repeats after one period (tideAmp and "
+        "tideAmp2)");
+  const UnitValues units = UnitConstants(c.unitSystem);
+  const nl::ChannelConstants k = nl::FormChannelConstants(net.channels[0], units.g,
+                                                          units.frictionConst);
+  if (!(k.lossTotal > 0.0))
+    throw std::invalid_argument(
+        "manningN, lossEntry and lossExit are all 0: without losses nothing limits the "
+        "flow of an inlet without inertia; give one of them a value above 0");
+
+  Inlet in;
+  in.H = sea.LevelScale();
+  in.F = k.lossTotal;
+  in.g = units.g;
+  const double T = c.sea.period;
+  const double w = Turn / T;
+  in.Kh = (T / (Turn * in.H)) * (c.area / c.bayArea) * std::sqrt(2.0 * in.g * in.H / in.F);
+  in.q = c.riverFlow / (c.bayArea * w * in.H);
+  in.turnHead = -(in.q / in.Kh) * (in.q / in.Kh);
+  const Integrator run(sea, in, opt.tolerance);
+
+  // The periodic state, bracketed as the module's head says.
+  bool converged = true;
+  int periods = 0;
+  const auto gap = [&](double z0) {
+    ++periods;
+    return run.Advance({z0, 0.0, 0.0}, 0.0, Turn)[0] - z0;
+  };
+  const double lo = -1.0 - 1e-3;
+  const double hi = 1.0 - in.turnHead + 1e-3;
+  double z0 = 0.0;
+  {
+    std::uintmax_t iterations = 100;
+    const auto r = boost::math::tools::toms748_solve(
+        gap, lo, hi, gap(lo), gap(hi), boost::math::tools::eps_tolerance<double>(44), iterations);
+    converged = iterations < 100;
+    z0 = 0.5 * (r.first + r.second);
+  }
+
+  // One period in samples.
+  const std::size_t m = static_cast<std::size_t>(opt.samples);
+  std::vector<double> times(m + 1);
+  for (std::size_t i = 0; i <= m; ++i) times[i] = Turn * static_cast<double>(i) / static_cast<double>(m);
+  const std::vector<State> x = run.At({z0, 0.0, 0.0}, times);
+  ++periods;
+  std::vector<double> z(m), s(m), head(m), negHead(m);
+  for (std::size_t i = 0; i < m; ++i) {
+    z[i] = x[i][0];
+    s[i] = sea.Level(times[i]) / in.H;
+    head[i] = s[i] - z[i];
+    negHead[i] = -head[i];
+  }
+
+  nl::SectionResult r;
+  r.area = c.area;
+  r.hydRadius = k.hydRadius;
+  r.riverFlow = c.riverFlow;
+  const double velocityOf = std::sqrt(2.0 * in.g * in.H / in.F);  // u of a unit head
+  r.peakFloodVel = velocityOf * std::sqrt(std::max(0.0, PeriodicMax(head)));
+  r.peakEbbVel = velocityOf * std::sqrt(std::max(0.0, PeriodicMax(negHead)));
+  const State& end = x[m];
+  r.tidalPrism = c.bayArea * in.H * end[1];
+  r.meanVelocity = c.bayArea * in.H * end[2] / (c.area * T);
+
+  // The turns of the bay (dz/dtau changes sign: the head crosses turnHead)
+  // and of the sea (its slope changes sign), each found between samples.
+  std::vector<Extremum> bay, seaTurns;
+  for (std::size_t i = 0; i < m; ++i) {
+    const std::size_t j = i + 1;
+    const double a = head[i] - in.turnHead;
+    const double b = (j < m ? head[j] : head[0]) - in.turnHead;
+    if ((a > 0.0) != (b > 0.0) || a == 0.0) {
+      const State xi = x[i];
+      const double t0 = times[i];
+      const auto f = [&](double tau) {
+        return sea.Level(tau) / in.H - run.Advance(xi, t0, tau)[0] - in.turnHead;
+      };
+      const double tau = Root(f, times[i], times[j], a, b);
+      bay.push_back({tau, in.H * run.Advance(xi, t0, tau)[0], a > 0.0});
+    }
+    const double sa = sea.Slope(times[i]), sb = sea.Slope(times[j]);
+    if ((sa > 0.0) != (sb > 0.0) || sa == 0.0) {
+      const double tau = Root([&](double t) { return sea.Slope(t); }, times[i], times[j], sa, sb);
+      seaTurns.push_back({tau, sea.Level(tau), sa > 0.0});
+    }
+  }
+  const auto highest = [](const std::vector<Extremum>& t) {
+    const Extremum* best = nullptr;
+    for (const Extremum& u : t)
+      if (u.high && (best == nullptr || u.level > best->level)) best = &u;
+    return best;
+  };
+  const auto lowest = [](const std::vector<Extremum>& t) {
+    const Extremum* best = nullptr;
+    for (const Extremum& u : t)
+      if (!u.high && (best == nullptr || u.level < best->level)) best = &u;
+    return best;
+  };
+  const Extremum* bayHigh = highest(bay);
+  const Extremum* bayLow = lowest(bay);
+  const Extremum* seaHigh = highest(seaTurns);
+  const Extremum* seaLow = lowest(seaTurns);
+  if (seaHigh != nullptr && seaLow != nullptr) r.seaRange = seaHigh->level - seaLow->level;
+  if (bayHigh != nullptr && bayLow != nullptr) {
+    r.bayRange = bayHigh->level - bayLow->level;
+  } else {
+    converged = false;  // a bay that never turns is no periodic tide
+  }
+  r.ampRatio = r.seaRange > 0.0 ? r.bayRange / r.seaRange : 0.0;
+  if (bayHigh != nullptr && seaHigh != nullptr)
+    r.lagHighWater = Wrapped((bayHigh->tau - seaHigh->tau) * (180.0 / Pi));
+
+  // The main constituent and the mean, by the trapezoid rule.
+  std::complex<double> cz = 0.0, cs = 0.0;
+  double sum = 0.0;
+  for (std::size_t i = 0; i < m; ++i) {
+    const std::complex<double> e = std::polar(1.0, -times[i]);
+    cz += z[i] * e;
+    cs += s[i] * e;
+    sum += z[i];
+  }
+  r.mainAmpRatio = std::abs(cz) / std::abs(cs);
+  r.meanBayLevel = in.H * sum / static_cast<double>(m);
+
+  const double a0 = sea.MainAmplitude();
+  r.keuleganK = (T / (Turn * a0)) * (c.area / c.bayArea) * std::sqrt(2.0 * in.g * a0 / in.F);
+  r.equilVel = EquilibriumVelocity(
+      c.area, T,
+      SelectAreaPrism(c.unitSystem, c.prism.relationSet, c.prism.prismCoef, c.prism.prismExp));
+
+  // The library's half-hourly series over two days.
+  std::vector<double> seriesTimes(static_cast<std::size_t>(SeriesLength));
+  for (std::size_t j = 0; j < seriesTimes.size(); ++j)
+    seriesTimes[j] = w * (static_cast<double>(j) * 0.5 * SecondsPerHour);
+  const std::vector<State> xs = run.At({z0, 0.0, 0.0}, seriesTimes);
+  for (std::size_t j = 0; j < seriesTimes.size(); ++j) {
+    const double sj = sea.Level(seriesTimes[j]);
+    const double d = sj / in.H - xs[j][0];
+    r.timeAxis[j] = static_cast<double>(j) * 0.5;
+    r.seaTide[j] = sj;
+    r.bayTide[j] = in.H * xs[j][0];
+    r.velocity[j] = (d >= 0.0 ? 1.0 : -1.0) * velocityOf * std::sqrt(std::fabs(d));
+  }
+  r.info.periodic = true;
+  r.info.converged = converged;
+  r.info.periods = periods;
+  r.state = {in.H * z0};
+  return r;
+}
+
+}  // namespace zef::study

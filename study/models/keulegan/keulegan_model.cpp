@@ -1,0 +1,97 @@
+#include "study/models/keulegan/keulegan_model.h"
+
+#include <cstddef>
+#include <vector>
+
+#include "study/models/keulegan/keulegan_inlet.h"
+#include "study/models/nonlinear_case.h"
+#include "study/models/velocity_peaks.h"
+#include "study/models/trial_sweep.h"
+
+namespace zef::study {
+
+namespace {
+
+constexpr const char* Named = "keulegan";
+
+// The section in the study's record, each figure under its one name.
+SectionResult FromSection(const nl::SectionResult& s) {
+  SectionResult r;
+  r.model = Named;
+  r.hydRadius = s.hydRadius;
+  r.ampRatio = s.mainAmpRatio;
+  r.equilVel = s.equilVel;
+  r.areaOut = s.area;
+  r.timeAxis = s.timeAxis;
+  r.seaTide = s.seaTide;
+  r.bayTide = s.bayTide;
+  r.velocity = s.velocity;
+  SectionFigures& f = r.figures;
+  f.Set(Figure::FloodPeakVel, s.peakFloodVel);
+  f.Set(Figure::EbbPeakVel, s.peakEbbVel);
+  f.Set(Figure::TidalPrism, s.tidalPrism);
+  f.Set(Figure::LagHighWater, s.lagHighWater);
+  f.Set(Figure::KeuleganK, s.keuleganK);
+  f.Set(Figure::BayRange, s.bayRange);
+  f.Set(Figure::SeaRange, s.seaRange);
+  f.Set(Figure::RangeRatio, s.ampRatio);
+  f.Set(Figure::MeanBayLevel, s.meanBayLevel);
+  f.Set(Figure::MeanVelocity, s.meanVelocity);
+  if (s.riverFlow != 0.0) f.Set(Figure::RiverFlow, s.riverFlow);
+  f.converged = s.info.converged;
+  return r;
+}
+
+SectionResult SectionAt(const CaseInputs& in, double area) {
+  return FromSection(KeuleganSection(NonlinearInletCase(in, area)));
+}
+
+class Keulegan final : public Model {
+ public:
+  const char* Name() const override { return Named; }
+  const char* Description() const override {
+    return "Keulegan's inlet without inertia: the head balancing the entrance, exit and "
+           "friction losses, the bay's continuity with the river, in its periodic state";
+  }
+  bool Linearised() const override { return false; }
+  ModelCost Cost() const override { return ModelCost::Iterative; }
+  std::vector<Key> RefusedKeys() const override {
+    return {Key::Constituent, Key::Duration, Key::SeaLevelFile};
+  }
+  std::vector<Figure> Figures() const override {
+    return {Figure::FloodPeakVel, Figure::EbbPeakVel,  Figure::TidalPrism,
+            Figure::LagHighWater, Figure::KeuleganK,   Figure::BayRange,
+            Figure::SeaRange,     Figure::RangeRatio,  Figure::MeanBayLevel,
+            Figure::MeanVelocity, Figure::RiverFlow};
+  }
+
+  SectionResult Section(const CaseInputs& in) const override { return SectionAt(in, in.area); }
+
+  PeakPoint PeakAt(const CaseInputs& in, double area, Criterion criterion) const override {
+    const nl::SectionResult s = KeuleganSection(NonlinearInletCase(in, area));
+    return {CriterionPeak(criterion, s.peakFloodVel, s.peakEbbVel), s.equilVel};
+  }
+
+  TrialPeaks PeaksAt(const CaseInputs& in, double area) const override {
+    const nl::SectionResult s = KeuleganSection(NonlinearInletCase(in, area));
+    return {s.peakFloodVel, s.peakEbbVel, s.equilVel, s.info.converged};
+  }
+
+  // The study's sweep of trial areas, a batch at a time over its pool.
+  SweepResult Sweep(const CaseInputs& in) const override { return TrialSweep(in, *this); }
+
+  bool CrossingIsSection() const override { return true; }
+
+  SectionQuantities Quantities(const CaseInputs& in) const override {
+    return FigureQuantities(Section(in));
+  }
+};
+
+}  // namespace
+
+const Model& KeuleganModel() {
+  static const Keulegan model;
+  return model;
+}
+
+}  // namespace zef::study
