@@ -33,7 +33,7 @@ std::string_view Trim(std::string_view s) {
 // us open but not read (a special file under /proc) fails inside the
 // stream buffer with an exception of its own: said as a file that cannot
 // be read, like any other.
-bool ReadRows(std::ifstream& file, const std::string& name, nl::SeaRecord& record,
+bool ReadRows(std::ifstream& file, const std::string& name, SeaRecord& record,
               std::string& problem) {
   try {
     CsvReader reader(file);
