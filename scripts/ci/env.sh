@@ -11,7 +11,10 @@
 # What stays apart: a macro that holds an absolute path (a test's examples
 # directory) is compiled again in another folder, and an object taken from
 # the cache names the first builder's directory in its debug information
-# (DW_AT_comp_dir), which nothing of the project reads.
+# (DW_AT_comp_dir), which nothing of the project reads. __FILE__ is the
+# relative path ccache hands the compiler. A -fdebug-prefix-map or
+# -ffile-prefix-map naming the clone would put its path into every key:
+# leave them out.
 #
 # CMake takes the launcher from CMAKE_<LANG>_COMPILER_LAUNCHER in the
 # environment when it first configures a tree, for the presets and for the
