@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/install-deps.sh --windows
+source scripts/ci/env.sh
 cmake --preset windows-i686
-cmake --build --preset windows-i686
-ctest --preset windows-i686
+cmake --build --preset windows-i686 -j "$ZEFCALC_JOBS"
+echo "20-windows: build ($SECONDS s)" >&2
+ctest --preset windows-i686 -j "$ZEFCALC_JOBS"

@@ -16,9 +16,11 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/install-deps.sh
 
+source scripts/ci/env.sh
+
 src=$(pwd -P)
-build=$src/build/packaging
-packages=$build/packages
+build=$src/build/ci/release
+packages=$src/build/packaging/packages
 consumers=$src/tests/packaging
 work=$(mktemp -d "${TMPDIR:-/tmp}/zefcalc-packaging.XXXXXX")
 wine_used=0
@@ -77,15 +79,11 @@ run_consumers() {
   LD_LIBRARY_PATH="$prefix/$libdir" "$out/pkgconfig/consumer"
 }
 
-# As many compile jobs as the machine has cores, at most 8.
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -le 8 ] || jobs=8
+jobs=$ZEFCALC_JOBS
 
-# --- The native build, installed into a prefix that is then moved.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
-  -DZEFCALC_BUILD_TESTS=OFF -DZEFCALC_BUILD_BENCH=OFF -DZEFCALC_BUILD_FUZZ=OFF \
-  -DZEFCALC_BUILD_EXAMPLES=OFF -DZEFCALC_BUILD_PYTHON=ON >/dev/null
-cmake --build "$build" -j "$jobs" >/dev/null
+# --- The native release build of the stages (scripts/ci/release-tree.sh),
+# installed into a prefix that is then moved.
+bash scripts/ci/release-tree.sh
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$libdir" ] && [ -n "$version" ] || fail "no install libdir or version in $build/CMakeCache.txt"

@@ -27,7 +27,13 @@ version=$(/usr/bin/python3 -c 'import re, sys
 m = re.search(r"\bproject\s*\(\s*ZefCalc\b[^)]*?\bVERSION\s+([0-9.]+)", open("CMakeLists.txt").read(), re.S)
 print(m.group(1) if m else "")')
 [ -n "$version" ] || fail "no project VERSION in CMakeLists.txt"
-export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-6}
+source scripts/ci/env.sh
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$ZEFCALC_JOBS}
+# setup.py's CMake tree compiles what the release tree of the stages does
+# (scripts/ci/release-tree.sh), but for an install it turns warnings as
+# errors off; on CI's compiler they stay on, so that the flags agree and
+# ccache hands the release tree's objects to the Python build.
+export CMAKE_ARGS="-DZEFCALC_WERROR=ON${CMAKE_ARGS:+ $CMAKE_ARGS}"
 export PIP_NO_INDEX=1 PIP_DISABLE_PIP_VERSION_CHECK=1
 unset PYTHONPATH
 

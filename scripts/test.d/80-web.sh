@@ -5,12 +5,12 @@
 # Chromium (web/tests, node's test runner).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/ci/env.sh
 bash scripts/build-web.sh
 
-native=build/web-native
-cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DZEFCALC_BUILD_WEB=ON \
-  -DZEFCALC_BUILD_TESTS=OFF -DZEFCALC_BUILD_PYTHON=OFF -DZEFCALC_BUILD_EXAMPLES=OFF >/dev/null
-cmake --build "$native" --target zefcalc shortest_double_check -j"$(nproc 2>/dev/null || echo 2)"
+# The native release build of the stages (scripts/ci/release-tree.sh).
+native=build/ci/release
+bash scripts/ci/release-tree.sh zefcalc shortest_double_check
 "$native/web/shortest_double_check"
 
 export ZEFCALC_CLI=$PWD/$native/tools/zefcalc/zefcalc

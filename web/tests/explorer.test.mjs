@@ -291,6 +291,10 @@ describe('the explorer page', () => {
       const path = writeCase(bad);
       const expected = nativeRefusal('sweep', path).messages.map((m) => m.replace(path, 'broken.toml'));
       await page.setInputFiles('#load-file', { name: 'broken.toml', mimeType: 'text/plain', buffer: Buffer.from(bad) });
+      // The page reads the file after the change event: wait for its messages
+      // (the previous file's stay shown until then).
+      await page.waitForFunction((want) => [...document.querySelectorAll('#problems p')]
+        .map((p) => p.textContent).join('\n') === want, expected.join('\n'), { timeout: 5000 }).catch(() => {});
       const shown = await page.$$eval('#problems p', (ps) => ps.map((p) => p.textContent));
       assert.deepEqual(shown, expected);
     }

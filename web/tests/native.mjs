@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { repo } from './harness.mjs';
 
-export const cli = process.env.ZEFCALC_CLI || join(repo, 'build', 'web-native', 'tools', 'zefcalc', 'zefcalc');
+export const cli = process.env.ZEFCALC_CLI || join(repo, 'build', 'ci', 'release', 'tools', 'zefcalc', 'zefcalc');
 if (!existsSync(cli)) throw new Error(`${cli} not found: build the native tool (scripts/test.d/80-web.sh does) or set ZEFCALC_CLI`);
 
 const scratch = mkdtempSync(join(tmpdir(), 'zefcalc-web-'));

@@ -4,16 +4,25 @@
 # explorer's native part):
 #  - every translation unit of the project is compiled with the warning set
 #    of cmake/Warnings.cmake (zefcalc_warnings), warnings as errors;
-#  - clang-tidy with the checks of .clang-tidy;
+#  - clang-tidy with the checks of .clang-tidy, a clean result kept per
+#    translation unit outside the clone (scripts/ci/clang-tidy-cached.py:
+#    keyed on the unit's preprocessed source, clang-tidy's version and
+#    .clang-tidy), so that only what changed since it last passed is
+#    analysed again;
 #  - cppcheck with the suppressions of .cppcheck-suppressions.
-# Any finding fails the stage.
+# Any finding fails the stage. It builds nothing, so it runs first.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/install-deps.sh
+source scripts/ci/env.sh
+# Nothing is compiled here: the compile commands name the compiler alone.
+unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
 
+step() { echo "05-static: $1 ($((SECONDS - t0)) s)" >&2; t0=$SECONDS; }
+t0=$SECONDS
 src=$(pwd -P)
 build=build/static
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=$ZEFCALC_JOBS
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DZEFCALC_BUILD_BENCH=ON -DZEFCALC_BUILD_WEB=ON \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 
@@ -35,7 +44,7 @@ for entry in json.load(open(db)):
     if missing:
         bad.append('%s: built without %s' % (rel, ' '.join(missing)))
 if bad:
-    print('60-static: translation units outside the warning set (use zefcalc_warnings):',
+    print('05-static: translation units outside the warning set (use zefcalc_warnings):',
           *bad, sep='\n  ', file=sys.stderr)
     sys.exit(1)
 PY
@@ -43,15 +52,14 @@ PY
 # clang-tidy: the Python module's pybind11 code is left to the compiler.
 tidy_dirs='model|api|nonlinear|study|tools|examples|bench|fuzz|tests|web'
 regex="^$(python3 -c 'import re,sys; print(re.escape(sys.argv[1]))' "$src")/($tidy_dirs)/"
-echo "60-static: clang-tidy" >&2
-run-clang-tidy -p "$build" -j "$jobs" -quiet -extra-arg=-fno-color-diagnostics "$regex" \
-    > "$build/clang-tidy.log" 2>&1 || {
-  grep -E "(warning|error):" "$build/clang-tidy.log" | sort -u >&2 || tail -n 40 "$build/clang-tidy.log" >&2
-  echo "60-static: clang-tidy findings (full log in $build/clang-tidy.log)" >&2
+step "compile commands and the warning set"
+python3 scripts/ci/clang-tidy-cached.py "$build" "$regex" "$ZEFCALC_TIDY_CACHE" "$jobs" \
+    -fno-color-diagnostics || {
+  echo "05-static: clang-tidy findings" >&2
   exit 1
 }
+step "clang-tidy"
 
-echo "60-static: cppcheck" >&2
 python3 - "$src" "$build/compile_commands.json" "$tidy_dirs" "$build/cppcheck-db.json" <<'PY'
 import json, os, re, sys
 src, db, dirs, out = sys.argv[1:5]
@@ -65,3 +73,4 @@ cppcheck --project="$build/cppcheck-db.json" \
   --library=googletest --library=posix --inline-suppr \
   --suppressions-list=.cppcheck-suppressions --error-exitcode=1 \
   -j "$jobs" --quiet --template='{file}:{line}: {severity}: {message} [{id}]'
+step "cppcheck"

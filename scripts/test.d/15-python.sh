@@ -4,8 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/install-deps.sh
+source scripts/ci/env.sh
 cmake --preset debug >/dev/null
-cmake --build --preset debug --target zefcalc_python ZefCalc zefcalc_nl_reference
+cmake --build --preset debug -j "$ZEFCALC_JOBS" --target zefcalc_python ZefCalc zefcalc_nl_reference
 
 build="$PWD/build/debug"
 export PYTHONPATH="$build/python${PYTHONPATH:+:$PYTHONPATH}"
