@@ -96,10 +96,11 @@ extern "C" void OnInterrupt(int sig) {
     for (;;) pause();
   for (const TempSlot& slot : g_temps)
     if (slot.used != 0) unlink(slot.path);
-  const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGHUP";
-  char notice[128] = "\nzefcalc: interrupted by ";
-  std::strcat(notice, name);
-  std::strcat(notice, "; unfinished output files were not changed\n");
+  // Whole lines written at once (no formatting in a handler).
+  const char* notice =
+      sig == SIGINT    ? "\nzefcalc: interrupted by SIGINT; unfinished output files were not changed\n"
+      : sig == SIGTERM ? "\nzefcalc: interrupted by SIGTERM; unfinished output files were not changed\n"
+                       : "\nzefcalc: interrupted by SIGHUP; unfinished output files were not changed\n";
   WriteAll(STDERR_FILENO, notice);
   _exit(128 + sig);
 }
