@@ -79,6 +79,15 @@ SectionResult EvaluatePeaks(const InletCase& c, const SolverOptions& opt,
   return SectionFromNetwork(c, SolveNetworkPeaks(InletNetwork(c), opt, start));
 }
 
+std::vector<double> StartBetween(double area, double lowArea, const std::vector<double>& low,
+                                 double highArea, const std::vector<double>& high) {
+  if (low.empty() || high.size() != low.size()) return high.empty() ? low : high;
+  const double w = std::log(area / lowArea) / std::log(highArea / lowArea);
+  std::vector<double> x(low.size());
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = low[i] + w * (high[i] - low[i]);
+  return x;
+}
+
 namespace {
 
 // The predicted periodic state at log area `at` from the converged states
@@ -117,6 +126,7 @@ struct StepRecord {
   bool converged = false;
   int periods = 0;
   long long rhs = 0;
+  std::vector<double> state;  // the periodic state when converged, else empty
 };
 
 // A prediction whose neighbour's first Newton correction was above this is
@@ -190,6 +200,7 @@ class StepSolver {
     r.converged = s.info.converged;
     r.periods = s.info.periods;
     r.rhs = s.info.rhsEvaluations;
+    if (s.info.converged) r.state = std::move(s.state);
     return r;
   }
 
@@ -229,6 +240,7 @@ class SweepGatherer {
     o.converged.push_back(r.converged);
     o.carriesRiver.push_back(r.carries);
     o.stepEvaluations.push_back(r.rhs);
+    o.states.push_back(r.state);
     if (!r.carries) return false;
     o.allConverged = o.allConverged && r.converged;
     o.periods += r.periods;

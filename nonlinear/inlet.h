@@ -81,6 +81,13 @@ SectionResult EvaluateSection(const InletCase& c, const SolverOptions& opt = {},
 SectionResult EvaluatePeaks(const InletCase& c, const SolverOptions& opt = {},
                             const std::vector<double>* start = nullptr);
 
+// StartBetween - a start for solving the inlet at `area` between two
+// neighbouring areas whose periodic states (SectionResult::state) are known:
+// the two interpolated linearly in log area, or the one given when the other
+// is empty; empty when both are (then solve from the linearised answer).
+std::vector<double> StartBetween(double area, double lowArea, const std::vector<double>& low,
+                                 double highArea, const std::vector<double>& high);
+
 // RiverHead - the head [m or ft] by which the bay must stand above the sea
 // to pass the river through the channel in steady flow, F (Q / A)^2 / (2 g)
 // (0 without a river).
@@ -132,6 +139,9 @@ struct SweepResult {
   int periods = 0;               // main periods integrated in all
   long long rhsEvaluations = 0;
   std::vector<long long> stepEvaluations;  // per step (0 when not solved)
+  // Per step: its periodic state (u, eta_b at t = 0, as SectionResult::state)
+  // when converged, else empty; a start for solving an area near it.
+  std::vector<std::vector<double>> states;
 };
 
 // RunSweep - throws std::invalid_argument for a non-positive areaScale and

@@ -51,6 +51,12 @@
 //            functions of area whose samples are the sweep's curves, for
 //            refining an equilibrium between two trial areas
 //            (refined_equilibria.h).
+//   PeakBetween  PeakAt at an area between the trial areas `lower` and
+//            lower + 1 of `sweep`, which is what this model's Sweep gave
+//            for the same inputs: the same function of area to the model's
+//            tolerance, which the model may solve from its own answers at
+//            those two trial areas (SweepResult::stepStates), as the
+//            refinement does (refined_equilibria.h); by default PeakAt.
 //   PeaksAt  the flood and ebb peaks and the equilibrium velocity at one
 //            trial area, from which the study's sweep of trial areas
 //            (trial_sweep.h) makes the curves of a model that has no sweep
@@ -66,6 +72,7 @@
 #ifndef ZEFCALC_STUDY_MODEL_H
 #define ZEFCALC_STUDY_MODEL_H
 
+#include <cstddef>
 #include <vector>
 
 #include "study/case/case_error.h"
@@ -115,6 +122,12 @@ class Model {
   virtual SectionResult Section(const CaseInputs& inputs) const = 0;
   virtual SweepResult Sweep(const CaseInputs& inputs) const = 0;
   virtual PeakPoint PeakAt(const CaseInputs& inputs, double area, Criterion criterion) const = 0;
+  virtual PeakPoint PeakBetween(const CaseInputs& inputs, double area, Criterion criterion,
+                                const SweepResult& sweep, std::size_t lower) const {
+    static_cast<void>(sweep);
+    static_cast<void>(lower);
+    return PeakAt(inputs, area, criterion);
+  }
   virtual TrialPeaks PeaksAt(const CaseInputs& inputs, double area) const;
   virtual SectionQuantities Quantities(const CaseInputs& inputs) const {
     static_cast<void>(inputs);

@@ -4,12 +4,14 @@
 // the study's thread pool); the study finds the equilibria and evaluates
 // the crossing as a section (RunSweep). The study adds no physics: every
 // figure is the nonlinear model's own.
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "nonlinear/inlet.h"
+#include "nonlinear/network_solve.h"
 #include "study/models/model.h"
 #include "study/models/nonlinear_case.h"
 #include "study/models/velocity_peaks.h"
@@ -78,6 +80,32 @@ class Nonlinear final : public Model {
     return {CriterionPeak(criterion, s.peakFloodVel, s.peakEbbVel), s.equilVel};
   }
 
+  // PeakAt solved from the sweep's periodic states at the bracket's two
+  // trial areas, interpolated in log area (nl::StartBetween), rather than
+  // from the linearised answer: fewer periods, the same periodic state to
+  // the solver's tolerance (the refined areas within 3e-12 of PeakAt's on
+  // the typical, weakly damped and river cases).
+  PeakPoint PeakBetween(const CaseInputs& in, double area, Criterion criterion,
+                        const SweepResult& sweep, std::size_t lower) const override {
+    const std::vector<std::vector<double>>& states = sweep.stepStates;
+    if (lower + 1 >= states.size()) return PeakAt(in, area, criterion);
+    const std::vector<double> start =
+        nl::StartBetween(area, sweep.sweepArea[lower], states[lower], sweep.sweepArea[lower + 1],
+                         states[lower + 1]);
+    if (start.empty()) return PeakAt(in, area, criterion);
+    // The stepper chosen by the neighbours' larger peak, as a sweep step
+    // from a prediction chooses it (no linearised answer formed); the
+    // solver's own options (its loose first periods: measured, 14 % fewer
+    // instructions for the typical inlet's refinement than without).
+    nl::SweepContext near;
+    near.peakVelocity.assign(1, std::max({sweep.peakVel[lower], sweep.ebbVel[lower],
+                                          sweep.peakVel[lower + 1], sweep.ebbVel[lower + 1]}));
+    const nl::InletCase c = NonlinearInletCase(in, area);
+    const nl::SectionResult s =
+        nl::SectionFromNetwork(c, nl::SolveNetworkPeaks(nl::InletNetwork(c), {}, &start, &near));
+    return {CriterionPeak(criterion, s.peakFloodVel, s.peakEbbVel), s.equilVel};
+  }
+
   SweepResult Sweep(const CaseInputs& in) const override {
     const nl::InletCase c = NonlinearInletCase(in, in.areaScale);
     // The areas in chunks over the study's thread pool: the same bits for
@@ -105,6 +133,7 @@ class Nonlinear final : public Model {
     r.stepConverged = sw.converged;
     r.carriesRiver = sw.carriesRiver;
     r.riverHead = sw.riverHead;
+    r.stepStates = sw.states;
     while (static_cast<std::size_t>(r.firstCarryingStep) < k &&
            !sw.carriesRiver[static_cast<std::size_t>(r.firstCarryingStep)])
       ++r.firstCarryingStep;

@@ -24,13 +24,17 @@ constexpr double JumpTolerance = 1e-6;
 }  // namespace
 
 void RefineEquilibria(const CaseInputs& inputs, const Model& model, Criterion criterion,
-                      const SweepArray& sweepArea, std::vector<Equilibrium>& equilibria) {
-  const auto g = [&](double area) {
-    const PeakPoint p = model.PeakAt(inputs, area, criterion);
-    return p.peak - p.equilVel;
-  };
+                      const SweepResult& sweep, std::vector<Equilibrium>& equilibria) {
+  const SweepArray& sweepArea = sweep.sweepArea;
   for (Equilibrium& e : equilibria) {
     if (e.lower + 1 >= sweepArea.size()) continue;
+    const auto peak = [&](double area) {
+      return model.PeakBetween(inputs, area, criterion, sweep, e.lower);
+    };
+    const auto g = [&](double area) {
+      const PeakPoint p = peak(area);
+      return p.peak - p.equilVel;
+    };
     const double lo = sweepArea[e.lower], hi = sweepArea[e.lower + 1];
     const double glo = g(lo), ghi = g(hi);
     if (!(std::isfinite(glo) && std::isfinite(ghi))) continue;
@@ -52,7 +56,7 @@ void RefineEquilibria(const CaseInputs& inputs, const Model& model, Criterion cr
     // peak does where 1 - 4 beta or 1 - beta changes sign and its
     // principal arctangent turns a lag by 180 degrees) closes the bracket
     // on the jump with the two curves still apart there: no equilibrium.
-    const PeakPoint at = model.PeakAt(inputs, area, criterion);
+    const PeakPoint at = peak(area);
     if (!std::isfinite(at.equilVel) ||
         !(std::fabs(at.peak - at.equilVel) <= JumpTolerance * std::fabs(at.equilVel)))
       continue;

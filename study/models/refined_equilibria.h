@@ -8,7 +8,8 @@
 //   g(A) = peak(A) - equilVel(A),
 //
 // the model's continuous criterion peak and the area-prism relation's
-// velocity at area A (Model::PeakAt, the functions the sweep samples), by
+// velocity at area A (Model::PeakAt, the functions the sweep samples, as
+// Model::PeakBetween evaluates them within the bracket), by
 // Alefeld, Potra and Shi's algorithm 748 (Boost.Math toms748_solve),
 // until the bracket is narrower than 2^-34 (about 6e-11) of its ends: the
 // area to about 1e-10 relative, whatever the step. The refined velocity is
@@ -43,10 +44,12 @@ namespace zef::study {
 inline constexpr int RefinedAreaBits = 34;
 
 // RefineEquilibria - fills refined, refinedArea and refinedVelocity of each
-// equilibrium of the sweep over `sweepArea` (the trial areas it was found
-// between).
+// equilibrium of `sweep` (what model.Sweep gave for these inputs; the
+// equilibria were found between its trial areas), evaluating the model
+// through PeakBetween, which may start from the sweep's own answers at the
+// two trial areas of the bracket.
 void RefineEquilibria(const CaseInputs& inputs, const Model& model, Criterion criterion,
-                      const SweepArray& sweepArea, std::vector<Equilibrium>& equilibria);
+                      const SweepResult& sweep, std::vector<Equilibrium>& equilibria);
 
 }  // namespace zef::study
 

@@ -128,6 +128,10 @@ struct SweepResult {
   // The steps before this one (0-based) cannot carry the river; the
   // equilibria and the reading are those of the steps from here on.
   int firstCarryingStep = 0;
+  // Per step, the model's own periodic state there (empty where it has
+  // none, and for a model that keeps none): read only by the model again,
+  // to start a solve near a trial area (Model::PeakBetween).
+  std::vector<std::vector<double>> stepStates;
 };
 
 // SetCrossing - the crossing of a sweep from the model's section `at`,

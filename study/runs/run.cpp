@@ -47,7 +47,7 @@ SweepResult RunSweep(const CaseInputs& inputs, const Model& model, Criterion cri
                                     static_cast<std::size_t>(r.steps),
                                     static_cast<std::size_t>(r.firstCarryingStep));
   Cross(inputs, model, r);
-  if (refine == Refine::Yes) RefineEquilibria(inputs, model, criterion, r.sweepArea, r.equilibria);
+  if (refine == Refine::Yes) RefineEquilibria(inputs, model, criterion, r, r.equilibria);
   return r;
 }
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "nonlinear/inlet.h"
+#include "nonlinear/network_solve.h"
 #include "study/runs/batch.h"
 #include "study/runs/case_table.h"
 #include "study/models/model.h"
@@ -24,6 +25,8 @@
 #include "study/runs/result_json.h"
 #include "study/support/parallel.h"
 #include "study/runs/run.h"
+#include "study/models/nonlinear_case.h"
+#include "study/models/refined_equilibria.h"
 #include "typical_case.h"
 
 namespace {
@@ -207,6 +210,55 @@ TEST(NonlinearModel, SweepWithARiverLeavesOutTheAreasThatCannotCarryIt) {
   EXPECT_EQ(dry.firstCarryingStep, 0);
   EXPECT_TRUE(RiverSentence(dry, 1).empty());
   EXPECT_TRUE(ReadResult(TypicalInlet(), dry, NonlinearModel()).notes.empty());
+}
+
+// The refinement solves its areas from the sweep's periodic states at the
+// bracket's two trial areas (PeakBetween) rather than from the linearised
+// answer (PeakAt): the same equilibria to the refinement's accuracy (2^-34
+// of the area), in fewer periods a solve. The typical, the weakly damped
+// inlet and the typical one with a river of 50 m^3/s.
+TEST(NonlinearModel, RefinementFromTheSweepsStatesIsTheSameInFewerPeriods) {
+  CaseInputs weak = TypicalInlet();
+  weak.channelLength = 100.0;
+  weak.manningN = 0.02;
+  weak.bayArea = 2e7;
+  weak.perimeter = 200.0;
+  CaseInputs river = TypicalInlet();
+  river.riverFlow = 50.0;
+  for (const CaseInputs& c : {TypicalInlet(), weak, river}) {
+    const SweepResult r = RunSweep(c, NonlinearModel());
+    ASSERT_EQ(r.stepStates.size(), static_cast<std::size_t>(r.steps));
+    ASSERT_FALSE(r.equilibria.empty());
+    SweepResult stateless = r;
+    stateless.stepStates.clear();
+    std::vector<Equilibrium> fromLinear = r.equilibria;
+    RefineEquilibria(c, NonlinearModel(), Criterion::Flood, stateless, fromLinear);
+    ASSERT_EQ(fromLinear.size(), r.equilibria.size());
+    for (std::size_t i = 0; i < fromLinear.size(); ++i) {
+      const Equilibrium& e = r.equilibria[i];
+      ASSERT_TRUE(e.refined && fromLinear[i].refined);
+      EXPECT_NEAR(e.refinedArea, fromLinear[i].refinedArea, 0x1p-34 * e.refinedArea);
+      EXPECT_NEAR(e.refinedVelocity, fromLinear[i].refinedVelocity, 1e-10 * e.refinedVelocity);
+      // One solve inside the bracket, both ways: the same peaks to the
+      // solver's tolerance, fewer periods from the neighbours' states.
+      const double lo = r.sweepArea[e.lower], hi = r.sweepArea[e.lower + 1];
+      const double area = std::sqrt(lo * hi);
+      const nl::InletCase at = NonlinearInletCase(c, area);
+      const std::vector<double> start = nl::StartBetween(area, lo, r.stepStates[e.lower], hi,
+                                                         r.stepStates[e.lower + 1]);
+      ASSERT_EQ(start.size(), 2u);
+      nl::SweepContext context;
+      context.peakVelocity.assign(1, std::max(r.peakVel[e.lower], r.ebbVel[e.lower]));
+      const nl::SectionResult near = nl::SectionFromNetwork(
+          at, nl::SolveNetworkPeaks(nl::InletNetwork(at), {}, &start, &context));
+      const nl::SectionResult linear = nl::EvaluatePeaks(at);
+      ASSERT_TRUE(near.info.converged && linear.info.converged);
+      EXPECT_NEAR(near.peakFloodVel, linear.peakFloodVel, 1e-9 * linear.peakFloodVel);
+      EXPECT_LT(near.info.periods, linear.info.periods)
+          << "area " << area << ": " << near.info.periods << " periods from the states, "
+          << linear.info.periods << " from the linearised answer";
+    }
+  }
 }
 
 TEST(NonlinearModel, JsonOfASectionNamesItsFigures) {
