@@ -221,7 +221,7 @@ std::string MaxCriterionNote(const CaseInputs& inputs, const SweepResult& result
   if (!(inputs.riverFlow > 0.0) || result.criterion == Criterion::Max) return {};
   SweepResult byMax;
   try {
-    byMax = RunSweep(inputs, model, Criterion::Max);
+    byMax = SweepByCriterion(inputs, model, result, Criterion::Max);
   } catch (const std::invalid_argument&) {
     return {};  // the model gives no ebb peak
   }
@@ -278,7 +278,7 @@ Reading ReadResult(const CaseInputs& inputs, const SweepResult& result, const Mo
       out.notes.push_back(std::move(note));
   // The library's model lags the bay's overtide by a fixed phase; a flood
   // reading of a case with one rests on it (by ebb or max, a warning says so).
-  if (&model == &DefaultModel() && c.tideAmp2 > 0.0 && r.criterion == Criterion::Flood &&
+  if (model.LibraryConventions() && c.tideAmp2 > 0.0 && r.criterion == Criterion::Flood &&
       std::isfinite(LargestStableArea(out)))
     out.notes.push_back("the library's linear model lags the bay's overtide (tideAmp2) by a "
                         "fixed " + FormatForReading(std::round(Lag2Offset * 180.0 / PiF)) +

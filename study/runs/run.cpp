@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "study/case/case_error.h"
@@ -37,7 +38,12 @@ SectionResult RunSection(const CaseInputs& inputs, const Model& model) {
 
 SweepResult RunSweep(const CaseInputs& inputs, const Model& model, Criterion criterion,
                      Refine refine) {
-  SweepResult r = model.Sweep(inputs);
+  return SweepByCriterion(inputs, model, model.Sweep(inputs), criterion, refine);
+}
+
+SweepResult SweepByCriterion(const CaseInputs& inputs, const Model& model, SweepResult sweep,
+                             Criterion criterion, Refine refine) {
+  SweepResult r = std::move(sweep);
   r.criterion = criterion;
   if (criterion != Criterion::Flood && !model.AddEbbPeaks(inputs, r))
     throw std::invalid_argument(std::string("criterion ") + CriterionName(criterion) +

@@ -36,6 +36,14 @@ SweepResult RunSweep(const CaseInputs& inputs,
                      const Model& model = DefaultModel(),
                      Criterion criterion = Criterion::Flood, Refine refine = Refine::Yes);
 
+// SweepByCriterion - `sweep` (a RunSweep of the case by the model) read
+// again by another criterion: its curves kept, the equilibria, the crossing
+// and their refinement as RunSweep would give them for `criterion`, bit for
+// bit, without sweeping the areas again (a reader that compares criteria
+// costs one sweep, not two).
+SweepResult SweepByCriterion(const CaseInputs& inputs, const Model& model, SweepResult sweep,
+                             Criterion criterion, Refine refine = Refine::Yes);
+
 // RunSweepSummary - the figures of the sweep a batch row reports.
 SweepSummary RunSweepSummary(const CaseInputs& inputs,
                              const Model& model = DefaultModel(),

@@ -359,3 +359,28 @@ TEST(NonlinearModel, TablesChooseTheModelRowByRow) {
 }
 
 }  // namespace
+
+// A sweep read again by another criterion is that criterion's sweep: the
+// reader's note on the larger peak compares criteria from one sweep of the
+// areas, and must give what a sweep by that criterion gives, bit for bit.
+TEST(NonlinearModel, ASweepReadByAnotherCriterionIsThatCriterionsSweep) {
+  CaseInputs c = TypicalInlet();
+  c.riverFlow = 50.0;
+  const SweepResult flood = RunSweep(c, NonlinearModel(), Criterion::Flood);
+  for (Criterion other : {Criterion::Max, Criterion::Ebb}) {
+    const SweepResult again = SweepByCriterion(c, NonlinearModel(), flood, other);
+    const SweepResult fresh = RunSweep(c, NonlinearModel(), other);
+    ASSERT_EQ(again.equilibria.size(), fresh.equilibria.size());
+    ASSERT_FALSE(fresh.equilibria.empty());
+    for (std::size_t i = 0; i < fresh.equilibria.size(); ++i) {
+      EXPECT_EQ(again.equilibria[i].area, fresh.equilibria[i].area);
+      EXPECT_EQ(again.equilibria[i].refined, fresh.equilibria[i].refined);
+      EXPECT_EQ(BestArea(again.equilibria[i]), BestArea(fresh.equilibria[i]));
+      EXPECT_EQ(again.equilibria[i].kind, fresh.equilibria[i].kind);
+    }
+    EXPECT_EQ(again.crossArea, fresh.crossArea);
+    EXPECT_EQ(again.crossVel, fresh.crossVel);
+    EXPECT_EQ(again.ampRatio, fresh.ampRatio);
+    EXPECT_EQ(again.criterion, other);
+  }
+}
