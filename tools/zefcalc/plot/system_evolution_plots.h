@@ -21,23 +21,24 @@
 
 namespace zef::cli {
 
-// PlotSystemAreas - `history` (drawn as given: at many more years than a
+// PlotSystemAreas - the history `h` (drawn as given: at many more years than a
 // table reports, for the events' jumps to show as jumps).
 void PlotSystemAreas(const std::string& path, const study::SystemModel& model,
-                     const study::SystemEvolutionSettings& s, const study::SystemHistory& history);
+                     const study::SystemEvolutionSettings& s, const study::SystemHistory& h);
 
-// PlotSystemFan - the fan chart of inlet `inlet` (an index of Inlets()).
+// PlotSystemFan - the fan chart of inlet `k` (an index of Inlets()) from
+// the Monte Carlo `mc`, over the history without storms `h`.
 // The quantiles are those of the reported years: a jump between two of
 // them is drawn as a straight line.
 void PlotSystemFan(const std::string& path, const study::SystemModel& model,
-                   const study::SystemEvolutionSettings& s, const study::SystemHistory& history,
-                   const study::SystemStormStudy& storms, std::size_t inlet);
+                   const study::SystemEvolutionSettings& s, const study::SystemHistory& h,
+                   const study::SystemStormStudy& mc, std::size_t k);
 
 // PlotSystemClosure - the shares of the histories in which each inlet, and
 // all but one, has closed by each reported year, +- 2 standard errors.
 void PlotSystemClosure(const std::string& path, const study::SystemModel& model,
                        const study::SystemEvolutionSettings& s,
-                       const study::SystemStormStudy& storms);
+                       const study::SystemStormStudy& mc);
 
 }  // namespace zef::cli
 
