@@ -232,6 +232,11 @@ class Evolve(unittest.TestCase):
                 self.assertTrue(head.startswith(b"\x89PNG") or head.startswith(b"<?xml"), f)
             self.assertEqual(sorted(x for x in os.listdir(self.dir) if x.startswith(name[0]) and x != "bay.toml"),
                              sorted(files + [name + ".txt"]))
+        # Drawing leaves the figures the same bits.
+        plain = run("evolve", case, "--format", "json")
+        drawn = run("evolve", case, "--format", "json", "--plot", png("e.png"))
+        self.assertEqual(drawn.returncode, 0, drawn.stderr)
+        self.assertEqual(plain.stdout, drawn.stdout)
         # A sibling plot name that is the -o file is refused before the run.
         r = run("evolve", case, "--plot", png("c.png"), "-o", png("c-closure.png"))
         self.assertEqual(r.returncode, 2)

@@ -149,7 +149,11 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
     if (c->settings.stormRate > 0.0) {
       Progress progress;
       const std::uint64_t n = c->settings.histories;
-      mc.emplace(study::RunSystemStorms(model, c->settings, r.threads, [&](std::uint64_t done) {
+      // With plots, the quantiles also at the drawing times (the file's
+      // events as jumps); the reported figures are the same bits.
+      study::SystemEvolutionSettings storms = c->settings;
+      if (!r.plot.empty()) storms.drawTimes = study::SystemDrawingTimes(storms);
+      mc.emplace(study::RunSystemStorms(model, storms, r.threads, [&](std::uint64_t done) {
         progress.Show(static_cast<double>(done) / static_cast<double>(n),
                       std::to_string(done) + " of " + std::to_string(n) + " histories");
       }));
@@ -176,10 +180,9 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
   int flowRc = ExitOk;  // the flow diagram's own writing says why it failed
   const int plotRc = WritePlots([&] {
     const study::SystemEvolutionSettings& s = c->settings;
-    // The curves at ten times the table's years at least, so that events
-    // show as jumps.
+    // The curves at a thousand even steps, the file's events as jumps.
     study::SystemEvolutionSettings drawing = s;
-    drawing.outputStep = s.years / 1000.0;
+    drawing.drawTimes = study::SystemDrawingTimes(s, 1000);
     const study::SystemHistory curve = study::RunSystemHistory(model, drawing);
     std::size_t f = 0;
     PlotSystemAreas(plots[f++].path, model, s, curve);

@@ -174,9 +174,15 @@ void PlotSystemAreas(const std::string& path, const study::SystemModel& model,
 void PlotSystemFan(const std::string& path, const study::SystemModel& model,
                    const study::SystemEvolutionSettings& s, const study::SystemHistory& h,
                    const study::SystemStormStudy& mc, std::size_t k) {
-  const std::vector<double>& t = mc.times;
+  // At the drawing times where the study kept them (the file's events as
+  // jumps), else at the reported years.
+  const bool drawn = !mc.drawMedian.empty();
+  const std::vector<double>& t = drawn ? mc.drawTimes : mc.times;
+  const std::vector<double>& q05 = drawn ? mc.drawQ05[k] : mc.q05[k];
+  const std::vector<double>& q50 = drawn ? mc.drawMedian[k] : mc.median[k];
+  const std::vector<double>& q95 = drawn ? mc.drawQ95[k] : mc.q95[k];
   double top = 0.0;
-  for (double v : mc.q95[k]) top = std::max(top, v);
+  for (double v : q95) top = std::max(top, v);
   for (double v : h.areas[k]) top = std::max(top, v);
   const bool eventsOfK = std::any_of(s.events.begin(), s.events.end(),
                                      [&](const study::SystemEvent& e) { return e.inlet == k; });
@@ -189,13 +195,14 @@ void PlotSystemFan(const std::string& path, const study::SystemModel& model,
        "Area of " + InletName(model, k) + " under random storms: " +
            std::to_string(mc.histories) + " histories, " + Round(s.stormRate, 3) +
            " storms/year at each inlet",
-       "the quantiles of the area at the " + std::to_string(t.size()) +
-           " reported years, from 0 to " + Round(s.years, 4));
+       drawn ? std::string("the quantiles of the area by year, the file's events as jumps")
+             : "the quantiles of the area at the " + std::to_string(t.size()) +
+                   " reported years, from 0 to " + Round(s.years, 4));
   // The 5-95 % band as one polygon: the upper quantile forward, the lower back.
-  std::vector<PLFLT> x(t.begin(), t.end()), y(mc.q95[k].begin(), mc.q95[k].end());
+  std::vector<PLFLT> x(t.begin(), t.end()), y(q95.begin(), q95.end());
   for (std::size_t i = t.size(); i-- > 0;) {
     x.push_back(t[i]);
-    y.push_back(mc.q05[k][i]);
+    y.push_back(q05[i]);
   }
   plcol0(LightBlue);
   plfill(static_cast<PLINT>(x.size()), x.data(), y.data());
@@ -204,7 +211,7 @@ void PlotSystemFan(const std::string& path, const study::SystemModel& model,
   legend.Line("area without storms", Orange, 2);
   plcol0(Black);
   plwidth(2.5);
-  plline(static_cast<PLINT>(t.size()), t.data(), mc.median[k].data());
+  plline(static_cast<PLINT>(t.size()), t.data(), q50.data());
   plcol0(Orange);
   pllsty(2);
   plline(static_cast<PLINT>(h.times.size()), h.times.data(), h.areas[k].data());

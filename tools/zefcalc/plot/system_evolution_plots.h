@@ -27,9 +27,10 @@ void PlotSystemAreas(const std::string& path, const study::SystemModel& model,
                      const study::SystemEvolutionSettings& s, const study::SystemHistory& h);
 
 // PlotSystemFan - the fan chart of inlet `k` (an index of Inlets()) from
-// the Monte Carlo `mc`, over the history without storms `h`.
-// The quantiles are those of the reported years: a jump between two of
-// them is drawn as a straight line.
+// the Monte Carlo `mc`, over the history without storms `h`: at
+// s.drawTimes where the study kept its quantiles there (a file's event a
+// jump), else at the reported years (a jump between two of them drawn as a
+// straight line).
 void PlotSystemFan(const std::string& path, const study::SystemModel& model,
                    const study::SystemEvolutionSettings& s, const study::SystemHistory& h,
                    const study::SystemStormStudy& mc, std::size_t k);
