@@ -50,7 +50,8 @@ std::string Subtitle(const study::SystemModel& model, const study::SystemEvoluti
 // (each about 6.5 % of the plot's height at the legend's text size).
 double AreaTop(double top, std::size_t rows) {
   if (!(top > 0.0)) return 1.0;
-  return top / (0.95 - 0.065 * static_cast<double>(rows));
+  // Past nine rows the legend covers the curves' top rather than squeeze them.
+  return top / (0.95 - 0.065 * static_cast<double>(std::min<std::size_t>(rows, 9)));
 }
 
 struct LegendEntries {
@@ -78,12 +79,11 @@ struct LegendEntries {
     kinds.push_back(PL_LEGEND_COLOR_BOX);
     symbols.push_back("");
   }
-  // Top right inside the plot, in `columns` columns filled column by
-  // column; lines, symbols and filled boxes (the bands) alike.
-  void Draw(PLINT columns = 1) const {
+  // Top right inside the plot, one column; lines, symbols and filled boxes
+  // (the bands) alike.
+  void Draw() const {
     if (labels.empty()) return;
     const PLINT n = static_cast<PLINT>(labels.size());
-    const PLINT rows = columns > 1 ? (n + columns - 1) / columns : 0;
     std::vector<const char*> text;
     for (const std::string& l : labels) text.push_back(l.c_str());
     std::vector<PLINT> kindsCopy = kinds, coloursCopy = colours, stylesCopy = styles;
@@ -96,7 +96,7 @@ struct LegendEntries {
     plschr(0.0, 0.85);
     pllegend(&w, &h, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
              PL_POSITION_TOP | PL_POSITION_RIGHT | PL_POSITION_INSIDE, 0.02, 0.02, 0.08, White,
-             Black, 1, rows, columns > 1 ? columns : 0, n, kindsCopy.data(), 1.0, 1.0, 2.0, 0.0,
+             Black, 1, 0, 0, n, kindsCopy.data(), 1.0, 1.0, 2.0, 0.0,
              textColours.data(), text.data(), coloursCopy.data(), patterns.data(),
              boxScales.data(), boxWidths.data(), coloursCopy.data(), stylesCopy.data(),
              widths.data(), coloursCopy.data(), scales.data(), numbers.data(),
@@ -145,7 +145,7 @@ void PlotSystemAreas(const std::string& path, const study::SystemModel& model,
   for (std::size_t k = 0; k < n; ++k)
     if (h.closureYear[k]) ++entries;
   if (!s.events.empty()) ++entries;
-  const double ymax = AreaTop(top, entries > 4 ? (entries + 1) / 2 : entries);
+  const double ymax = AreaTop(top, entries);
   const std::string area = Units(study::AreaUnit(model.Case().unitSystem));
   Page page;
   Begin(path, page);
@@ -167,7 +167,7 @@ void PlotSystemAreas(const std::string& path, const study::SystemModel& model,
                 InletColour(k), ClosureSymbol);
   }
   if (events) legend.Line("event of the file (its inlet's colour)", Black, 3);
-  legend.Draw(legend.labels.size() > 4 ? 2 : 1);
+  legend.Draw();
   End(path, page);
 }
 
@@ -235,7 +235,7 @@ void PlotSystemClosure(const std::string& path, const study::SystemModel& model,
   const std::vector<double>& t = mc.times;
   const double histories = static_cast<double>(mc.histories);
   // The legend's rows above the probabilities' top.
-  const double ymax = 1.0 / (0.95 - 0.065 * static_cast<double>(n + 2));
+  const double ymax = AreaTop(1.0, n + 2);
   Page page;
   Begin(path, page);
   Axes(s.years, ymax, "Probability closed",
