@@ -43,8 +43,11 @@ class SystemRunner {
  public:
   SystemRunner(const SystemModel& model, const SystemEvolutionSettings& s, double tolerance,
                const std::vector<SystemEvent>& storms)
-      : model_(model), s_(s), tolerance_(tolerance), n_(model.InletCount()) {
-    times_ = s.drawTimes.empty() ? ReportedYears(s.years, s.outputStep) : s.drawTimes;
+      : model_(model),
+        s_(s),
+        tolerance_(tolerance),
+        n_(model.InletCount()),
+        times_(s.drawTimes.empty() ? ReportedYears(s.years, s.outputStep) : s.drawTimes) {
     for (std::size_t j = 0; j < n_; ++j) {
       const SystemChannel& c = model.Case().channels[model.Inlets()[j]];
       closedArea_.push_back(s.closedArea ? *s.closedArea : ScanMin(c));
