@@ -43,8 +43,11 @@ class SystemRunner {
  public:
   SystemRunner(const SystemModel& model, const SystemEvolutionSettings& s, double tolerance,
                const std::vector<SystemEvent>& storms)
-      : model_(model), s_(s), tolerance_(tolerance), n_(model.InletCount()) {
-    times_ = ReportedYears(s.years, s.outputStep);
+      : model_(model),
+        s_(s),
+        tolerance_(tolerance),
+        n_(model.InletCount()),
+        times_(s.drawTimes.empty() ? ReportedYears(s.years, s.outputStep) : s.drawTimes) {
     for (std::size_t j = 0; j < n_; ++j) {
       const SystemChannel& c = model.Case().channels[model.Inlets()[j]];
       closedArea_.push_back(s.closedArea ? *s.closedArea : ScanMin(c));
@@ -347,6 +350,18 @@ std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text
   return SystemEvolutionCase{std::move(*system), std::move(s)};
 }
 
+std::vector<double> SystemDrawingTimes(const SystemEvolutionSettings& s, std::size_t count) {
+  std::vector<double> t = ReportedYears(s.years, s.years / static_cast<double>(count));
+  for (const SystemEvent& e : s.events) {
+    if (!(e.event.year > 0.0) || e.event.year > s.years) continue;
+    t.push_back(e.event.year - s.years * 1e-9);
+    t.push_back(e.event.year);
+  }
+  std::sort(t.begin(), t.end());
+  t.erase(std::unique(t.begin(), t.end()), t.end());
+  return t;
+}
+
 SystemHistory RunSystemHistory(const SystemModel& model, const SystemEvolutionSettings& s,
                                double tolerance, const std::vector<SystemEvent>& storms) {
   std::vector<SystemEvent> marked = storms;
@@ -381,7 +396,22 @@ SystemStormStudy RunSystemStorms(const SystemModel& model, const SystemEvolution
                                  const std::function<void(std::uint64_t)>& progress) {
   const std::size_t n = static_cast<std::size_t>(s.histories), ni = model.InletCount();
   const std::vector<double> times = ReportedYears(s.years, s.outputStep);
-  const std::size_t m = times.size();
+  // Each history reports at the reported years and the drawing times, in
+  // order; `at[k]` is reported year k's place among them.
+  std::vector<double> all = times;
+  all.insert(all.end(), s.drawTimes.begin(), s.drawTimes.end());
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  auto placesOf = [&](const std::vector<double>& of) {
+    std::vector<std::size_t> at;
+    for (double t : of)
+      at.push_back(static_cast<std::size_t>(std::lower_bound(all.begin(), all.end(), t) - all.begin()));
+    return at;
+  };
+  const std::vector<std::size_t> at = placesOf(times), drawAt = placesOf(s.drawTimes);
+  SystemEvolutionSettings run = s;
+  run.drawTimes = all;
+  const std::size_t m = all.size();
   if (static_cast<double>(n) * static_cast<double>(m * ni) > MaxStoredAreas)
     throw std::invalid_argument("histories: " + std::to_string(n) + " histories of " +
                                 std::to_string(m) + " reported years and " + std::to_string(ni) +
@@ -394,7 +424,7 @@ SystemStormStudy RunSystemStorms(const SystemModel& model, const SystemEvolution
     const std::size_t count = std::min(chunk, n - first);
     ParallelFor(count, threads, [&](std::size_t i) {
       const std::size_t h = first + i;
-      const SystemHistory hist = RunSystemHistory(model, s, 1e-8, SystemStormsOf(model, s, h));
+      const SystemHistory hist = RunSystemHistory(model, run, 1e-8, SystemStormsOf(model, s, h));
       for (std::size_t j = 0; j < ni; ++j) {
         for (std::size_t k = 0; k < m; ++k) area[(h * ni + j) * m + k] = hist.areas[j][k];
         closure[h * ni + j] = hist.closureYear[j] ? *hist.closureYear[j] : HUGE_VAL;
@@ -410,7 +440,11 @@ SystemStormStudy RunSystemStorms(const SystemModel& model, const SystemEvolution
   out.q05.assign(ni, {});
   out.q95.assign(ni, {});
   std::vector<double> column(n);
-  for (std::size_t k = 0; k < m; ++k) {
+  auto sorted = [&](std::size_t j, std::size_t place) {
+    for (std::size_t h = 0; h < n; ++h) column[h] = area[(h * ni + j) * m + place];
+    std::sort(column.begin(), column.end());
+  };
+  for (std::size_t k = 0; k < times.size(); ++k) {
     std::size_t allButOne = 0;
     for (std::size_t h = 0; h < n; ++h) {
       std::size_t closed = 0;
@@ -420,16 +454,27 @@ SystemStormStudy RunSystemStorms(const SystemModel& model, const SystemEvolution
     out.probabilityAllButOneClosed.push_back(static_cast<double>(allButOne) / static_cast<double>(n));
     for (std::size_t j = 0; j < ni; ++j) {
       std::size_t closed = 0;
-      for (std::size_t h = 0; h < n; ++h) {
-        column[h] = area[(h * ni + j) * m + k];
+      for (std::size_t h = 0; h < n; ++h)
         if (closure[h * ni + j] <= times[k]) ++closed;
-      }
-      std::sort(column.begin(), column.end());
+      sorted(j, at[k]);
       out.probabilityClosed[j].push_back(static_cast<double>(closed) / static_cast<double>(n));
       out.q05[j].push_back(Quantile(column, 0.05));
       out.median[j].push_back(Quantile(column, 0.5));
       out.q95[j].push_back(Quantile(column, 0.95));
     }
+  }
+  if (!s.drawTimes.empty()) {
+    out.drawTimes = s.drawTimes;
+    out.drawMedian.assign(ni, {});
+    out.drawQ05.assign(ni, {});
+    out.drawQ95.assign(ni, {});
+    for (std::size_t j = 0; j < ni; ++j)
+      for (const std::size_t place : drawAt) {
+        sorted(j, place);
+        out.drawQ05[j].push_back(Quantile(column, 0.05));
+        out.drawMedian[j].push_back(Quantile(column, 0.5));
+        out.drawQ95[j].push_back(Quantile(column, 0.95));
+      }
   }
   return out;
 }

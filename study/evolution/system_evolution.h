@@ -60,6 +60,11 @@ struct SystemEvolutionSettings {
   std::optional<Distribution> stormVolume;
   std::uint64_t histories = 1000;
   std::uint64_t seed = 1;
+  // Years at which to draw the areas as curves (SystemDrawingTimes), sorted;
+  // empty: none. A history reports at them instead of the reported years,
+  // and the Monte Carlo keeps its quantiles there too (drawMedian, ...);
+  // the integration, and so every reported figure, is the same bits.
+  std::vector<double> drawTimes;
 };
 
 struct SystemEvolutionCase {
@@ -72,6 +77,11 @@ struct SystemEvolutionCase {
 std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text,
                                                            const std::string& origin,
                                                            std::vector<std::string>& errors);
+
+// SystemDrawingTimes - `count` even steps over the years and every file
+// event's year twice, a billionth of the horizon before it and at it, so
+// that a drawn line shows the event as the jump it is. Sorted, each once.
+std::vector<double> SystemDrawingTimes(const SystemEvolutionSettings& s, std::size_t count = 400);
 
 struct SystemHistory {
   std::vector<double> times;               // the reported years
@@ -99,6 +109,9 @@ struct SystemStormStudy {
   std::vector<std::vector<double>> probabilityClosed;  // [inlet][time]
   std::vector<double> probabilityAllButOneClosed;      // [time]
   std::vector<std::vector<double>> median, q05, q95;   // [inlet][time] of the area
+  // At s.drawTimes (empty without): the same quantiles, [inlet][draw time].
+  std::vector<double> drawTimes;
+  std::vector<std::vector<double>> drawMedian, drawQ05, drawQ95;
 };
 
 // RunSystemStorms - the Monte Carlo over s.histories histories on

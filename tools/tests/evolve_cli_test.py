@@ -208,6 +208,44 @@ class Evolve(unittest.TestCase):
         self.assertEqual(r.returncode, 2)
         self.assertIn("event #1: channel: must name an inlet of the system", r.stderr)
 
+    def test_plots_of_a_system_all_or_none(self):
+        with open(example("two_inlet_bay_system.toml")) as f:
+            text = f.read()
+        text += ('\n[evolution]\nlittoralDrift = 1e5\nyears = 6\noutputStep = 2\n'
+                 'stormRate = 0.5\nstormVolume = "uniform:1e4,1e4"\nhistories = 4\n')
+        case = os.path.join(self.dir, "bay.toml")
+        with open(case, "w") as f:
+            f.write(text)
+        png = lambda n: os.path.join(self.dir, n)
+        # (the plot named, the files the run writes): two inlets take a flow
+        # diagram, and storms a fan chart per inlet and the closure plot.
+        for name, stdin, files in [
+                ("a.png", None, ["a.png", "a-flow.png", "a-fan-1.png", "a-fan-2.png", "a-closure.png"]),
+                ("b.svg", text.replace("stormRate = 0.5\n", ""), ["b.svg", "b-flow.svg"])]:
+            r = run("evolve", "-" if stdin else case, "--plot", png(name), "-o", png(name + ".txt"),
+                    stdin=stdin)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            for f in files:
+                self.assertIn("wrote " + png(f), r.stderr)
+                with open(png(f), "rb") as fh:
+                    head = fh.read(8)
+                self.assertTrue(head.startswith(b"\x89PNG") or head.startswith(b"<?xml"), f)
+            self.assertEqual(sorted(x for x in os.listdir(self.dir) if x.startswith(name[0]) and x != "bay.toml"),
+                             sorted(files + [name + ".txt"]))
+        # Drawing leaves the figures the same bits.
+        plain = run("evolve", case, "--format", "json")
+        drawn = run("evolve", case, "--format", "json", "--plot", png("e.png"))
+        self.assertEqual(drawn.returncode, 0, drawn.stderr)
+        self.assertEqual(plain.stdout, drawn.stdout)
+        # A sibling plot name that is the -o file is refused before the run.
+        r = run("evolve", case, "--plot", png("c.png"), "-o", png("c-closure.png"))
+        self.assertEqual(r.returncode, 2)
+        self.assertFalse(os.path.exists(png("c.png")))
+        # A plot that cannot be written leaves none of the outputs.
+        r = run("evolve", case, "-o", png("d.txt"), "--plot", os.path.join(self.dir, "no", "d.png"))
+        self.assertEqual(r.returncode, 1)
+        self.assertFalse(os.path.exists(png("d.txt")))
+
 
 if __name__ == "__main__":
     p = argparse.ArgumentParser()

@@ -4,6 +4,7 @@
 // hydraulics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -186,6 +187,52 @@ TEST(SystemStorms, ClosureProbabilitiesCountedByHand) {
   const SystemStormStudy again = RunSystemStorms(pair, s, 3);
   EXPECT_EQ(again.median, mc.median);
   EXPECT_EQ(again.probabilityClosed, mc.probabilityClosed);
+}
+
+// A file's event that sets an inlet's area sets it in every history: at
+// the event's drawing time every quantile is that area, a billionth of the
+// horizon before it the storms' spread; and drawing leaves every reported
+// figure the same bits.
+TEST(SystemStorms, DrawingTimesShowAnEventAsAJump) {
+  SystemCase two = TypicalSystem(1e5);
+  two.basins[0].basin.surfaceArea = 1e7;
+  two.channels.push_back(two.channels[0]);
+  two.channels[1].name = "twin";
+  const SystemModel pair(two, PeakCriterion::Flood);
+  SystemEvolutionSettings s;
+  s.years = 3.0;
+  s.outputStep = 1.0;
+  s.stormRate = 2.0;
+  std::string problem;
+  s.stormVolume = ParseDistribution("uniform:2e3,2e4", problem);
+  s.histories = 9;
+  SystemEvent set;
+  set.inlet = 0;
+  set.event.year = 1.5;
+  set.event.setsArea = true;
+  set.event.toArea = 250.0;
+  s.events.push_back(set);
+  const SystemStormStudy plain = RunSystemStorms(pair, s, 2);
+  SystemEvolutionSettings d = s;
+  d.drawTimes = SystemDrawingTimes(s, 30);
+  ASSERT_EQ(d.drawTimes.size(), 32u);  // 31 even steps (1.5 one of them) and just before 1.5
+  const SystemStormStudy drawn = RunSystemStorms(pair, d, 2);
+  EXPECT_EQ(drawn.median, plain.median);
+  EXPECT_EQ(drawn.q05, plain.q05);
+  EXPECT_EQ(drawn.probabilityClosed, plain.probabilityClosed);
+  EXPECT_TRUE(plain.drawTimes.empty() && plain.drawMedian.empty());
+  ASSERT_EQ(drawn.drawTimes, d.drawTimes);
+  const auto after = static_cast<std::size_t>(
+      std::find(d.drawTimes.begin(), d.drawTimes.end(), 1.5) - d.drawTimes.begin());
+  ASSERT_LT(after, d.drawTimes.size());
+  EXPECT_EQ(d.drawTimes[after - 1], 1.5 - 3.0 * 1e-9);
+  EXPECT_EQ(drawn.drawQ05[0][after], 250.0);
+  EXPECT_EQ(drawn.drawQ95[0][after], 250.0);
+  EXPECT_LT(drawn.drawQ05[0][after - 1], drawn.drawQ95[0][after - 1]);
+  EXPECT_GT(std::fabs(drawn.drawMedian[0][after - 1] - 250.0), 1.0);
+  // At a reported year the drawn quantile is the reported one.
+  EXPECT_EQ(drawn.drawMedian[1][10], plain.median[1][1]);  // year 1
+  EXPECT_EQ(d.drawTimes[10], 1.0);
 }
 
 }  // namespace

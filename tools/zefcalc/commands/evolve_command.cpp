@@ -218,7 +218,7 @@ int Run(const EvolveOptions& o) {
       r.criterion = o.criterion;
       r.threads = o.threads;
       r.setsGiven = !o.sets.empty();
-      r.plotGiven = !o.plot.empty();
+      r.plot = o.plot;
       return RunSystemEvolve(r);
     }
   }
@@ -341,7 +341,8 @@ Subcommand AddEvolveCommand(CLI::App& app) {
   cmd->add_option("--plot", o->plot,
                   "Plot the area history over the equilibria into FILE (.png or .svg); with "
                   "storms also FILE-fan (the quantiles of the area) and FILE-closure (the "
-                  "probability of closure)")
+                  "probability of closure); for a system FILE-flow (two inlets), FILE-fan-K per inlet and "
+                  "FILE-closure")
       ->type_name("FILE");
   return {cmd, [o] { return Run(*o); }};
 }

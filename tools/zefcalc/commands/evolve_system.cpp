@@ -11,11 +11,16 @@
 #include "study/evolution/system_evolution.h"
 #include "study/models/criterion.h"
 #include "study/systems/system_equilibria.h"
+#include "study/systems/system_field.h"
 #include "tools/zefcalc/commands/commands.h"
+#include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/output/output_file.h"
 #include "tools/zefcalc/output/output_policy.h"
 #include "tools/zefcalc/output/progress.h"
 #include "tools/zefcalc/output/report.h"
+#include "tools/zefcalc/plot/evolution_plots.h"
+#include "tools/zefcalc/plot/flow_plot.h"
+#include "tools/zefcalc/plot/system_evolution_plots.h"
 
 namespace zef::cli {
 
@@ -96,6 +101,24 @@ void WriteTable(std::ostream& out, const study::SystemModel& model,
   out << "\n  " << h.evaluations << " network solves for the history\n";
 }
 
+// The plot files of a run, in the order drawn: the areas, the flow diagram
+// of two inlets, and with storms a fan chart per inlet and the closure
+// plot. Named by the inlets' order, not their names: a channel's name is
+// the file's text, never part of a path.
+std::vector<RunFile> PlotFiles(const std::string& plot, std::size_t inlets, bool storms) {
+  std::vector<RunFile> files;
+  if (plot.empty()) return files;
+  files.push_back({"--plot", plot});
+  if (inlets == 2) files.push_back({"the flow diagram", SiblingPlotPath(plot, "flow")});
+  if (storms) {
+    for (std::size_t k = 1; k <= inlets; ++k)
+      files.push_back({"the fan chart of inlet " + std::to_string(k),
+                       SiblingPlotPath(plot, "fan-" + std::to_string(k))});
+    files.push_back({"the closure plot", SiblingPlotPath(plot, "closure")});
+  }
+  return files;
+}
+
 }  // namespace
 
 int RunSystemEvolve(const SystemEvolveRequest& r) {
@@ -104,24 +127,20 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
     Complain("--set: a system file takes no --set; write its keys in the file");
     return ExitBadInput;
   }
-  if (r.plotGiven) {
-    Complain("--plot: the plots of a system's evolution are not drawn yet; use zefcalc system "
-             "--plot for its flow diagram");
-    return ExitBadInput;
-  }
   std::vector<std::string> errors;
   const std::optional<study::SystemEvolutionCase> c =
       study::ReadSystemEvolutionText(r.text, origin, errors);
   for (const std::string& e : errors) Complain(e);
   if (!c) return ExitBadInput;
-  if (r.path != "-") {
-    const std::vector<RunFile> inputs{{"the system file", r.path}};
-    const std::vector<RunFile> outputs{{"-o", r.output}};
-    if (!OutputsAllowed(inputs, outputs)) return ExitBadInput;
-  }
   const study::Criterion criterion =
       study::CriterionFromName(r.criterion).value_or(study::Criterion::Flood);
   const study::SystemModel model(c->system, criterion);
+  const std::vector<RunFile> inputs{{"the system file", r.path}};
+  std::vector<RunFile> outputs{{"-o", r.output}};
+  const std::vector<RunFile> plots =
+      PlotFiles(r.plot, model.InletCount(), c->settings.stormRate > 0.0);
+  outputs.insert(outputs.end(), plots.begin(), plots.end());
+  if (!OutputsAllowed(inputs, outputs)) return ExitBadInput;
   std::optional<study::SystemHistory> h;
   std::optional<study::SystemStormStudy> mc;
   study::SystemEquilibria eq;
@@ -130,7 +149,11 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
     if (c->settings.stormRate > 0.0) {
       Progress progress;
       const std::uint64_t n = c->settings.histories;
-      mc.emplace(study::RunSystemStorms(model, c->settings, r.threads, [&](std::uint64_t done) {
+      // With plots, the quantiles also at the drawing times (the file's
+      // events as jumps); the reported figures are the same bits.
+      study::SystemEvolutionSettings storms = c->settings;
+      if (!r.plot.empty()) storms.drawTimes = study::SystemDrawingTimes(storms);
+      mc.emplace(study::RunSystemStorms(model, storms, r.threads, [&](std::uint64_t done) {
         progress.Show(static_cast<double>(done) / static_cast<double>(n),
                       std::to_string(done) + " of " + std::to_string(n) + " histories");
       }));
@@ -144,7 +167,7 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
     return ExitBadInput;
   }
   for (const std::string& n : study::SystemHistoryNotes(model, *h)) Warn(n);
-  return WithOutput(r.output, [&](std::ostream& out) {
+  const int rc = WithOutput(r.output, [&](std::ostream& out) {
     if (r.format == "json")
       out << study::SystemEvolutionJson(model, c->settings, *h, eq, mc).dump(2) << "\n";
     else if (r.format == "csv")
@@ -153,6 +176,38 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
       WriteTable(out, model, c->settings, *h, eq, mc);
     return true;
   });
+  if (rc != ExitOk || r.plot.empty()) return rc;
+  int flowRc = ExitOk;  // the flow diagram's own writing says why it failed
+  const int plotRc = WritePlots([&] {
+    const study::SystemEvolutionSettings& s = c->settings;
+    // The curves at a thousand even steps, the file's events as jumps.
+    study::SystemEvolutionSettings drawing = s;
+    drawing.drawTimes = study::SystemDrawingTimes(s, 1000);
+    const study::SystemHistory curve = study::RunSystemHistory(model, drawing);
+    std::size_t f = 0;
+    PlotSystemAreas(plots[f++].path, model, s, curve);
+    if (model.InletCount() == 2) {
+      study::FlowFieldOptions fo;
+      fo.threads = r.threads;
+      int which = -1;
+      fo.areas = study::PlaneAreas(model, eq.equilibria, 0, 1, &which);
+      const study::FlowField field = study::ComputeFlowField(model, fo);
+      study::FlowPath run;
+      run.area1 = curve.areas[0];
+      run.area2 = curve.areas[1];
+      flowRc = PlotFlowDiagram(plots[f++].path, model, field, study::FlowPaths(field, eq.equilibria),
+                      eq.equilibria, "", &run,
+                      "this history (" + Cell(s.years) + " years)");
+      if (flowRc != ExitOk) return;
+    }
+    if (mc) {
+      for (std::size_t k = 0; k < model.InletCount(); ++k)
+        PlotSystemFan(plots[f++].path, model, s, curve, *mc, k);
+      PlotSystemClosure(plots[f++].path, model, s, *mc);
+    }
+    for (const RunFile& p : plots) SayWritten(p.path);
+  });
+  return plotRc != ExitOk ? plotRc : flowRc;
 }
 
 }  // namespace zef::cli

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <plplot.h>
 
@@ -125,7 +126,8 @@ int PlotFlowDiagram(const std::string& path, const study::SystemModel& model,
                     const study::FlowField& field,
                     const std::vector<study::FlowPath>& paths,
                     const std::vector<study::SystemEquilibrium>& equilibria,
-                    const std::string& note) {
+                    const std::string& note, const study::FlowPath* run,
+                    const std::string& runLabel) {
   const char* device = plotting::DeviceFor(path);
   const std::size_t n = field.area1.size();
   if (n < 2) throw PlotError(path + ": the flow field has fewer than two points a side");
@@ -263,6 +265,23 @@ int PlotFlowDiagram(const std::string& path, const study::SystemModel& model,
     if (!sep && px.size() > 8) Arrowhead(px, py, px.size() / 2);
   }
 
+  // The run's history over all of it, a closed inlet in its strip.
+  if (run != nullptr && !run->area1.empty()) {
+    std::vector<PLFLT> px(run->area1.size()), py(run->area2.size());
+    for (std::size_t k = 0; k < px.size(); ++k) {
+      px[k] = run->area1[k] > 0.0 ? std::log10(run->area1[k]) : wx0 + 0.5 * ClosedStrip * sx;
+      py[k] = run->area2[k] > 0.0 ? std::log10(run->area2[k]) : wy0 + 0.5 * ClosedStrip * sy;
+    }
+    plcol0(Red);
+    plwidth(3.5);
+    plline(static_cast<PLINT>(px.size()), px.data(), py.data());
+    plschr(0.0, 1.3);
+    plstring(1, &px.front(), &py.front(), "■");
+    plstring(1, &px.back(), &py.back(), "▲");
+    plschr(0.0, 1.0);
+    plwidth(1.0);
+  }
+
   // The equilibria of the plane, those with one of the pair closed in the
   // strips.
   bool kinds[3] = {false, false, false};
@@ -307,6 +326,20 @@ int PlotFlowDiagram(const std::string& path, const study::SystemModel& model,
     legendKinds.push_back(PL_LEGEND_LINE);
     widths.push_back(2.2);
     symbols.push_back("");
+  }
+  if (run != nullptr && !run->area1.empty()) {
+    const std::string runLabels[3] = {runLabel, "start of the history", "end of the history"};
+    const char* runSymbols[3] = {"", "■", "▲"};
+    for (int k = 0; k < 3; ++k) {
+      const std::string& label = runLabels[k];
+      const char* symbol = runSymbols[k];
+      labels.push_back(label);
+      colours.push_back(Red);
+      styles.push_back(1);
+      legendKinds.push_back(*symbol ? PL_LEGEND_SYMBOL : PL_LEGEND_LINE);
+      widths.push_back(3.5);
+      symbols.push_back(symbol);
+    }
   }
   const char* kindText[3] = {"stable equilibrium", "unstable equilibrium", "saddle"};
   const PLINT kindColour[3] = {Green, Red, Orange};

@@ -19,13 +19,17 @@ namespace zef::cli {
 
 // PlotFlowDiagram - into `path` (.png or .svg), the file replaced as a whole
 // once the picture is complete. `note` is a second line of the title (the
-// other inlets' areas). Throws PlotError (plot.h) for a path that is not a
+// other inlets' areas). `run`, where given, is a history of the pair's
+// areas (0 for a closed inlet, drawn in its strip), drawn over the diagram
+// from a marked start to a marked end and named in the legend as
+// `runLabel`. Throws PlotError (plot.h) for a path that is not a
 // plot file or a missing driver; returns the exit code of writing the file.
 int PlotFlowDiagram(const std::string& path, const study::SystemModel& model,
                     const study::FlowField& field,
                     const std::vector<study::FlowPath>& paths,
                     const std::vector<study::SystemEquilibrium>& equilibria,
-                    const std::string& note);
+                    const std::string& note, const study::FlowPath* run = nullptr,
+                    const std::string& runLabel = "");
 
 }  // namespace zef::cli
 
