@@ -40,9 +40,9 @@ study::InputValue ValueOf(const py::handle& v) {
   return study::InputValue::FromOther(py::str(py::type::of(v).attr("__name__")).cast<std::string>());
 }
 
-std::string Evolve(const py::dict& values, const py::dict& evolution, const py::list& events,
-                   const std::string& modelName, const std::string& criterionName,
-                   unsigned threads, const py::object& progress) {
+py::tuple Evolve(const py::dict& values, const py::dict& evolution, const py::list& events,
+                 const std::string& modelName, const std::string& criterionName,
+                 unsigned threads, const py::object& progress) {
   std::string problem;
   const study::Model* model = study::ModelByName(modelName, problem);
   if (!model) throw py::value_error("model: " + problem);
@@ -142,7 +142,10 @@ std::string Evolve(const py::dict& values, const py::dict& evolution, const py::
     throw py::value_error(study::SnakeCaseKeys(e.what()));
   }
   if (!progress.is_none() && total > 0 && reported != total) progress(total, total);
-  return json;
+  py::list warnings;
+  for (const std::string& w : study::EvolutionWarnings(c.settings, study::KeyStyle::Snake))
+    warnings.append(w);
+  return py::make_tuple(json, warnings);
 }
 
 }  // namespace
@@ -151,6 +154,7 @@ void BindEvolution(py::module_& m) {
   m.def("evolve", &Evolve, py::arg("values"), py::arg("evolution"), py::arg("events"),
         py::arg("model"), py::arg("criterion"), py::arg("threads"),
         py::arg("progress") = py::none(),
-        "The inlet's area through time, as the study's JSON text; progress(done, total) "
+        "The inlet's area through time: the study's JSON text and the settings' warnings "
+        "(what the run does not use); progress(done, total) "
         "of the storm histories every tenth of a second; Ctrl-C stops them.");
 }

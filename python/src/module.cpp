@@ -730,7 +730,13 @@ py::dict System(py::handle source, const std::string& criterion, py::object pair
     d["peak_ebb_vel"] = r.peakEbbVel;
     d["tidal_prism"] = r.tidalPrism;
     d["equil_vel"] = sc.IsInlet() ? r.equilVel : std::nan("");
-    d["rate"] = sc.IsInlet() ? given.rate[inlet++] : std::nan("");
+    // As the tool's JSON (system_json.h): the drift where one is given,
+    // uhat / ueq - 1, and the law's dA/dt.
+    const bool drift = sc.IsInlet() && model.DriftGiven();
+    d["littoral_drift"] = drift ? model.Drift(inlet) : std::nan("");
+    d["excess"] = sc.IsInlet() ? given.rate[inlet] : std::nan("");
+    d["rate"] = sc.IsInlet() ? given.areaRate[inlet] : std::nan("");
+    if (sc.IsInlet()) ++inlet;
     channels[py::str(sc.name)] = d;
   }
   py::dict basins;
@@ -753,6 +759,7 @@ py::dict System(py::handle source, const std::string& criterion, py::object pair
   }
   py::dict out;
   out["unit_system"] = c.unitSystem;
+  out["drift_given"] = model.DriftGiven();
   out["criterion"] = study::CriterionName(model.Criterion());
   out["inlets"] = inlets;
   out["channels"] = channels;

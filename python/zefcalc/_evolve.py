@@ -6,7 +6,7 @@ from dataclasses import dataclass
 from typing import TYPE_CHECKING, Any, Dict, Mapping, Optional, Sequence
 import json
 
-from ._cases import units
+from ._cases import _warn, units
 from ._loading import _zefcalc
 from ._progress import ProgressArg, _Reporter
 
@@ -145,6 +145,11 @@ def evolve(
 
     Raises:
         ValueError: a problem with an input, naming it.
+
+    Warns:
+        InputWarning: what the run does not use, as the tool warns of it
+            (``storm_volume`` without a positive ``storm_rate``: no random
+            storms).
     """
     import pandas as pd
 
@@ -163,11 +168,13 @@ def evolve(
         reporter.advance(done - reporter.done)
 
     try:
-        d = json.loads(_zefcalc.evolve(values, evolution, [dict(e) for e in events], model,
-                                       criterion, threads or 0, report))
+        text, said = _zefcalc.evolve(values, evolution, [dict(e) for e in events], model,
+                                     criterion, threads or 0, report)
     finally:
         if reporter is not None:
             reporter.close()
+    _warn(said)
+    d = json.loads(text)
     nan = float("nan")
 
     def floats(xs):
