@@ -78,3 +78,16 @@ def test_a_system_file_is_refused_with_what_it_holds(bay, tmp_path):
         zefcalc.evolve(tmp_path / "none.toml")
     with pytest.raises(ValueError, match="criterion"):
         zefcalc.evolve(path, criterion="sideways")
+
+
+def test_progress_reports_the_storm_histories_and_its_error_stops_them(bay):
+    path = bay(storms=True)
+    seen = []
+    with pytest.warns(zefcalc.InputWarning):
+        zefcalc.evolve(path, progress=lambda done, total: seen.append((done, total)))
+    assert seen[-1] == (6, 6) and all(t == 6 for _, t in seen)
+
+    def fail(done, total):
+        raise RuntimeError("enough")
+    with pytest.raises(RuntimeError, match="enough"):
+        zefcalc.evolve(path, progress=fail)
