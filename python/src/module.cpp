@@ -660,7 +660,7 @@ py::array_t<double> Square(const std::vector<double>& v, std::size_t n) {
   return a;
 }
 
-py::dict System(py::handle source, const std::string& criterion, py::object pair,
+py::dict System(py::handle source, const std::string& criterion, const py::object& pair,
                 std::size_t grid, std::size_t points, unsigned threads, bool field) {
   const std::optional<study::PeakCriterion> crit = study::CriterionFromName(criterion);
   if (!crit) throw py::value_error("criterion: must be \"flood\", \"ebb\" or \"max\", got \"" +
