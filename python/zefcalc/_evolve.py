@@ -1,6 +1,7 @@
 """The inlet's area through time: :func:`evolve` integrates van de Kreeke's
 law L dA/dt = M ((uhat / ueq)^p - 1) under the littoral drift, with events,
-dredging, trends in the forcing and random storms."""
+dredging, trends in the forcing and random storms; given a system file, the
+areas of its inlets (_system_evolve.py)."""
 
 from dataclasses import dataclass
 from typing import TYPE_CHECKING, Any, Dict, Mapping, Optional, Sequence, Union
