@@ -37,7 +37,7 @@ class SystemEvolution:
             and ``residual``.
         littoral_drift: per inlet its M [m^3/year or ft^3/year].
         notes: what the run did not apply (events after their inlet
-            closed), also warned of as :class:`zefcalc.InputWarning`.
+            closed), also warned of as an ``InputWarning``.
         monte_carlo: with storms, one row per reported year (index
             ``time``), columns ``(figure, inlet)``: ``probability_closed``
             (the share of histories in which the inlet has closed by that
