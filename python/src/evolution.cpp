@@ -3,6 +3,7 @@
 // figures as the study's JSON text (which _evolve.py turns into frames).
 #include <pybind11/pybind11.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -15,8 +16,10 @@
 #include "study/evolution/evolution_output.h"
 #include "study/evolution/history.h"
 #include "study/evolution/storms.h"
+#include "study/evolution/system_evolution.h"
 #include "study/models/model_registry.h"
 #include "study/runs/run.h"
+#include "study/systems/system_equilibria.h"
 
 namespace py = pybind11;
 namespace study = zef::study;
@@ -40,9 +43,9 @@ study::InputValue ValueOf(const py::handle& v) {
   return study::InputValue::FromOther(py::str(py::type::of(v).attr("__name__")).cast<std::string>());
 }
 
-std::string Evolve(const py::dict& values, const py::dict& evolution, const py::list& events,
-                   const std::string& modelName, const std::string& criterionName,
-                   unsigned threads, const py::object& progress) {
+py::tuple Evolve(const py::dict& values, const py::dict& evolution, const py::list& events,
+                 const std::string& modelName, const std::string& criterionName,
+                 unsigned threads, const py::object& progress) {
   std::string problem;
   const study::Model* model = study::ModelByName(modelName, problem);
   if (!model) throw py::value_error("model: " + problem);
@@ -118,7 +121,8 @@ std::string Evolve(const py::dict& values, const py::dict& evolution, const py::
         py::gil_scoped_release unlocked;
         work.wait();
       }
-      throw interrupted;
+      // pybind11's own idiom: the error taken from Python is raised again.
+      throw interrupted;  // NOLINT(cert-err09-cpp,cert-err61-cpp,misc-throw-by-value-catch-by-reference)
     }
     const std::uint64_t done = watch.done.load();
     if (!progress.is_none() && done != reported) {
@@ -142,15 +146,110 @@ std::string Evolve(const py::dict& values, const py::dict& evolution, const py::
     throw py::value_error(study::SnakeCaseKeys(e.what()));
   }
   if (!progress.is_none() && total > 0 && reported != total) progress(total, total);
-  return json;
+  py::list warnings;
+  for (const std::string& w : study::EvolutionWarnings(c.settings, study::KeyStyle::Snake))
+    warnings.append(w);
+  return py::make_tuple(json, warnings);
+}
+
+// Thrown by the storm study's progress between its chunks of histories when
+// Ctrl-C or the callback's error asks it to stop.
+struct Stopped {};
+
+// A system's areas through time from the text of its file, as
+// `zefcalc evolve` runs it: the study's JSON text and its notes (events
+// after their inlet closed). The work runs on a thread of its own while
+// this one, every tenth of a second, reports the storm histories done and
+// looks for Ctrl-C, which stops the histories at the end of their chunk
+// (a hundredth of them, 64 at least) and raises KeyboardInterrupt here.
+py::tuple EvolveSystem(const std::string& text, const std::string& origin,
+                       const std::string& criterionName, unsigned threads,
+                       const py::object& progress) {
+  const std::optional<study::Criterion> criterion = study::CriterionFromName(criterionName);
+  if (!criterion)
+    throw py::value_error("criterion: unknown criterion \"" + study::ForMessage(criterionName) +
+                          "\" (use " + study::CriterionChoices() + ")");
+  std::vector<std::string> errors;
+  const std::optional<study::SystemEvolutionCase> c =
+      study::ReadSystemEvolutionText(text, origin, errors);
+  if (!c) {
+    std::string all;
+    for (const std::string& e : errors) all += (all.empty() ? "" : "; ") + e;
+    throw py::value_error(all);  // the file's messages, its keys as written there
+  }
+  const study::SystemModel model(c->system, *criterion);
+  std::atomic<std::uint64_t> done{0};
+  std::atomic<bool> stop{false};
+  const std::uint64_t total = c->settings.stormRate > 0.0 ? c->settings.histories : 0;
+  std::vector<std::string> notes;
+  std::future<std::string> work = std::async(std::launch::async, [&]() {
+    const study::SystemHistory h = study::RunSystemHistory(model, c->settings);
+    std::optional<study::SystemStormStudy> mc;
+    if (total > 0)
+      mc = study::RunSystemStorms(model, c->settings, threads, [&](std::uint64_t n) {
+        done = n;
+        if (stop) throw Stopped{};
+      });
+    study::EquilibriumSearchOptions search;
+    search.threads = threads;
+    const study::SystemEquilibria eq = study::FindSystemEquilibria(model, search);
+    notes = study::SystemHistoryNotes(model, h);
+    return study::SystemEvolutionJson(model, c->settings, h, eq, mc).dump();
+  });
+  // Stops the work and waits for it, the GIL released.
+  const auto halt = [&]() {
+    stop = true;
+    py::gil_scoped_release unlocked;
+    work.wait();
+  };
+  std::uint64_t reported = 0;
+  for (;;) {
+    std::future_status status;
+    {
+      py::gil_scoped_release unlocked;
+      status = work.wait_for(std::chrono::milliseconds(100));
+    }
+    if (status == std::future_status::ready) break;
+    if (PyErr_CheckSignals() != 0) {
+      py::error_already_set interrupted;  // taken with the GIL held
+      halt();
+      throw interrupted;  // NOLINT(cert-err09-cpp,cert-err61-cpp,misc-throw-by-value-catch-by-reference)
+    }
+    const std::uint64_t now = done.load();
+    if (!progress.is_none() && now != reported) {
+      reported = now;
+      try {
+        progress(now, total);
+      } catch (const py::error_already_set&) {
+        halt();  // the callback's error ends the study, as Ctrl-C does
+        throw;
+      }
+    }
+  }
+  std::string json;
+  try {
+    json = work.get();
+  } catch (const std::invalid_argument& e) {
+    throw py::value_error(origin + ": " + e.what());
+  }
+  if (!progress.is_none() && total > 0 && reported != total) progress(total, total);
+  py::list said;
+  for (const std::string& n : notes) said.append(n);
+  return py::make_tuple(json, said);
 }
 
 }  // namespace
 
 void BindEvolution(py::module_& m) {
+  m.def("evolve_system", &EvolveSystem, py::arg("text"), py::arg("origin"), py::arg("criterion"),
+        py::arg("threads"), py::arg("progress") = py::none(),
+        "A system's areas through time from its file's text: the study's JSON text and its "
+        "notes; progress(done, total) of the storm histories every tenth of a second; Ctrl-C "
+        "stops them.");
   m.def("evolve", &Evolve, py::arg("values"), py::arg("evolution"), py::arg("events"),
         py::arg("model"), py::arg("criterion"), py::arg("threads"),
         py::arg("progress") = py::none(),
-        "The inlet's area through time, as the study's JSON text; progress(done, total) "
+        "The inlet's area through time: the study's JSON text and the settings' warnings "
+        "(what the run does not use); progress(done, total) "
         "of the storm histories every tenth of a second; Ctrl-C stops them.");
 }

@@ -660,7 +660,7 @@ py::array_t<double> Square(const std::vector<double>& v, std::size_t n) {
   return a;
 }
 
-py::dict System(py::handle source, const std::string& criterion, py::object pair,
+py::dict System(py::handle source, const std::string& criterion, const py::object& pair,
                 std::size_t grid, std::size_t points, unsigned threads, bool field) {
   const std::optional<study::PeakCriterion> crit = study::CriterionFromName(criterion);
   if (!crit) throw py::value_error("criterion: must be \"flood\", \"ebb\" or \"max\", got \"" +
@@ -730,7 +730,13 @@ py::dict System(py::handle source, const std::string& criterion, py::object pair
     d["peak_ebb_vel"] = r.peakEbbVel;
     d["tidal_prism"] = r.tidalPrism;
     d["equil_vel"] = sc.IsInlet() ? r.equilVel : std::nan("");
-    d["rate"] = sc.IsInlet() ? given.rate[inlet++] : std::nan("");
+    // As the tool's JSON (system_json.h): the drift where one is given,
+    // uhat / ueq - 1, and the law's dA/dt.
+    const bool drift = sc.IsInlet() && model.DriftGiven();
+    d["littoral_drift"] = drift ? model.Drift(inlet) : std::nan("");
+    d["excess"] = sc.IsInlet() ? given.rate[inlet] : std::nan("");
+    d["rate"] = sc.IsInlet() ? given.areaRate[inlet] : std::nan("");
+    if (sc.IsInlet()) ++inlet;
     channels[py::str(sc.name)] = d;
   }
   py::dict basins;
@@ -753,6 +759,7 @@ py::dict System(py::handle source, const std::string& criterion, py::object pair
   }
   py::dict out;
   out["unit_system"] = c.unitSystem;
+  out["drift_given"] = model.DriftGiven();
   out["criterion"] = study::CriterionName(model.Criterion());
   out["inlets"] = inlets;
   out["channels"] = channels;

@@ -141,3 +141,23 @@ def nl_reference():
         out = subprocess.run([str(path), *args], capture_output=True, text=True, check=True)
         return json.loads(out.stdout)
     return run
+
+
+@pytest.fixture(scope="session")
+def tool_json():
+    """The zefcalc tool of the build (ZEFCALC_TOOL, else beside the
+    module): its JSON output of a command."""
+    import json
+    import subprocess
+
+    env = os.environ.get("ZEFCALC_TOOL")
+    path = Path(env) if env else (Path(zefcalc.__file__).resolve().parents[2] / "tools"
+                                  / "zefcalc" / "zefcalc")
+    if not path.exists():
+        pytest.skip("the zefcalc tool not found (set ZEFCALC_TOOL)")
+
+    def run(*args):
+        out = subprocess.run([str(path), *map(str, args), "--format", "json"],
+                             capture_output=True, text=True, check=True)
+        return json.loads(out.stdout)
+    return run

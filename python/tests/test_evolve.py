@@ -74,3 +74,14 @@ def test_report_times_are_the_decimals_written(years, step):
     # As a reader types them: k * years / n to the nearest double.
     assert list(e.history.index) == [float(f"{k * years / n:.12g}") for k in range(n + 1)]
     assert e.history.loc[3 * years / n].area > 0
+
+
+def test_a_storm_volume_without_storms_is_warned_of():
+    # As the tool warns of it: the run has no random storms.
+    case = dict(INLET, littoral_drift=1e5, years=2)
+    with pytest.warns(zefcalc.InputWarning,
+                      match="storm_volume: is not used without a positive storm_rate") as said:
+        r = zefcalc.evolve(**case, storm_volume="lognormal:2e4,0.5")
+    assert said[0].filename == __file__
+    assert r.monte_carlo is None
+    assert r.history.equals(zefcalc.evolve(**case).history)

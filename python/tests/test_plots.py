@@ -4,6 +4,7 @@ label and colour, and the plots of histories, fan charts and grids."""
 import warnings
 from pathlib import Path
 
+import numpy as np
 import pytest
 
 import zefcalc
@@ -36,7 +37,9 @@ def test_english_results_are_labelled_in_feet():
     assert system.unit_system == 1 and "m$^2$" in zp.flow(system).get_xlabel()
     assert "ft$^2$" in zp.flow(system, unit_system="English").get_xlabel()
     g = zefcalc.grid(**dict(english, manning_n=[0.02, 0.03], bay_area=[5e7, 6e7]))
-    assert zp.grid(g).figure.axes[-1].get_ylabel() == "Crossing area [ft$^2$]"
+    assert g.stable_area.attrs["units"] == g.unstable_area.attrs["units"] == "ft^2"
+    assert zp.grid(g).figure.axes[-1].get_ylabel() == "Stable area [ft$^2$]"
+    assert zp.grid(g, "cross_area").figure.axes[-1].get_ylabel() == "Crossing area [ft$^2$]"
 
 
 def test_overlaid_sweeps_keep_their_labels_colours_and_the_limits_of_both():
@@ -75,9 +78,14 @@ def test_history_fan_chart_and_grid_heat_map_draw_the_results():
     rest = {k: v for k, v in INLET.items() if k not in ("manning_n", "bay_area")}
     g = zefcalc.grid(manning_n=[0.02, 0.03, 0.04], bay_area=[2e6, 5e6], **rest)
     ax = zp.grid(g)
-    mesh = ax.collections[0]
-    assert mesh.get_array().size == 6 and ax.get_xlabel() == "manning_n"
-    assert ax.get_ylabel() == "bay_area [m$^2$]"
+    # The stable area by default, blank where the reading has none (a
+    # small bay with much friction closes whatever its area).
+    drawn = np.ma.filled(ax.collections[0].get_array().astype(float), np.nan).reshape(2, 3)
+    expected = g.stable_area.transpose("bay_area", "manning_n").to_numpy()
+    assert np.array_equal(drawn, expected, equal_nan=True)
+    assert 0 < np.isnan(expected).sum() < expected.size
+    assert ax.get_xlabel() == "manning_n" and ax.get_ylabel() == "bay_area [m$^2$]"
+    assert ax.get_title().startswith(f"Stable area ({np.isnan(expected).sum()} of 6 cells blank")
     with pytest.raises(ValueError, match="two inputs"):
         zp.grid(zefcalc.grid(**dict(INLET, manning_n=[0.02, 0.03])))
 

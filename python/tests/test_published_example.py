@@ -1,6 +1,8 @@
 """A published worked example, reproduced: the nonlinear model (quadratic
 losses and the channel's inertia) against the answers that Example
-Problem II-6-1 of the Coastal Engineering Manual reads from King's charts.
+Problem II-6-1 of the Coastal Engineering Manual reads from King's charts,
+and Keulegan's model (the same losses, no inertia) against the manual's
+reading of Keulegan's curves.
 
 Source: U.S. Army Corps of Engineers (2002). Coastal Engineering Manual,
 EM 1110-2-1100, Part II, Chapter 6, "Hydrodynamics of Tidal Inlets",
@@ -33,14 +35,22 @@ LOSS = 2 * KING_K1 * LENGTH * AREA / (TIDE_AMP * BAY_AREA)             # F, abou
 CHART_AMP_RATIO = 0.78   # a_b / a_o
 CHART_PEAK_VEL = 0.66    # V'_m = V_m A_c T / (2 pi a_o A_b)
 CHART = 0.02
+# The manual's reading of Keulegan's curves, C = Q_max T / (pi P), for a
+# prism from a peak discharge: 0.86 where 0.1 < K < 1.8.
+CHART_KEULEGAN_C = 0.86
+# King's figures are with inertia, Keulegan's model is without: at K2 = 0.25
+# the nonlinear model of this inlet puts the inertia's share at 0.019 in the
+# ratio and 0.014 in V'm, so a model without it meets King's answers within
+# the chart's reading plus that share.
+INERTIA = 0.02
 
 
-def _section():
+def _section(model="nonlinear"):
     # F as the entrance and exit losses, the exit losing its whole velocity
     # head; no Manning friction, so F is the manual's F whatever the
     # perimeter (which then enters no figure).
     return zefcalc.section(
-        model="nonlinear", tide_amp=TIDE_AMP, tide_amp2=0.0, period=PERIOD, area=AREA,
+        model=model, tide_amp=TIDE_AMP, tide_amp2=0.0, period=PERIOD, area=AREA,
         bay_area=BAY_AREA, channel_length=LENGTH, manning_n=0.0, loss_entry=LOSS - 1.0,
         loss_exit=1.0, perimeter=160.0, unit_system="SI", relation_set=0)
 
@@ -75,3 +85,25 @@ def test_the_nonlinear_model_meets_kings_chart_answers():
     # The lumped bay holds: the bay tide's propagation time to its farthest
     # point, 6 km at 6 m depth, is 782 s, small beside the period.
     assert 6000 / math.sqrt(G * 6) == pytest.approx(782, abs=1)
+
+
+def test_keulegans_model_meets_the_manuals_reading_of_keulegans_curves():
+    k = _section("keulegan")
+    assert k.model == "keulegan" and k.converged
+    assert k.keulegan_k == pytest.approx(0.745, abs=0.0005)
+    assert k.king_k1 is None and k.king_k2 is None  # no inertia, no King's numbers
+    peak = max(k.peak_flood_vel, k.peak_ebb_vel)
+    # Like with like: Keulegan's factor from a model without inertia.
+    assert peak * AREA * PERIOD / (math.pi * k.tidal_prism) == pytest.approx(
+        CHART_KEULEGAN_C, abs=CHART)
+    # King's answers, with inertia: below them, within the chart's reading
+    # plus the inertia's share. The chart's ratio is range_ratio (half the
+    # bay's range), not amp_ratio (the first harmonic's).
+    assert k.range_ratio == pytest.approx(k.bay_range / (2 * TIDE_AMP), rel=1e-12)
+    assert k.amp_ratio < k.range_ratio
+    dimensionless = peak * AREA * PERIOD / (2 * math.pi * TIDE_AMP * BAY_AREA)
+    for figure, chart in ((k.range_ratio, CHART_AMP_RATIO), (dimensionless, CHART_PEAK_VEL)):
+        assert chart - CHART - INERTIA <= figure < chart
+    # The inertia's share is the nonlinear model's excess on the same inlet.
+    n = _section()
+    assert 0 < n.range_ratio - k.range_ratio <= INERTIA

@@ -55,6 +55,37 @@ def test_dict_and_file_give_the_same_system():
     assert len(a.jacobians) == len(a.equilibria)
 
 
+@pytest.mark.parametrize("drift", [None, 2e4])
+def test_channels_are_the_tools_json(tmp_path, tool_json, drift):
+    # Names and meanings as zefcalc system --format json gives them: rate
+    # the law's dA/dt (per year, or per unit of drift where none is given),
+    # excess uhat / ueq - 1.
+    text = EXAMPLE.read_text()
+    if drift is not None:
+        text = text.replace('name = "east inlet"', f'name = "east inlet"\nlittoralDrift = {drift}')
+        assert "littoralDrift" in text
+    path = tmp_path / "system.toml"
+    path.write_text(text)
+    s = zefcalc.system(path, field=False, points=8)
+    j = tool_json("system", path, "--points", 8)
+    assert s.drift_given == j["law"]["driftGiven"] == (drift is not None)
+    names = {"excess": "excess", "rate": "rate", "littoral_drift": "littoralDrift",
+             "equil_vel": "equilVel", "peak_flood_vel": "peakFloodVel"}
+    for channel, row in s.channels.iterrows():
+        for py, js in names.items():
+            want = j["channels"][channel].get(js)
+            assert (math.isnan(row[py]) if want is None else row[py] == want), (channel, py)
+    west, east = s.channels.loc["west inlet"], s.channels.loc["east inlet"]
+    # The law: L dA/dt = M ((1 + excess)^3 - 1), M = 1 for no drift given
+    # (the tool says the unit), else the system's own default for the west.
+    assert east["rate"] == pytest.approx((drift or 1.0) / 800 * ((1 + east["excess"]) ** 3 - 1),
+                                         rel=1e-12)
+    assert math.isnan(s.channels.loc["shoal", "rate"])
+    if drift is None:
+        assert j["units"]["rate"] == "m^2/year per m^3/year of drift"
+        assert west["rate"] == pytest.approx((1 + west["excess"]) ** 3 / 500 - 1 / 500, rel=1e-12)
+
+
 def test_flow_field_arrays():
     r = zefcalc.system(SPLIT, pair=["east inlet", "west inlet"], **COARSE)
     f = r.field

@@ -73,6 +73,7 @@ from ._system import FlowField, System, system
 from ._grid import grid
 from ._sections import sections
 from ._evolve import Evolution, evolve
+from ._system_evolve import SystemEvolution
 
 __all__ = [
     "section",
@@ -97,6 +98,7 @@ __all__ = [
     "system",
     "evolve",
     "Evolution",
+    "SystemEvolution",
     "units",
     "Section",
     "Sweep",
@@ -134,6 +136,6 @@ MAX_SWEEP_STEPS: int = _zefcalc.MAX_SWEEP_STEPS
 # Shown, documented and pickled as members of the package itself.
 for _public in (Equilibrium, Section, Sweep, NonlinearSection, NonlinearSweep, section,
                 sweep, study, units, FlowField, System, system, read_case, fit_relation,
-                RelationFit, grid, Evolution, evolve, sections, models):
+                RelationFit, grid, Evolution, SystemEvolution, evolve, sections, models):
     _public.__module__ = __name__
 del _public

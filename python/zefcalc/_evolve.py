@@ -1,19 +1,22 @@
 """The inlet's area through time: :func:`evolve` integrates van de Kreeke's
 law L dA/dt = M ((uhat / ueq)^p - 1) under the littoral drift, with events,
-dredging, trends in the forcing and random storms."""
+dredging, trends in the forcing and random storms; given a system file, the
+areas of its inlets (_system_evolve.py)."""
 
 from dataclasses import dataclass
-from typing import TYPE_CHECKING, Any, Dict, Mapping, Optional, Sequence
+from typing import TYPE_CHECKING, Any, Dict, Mapping, Optional, Sequence, Union
 import json
+import os
 
-from ._cases import units
+from ._cases import _warn, units
 from ._loading import _zefcalc
 from ._progress import ProgressArg, _Reporter
+from ._system_evolve import SystemEvolution, evolve_system
 
 if TYPE_CHECKING:  # pragma: no cover
     import pandas
 
-__all__ = ["evolve", "Evolution"]
+__all__ = ["evolve", "Evolution", "SystemEvolution"]
 
 # The [evolution] keys, in snake_case; every other keyword is an input of
 # the inlet (as for sweep).
@@ -104,19 +107,29 @@ class Evolution:
 
 
 def evolve(
+    system: "Optional[Union[str, os.PathLike[str]]]" = None,
+    /,
     *,
-    littoral_drift: float,
-    years: float,
+    littoral_drift: Optional[float] = None,
+    years: Optional[float] = None,
     events: Sequence[Mapping[str, float]] = (),
     model: str = "linear",
     criterion: str = "flood",
     threads: Optional[int] = None,
     progress: ProgressArg = None,
     **inputs: Any,
-) -> Evolution:
-    """The inlet's area through time.
+) -> "Union[Evolution, SystemEvolution]":
+    """The inlet's area through time, or the areas of a system's inlets.
 
     Args:
+        system: the path of a system file with an ``[evolution]`` table
+            and ``[[event]]`` tables naming their channel, as ``zefcalc
+            evolve`` takes it: the result is then a
+            :class:`zefcalc.SystemEvolution` (the tool's JSON, the same
+            bits), and only ``criterion``, ``threads`` and ``progress`` may
+            be given besides (Ctrl-C stops the storm histories at the end
+            of a hundredth of them). Without it, one inlet from the
+            keywords below.
         littoral_drift: M, the littoral drift into the channel [m^3/year
             or ft^3/year].
         years: the horizon.
@@ -145,11 +158,26 @@ def evolve(
 
     Raises:
         ValueError: a problem with an input, naming it.
+
+    Warns:
+        InputWarning: what the run does not use, as the tool warns of it
+            (``storm_volume`` without a positive ``storm_rate``: no random
+            storms).
     """
     import pandas as pd
 
     if threads is not None and (isinstance(threads, bool) or not isinstance(threads, int) or threads < 1):
         raise ValueError(f"threads: must be a positive integer, got {threads!r}")
+    if system is not None:
+        given = [k for k, v in (("littoral_drift", littoral_drift), ("years", years),
+                                ("events", events or None), ("model", model != "linear" or None))
+                 if v is not None] + list(inputs)
+        if given:
+            raise ValueError(f"{given[0]}: a system file holds its own inputs; write it there")
+        return evolve_system(system, criterion, threads, progress)
+    for name, v in (("littoral_drift", littoral_drift), ("years", years)):
+        if v is None:
+            raise ValueError(f"{name}: is missing (or give a system file)")
     evolution = {"littoral_drift": littoral_drift, "years": years}
     values = {}
     for key, value in inputs.items():
@@ -163,11 +191,13 @@ def evolve(
         reporter.advance(done - reporter.done)
 
     try:
-        d = json.loads(_zefcalc.evolve(values, evolution, [dict(e) for e in events], model,
-                                       criterion, threads or 0, report))
+        text, said = _zefcalc.evolve(values, evolution, [dict(e) for e in events], model,
+                                     criterion, threads or 0, report)
     finally:
         if reporter is not None:
             reporter.close()
+    _warn(said)
+    d = json.loads(text)
     nan = float("nan")
 
     def floats(xs):

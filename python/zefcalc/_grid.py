@@ -76,7 +76,8 @@ def grid(*, model: Any = None, criterion: str = "flood", threads: Any = None,
 
 
 # The unit of each result variable, by the kind of unit_system.units gives.
-_VARIABLE_UNITS = {"cross_area": "area", "cross_vel": "velocity"}
+_VARIABLE_UNITS = {"cross_area": "area", "cross_vel": "velocity", "stable_area": "area",
+                   "unstable_area": "area"}
 
 
 def _set_units(out: Any, fixed: Dict[str, Any]) -> None:

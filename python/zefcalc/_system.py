@@ -1,5 +1,11 @@
 """Systems of several inlets: :func:`system` finds every equilibrium of the
-inlets' areas, with its stability, and the flow field of two of them."""
+inlets' areas, with its stability, and the flow field of two of them.
+
+The areas follow the law of one inlet, for each inlet j with its own
+channel: L_j dA_j/dt = M_j ((uhat_j / ueq_j)^p - 1), time in years, M_j
+the inlet's littoral drift [m^3/year or ft^3/year] (docs/theory/systems.rst).
+A system given no drift at all takes a unit drift at every inlet: its rates
+and eigenvalues are then per unit of drift (``System.drift_given`` False)."""
 
 from dataclasses import dataclass
 from typing import TYPE_CHECKING, Any, Mapping, Optional, Sequence, Tuple, Union
@@ -24,9 +30,11 @@ class FlowField:
         area1: the grid's areas of the first inlet, log-spaced over its
             search range [m^2 or ft^2].
         area2: those of the second.
-        rate1: the first inlet's rate r = (uhat - ueq) / ueq at
+        rate1: the first inlet's d ln A / dt = (dA/dt) / A by the law at
             ``(area1[i], area2[j])``, indexed ``[j, i]`` (as
-            ``numpy.meshgrid(area1, area2)``) [1/tau]; dA/dt = A r.
+            ``numpy.meshgrid(area1, area2)``) [1/year, or per unit of
+            drift]; NaN where no periodic state was found; zero on the
+            inlet's equilibrium curve.
         rate2: the second inlet's.
         others: every inlet's area, NaN for the two of the plane.
         paths: ``(kind, area1, area2)`` for each path of the evolution:
@@ -43,7 +51,8 @@ class FlowField:
     paths: Tuple[Tuple[str, np.ndarray, np.ndarray], ...]
 
     def dadt(self) -> Tuple[np.ndarray, np.ndarray]:
-        """dA/dt of the two inlets on the grid, ``[j, i]`` as the rates."""
+        """dA/dt of the two inlets on the grid [m^2/year or ft^2/year, or
+        per unit of drift], ``[j, i]`` as the rates."""
         a1, a2 = np.meshgrid(self.area1, self.area2)
         return a1 * self.rate1, a2 * self.rate2
 
@@ -57,15 +66,23 @@ class System:
         channels: one row per channel at the given areas (index: name):
             ``kind`` (``"inlet"`` or ``"connection"``), ``area``,
             ``peak_flood_vel``, ``peak_ebb_vel``, ``tidal_prism``,
-            ``equil_vel`` and ``rate`` (NaN for a connection).
+            and, NaN for a connection, ``equil_vel``, ``littoral_drift``
+            (M_j [m^3/year or ft^3/year]; NaN where none is given),
+            ``excess`` (uhat / ueq - 1) and ``rate`` (the law's dA/dt
+            [m^2/year or ft^2/year, or per unit of drift]), named and meant
+            as in ``zefcalc system --format json``. (``rate`` was uhat /
+            ueq - 1 before the law was in years: that is ``excess`` now.)
         basins: one row per basin (index: name): ``amp_ratio``, ``range``.
         equilibria: one row per equilibrium: each inlet's area (a column per
             inlet, named as the inlet; 0 when closed), ``kind``
             (``"stable"``, ``"unstable"`` or ``"saddle"``), ``eigenvalue_1``
-            ... ``eigenvalue_n`` (complex, per tau, in order of real part) and
-            ``residual`` (the largest ``|r|`` of the open inlets).
+            ... ``eigenvalue_n`` (complex, [1/year, or per unit of drift], in order
+            of real part) and
+            ``residual`` (the largest ``|uhat / ueq - 1|`` of the open
+            inlets).
         jacobians: per equilibrium the evolution's Jacobian dA_i/dt over
-            A_j [1/tau] (a closed inlet's row holds its rate on the
+            A_j [1/year, or per unit of drift] (a closed inlet's row holds
+            its rate on the
             diagonal; an open inlet's entries for a closed one are NaN).
         field: the flow field of two inlets, or None (one inlet, or
             ``field=False``).
@@ -73,6 +90,9 @@ class System:
         evaluations: the network solves of the equilibrium search.
         unconverged: of them, those without a periodic state.
         unit_system: the case's, 1 (SI: m, m^2) or 0 (English: ft, ft^2).
+        drift_given: whether any inlet has a littoral drift (else every
+            inlet takes 1 m^3/year or ft^3/year, and the rates are per unit
+            of drift).
     """
 
     inlets: Tuple[str, ...]
@@ -85,6 +105,7 @@ class System:
     evaluations: int
     unconverged: int
     unit_system: int = 1
+    drift_given: bool = True
 
     def __repr__(self) -> str:
         # The frames and the flow field summarised: in full they run to
@@ -113,8 +134,9 @@ def system(
 
     The sea, one or more basins and the channels joining them, each inlet
     with its own area-prism relation, as the ``zefcalc system`` case file
-    has them. The areas of the inlets evolve as dA/dt = A (uhat - ueq) /
-    ueq per tau (a morphological time scale); an equilibrium is a set of
+    has them. The areas of the inlets evolve as L_j dA_j/dt = M_j
+    ((uhat_j / ueq_j)^p - 1), in years (the module's head); an equilibrium
+    is a set of
     areas where every open inlet runs at its equilibrium velocity, the
     others closed.
 
@@ -192,4 +214,4 @@ def system(
     return System(inlets=inlets, channels=channels, basins=basins, equilibria=equilibria,
                   jacobians=jacobians, field=flow, criterion=d["criterion"],
                   evaluations=int(d["evaluations"]), unconverged=int(d["unconverged"]),
-                  unit_system=int(d["unit_system"]))
+                  unit_system=int(d["unit_system"]), drift_given=bool(d["drift_given"]))

@@ -346,14 +346,16 @@ def history(evolution: Any, ax: Any = None, label: Optional[str] = None,
     return ax
 
 
-def grid(dataset: Any, variable: str = "cross_area", ax: Any = None,
+def grid(dataset: Any, variable: str = "stable_area", ax: Any = None,
          label: Optional[str] = None, color: Optional[str] = None) -> Any:
     """A heat map of a :func:`zefcalc.grid` study over its two inputs
-    (``variable``: ``cross_area``, the library's crossing, by default;
+    (``variable``: ``stable_area``, the reading's stable equilibrium, by
+    default; ``unstable_area``, ``cross_area`` (the library's crossing),
     ``cross_vel`` or ``amp_ratio``), the first input across, cells without
-    a crossing (or refused) left blank and counted in the title, the
-    colour bar in the variable's units. ``color`` names a matplotlib
-    colour map (default ``"viridis"``); ``label`` the study, in the title.
+    a value (no stable area, no crossing, or refused) left blank and
+    counted in the title, the colour bar in the variable's units as the
+    result gives them. ``color`` names a matplotlib colour map (default
+    ``"viridis"``); ``label`` the study, in the title.
 
     Raises:
         ValueError: the grid does not have two inputs, or has no such
@@ -380,8 +382,10 @@ def grid(dataset: Any, variable: str = "cross_area", ax: Any = None,
     ax.set_xticks(np.arange(len(xs)), ticks(xs))
     ax.set_yticks(np.arange(len(ys)), ticks(ys))
     unit = dataset[variable].attrs.get("units")
-    names = {"cross_area": "Crossing area", "cross_vel": "Velocity at the crossing",
+    names = {"stable_area": "Stable area", "unstable_area": "Unstable area",
+             "cross_area": "Crossing area", "cross_vel": "Velocity at the crossing",
              "amp_ratio": "Amplitude ratio at the crossing"}
+    what = {"stable_area": "no stable area", "unstable_area": "no unstable area"}
     bar = ax.figure.colorbar(mesh, ax=ax)
     bar.set_label(names.get(variable, variable) +
                   (f" [{_unit(unit)}]" if unit and unit != "1" else ""))
@@ -393,7 +397,8 @@ def grid(dataset: Any, variable: str = "cross_area", ax: Any = None,
     ax.set_xlabel(axis_label(x))
     ax.set_ylabel(axis_label(y))
     blank = int(np.count_nonzero(~np.isfinite(z)))
-    title = names.get(variable, variable) + (f" ({blank} of {z.size} cells blank: no crossing "
-                                             "or refused)" if blank else "")
+    title = names.get(variable, variable) + (f" ({blank} of {z.size} cells blank: "
+                                             f"{what.get(variable, 'no crossing')} or refused)"
+                                             if blank else "")
     ax.set_title(_named(label, title))
     return ax

@@ -1,0 +1,93 @@
+"""zefcalc.evolve on a system file: the tool's study, its figures the same
+bits as ``zefcalc evolve --format json``, as frames by inlet and year."""
+
+from pathlib import Path
+
+import numpy as np
+import pytest
+
+import zefcalc
+
+SYSTEM = Path(__file__).resolve().parents[2] / "examples" / "two_inlet_bay_system.toml"
+EVOLUTION = ('\n[evolution]\nlittoralDrift = 1e5\nyears = 12\noutputStep = 2\n'
+             '[[event]]\nchannel = "east inlet"\nyear = 8\ntoArea = 300\n')
+STORMS = 'stormRate = 0.5\nstormVolume = "uniform:1e8,1e8"\nhistories = 6\n'
+
+
+@pytest.fixture()
+def bay(tmp_path):
+    def write(storms=False):
+        text = SYSTEM.read_text() + EVOLUTION
+        if storms:
+            text = text.replace("outputStep = 2\n", "outputStep = 2\n" + STORMS)
+        path = tmp_path / ("stormy.toml" if storms else "bay.toml")
+        path.write_text(text)
+        return path
+    return write
+
+
+@pytest.mark.parametrize("storms", [False, True])
+def test_a_systems_evolution_is_the_tools_json(bay, tool_json, storms):
+    path = bay(storms)
+    with pytest.warns(zefcalc.InputWarning, match="east inlet comes after that inlet closed") \
+            as said:
+        r = zefcalc.evolve(path, threads=2, progress=False)
+    assert said[0].filename == __file__
+    j = tool_json("evolve", path)
+    assert r.raw == j
+    assert r.inlets == ("west inlet", "east inlet")
+    assert list(r.areas.index) == j["time"] == [0, 2, 4, 6, 8, 10, 12]
+    for inlet in r.inlets:
+        assert list(r.areas[inlet]) == j["area"][inlet]
+    # One bay: the shorter west inlet takes it, the east one closes (van de
+    # Kreeke's two inlets); closed is area 0, the event after it a note.
+    assert r.closure_year["west inlet"] is None and r.closure_year["east inlet"] < 8
+    assert r.areas["east inlet"].iloc[-1] == 0 and len(r.notes) == 1
+    assert len(r.equilibria) == len(j["equilibria"])
+    for (_, row), e in zip(r.equilibria.iterrows(), j["equilibria"]):
+        assert [row[k] for k in r.inlets] == [e["areas"][k] for k in r.inlets]
+        assert row["kind"] == e["kind"] and row["residual"] == e["residual"]
+        assert row["eigenvalue_1"] == complex(e["eigenvalues"][0]["re"], e["eigenvalues"][0]["im"])
+    assert r.littoral_drift == {"west inlet": 1e5, "east inlet": 1e5}
+    if not storms:
+        assert r.monte_carlo is None and r.probability_all_but_one_closed is None
+        return
+    m = j["monteCarlo"]
+    assert r.histories == m["histories"] == 6
+    for inlet in r.inlets:
+        assert list(r.monte_carlo["probability_closed", inlet]) == m["probabilityClosed"][inlet]
+        assert list(r.monte_carlo["median", inlet]) == m["median"][inlet]
+    assert list(r.probability_all_but_one_closed) == m["probabilityAllButOneClosed"]
+    # Shares of six histories, the same bits on one thread.
+    assert np.all(np.isin(r.monte_carlo["probability_closed"].to_numpy() * 6, np.arange(7)))
+    one = zefcalc.evolve(path, threads=1, progress=False)
+    assert one.raw == r.raw
+
+
+def test_a_system_file_is_refused_with_what_it_holds(bay, tmp_path):
+    path = bay()
+    with pytest.raises(ValueError, match="years: a system file holds its own inputs"):
+        zefcalc.evolve(path, years=3)
+    with pytest.raises(ValueError, match="littoral_drift: is missing"):
+        zefcalc.evolve(years=3)
+    bad = tmp_path / "bad.toml"
+    bad.write_text(path.read_text().replace("years = 12", "years = -1"))
+    with pytest.raises(ValueError, match="years"):
+        zefcalc.evolve(bad)
+    with pytest.raises(ValueError, match="cannot be read"):
+        zefcalc.evolve(tmp_path / "none.toml")
+    with pytest.raises(ValueError, match="criterion"):
+        zefcalc.evolve(path, criterion="sideways")
+
+
+def test_progress_reports_the_storm_histories_and_its_error_stops_them(bay):
+    path = bay(storms=True)
+    seen = []
+    with pytest.warns(zefcalc.InputWarning):
+        zefcalc.evolve(path, progress=lambda done, total: seen.append((done, total)))
+    assert seen[-1] == (6, 6) and all(t == 6 for _, t in seen)
+
+    def fail(done, total):
+        raise RuntimeError("enough")
+    with pytest.raises(RuntimeError, match="enough"):
+        zefcalc.evolve(path, progress=fail)
