@@ -27,6 +27,7 @@
 #include "study/models/library.h"
 #include "study/models/refusals.h"
 #include "study/models/velocity_peaks.h"
+#include "study/models/curve_series.h"
 #include "study/models/linear_quantities.h"
 #include "study/models/model.h"
 #include "zefcalc.h"
@@ -153,6 +154,13 @@ class Linear final : public Model {
 
   SectionQuantities Quantities(const CaseInputs& in) const override {
     return LinearQuantities(in, Section(in));
+  }
+
+  // Its harmonic curves at the section, whose half-hourly samples are the
+  // library's series.
+  PeriodSeries PeriodSeriesOf(const CaseInputs& in, int points) const override {
+    const LinearHarmonics h = HarmonicsOf(in);
+    return CurvePeriodSeries({h.omega, h.sea, h.bay, h.velocity}, in.period, points);
   }
 
   bool AddEbbPeaks(const CaseInputs& in, SweepResult& r) const override {
