@@ -614,14 +614,19 @@ export class PeriodTides {
     ctx.clip();
     ctx.font = `${12 * pr}px system-ui, sans-serif`;
     const m = s.marks;
+    // The velocity's peaks first, then the bay's and the sea's turns: a
+    // label that would overlap one already drawn is left out (the summary
+    // below the chart gives every mark in words).
     const marks = [
       [m.flood, 'v', Colours.velocity, 'flood peak', true],
       [m.ebb, 'v', Colours.velocity, 'ebb peak', false],
-      [m.seaHigh, 'y', Colours.sea, 'sea HW', true],
-      [m.seaLow, 'y', Colours.sea, 'sea LW', false],
       [m.bayHigh, 'y', Colours.bay, 'bay HW', true],
       [m.bayLow, 'y', Colours.bay, 'bay LW', false],
+      [m.seaHigh, 'y', Colours.sea, 'sea HW', true],
+      [m.seaLow, 'y', Colours.sea, 'sea LW', false],
     ];
+    const boxes = [];
+    const overlaps = (b) => boxes.some((o) => b.x0 < o.x1 && o.x0 < b.x1 && b.y0 < o.y1 && o.y0 < b.y1);
     for (const [mark, scale, colour, text, above] of marks) {
       if (!mark) continue;
       const x = u.valToPos(mark.hours, 'x', true);
@@ -633,12 +638,25 @@ export class PeriodTides {
       ctx.arc(x, y, 5 * pr, 0, 2 * Math.PI);
       ctx.fill();
       ctx.stroke();
-      ctx.fillStyle = ink.axis;
-      ctx.textAlign = x > u.bbox.left + u.bbox.width - 90 * pr ? 'right' : 'left';
-      ctx.textBaseline = above ? 'bottom' : 'top';
       const v = scale === 'v' ? Math.abs(mark.value) : mark.value;
       const unit = unitText(scale === 'v' ? this.units.velocity : this.units.length);
-      ctx.fillText(`${text} ${fmt(v)} ${unit}`, x + (ctx.textAlign === 'left' ? 7 : -7) * pr, above ? y - 5 * pr : y + 5 * pr);
+      const label = `${text} ${fmt(v)} ${unit}`;
+      const w = ctx.measureText(label).width;
+      const h = 14 * pr;
+      const toLeft = x + 7 * pr + w > u.bbox.left + u.bbox.width;
+      const x0 = toLeft ? x - 7 * pr - w : x + 7 * pr;
+      // Above (a high) or below (a low) its point, on the other side where
+      // the chart's edge would cut it.
+      let y0 = above ? y - 5 * pr - h : y + 5 * pr;
+      if (y0 < u.bbox.top) y0 = y + 5 * pr;
+      if (y0 + h > u.bbox.top + u.bbox.height) y0 = y - 5 * pr - h;
+      const box = { x0, x1: x0 + w, y0, y1: y0 + h };
+      if (overlaps(box) || x0 < u.bbox.left) continue;
+      boxes.push(box);
+      ctx.fillStyle = ink.axis;
+      ctx.textAlign = 'left';
+      ctx.textBaseline = 'top';
+      ctx.fillText(label, x0, y0);
     }
     if (Number.isFinite(this.marker)) {
       const at = seriesAt(s, this.marker);
