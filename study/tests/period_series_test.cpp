@@ -15,6 +15,7 @@
 #include "study/models/harmonic/harmonic_model.h"
 #include "study/models/model.h"
 #include "study/models/linear_quantities.h"
+#include "study/models/model_registry.h"
 #include "typical_case.h"
 
 namespace {
@@ -104,6 +105,40 @@ TEST(PeriodSeries, NonlinearExtremaAreTheSectionsPeaksToTheSolversAccuracy) {
       EXPECT_LE(v, s.flood->value * (1.0 + 1e-12));
       EXPECT_GE(v, s.ebb->value * (1.0 + 1e-12));
     }
+  }
+}
+
+TEST(PeriodSeries, KeuleganExtremaAreTheSectionsPeaks) {
+  // Its section's peaks are parabolas through 16384 samples a period (to
+  // about 1e-9); the series' are roots on the trajectory (to its 1e-12).
+  std::string problem;
+  const Model* keulegan = ModelByName("keulegan", problem);
+  ASSERT_NE(keulegan, nullptr) << problem;
+  const CaseInputs c = TypicalInlet();
+  const SectionResult section = keulegan->Section(c);
+  const PeriodSeries s = keulegan->PeriodSeriesOf(c, 360);
+  ASSERT_TRUE(s.continuous);
+  ASSERT_TRUE(s.flood && s.ebb && s.bayHigh && s.bayLow && s.seaHigh && s.seaLow);
+  const double flood = *section.figures.Get(Figure::FloodPeakVel);
+  const double ebb = *section.figures.Get(Figure::EbbPeakVel);
+  EXPECT_NEAR(s.flood->value, flood, 1e-8 * flood);
+  EXPECT_NEAR(-s.ebb->value, ebb, 1e-8 * ebb);
+  const double bayRange = *section.figures.Get(Figure::BayRange);
+  EXPECT_NEAR(s.bayHigh->value - s.bayLow->value, bayRange, 1e-9 * bayRange);
+  EXPECT_NEAR(s.velocity.front(), s.velocity.back(), 1e-8 * flood);
+  for (const double v : s.velocity) {
+    EXPECT_LE(v, s.flood->value * (1.0 + 1e-12));
+    EXPECT_GE(v, s.ebb->value * (1.0 + 1e-12));
+  }
+  // Its half-hourly series at the times the two share (24 steps of a
+  // 12-hour tide).
+  CaseInputs twelve = c;
+  twelve.period = 12.0 * 3600.0;
+  const SectionResult half = keulegan->Section(twelve);
+  const PeriodSeries t = keulegan->PeriodSeriesOf(twelve, 24);
+  for (std::size_t k = 0; k <= 24; ++k) {
+    EXPECT_NEAR(t.bay[k], half.bayTide[k], 1e-9) << k;
+    EXPECT_NEAR(t.velocity[k], half.velocity[k], 1e-8) << k;
   }
 }
 
