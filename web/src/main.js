@@ -522,6 +522,10 @@ function present(answer, sectionOf, seriesOf) {
     lastSection = null;
     showErrors(section.errors.filter((e) => e.key === areaField.key || !e.key));
     $('tides-summary').textContent = '';
+    shownSeries = null;
+    tides.setSeries(null);
+    $('period-tides').classList.add('stale-chart');
+    $('period-summary').textContent = '';
   }
   writeLink();
 }
@@ -537,6 +541,8 @@ function showRefused() {
   tr.append(td);
   $('equilibria').tBodies[0].replaceChildren(tr);
   $('tides-summary').textContent = '';
+  $('period-summary').textContent = '';
+  $('period-tides').classList.add('stale-chart');
   $('to-stable').disabled = true;
 }
 
