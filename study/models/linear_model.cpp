@@ -157,7 +157,10 @@ class Linear final : public Model {
   }
 
   // Its harmonic curves at the section, whose half-hourly samples are the
-  // library's series.
+  // library's series. The library's omega is 2 pi in single precision over
+  // the period, so its curves repeat after the period times 1 + 2.8e-8:
+  // the series' last point differs from its first by that much of a
+  // phase, as the library's own answer does.
   PeriodSeries PeriodSeriesOf(const CaseInputs& in, int points) const override {
     const LinearHarmonics h = HarmonicsOf(in);
     return CurvePeriodSeries({h.omega, h.sea, h.bay, h.velocity}, in.period, points);

@@ -8,7 +8,8 @@
 // turning point to rounding), the nonlinear model from one period of its
 // periodic state integrated again with its dense output (each sample and
 // extremum to the solver's tolerance, a relative 1e-8 with the default
-// options; its extrema located by TOMS 748 on the interpolant). A model
+// options; its extrema located by TOMS 748 on the interpolant), Keulegan's
+// model likewise from its own periodic state (keulegan_inlet.h). A model
 // with only its half-hourly series gives those samples that lie in the
 // first main period, with `continuous` false and its peaks the largest
 // samples (velocity_peaks.h: up to about 0.8 % below the continuous peak).
