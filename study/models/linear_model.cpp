@@ -27,6 +27,7 @@
 #include "study/models/library.h"
 #include "study/models/refusals.h"
 #include "study/models/velocity_peaks.h"
+#include "study/models/curve_series.h"
 #include "study/models/linear_quantities.h"
 #include "study/models/model.h"
 #include "zefcalc.h"
@@ -153,6 +154,16 @@ class Linear final : public Model {
 
   SectionQuantities Quantities(const CaseInputs& in) const override {
     return LinearQuantities(in, Section(in));
+  }
+
+  // Its harmonic curves at the section, whose half-hourly samples are the
+  // library's series. The library's omega is 2 pi in single precision over
+  // the period, so its curves repeat after the period times 1 + 2.8e-8:
+  // the series' last point differs from its first by that much of a
+  // phase, as the library's own answer does.
+  PeriodSeries PeriodSeriesOf(const CaseInputs& in, int points) const override {
+    const LinearHarmonics h = HarmonicsOf(in);
+    return CurvePeriodSeries({h.omega, h.sea, h.bay, h.velocity}, in.period, points);
   }
 
   bool AddEbbPeaks(const CaseInputs& in, SweepResult& r) const override {

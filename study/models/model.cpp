@@ -20,6 +20,11 @@ TrialPeaks Model::PeaksAt(const CaseInputs& inputs, double area) const {
   return {flood.peak, PeakAt(inputs, area, Criterion::Ebb).peak, flood.equilVel, true};
 }
 
+PeriodSeries Model::PeriodSeriesOf(const CaseInputs& inputs, int points) const {
+  CheckPointsPerPeriod(points);
+  return SampledPeriodSeries(Section(inputs), inputs.period);
+}
+
 std::vector<CaseError> Model::Refusals(const CaseInputs& inputs) const {
   return RefusalsOf(inputs, *this);
 }

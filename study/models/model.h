@@ -64,6 +64,13 @@
 //   Quantities  the measurable figures of the section (quantities.h) that
 //            the model gives, from its own continuous answer; by default
 //            none (calibration then names the model's lack of them).
+//   PeriodSeriesOf  the section's sea level, bay level and velocity
+//            through one main period at `points` + 1 equal steps, with
+//            their peaks, from the model's own continuous answer where it
+//            has one (period_series.h states the accuracy); by default the
+//            section's half-hourly samples within the period, marked as
+//            sampled. Throws std::invalid_argument for a number of points
+//            outside MinPointsPerPeriod .. MaxPointsPerPeriod.
 //
 // A model keeps no state between calls that a caller could see: the batch
 // calls one model object from several threads at once. A case that a
@@ -78,6 +85,7 @@
 #include "study/case/case_error.h"
 #include "study/case/case_inputs.h"
 #include "study/case/keys.h"
+#include "study/models/period_series.h"
 #include "study/models/quantities.h"
 #include "study/models/results.h"
 
@@ -133,6 +141,7 @@ class Model {
     static_cast<void>(inputs);
     return {};
   }
+  virtual PeriodSeries PeriodSeriesOf(const CaseInputs& inputs, int points) const;
 
   // Fills result.ebbVel for the result's steps and sets hasEbbVel; false
   // when the model cannot (then ebbVel is not read). By default what Sweep

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "nonlinear/network_solve.h"
 #include "study/models/model.h"
 #include "study/models/nonlinear_case.h"
+#include "study/models/nonlinear_series.h"
 #include "study/models/velocity_peaks.h"
 #include "study/support/parallel.h"
 #include "zefcalc.h"
@@ -148,6 +150,16 @@ class Nonlinear final : public Model {
   // and peakVel is the largest half-hourly sample as the library takes it.
   SectionQuantities Quantities(const CaseInputs& in) const override {
     return FigureQuantities(Section(in));
+  }
+
+  // One period of the section's periodic state on the dense output; a tide
+  // that does not repeat has none, and gives its sampled series.
+  PeriodSeries PeriodSeriesOf(const CaseInputs& in, int points) const override {
+    CheckPointsPerPeriod(points);
+    const nl::InletCase c = NonlinearInletCase(in, in.area);
+    const nl::SectionResult s = nl::EvaluateSection(c);
+    if (std::optional<PeriodSeries> series = NonlinearPeriodSeries(c, s, points)) return *series;
+    return SampledPeriodSeries(FromSection(s), in.period);
   }
 };
 

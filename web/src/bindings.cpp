@@ -42,6 +42,12 @@
 //                                    the system view of edited tables, and
 //                                    their TOML text
 //   zef_save_case(mode, inputs)      a case file of the inputs
+//   zef_period_series(inputs, options)
+//                                    the section's sea, bay and velocity
+//                                    through one period from the model's
+//                                    continuous answer (Model::
+//                                    PeriodSeriesOf), with its peaks and
+//                                    its CSV; `options` {"model", "points"}
 //   zef_free(text)                   gives back a returned string
 //
 // `inputs` is a JSON object of case-file keys (either spelling). Numbers are
@@ -64,11 +70,13 @@
 #endif
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -88,6 +96,7 @@
 #include "study/models/finite_answer.h"
 #include "study/models/model.h"
 #include "study/models/model_registry.h"
+#include "study/models/period_series.h"
 #include "study/case/keys.h"
 #include "study/case/number_format.h"
 #include "study/case/relations.h"
@@ -844,6 +853,79 @@ std::string Keys() {
                {"criteria", criteria}, {"relations", relations}});
 }
 
+// The series of the section through one period, as the page's series panel
+// and its marker read it: `options` {"model", "points"} (points per period,
+// 720 when not given), the series with its marks and its CSV (hours, the
+// levels and the velocity in the case's units, a caption line first).
+ordered_json MarkJson(const std::optional<study::SeriesMark>& m) {
+  if (!m) return nullptr;
+  return {{"hours", m->hours}, {"value", m->value}};
+}
+
+std::string PeriodSeriesAnswer(const char* inputsText, const char* optionsText) {
+  std::vector<study::CaseError> errors;
+  std::vector<std::string> warnings;
+  RunOptions o;
+  if (std::vector<std::string> bad; !ReadOptions(optionsText, o, bad)) return Dump(Failure(bad));
+  const json parsed = json::parse(optionsText ? optionsText : "{}", nullptr, false);
+  int points = 720;
+  if (const auto p = parsed.find("points"); p != parsed.end() && !p->is_null()) {
+    if (!p->is_number_integer())
+      return Dump(Failure(std::vector<std::string>{"points: must be a whole number of points per period"}));
+    const std::int64_t n = p->get<std::int64_t>();
+    if (n < study::MinPointsPerPeriod || n > study::MaxPointsPerPeriod)
+      return Dump(Failure(std::vector<std::string>{
+          "points: " + std::to_string(n) + " is not between " + std::to_string(study::MinPointsPerPeriod) +
+          " and " + std::to_string(study::MaxPointsPerPeriod)}));
+    points = static_cast<int>(n);
+  }
+  const std::optional<study::CaseInputs> inputs =
+      Build(inputsText, study::Mode::Section, errors, warnings);
+  if (!inputs) return Dump(Failure(errors));
+  if (const auto refused = Refused(*inputs, *o.model); !refused.empty()) return Dump(Failure(refused));
+  study::PeriodSeries s;
+  try {
+    s = o.model->PeriodSeriesOf(*inputs, points);
+  } catch (const std::invalid_argument& e) {
+    return Dump(Failure(std::vector<std::string>{e.what()}));
+  }
+  for (const std::vector<double>* v : {&s.sea, &s.bay, &s.velocity})
+    for (const double x : *v)
+      if (!std::isfinite(x))
+        return Dump(Failure(std::vector<std::string>{"the model's series through the period is not finite for these inputs"}));
+  const std::string length = inputs->unitSystem == 0 ? "ft" : "m";
+  const std::string velocity = length + "/s";
+  std::string csv = std::string("# ") + o.model->Name() + " model, section of area " +
+                    study::FormatShortest(inputs->area) + " " + length + "^2, one period of " +
+                    study::FormatShortest(s.periodHours) + " h, " +
+                    (s.continuous ? "from the model's continuous answer" : "its half-hourly samples") +
+                    "\nhours,seaTide_" + length + ",bayTide_" + length + ",velocity_" + velocity + "\n";
+  for (std::size_t k = 0; k < s.hours.size(); ++k) {
+    for (const double v : {s.hours[k], s.sea[k], s.bay[k]}) {
+      study::AppendShortest(csv, v);
+      csv += ',';
+    }
+    study::AppendShortest(csv, s.velocity[k]);
+    csv += '\n';
+  }
+  ordered_json series = {{"model", o.model->Name()},
+                         {"continuous", s.continuous},
+                         {"periodHours", s.periodHours},
+                         {"points", s.hours.size() - 1},
+                         {"hours", s.hours},
+                         {"seaTide", s.sea},
+                         {"bayTide", s.bay},
+                         {"velocity", s.velocity},
+                         {"marks",
+                          {{"flood", MarkJson(s.flood)},
+                           {"ebb", MarkJson(s.ebb)},
+                           {"seaHigh", MarkJson(s.seaHigh)},
+                           {"seaLow", MarkJson(s.seaLow)},
+                           {"bayHigh", MarkJson(s.bayHigh)},
+                           {"bayLow", MarkJson(s.bayLow)}}}};
+  return Dump({{"ok", true}, {"series", series}, {"csv", csv}});
+}
+
 // Nothing may escape into JavaScript as a C++ exception; an unexpected one
 // becomes an answer like any other failure.
 template <typename F>
@@ -904,6 +986,10 @@ EMSCRIPTEN_KEEPALIVE char* zef_flow_path(const char* flow, const char* point) {
 
 EMSCRIPTEN_KEEPALIVE char* zef_save_case(int mode, const char* inputs) {
   return Answer([&] { return SaveCase(mode, inputs); });
+}
+
+EMSCRIPTEN_KEEPALIVE char* zef_period_series(const char* inputs, const char* options) {
+  return Answer([&] { return PeriodSeriesAnswer(inputs, options); });
 }
 
 EMSCRIPTEN_KEEPALIVE void zef_free(char* text) { std::free(text); }

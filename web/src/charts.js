@@ -478,13 +478,26 @@ export class Tides {
     this.peaks = { flood, ebb };
   }
 
+  // The section's series through one period from the model's continuous
+  // answer (the binding's periodSeries), which the marker reads; null: the
+  // half-hourly samples, read off linearly.
+  setSeries(series) {
+    this.series = series;
+  }
+
+  // The sea, bay and velocity at `hours`: from the period's series where it
+  // is given (the tide repeats after its period), else between the
+  // half-hourly samples.
+  valuesAt(hours) {
+    return this.series ? seriesAt(this.series, hours) : valuesAt(this.result, hours);
+  }
+
   // The teaching marker at `hours` (NaN: none): a line through the three
-  // curves with their values between the half-hourly samples, read off
-  // linearly. Returns {sea, bay, velocity} there.
+  // curves with their values there. Returns {hours, sea, bay, velocity}.
   setMarker(hours) {
     this.marker = hours;
     this.chart?.redraw(false, false);
-    return Number.isFinite(hours) && this.result ? valuesAt(this.result, hours) : null;
+    return Number.isFinite(hours) && this.result ? this.valuesAt(hours) : null;
   }
 
   drawMarks(u) {
@@ -519,7 +532,7 @@ export class Tides {
       ctx.moveTo(x, u.bbox.top);
       ctx.lineTo(x, u.bbox.top + u.bbox.height);
       ctx.stroke();
-      const at = valuesAt(this.result, this.marker);
+      const at = this.valuesAt(this.marker);
       for (const [v, scale, colour] of [[at.sea, 'y', Colours.sea], [at.bay, 'y', Colours.bay], [at.velocity, 'v', Colours.velocity]]) {
         ctx.beginPath();
         ctx.fillStyle = colour;
@@ -535,6 +548,157 @@ export class Tides {
     if (!this.chart || this.units.length !== units.length) this.build(units);
     this.chart.setData([result.timeAxis, result.seaTide, result.bayTide, result.velocity]);
   }
+}
+
+// The section through one period from the model's continuous answer: sea,
+// bay and velocity, its peaks marked (flood and ebb on the velocity, high
+// and low water on the levels) and the teaching marker moving along it.
+export class PeriodTides {
+  constructor(el, { onDraw }) {
+    this.el = el;
+    this.onDraw = onDraw;
+    this.chart = null;
+    this.units = null;
+    this.series = null;
+    this.marker = NaN;
+  }
+
+  build(units, period) {
+    this.chart?.destroy();
+    this.observer?.disconnect();
+    this.units = units;
+    this.period = period;
+    const len = unitText(units.length);
+    const vel = unitText(units.velocity);
+    const opts = {
+      ...chartSize(this.el),
+      scales: { x: { time: false, range: [0, period] }, y: { range: (u, min, max) => symmetric(min, max) }, v: { range: (u, min, max) => symmetric(min, max) } },
+      axes: [
+        { ...axisStyle(), label: 'Time through the period [h]', incrs: [1, 2, 3, 6], values: (u, s) => s.map((v) => String(v)) },
+        { ...axisStyle(), label: `Water level [${len}]` },
+        { ...axisStyle(), label: `Velocity [${vel}]`, scale: 'v', side: 1, grid: { show: false } },
+      ],
+      series: [
+        { label: 'Time [h]', value: (u, v) => fmt(v) },
+        { label: `Sea tide [${len}]`, stroke: Colours.sea, width: 2, value: (u, v) => fmt(v), points: { show: false } },
+        { label: `Bay tide [${len}]`, stroke: Colours.bay, width: 2, dash: [8, 5], value: (u, v) => fmt(v), points: { show: false } },
+        { label: `Inlet velocity [${vel}]`, stroke: Colours.velocity, width: 2, scale: 'v', value: (u, v) => fmt(v), points: { show: false } },
+      ],
+      cursor: { drag: { x: false, y: false } },
+      hooks: { draw: [(u) => { this.drawMarks(u); this.onDraw?.(); }], ready: [toggleLegend], setSeries: [legendPressed] },
+    };
+    this.chart = new uPlot(opts, [[], [], [], []], this.el);
+    this.observer = follow(this.el, this.chart);
+  }
+
+  rebuild() {
+    if (!this.series) return;
+    const s = this.series;
+    this.series = null;
+    this.show(s, this.units);
+  }
+
+  setMarker(hours) {
+    this.marker = hours;
+    this.chart?.redraw(false, false);
+  }
+
+  drawMarks(u) {
+    const s = this.series;
+    if (!s) return;
+    const ctx = u.ctx;
+    const pr = uPlot.pxRatio;
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(u.bbox.left, u.bbox.top, u.bbox.width, u.bbox.height);
+    ctx.clip();
+    ctx.font = `${12 * pr}px system-ui, sans-serif`;
+    const m = s.marks;
+    // The velocity's peaks first, then the bay's and the sea's turns: a
+    // label that would overlap one already drawn is left out (the summary
+    // below the chart gives every mark in words).
+    const marks = [
+      [m.flood, 'v', Colours.velocity, 'flood peak', true],
+      [m.ebb, 'v', Colours.velocity, 'ebb peak', false],
+      [m.bayHigh, 'y', Colours.bay, 'bay HW', true],
+      [m.bayLow, 'y', Colours.bay, 'bay LW', false],
+      [m.seaHigh, 'y', Colours.sea, 'sea HW', true],
+      [m.seaLow, 'y', Colours.sea, 'sea LW', false],
+    ];
+    const boxes = [];
+    const overlaps = (b) => boxes.some((o) => b.x0 < o.x1 && o.x0 < b.x1 && b.y0 < o.y1 && o.y0 < b.y1);
+    for (const [mark, scale, colour, text, above] of marks) {
+      if (!mark) continue;
+      const x = u.valToPos(mark.hours, 'x', true);
+      const y = u.valToPos(mark.value, scale, true);
+      ctx.strokeStyle = colour;
+      ctx.fillStyle = ink.halo;
+      ctx.lineWidth = 2 * pr;
+      ctx.beginPath();
+      ctx.arc(x, y, 5 * pr, 0, 2 * Math.PI);
+      ctx.fill();
+      ctx.stroke();
+      const v = scale === 'v' ? Math.abs(mark.value) : mark.value;
+      const unit = unitText(scale === 'v' ? this.units.velocity : this.units.length);
+      const label = `${text} ${fmt(v)} ${unit}`;
+      const w = ctx.measureText(label).width;
+      const h = 14 * pr;
+      const toLeft = x + 7 * pr + w > u.bbox.left + u.bbox.width;
+      const x0 = toLeft ? x - 7 * pr - w : x + 7 * pr;
+      // Above (a high) or below (a low) its point, on the other side where
+      // the chart's edge would cut it.
+      let y0 = above ? y - 5 * pr - h : y + 5 * pr;
+      if (y0 < u.bbox.top) y0 = y + 5 * pr;
+      if (y0 + h > u.bbox.top + u.bbox.height) y0 = y - 5 * pr - h;
+      const box = { x0, x1: x0 + w, y0, y1: y0 + h };
+      if (overlaps(box) || x0 < u.bbox.left) continue;
+      boxes.push(box);
+      ctx.fillStyle = ink.axis;
+      ctx.textAlign = 'left';
+      ctx.textBaseline = 'top';
+      ctx.fillText(label, x0, y0);
+    }
+    if (Number.isFinite(this.marker)) {
+      const at = seriesAt(s, this.marker);
+      const x = u.valToPos(at.phaseHours, 'x', true);
+      ctx.strokeStyle = ink.chosen;
+      ctx.lineWidth = 1.5 * pr;
+      ctx.beginPath();
+      ctx.moveTo(x, u.bbox.top);
+      ctx.lineTo(x, u.bbox.top + u.bbox.height);
+      ctx.stroke();
+      for (const [v, scale, colour] of [[at.sea, 'y', Colours.sea], [at.bay, 'y', Colours.bay], [at.velocity, 'v', Colours.velocity]]) {
+        ctx.beginPath();
+        ctx.fillStyle = colour;
+        ctx.arc(x, u.valToPos(v, scale, true), 5 * pr, 0, 2 * Math.PI);
+        ctx.fill();
+      }
+    }
+    ctx.restore();
+  }
+
+  show(series, units) {
+    const same = this.chart && this.units.length === units.length && this.period === series.periodHours;
+    this.series = series;
+    if (!same) this.build(units, series.periodHours);
+    this.chart.setData([series.hours, series.seaTide, series.bayTide, series.velocity]);
+  }
+}
+
+// The series of one period at `hours` of the tide (the period repeats):
+// linear between its points, which are fine enough (720 a period, one a
+// minute of a 12.42-hour tide) that this is within about 1e-5 of the
+// curves' range of the continuous answer. phaseHours: the time within
+// the period.
+export function seriesAt(series, hours) {
+  const T = series.periodHours;
+  const t = series.hours;
+  const phase = ((hours % T) + T) % T;
+  const n = t.length - 1;
+  const i = Math.min(n - 1, Math.max(0, Math.floor((phase / T) * n)));
+  const w = (phase - t[i]) / (t[i + 1] - t[i]);
+  const at = (a) => a[i] + w * (a[i + 1] - a[i]);
+  return { hours, phaseHours: phase, sea: at(series.seaTide), bay: at(series.bayTide), velocity: at(series.velocity) };
 }
 
 // Every computed sweep step as a small dot of its curve's colour.

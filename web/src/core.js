@@ -90,6 +90,11 @@ export async function loadCore() {
     // A trajectory of that diagram (its `flow`) from the pair's areas.
     flowPath: (flow, area1, area2) =>
       withStrings([JSON.stringify(flow), JSON.stringify({ area1, area2 })], (f, p) => answer(m._zef_flow_path(f, p))),
+    // The section's series through one period from the model's continuous
+    // answer, with its peaks and CSV: options {model, points}.
+    periodSeries: (inputs, options = {}) =>
+      withStrings([inputsText(inputs), JSON.stringify(options ?? {})],
+        (p, o) => answer(m._zef_period_series(p, o))),
     saveCase: (mode, inputs) =>
       withStrings([inputsText(inputs)], (p) => answer(m._zef_save_case(mode, p))),
   };
@@ -110,8 +115,10 @@ export class InputError extends Error {
 // ['system', name, text, criterion] for a system of inlets,
 // ['system-view', name, text, criterion, options] for it with its flow diagram,
 // ['models', inputs, format, options] for a sweep by several models,
-// ['system-edit', name, tables, criterion, options] for edited tables.
+// ['system-edit', name, tables, criterion, options] for edited tables,
+// ['period-series', inputs, options] for the section through one period.
 export function runJob(core, job) {
+  if (job[0] === 'period-series') return core.periodSeries(job[1], job[2]);
   if (job[0] === 'system') return core.system(job[1], job[2], job[3]);
   if (job[0] === 'models') return core.runModels(job[1], job[2], job[3]);
   if (job[0] === 'system-edit') return core.systemEdit(job[1], job[2], job[3], job[4]);

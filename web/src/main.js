@@ -21,10 +21,17 @@
 //                      data URL for the PNG); rejects with the reason when
 //                      the page would refuse that export
 //   open(text, name)   a case or system file, as the file picker opens it
+//   series()           the section's series through one period that the
+//                      series panel draws (the binding's periodSeries of
+//                      the state's inputs and model): {model, continuous,
+//                      periodHours, points, hours, seaTide, bayTide,
+//                      velocity, marks}; null while there is none
+//   tideAt(hours)      sets the tide's marker as its slider does; the sea,
+//                      bay and velocity it shows there
 // `inputs` holds case-file keys; refused inputs throw a ZefcalcInputError
 // whose `errors` list the study layer's messages.
 import { loadCore, runJob, Mode, Format, InputError } from './core.js';
-import { Diagram, Tides, printScheme } from './charts.js';
+import { Diagram, PeriodTides, Tides, printScheme } from './charts.js';
 import { diagramPng, diagramSvg, svgPng } from './svg.js';
 import { flowFrame, flowSvg } from './flow.js';
 import { download, fmtG, unitText } from './format.js';
@@ -92,6 +99,12 @@ window.zefcalc = {
   open: (text, name = 'case.toml') => {
     loadCaseText(String(name), text);
     return window.zefcalc.whenDrawn();
+  },
+  series: () => shownSeries?.series ?? null,
+  tideAt: (hours) => {
+    playTide(false);
+    showTideAt(Number(hours));
+    return tides.setMarker(tideMarker);
   },
 };
 
@@ -315,6 +328,13 @@ function showWarnings(texts) {
 
 let diagram;
 let tides;
+let periodTides;
+// The series through one period of the section shown (the binding's answer
+// with its CSV), and the points per period it is asked at: one a minute of
+// a 12.42-hour tide, fine enough for the marker to read between them.
+let shownSeries = null;
+const SeriesPoints = 720;
+const seriesJob = () => ['period-series', sectionInputs(), { model: modelName(), points: SeriesPoints }];
 
 function drawn() {
   pendingDraws = Math.max(0, pendingDraws - 1);
@@ -432,6 +452,7 @@ function update() {
   const jobs = [
     [Mode.sweep, sweepInputs(), Format.json, { ...options, start: field('area').value }],
     [Mode.section, sectionInputs(), Format.json, options],
+    seriesJob(),
   ];
   // The models drawn beside the chosen one, from one run of them.
   const compared = comparedModels();
@@ -439,24 +460,25 @@ function update() {
   if (!inWorker()) {
     runner.cancel();
     showComputing(false);
-    compareAnswer = compared.length ? runJob(core, jobs[2]) : null;
-    present(core.run(...jobs[0]), () => core.run(...jobs[1]));
+    compareAnswer = compared.length ? runJob(core, jobs[3]) : null;
+    present(core.run(...jobs[0]), () => core.run(...jobs[1]), () => runJob(core, jobs[2]));
     return;
   }
   pendingDraws += 1;
   document.body.classList.add('stale');
   showComputing(true);
-  runner.run(jobs).then(([sweep, section, models]) => {
+  runner.run(jobs).then(([sweep, section, series, models]) => {
     showComputing(false);
     compareAnswer = models ?? null;
-    present(sweep, () => section);
+    present(sweep, () => section, () => series);
     performance.mark('zefcalc-result');
     drawn();
   }, () => drawn());
 }
 
-// Shows the answers of the sweep and (a function giving it) the section.
-function present(answer, sectionOf) {
+// Shows the answers of the sweep and (functions giving them) the section
+// and its series through one period.
+function present(answer, sectionOf, seriesOf) {
   let sweep = answer;
   clearErrors();
   const units = unitNames[unitSystem()];
@@ -490,12 +512,20 @@ function present(answer, sectionOf) {
   if (section.ok) {
     lastSection = section;
     pendingDraws += 1;
+    const series = seriesOf();
+    shownSeries = series.ok ? series : null;
+    tides.setSeries(shownSeries?.series ?? null);
     tides.show(section.result, units);
+    showPeriodSeries(units);
     showSection(section, units);
   } else {
     lastSection = null;
     showErrors(section.errors.filter((e) => e.key === areaField.key || !e.key));
     $('tides-summary').textContent = '';
+    shownSeries = null;
+    tides.setSeries(null);
+    $('period-tides').classList.add('stale-chart');
+    $('period-summary').textContent = '';
   }
   writeLink();
 }
@@ -511,6 +541,8 @@ function showRefused() {
   tr.append(td);
   $('equilibria').tBodies[0].replaceChildren(tr);
   $('tides-summary').textContent = '';
+  $('period-summary').textContent = '';
+  $('period-tides').classList.add('stale-chart');
   $('to-stable').disabled = true;
 }
 
@@ -600,6 +632,29 @@ function showSection(answer, units) {
   $('tides').setAttribute('aria-label', `Sea tide, bay tide and inlet velocity over 48 hours. ${text}`);
 }
 
+// The series panel: the section through one period from the model's
+// continuous answer, its peaks marked.
+function showPeriodSeries(units) {
+  const s = shownSeries?.series;
+  $('period-tides').classList.toggle('stale-chart', !s);
+  if (!s) {
+    $('period-summary').textContent = 'The model’s series through the period is not available for these inputs.';
+    return;
+  }
+  pendingDraws += 1;
+  periodTides.show(s, units);
+  const m = s.marks;
+  const len = unitText(units.length);
+  const vel = unitText(units.velocity);
+  const at = (mark, unit, abs = false) => (mark ? `${fmtG(abs ? Math.abs(mark.value) : mark.value, 4)} ${unit} at ${mark.hours.toFixed(2)} h` : 'none');
+  const how = s.continuous
+    ? `from the ${s.model} model’s continuous answer at ${s.points} points a period`
+    : `the ${s.model} model’s half-hourly samples (it gives no continuous answer)`;
+  const text = `One period of ${fmtG(s.periodHours, 4)} h, ${how}: flood peak ${at(m.flood, vel, true)}, ebb peak ${at(m.ebb, vel, true)}; sea high water ${at(m.seaHigh, len)}, low water ${at(m.seaLow, len)}; bay high water ${at(m.bayHigh, len)}, low water ${at(m.bayLow, len)}.`;
+  $('period-summary').textContent = text;
+  $('period-tides').setAttribute('aria-label', `Sea tide, bay tide and inlet velocity through one period. ${text}`);
+}
+
 // ---- The tide played through, for teaching
 
 let tideMarker = NaN;  // hours; NaN before the first play
@@ -608,11 +663,14 @@ let tidePlaying = 0;   // the animation frame, 0 when stopped
 function showTideAt(hours) {
   tideMarker = hours;
   const at = tides.setMarker(hours);
+  periodTides?.setMarker(hours);
   $('tide-time').value = String(hours);
   if (!at) return;
   const u = unitNames[unitSystem()];
   const dir = at.velocity > 0 ? 'flooding into the bay' : at.velocity < 0 ? 'ebbing out of it' : 'slack';
-  $('tide-now').textContent = `At ${at.hours.toFixed(1)} h: sea ${fmtG(at.sea, 3)} ${unitText(u.length)}, bay ${fmtG(at.bay, 3)} ${unitText(u.length)}, inlet ${fmtG(Math.abs(at.velocity), 3)} ${unitText(u.velocity)} ${dir} (between the half-hourly samples, read off linearly).`;
+  const s = shownSeries?.series;
+  const how = s?.continuous ? `from the model’s continuous answer, ${fmtG(at.phaseHours, 3)} h into its period` : 'between the half-hourly samples, read off linearly';
+  $('tide-now').textContent = `At ${at.hours.toFixed(1)} h: sea ${fmtG(at.sea, 3)} ${unitText(u.length)}, bay ${fmtG(at.bay, 3)} ${unitText(u.length)}, inlet ${fmtG(Math.abs(at.velocity), 3)} ${unitText(u.velocity)} ${dir} (${how}).`;
 }
 
 // Plays the 48 hours in 12 seconds, from where the marker is.
@@ -879,7 +937,7 @@ const systemRunner = new Runner(scriptUrl ? new URL('explorer-worker.js', script
 let systemTimer = 0;
 
 // The buttons that export the single inlet: not offered in the system view.
-const inletOnly = ['csv-sweep', 'csv-tides', 'share'];
+const inletOnly = ['csv-sweep', 'csv-tides', 'csv-series', 'share'];
 
 function hideSystem() {
   flowPair = null;
@@ -1337,9 +1395,15 @@ async function exportData(kind) {
   if (systemCase) return systemExport(kind);
   if (kind === 'link') return linkUrl();
   if (kind === 'case') return caseText();
-  if (!['png', 'svg', 'csv', 'json', 'tides-csv'].includes(kind)) throw new Error(`exportData: unknown kind "${kind}" (png, svg, csv, json, case, link)`);
+  if (!['png', 'svg', 'csv', 'json', 'tides-csv', 'series-csv'].includes(kind)) throw new Error(`exportData: unknown kind "${kind}" (png, svg, csv, json, tides-csv, series-csv, case, link)`);
   const problem = exportProblem();
   if (problem) throw new ExportRefused(`The ${kind === 'png' || kind === 'svg' ? 'diagram' : kind.toUpperCase()} was not exported: ${problem}.`);
+  if (kind === 'series-csv') {
+    // The series of the state's inputs and model, as the panel draws it.
+    const a = await workerRun(seriesJob());
+    if (!a.ok) throw new ExportRefused(`The series was not exported: ${a.errors.map((e) => unitText(e.text)).join(' ')}`);
+    return a.csv;
+  }
   const view = diagram.zoom;
   if (kind === 'svg') return diagramSvg(shownSweep.result, view, captionText(), shownExtras);
   if (kind === 'png') return blobUrl(await diagramPng(shownSweep.result, view, captionText(), shownExtras));
@@ -1435,10 +1499,11 @@ async function start() {
     onZoom: (zoomed) => { $('unzoom').hidden = !zoomed; },
   });
   tides = new Tides($('tides'), { onDraw: drawn });
+  periodTides = new PeriodTides($('period-tides'), { onDraw: drawn });
   // On paper the charts are dark on white, whatever the screen's scheme.
-  window.addEventListener('beforeprint', () => printScheme(true, [diagram, tides]));
-  window.addEventListener('afterprint', () => printScheme(false, [diagram, tides]));
-  matchMedia('print').addEventListener('change', (e) => printScheme(e.matches, [diagram, tides]));
+  window.addEventListener('beforeprint', () => printScheme(true, [diagram, tides, periodTides]));
+  window.addEventListener('afterprint', () => printScheme(false, [diagram, tides, periodTides]));
+  matchMedia('print').addEventListener('change', (e) => printScheme(e.matches, [diagram, tides, periodTides]));
   // The pinned pane's height, for the scroll padding that keeps a field
   // scrolled to clear of it (a phone's layout).
   new ResizeObserver(() => {
@@ -1650,6 +1715,7 @@ function wire() {
   const runName = (what) => `zefcalc-${what}-${[modelName(), ...comparedModels()].join('+')}-${$('criterion').value}-${unitSystem()}`;
   $('csv-sweep').addEventListener('click', () => offer('csv', `${runName('sweep')}.csv`, 'text/csv'));
   $('csv-tides').addEventListener('click', () => offer('tides-csv', `zefcalc-section-${modelName()}-${unitSystem()}.csv`, 'text/csv'));
+  $('csv-series').addEventListener('click', () => offer('series-csv', `zefcalc-period-${modelName()}-${unitSystem()}.csv`, 'text/csv'));
   $('json').addEventListener('click', () => offer('json', systemCase ? `zefcalc-system-${$('criterion').value}.json` : `${runName('sweep')}.json`, 'application/json'));
   $('svg').addEventListener('click', () => offer('svg', 'zefcalc-stability.svg', 'image/svg+xml'));
   $('png').addEventListener('click', () => offer('png', 'zefcalc-stability.png', 'image/png'));

@@ -5,6 +5,7 @@
 
 #include "study/case/model_numbers.h"
 #include "study/models/harmonic/harmonic_response.h"
+#include "study/models/curve_series.h"
 #include "study/models/library.h"
 #include "study/models/refusals.h"
 #include "study/models/trial_sweep.h"
@@ -84,6 +85,11 @@ class Harmonic final : public Model {
 
   SectionQuantities Quantities(const CaseInputs& in) const override {
     return FigureQuantities(Section(in));
+  }
+
+  PeriodSeries PeriodSeriesOf(const CaseInputs& in, int points) const override {
+    const HarmonicResponse h = HarmonicResponseAt(in, in.area);
+    return CurvePeriodSeries({h.omega, h.sea, h.bay, h.velocity}, in.period, points);
   }
 };
 

@@ -6,6 +6,7 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -124,6 +125,20 @@ struct Extremum {
   bool high;
 };
 
+// The constants of the equation for the inlet of `c`, its losses F.
+Inlet InletOf(const nl::InletCase& c, const nl::SeaLevel& sea, double F, double g) {
+  Inlet in;
+  in.H = sea.LevelScale();
+  in.F = F;
+  in.g = g;
+  const double T = c.sea.period;
+  const double w = Turn / T;
+  in.Kh = (T / (Turn * in.H)) * (c.area / c.bayArea) * std::sqrt(2.0 * in.g * in.H / in.F);
+  in.q = c.riverFlow / (c.bayArea * w * in.H);
+  in.turnHead = -(in.q / in.Kh) * (in.q / in.Kh);
+  return in;
+}
+
 }  // namespace
 
 double RepletionCoefficient(const nl::InletCase& c) {
@@ -152,15 +167,9 @@ nl::SectionResult KeuleganSection(const nl::InletCase& c, const KeuleganOptions&
         "manningN, lossEntry and lossExit are all 0: without losses nothing limits the "
         "flow of an inlet without inertia; give one of them a value above 0");
 
-  Inlet in;
-  in.H = sea.LevelScale();
-  in.F = k.lossTotal;
-  in.g = units.g;
+  const Inlet in = InletOf(c, sea, k.lossTotal, units.g);
   const double T = c.sea.period;
   const double w = Turn / T;
-  in.Kh = (T / (Turn * in.H)) * (c.area / c.bayArea) * std::sqrt(2.0 * in.g * in.H / in.F);
-  in.q = c.riverFlow / (c.bayArea * w * in.H);
-  in.turnHead = -(in.q / in.Kh) * (in.q / in.Kh);
   const Integrator run(sea, in, opt.tolerance);
 
   // The periodic state, bracketed as the module's head says.
@@ -290,6 +299,78 @@ nl::SectionResult KeuleganSection(const nl::InletCase& c, const KeuleganOptions&
   r.info.periods = periods;
   r.state = {in.H * z0};
   return r;
+}
+
+PeriodSeries KeuleganPeriodSeries(const nl::InletCase& c, double z0, int points,
+                                  const KeuleganOptions& opt) {
+  CheckPointsPerPeriod(points);
+  const nl::Network net = nl::InletNetwork(c);
+  const nl::SeaLevel sea(c.sea);
+  const UnitValues units = UnitConstants(c.unitSystem);
+  const nl::ChannelConstants k = nl::FormChannelConstants(net.channels[0], units.g,
+                                                          units.frictionConst);
+  const Inlet in = InletOf(c, sea, k.lossTotal, units.g);
+  const Integrator run(sea, in, opt.tolerance);
+  const double velocityOf = std::sqrt(2.0 * in.g * in.H / in.F);
+  const auto velocity = [&](double d) {
+    return (d >= 0.0 ? 1.0 : -1.0) * velocityOf * std::sqrt(std::fabs(d));
+  };
+  // The head's slope: the sea's less the bay's (the equation's right side).
+  const auto headSlope = [&](const State& x, double tau) {
+    const double d = sea.Level(tau) / in.H - x[0];
+    const double r = in.Kh * std::sqrt(std::fabs(d));
+    return sea.Slope(tau) / in.H - ((d >= 0.0 ? r : -r) + in.q);
+  };
+
+  const std::size_t n = static_cast<std::size_t>(points);
+  std::vector<double> times(n + 1);
+  for (std::size_t i = 0; i <= n; ++i) times[i] = Turn * static_cast<double>(i) / static_cast<double>(n);
+  const std::vector<State> x = run.At({z0 / in.H, 0.0, 0.0}, times);
+  const double hoursPerTau = c.sea.period / (Turn * SecondsPerHour);
+
+  PeriodSeries out;
+  out.continuous = true;
+  out.periodHours = Turn * hoursPerTau;
+  std::vector<double> head(n + 1);
+  for (std::size_t i = 0; i <= n; ++i) {
+    const double level = sea.Level(times[i]);
+    head[i] = level / in.H - x[i][0];
+    out.hours.push_back(times[i] * hoursPerTau);
+    out.sea.push_back(level);
+    out.bay.push_back(in.H * x[i][0]);
+    out.velocity.push_back(velocity(head[i]));
+  }
+  const auto keep = [&](std::optional<SeriesMark>& slot, double tau, double value, bool high) {
+    if (!slot || (high ? value > slot->value : value < slot->value)) slot = SeriesMark{tau * hoursPerTau, value};
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    const State xi = x[i];
+    const double t0 = times[i];
+    const double t1 = times[i + 1];
+    const auto at = [&](double tau) { return run.Advance(xi, t0, tau); };
+    // The head's extremes: the velocity's peaks.
+    const double ha = headSlope(x[i], t0), hb = headSlope(x[i + 1], t1);
+    if ((ha > 0.0) != (hb > 0.0) || ha == 0.0) {
+      const double tau = Root([&](double t) { return headSlope(at(t), t); }, t0, t1, ha, hb);
+      const double u = velocity(sea.Level(tau) / in.H - at(tau)[0]);
+      keep(ha > 0.0 ? out.flood : out.ebb, tau, u, ha > 0.0);
+    }
+    // The bay's turns: the head crosses turnHead.
+    const double a = head[i] - in.turnHead, b = head[i + 1] - in.turnHead;
+    if ((a > 0.0) != (b > 0.0) || a == 0.0) {
+      const auto f = [&](double tau) { return sea.Level(tau) / in.H - at(tau)[0] - in.turnHead; };
+      const double tau = Root(f, t0, t1, a, b);
+      keep(a > 0.0 ? out.bayHigh : out.bayLow, tau, in.H * at(tau)[0], a > 0.0);
+    }
+    const double sa = sea.Slope(t0), sb = sea.Slope(t1);
+    if ((sa > 0.0) != (sb > 0.0) || sa == 0.0) {
+      const double tau = Root([&](double t) { return sea.Slope(t); }, t0, t1, sa, sb);
+      keep(sa > 0.0 ? out.seaHigh : out.seaLow, tau, sea.Level(tau), sa > 0.0);
+    }
+  }
+  if (out.flood && !(out.flood->value > 0.0)) out.flood.reset();
+  if (out.ebb && !(out.ebb->value < 0.0)) out.ebb.reset();
+  return out;
 }
 
 }  // namespace zef::study

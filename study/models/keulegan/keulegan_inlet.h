@@ -68,6 +68,7 @@
 #define ZEFCALC_STUDY_MODELS_KEULEGAN_KEULEGAN_INLET_H
 
 #include "nonlinear/inlet.h"
+#include "study/models/period_series.h"
 
 namespace zef::study {
 
@@ -84,6 +85,18 @@ struct KeuleganOptions {
 // nonlinear model, CheckNetwork), a sea tide that does not repeat after
 // one period, and F = 0 (a channel without losses has no such state).
 nl::SectionResult KeuleganSection(const nl::InletCase& c, const KeuleganOptions& opt = {});
+
+// KeuleganPeriodSeries - the section's series through one period
+// (period_series.h) at `points` + 1 equal steps of the period, from the
+// periodic state z0 of its section (KeuleganSection's state, in m or ft):
+// each sample from the integrator's dense output; the flood and ebb peaks
+// at the extremes of the head (where its slope changes sign between two
+// samples, by TOMS 748 on the trajectory), the bay's turns where the head
+// crosses -(q / Kh)^2, the sea's at the roots of its slope. Each to the
+// integrator's tolerance (1e-12 by default), which is finer than the
+// section's own parabolic peaks (1e-9).
+PeriodSeries KeuleganPeriodSeries(const nl::InletCase& c, double z0, int points,
+                                  const KeuleganOptions& opt = {});
 
 // The coefficient Kh of the equation above, of H the sea's level scale
 // (Keulegan's K for one constituent).

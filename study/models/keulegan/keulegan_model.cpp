@@ -85,6 +85,13 @@ class Keulegan final : public Model {
   SectionQuantities Quantities(const CaseInputs& in) const override {
     return FigureQuantities(Section(in));
   }
+
+  // One period of its periodic state on the integrator's dense output.
+  PeriodSeries PeriodSeriesOf(const CaseInputs& in, int points) const override {
+    CheckPointsPerPeriod(points);
+    const nl::InletCase c = NonlinearInletCase(in, in.area);
+    return KeuleganPeriodSeries(c, KeuleganSection(c).state.at(0), points);
+  }
 };
 
 }  // namespace
