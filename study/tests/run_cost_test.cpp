@@ -52,6 +52,33 @@ TEST(RunCost, SearchRefusalSuggestsTheLargestPointsThatPass) {
   EXPECT_NE(many->find("even points = 4"), std::string::npos) << *many;
 }
 
+TEST(RunCost, ALiftedSearchCapIsTheMemoryOfItsGrid) {
+  const auto fixed = [](std::size_t n) { return [n](std::size_t) { return double(n); }; };
+  // Six inlets at 10 points: 1771561 solves, offered --no-limit (its grid
+  // of 200-byte points, 0.354 GB, fits); lifted, they pass.
+  SearchLimit limit;
+  limit.bytesPerPoint = 200.0;
+  const std::optional<std::string> ten = SearchCostProblem(6, 10, fixed(10), 4, "--points", limit);
+  ASSERT_TRUE(ten);
+  EXPECT_NE(ten->find("or give --no-limit to run it (its grid about 0.3543 GB)"),
+            std::string::npos) << *ten;
+  limit.lifted = true;
+  EXPECT_FALSE(SearchCostProblem(6, 10, fixed(10), 4, "--points", limit));
+  // Lifted, the bound is MaxSearchBytes: 2^34 / 200 = 85899345 solves; 11
+  // inlets at 5 points (6^11 = 362797056 points in all) pass it, and 4
+  // points (5^11 = 48828125) do not.
+  const std::optional<std::string> eleven = SearchCostProblem(11, 5, fixed(5), 4, "--points", limit);
+  ASSERT_TRUE(eleven);
+  EXPECT_NE(eleven->find("even with --no-limit a search holds at most 17.18 GB"),
+            std::string::npos) << *eleven;
+  EXPECT_NE(eleven->find("--points 4 would make 4.883e+07"), std::string::npos) << *eleven;
+  // Not offered where lifting would not let it run.
+  limit.lifted = false;
+  const std::optional<std::string> far = SearchCostProblem(11, 5, fixed(5), 4, "--points", limit);
+  ASSERT_TRUE(far);
+  EXPECT_EQ(far->find("--no-limit"), std::string::npos) << *far;
+}
+
 TEST(RunCost, CapsAtTheirEdges) {
   EXPECT_FALSE(SpanProblem(MaxMainPeriods, 44712.0));
   EXPECT_TRUE(SpanProblem(MaxMainPeriods + 1.0, 44712.0));

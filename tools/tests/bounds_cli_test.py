@@ -120,7 +120,10 @@ CASES = [
          "period = 1e-9\n", 1), 2, ["period: must be at least 0.01 x period"]),
     # Equilibrium searches beyond MaxSearchSolves, their counts without overflow.
     ("eight inlets at the default points", ["system", "{file}"], lambda: inlets(8), 2,
-     ["8 inlets would make 6060929 network solves", "--points 4 would make 390625"]),
+     ["8 inlets would make 6060929 network solves", "--points 4 would make 390625",
+      "or give --no-limit to run it (its grid about 1.067 GB)"]),
+    ("twenty inlets with --no-limit", ["system", "{file}", "--no-limit"], lambda: inlets(20), 2,
+     ["20 inlets", "even with --no-limit a search holds at most 17.18 GB", "fewer inlets"]),
     ("twenty inlets", ["system", "{file}"], lambda: inlets(20), 2,
      ["20 inlets", "even --points 4", "fewer inlets"]),
     ("a hundred inlets", ["system", "{file}"], lambda: inlets(100), 2, ["100 inlets would make"]),

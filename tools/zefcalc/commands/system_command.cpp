@@ -43,6 +43,7 @@ struct SystemOptions {
   std::size_t grid = 40;
   std::size_t points = 0;
   unsigned threads = 0;
+  bool noLimit = false;
 };
 
 std::string Round(double v, int digits = 6) {
@@ -198,6 +199,7 @@ int Run(const SystemOptions& o) {
   study::EquilibriumSearchOptions search;
   search.threads = o.threads;
   search.points = o.points;
+  search.noLimit = o.noLimit;
   // A scan coarser than the default for all the inlets open can miss
   // equilibria that lie closer together than its cells.
   if (o.points > 0 && o.points < study::DefaultPoints(model.InletCount()))
@@ -311,6 +313,9 @@ Subcommand AddSystemCommand(CLI::App& app) {
                   "one open inlet, 24 for two, fewer for more)")
       ->type_name("N")
       ->check(IntegerFrom(study::FewestSearchPoints, 400));
+  cmd->add_flag("--no-limit", o->noLimit,
+                "Run an equilibrium search of more than a million network solves "
+                "(the refusal says how many); its grid must still fit 16 GiB");
   AddThreadsOption(cmd, o->threads);
   return {cmd, [o] { return Run(*o); }};
 }
