@@ -4,6 +4,7 @@
 // kind and eigenvalues, and on request the flow diagram of two inlets.
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -211,7 +212,16 @@ int Run(const SystemOptions& o) {
     Complain((o.points > 0 ? std::string("--points") : o.path) + ": " + refused);
     return ExitBadInput;
   }
-  const study::SystemModel::Evaluation given = model.Evaluate(model.GivenAreas());
+  // A solver that throws on inputs within the file's bounds is a failed
+  // solve too, named as such.
+  study::SystemModel::Evaluation given;
+  try {
+    given = model.Evaluate(model.GivenAreas());
+  } catch (const std::exception& e) {
+    Complain(o.path + ": " +
+             study::SolverExceptionFailure("the network solve at the given areas", e));
+    return ExitFailure;
+  }
   if (const std::string failed = study::SolveFailure(model, given); !failed.empty()) {
     Complain(o.path + ": " + failed);
     return ExitFailure;
@@ -221,7 +231,14 @@ int Run(const SystemOptions& o) {
     progress.Show(static_cast<double>(done) / static_cast<double>(total),
                   std::to_string(done) + " of " + std::to_string(total) + " lines of the scan");
   };
-  const study::SystemEquilibria eq = study::FindSystemEquilibria(model, search);
+  study::SystemEquilibria eq;
+  try {
+    eq = study::FindSystemEquilibria(model, search);
+  } catch (const std::exception& e) {
+    progress.Finish();
+    Complain(o.path + ": " + study::SolverExceptionFailure("the equilibrium search", e));
+    return ExitFailure;
+  }
   progress.Finish();
   for (const std::string& w : study::SystemPerimeterWarnings(model, eq))
     Complain("warning: " + o.path + ": " + w);
@@ -251,7 +268,13 @@ int Run(const SystemOptions& o) {
   fo.points = o.grid;
   fo.threads = o.threads;
   fo.areas = study::PlaneAreas(model, eq.equilibria, first, second, &which);
-  const study::FlowField field = study::ComputeFlowField(model, fo);
+  study::FlowField field;
+  try {
+    field = study::ComputeFlowField(model, fo);
+  } catch (const std::exception& e) {
+    Complain(o.path + ": " + study::SolverExceptionFailure("the flow diagram's solves", e));
+    return ExitFailure;
+  }
   const std::vector<study::FlowPath> paths = study::FlowPaths(field, eq.equilibria);
   std::string note;
   for (std::size_t k = 0; k < model.InletCount(); ++k) {
