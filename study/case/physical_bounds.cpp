@@ -61,7 +61,8 @@ std::optional<std::string> PhysicalBoundProblem(Key key, double v, std::int32_t 
   }
 }
 
-std::vector<CaseError> PhysicalBoundErrors(const CaseInputs& c, KeyStyle style) {
+std::vector<CaseError> PhysicalBoundErrors(const CaseInputs& inputs, KeyStyle style) {
+  const CaseInputs& c = inputs;
   std::vector<CaseError> out;
   const auto check = [&](Key key, double v) {
     if (const std::optional<std::string> what = PhysicalBoundProblem(key, v, c.unitSystem))

@@ -40,7 +40,7 @@ static_assert(MaxMainPeriods * 44712.0 > 1000.0 * SecondsPerDay);
 
 // The most samples a sea-level record holds: one a minute for 366 days
 // (527,040), which a record of MaxSeaLevelBytes holds easily.
-constexpr std::size_t MaxRecordSamples = 366 * 24 * 60;
+constexpr std::size_t MaxRecordSamples = std::size_t{366} * 24 * 60;
 static_assert(MaxRecordSamples == 527040);
 
 // The shortest constituent period, as a fraction of the main period: 1/100.
