@@ -3,8 +3,9 @@
 // the reader's contract: a refused text comes with messages that name it;
 // an accepted one has an inlet and gives a network, at the given areas,
 // that the nonlinear model accepts with every basin in it, within the
-// network's size cap and with every channel's area within its basins'
-// surfaces; its search's cost is counted without overflow and, when not
+// network's size cap, with every channel's area within its basins'
+// surfaces and the tide and the channels within their physical bounds; its
+// search's cost is counted without overflow and, when not
 // refused, is within the cap.
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "study/case/physical_bounds.h"
 #include "study/case/run_cost.h"
 #include "study/systems/system.h"
 #include "study/systems/system_equilibria.h"
@@ -53,6 +55,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (end != zef::nl::Sea &&
             sc.channel.area > c->basins[static_cast<std::size_t>(end)].basin.surfaceArea)
           Fail("accepted a channel larger than its basin", sc.name);
+    // Within the physical bounds the nonlinear solver handles.
+    using zef::study::Key;
+    const auto bounded = [&](Key key, double v, const std::string& where) {
+      if (zef::study::PhysicalBoundProblem(key, v, c->unitSystem))
+        Fail("accepted a value beyond its physical bound", where);
+    };
+    bounded(Key::TideAmp, c->sea.tideAmp, "tideAmp");
+    bounded(Key::TideAmp2, c->sea.tideAmp2, "tideAmp2");
+    for (const zef::nl::Constituent& k : c->sea.constituents)
+      if (zef::study::AmplitudeBoundProblem(k.amplitude, c->unitSystem))
+        Fail("accepted a value beyond its physical bound", "amplitude");
+    for (const zef::study::SystemChannel& sc : c->channels) {
+      bounded(Key::ChannelLength, sc.channel.length, sc.name);
+      bounded(Key::Perimeter, sc.channel.perimeter, sc.name);
+      bounded(Key::LossEntry, sc.channel.lossEntry, sc.name);
+      bounded(Key::LossExit, sc.channel.lossExit, sc.name);
+    }
     const zef::study::EquilibriumSearchOptions search;
     if (zef::study::SearchCostRefusal(model, search).empty()) {
       const double solves = zef::study::ScanSolves(model.InletCount(), [](std::size_t k) {

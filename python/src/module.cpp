@@ -661,7 +661,8 @@ py::array_t<double> Square(const std::vector<double>& v, std::size_t n) {
 }
 
 py::dict System(py::handle source, const std::string& criterion, const py::object& pair,
-                std::size_t grid, std::size_t points, unsigned threads, bool field) {
+                std::size_t grid, std::size_t points, unsigned threads, bool field,
+                bool noLimit) {
   const std::optional<study::PeakCriterion> crit = study::CriterionFromName(criterion);
   if (!crit) throw py::value_error("criterion: must be \"flood\", \"ebb\" or \"max\", got \"" +
                                    study::ForMessage(criterion) + "\"");
@@ -684,7 +685,8 @@ py::dict System(py::handle source, const std::string& criterion, const py::objec
   {
     study::EquilibriumSearchOptions o;
     o.points = points;
-    if (const std::string refused = study::SearchCostRefusal(model, o, "points ="); !refused.empty())
+    o.noLimit = noLimit;
+    if (const std::string refused = study::SearchCostRefusal(model, o, "points =", "no_limit=True"); !refused.empty())
       throw py::value_error(refused);
   }
   study::SystemModel::Evaluation given;
@@ -704,6 +706,7 @@ py::dict System(py::handle source, const std::string& criterion, const py::objec
     study::EquilibriumSearchOptions o;
     o.threads = threads;
     o.points = points;
+    o.noLimit = noLimit;
     eq = study::FindSystemEquilibria(model, o);
     if (withField) {
       study::FlowFieldOptions fo;
@@ -831,7 +834,7 @@ PYBIND11_MODULE(_zefcalc, m) {
         "cores), without the GIL; ValueError for the columns as a whole.");
   m.def("system", &System, py::arg("source"), py::arg("criterion") = "flood",
         py::arg("pair") = py::none(), py::arg("grid") = 40, py::arg("points") = 0,
-        py::arg("threads") = 0, py::arg("field") = true,
+        py::arg("threads") = 0, py::arg("field") = true, py::arg("no_limit") = false,
         "A system of inlets (a dict of its tables or a system file's path): "
         "the figures at the given areas, every equilibrium and the flow field "
         "of two inlets, without the GIL; ValueError naming the table and key.");

@@ -128,6 +128,7 @@ def system(
     grid: int = 40,
     points: Optional[int] = None,
     threads: Optional[int] = None,
+    no_limit: bool = False,
 ) -> System:
     """A system of several inlets: its equilibria, their stability, and the
     flow field of two inlets.
@@ -157,6 +158,8 @@ def system(
         points: points per open inlet of the equilibrium search's scan
             (default: 48 for one, 24 for two, fewer for more).
         threads: threads to use (default: one per core).
+        no_limit: run an equilibrium search of more than a million network
+            solves (its grid must still fit 16 GiB), as ``--no-limit``.
 
     Returns:
         System: the channels and basins at the given areas and the
@@ -180,7 +183,8 @@ def system(
         pair = list(pair)
     if isinstance(case, Mapping):
         case = system_tables(case)
-    d = _zefcalc.system(case, criterion, pair, grid, points or 0, threads or 0, bool(field))
+    d = _zefcalc.system(case, criterion, pair, grid, points or 0, threads or 0, bool(field),
+                         bool(no_limit))
 
     inlets = tuple(d["inlets"])
     channels = pd.DataFrame.from_dict(d["channels"], orient="index")

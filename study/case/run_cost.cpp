@@ -1,5 +1,6 @@
 #include "study/case/run_cost.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -70,28 +71,43 @@ double ScanSolves(std::size_t inlets, const std::function<double(std::size_t k)>
 std::optional<std::string> SearchCostProblem(
     std::size_t inlets, std::size_t pointsGiven,
     const std::function<double(std::size_t k)>& pointsFor, std::size_t leastPoints,
-    const std::string& pointsName) {
+    const std::string& pointsName, const SearchLimit& limit) {
+  // Lifted, the solves a search may make are those whose grid fits
+  // MaxSearchBytes (a scan holds about one grid point a solve).
+  const double perPoint = std::max(limit.bytesPerPoint, 8.0);
+  const double memoryCap = MaxSearchBytes / perPoint;
+  const double cap = limit.lifted ? memoryCap : MaxSearchSolves;
   const double cost = ScanSolves(inlets, pointsFor);
-  if (cost <= MaxSearchSolves) return std::nullopt;
+  if (cost <= cap) return std::nullopt;
+  const std::string bytes = "about " + Count(cost * perPoint / 1e9) + " GB";
   std::string what = "the equilibrium search of " + std::to_string(inlets) + " inlets would make " +
                      Count(cost) + " network solves (2^" + std::to_string(inlets) +
                      " sets of open inlets, points^k grid points for k open";
   what += pointsGiven > 0 ? ", " + pointsName + " " + std::to_string(pointsGiven) + ")"
                           : ", the default points)";
-  what += "; the cap is " + Count(MaxSearchSolves);
+  if (limit.lifted)
+    what += " and hold " + bytes + " of its grid; even with " + limit.liftName +
+            " a search holds at most " + Count(MaxSearchBytes / 1e9) + " GB, " + Count(cap) +
+            " solves of this system";
+  else
+    what += "; the cap is " + Count(MaxSearchSolves);
+  // What lifting the cap would allow, when it would.
+  const std::string lift = !limit.lifted && cost <= memoryCap
+                               ? "; or give " + limit.liftName + " to run it (its grid " + bytes + ")"
+                               : "";
   // The most points a side that passes, from the current ones down.
   const std::size_t from = pointsGiven > 0 ? pointsGiven : 48;
   for (std::size_t n = from; n-- > leastPoints;) {
     const double c = ScanSolves(inlets, [n](std::size_t) { return static_cast<double>(n); });
-    if (c <= MaxSearchSolves)
-      return what + "; " + pointsName + " " + std::to_string(n) + " would make " + Count(c);
+    if (c <= cap)
+      return what + "; " + pointsName + " " + std::to_string(n) + " would make " + Count(c) + lift;
   }
-  if (pointsGiven == leastPoints) return what + ": search a system of fewer inlets";
+  if (pointsGiven == leastPoints) return what + ": search a system of fewer inlets" + lift;
   const double least = ScanSolves(inlets, [leastPoints](std::size_t) {
     return static_cast<double>(leastPoints);
   });
   return what + "; even " + pointsName + " " + std::to_string(leastPoints) + " would make " + Count(least) +
-         ": search a system of fewer inlets";
+         ": search a system of fewer inlets" + lift;
 }
 
 }  // namespace zef::study

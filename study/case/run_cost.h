@@ -49,10 +49,27 @@ static_assert(MaxRecordSamples == 527040);
 // analysis, the shallow-water overtides M8 to M12, are 1/4 to 1/6 of M2's.
 constexpr double MinConstituentPeriodFraction = 0.01;
 
-// The most network solves of a system's equilibrium search's scan. The
-// search of six inlets at the default points makes about 2e5; a million is
-// a few minutes of the search on a workstation's cores.
+// The most network solves of a system's equilibrium search's scan run
+// unless asked for (--no-limit, no_limit=True). The search of six inlets at
+// the default points makes about 2e5; a million is a few minutes of the
+// search on a workstation's cores.
 constexpr double MaxSearchSolves = 1e6;
+
+// The most memory a search's scan holds even when its cap is lifted: 16 GiB,
+// a workstation's memory. The scan keeps every grid point's rates (one
+// double per inlet) and periodic state (one per basin and channel) for the
+// search of its cells, so it holds about ScanPointBytes a point; the bound
+// also keeps every count and index of the scan well inside a size_t.
+constexpr double MaxSearchBytes = 16.0 * 1024 * 1024 * 1024;
+static_assert(MaxSearchBytes == 17179869184.0);
+
+// ScanPointBytes - the bytes a scan holds per grid point of a system of
+// `inlets` inlets and a network of `networkSize` basins and channels: the
+// rates and the state in doubles, and 40 bytes for the state's vector and
+// its allocation.
+constexpr double ScanPointBytes(std::size_t inlets, std::size_t networkSize) {
+  return 8.0 * static_cast<double>(inlets + networkSize) + 40.0;
+}
 
 // The most basins and channels of a system, the size n of its network's
 // state: the periodic state's shooting carries the n^2 sensitivities of the
@@ -97,6 +114,17 @@ std::string RecordSamplesProblem();
 // infinity when it passes the range of a double.
 double ScanSolves(std::size_t inlets, const std::function<double(std::size_t k)>& pointsFor);
 
+// How the search's cap is applied. Unless `lifted`, a scan of more than
+// MaxSearchSolves is refused, its message offering the option spelled
+// `liftName` when lifting the cap would let it run; lifted, only a scan
+// that would hold more than MaxSearchBytes (at `bytesPerPoint` a grid
+// point, ScanPointBytes; taken as at least 8) is.
+struct SearchLimit {
+  bool lifted = false;
+  std::string liftName = "--no-limit";
+  double bytesPerPoint = 0.0;
+};
+
 // SearchCostProblem - why the scan above cannot be run, or nullopt: its
 // cost, the cap, and the largest `points` (from `leastPoints` up) that would
 // pass, or that even `leastPoints` would not. `pointsGiven` is the points
@@ -105,7 +133,7 @@ double ScanSolves(std::size_t inlets, const std::function<double(std::size_t k)>
 std::optional<std::string> SearchCostProblem(
     std::size_t inlets, std::size_t pointsGiven,
     const std::function<double(std::size_t k)>& pointsFor, std::size_t leastPoints,
-    const std::string& pointsName);
+    const std::string& pointsName, const SearchLimit& limit = {});
 
 }  // namespace zef::study
 

@@ -13,9 +13,11 @@
 
 #include "nonlinear/inlet.h"
 #include "nonlinear/network_solve.h"
+#include "study/case/physical_bounds.h"
 #include "study/models/model.h"
 #include "study/models/nonlinear_case.h"
 #include "study/models/nonlinear_series.h"
+#include "study/models/refusals.h"
 #include "study/models/velocity_peaks.h"
 #include "study/support/parallel.h"
 #include "zefcalc.h"
@@ -68,6 +70,12 @@ class Nonlinear final : public Model {
   std::vector<Figure> Figures() const override {
     std::vector<Figure> all(AllFigures().begin(), AllFigures().end());
     return all;
+  }
+  // It takes every key, within the physical bounds its solver handles.
+  std::vector<CaseError> Refusals(const CaseInputs& in) const override {
+    std::vector<CaseError> out = RefusalsOf(in, *this);
+    for (CaseError& e : PhysicalBoundErrors(in)) out.push_back(std::move(e));
+    return out;
   }
 
   SectionResult Section(const CaseInputs& in) const override {

@@ -60,4 +60,10 @@ std::string SolveFailure(const SystemModel& model, const SystemModel::Evaluation
   return "";
 }
 
+std::string SolverExceptionFailure(const std::string& what, const std::exception& e) {
+  return what + " failed: the solver stopped with \"" + e.what() +
+         "\" (its linear algebra found no answer; the system's inputs are far from any "
+         "inlet's: check the channels' and the tide's values)";
+}
+
 }  // namespace zef::study

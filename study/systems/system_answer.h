@@ -19,6 +19,7 @@
 #ifndef ZEFCALC_STUDY_SYSTEM_ANSWER_H
 #define ZEFCALC_STUDY_SYSTEM_ANSWER_H
 
+#include <exception>
 #include <string>
 
 #include "study/systems/system.h"
@@ -30,6 +31,13 @@ namespace zef::study {
 // no periodic state: the shooting's last correction was 0.3 (tolerance
 // 1e-10) after 400 main periods" or "... east inlet: tidalPrism is nan".
 std::string SolveFailure(const SystemModel& model, const SystemModel::Evaluation& given);
+
+// SolverExceptionFailure - what failed when a network solve threw (the
+// linear algebra of its shooting, uBLAS's "singular" or "internal logic",
+// on inputs inside the file's bounds but far from any inlet's): `what` is
+// the work that failed ("the network solve at the given areas", "the
+// equilibrium search"), e the exception.
+std::string SolverExceptionFailure(const std::string& what, const std::exception& e);
 
 }  // namespace zef::study
 

@@ -327,12 +327,17 @@ std::size_t DefaultPoints(std::size_t k) {
 }
 
 std::string SearchCostRefusal(const SystemModel& model, const EquilibriumSearchOptions& options,
-                              const std::string& pointsName) {
+                              const std::string& pointsName, const std::string& noLimitName) {
   const std::size_t given = options.points > 1 ? options.points : 0;
+  SearchLimit limit;
+  limit.lifted = options.noLimit;
+  limit.liftName = noLimitName;
+  limit.bytesPerPoint = ScanPointBytes(
+      model.InletCount(), model.Case().basins.size() + model.Case().channels.size());
   const std::optional<std::string> problem = SearchCostProblem(
       model.InletCount(), given,
       [given](std::size_t k) { return static_cast<double>(given > 0 ? given : DefaultPoints(k)); },
-      FewestSearchPoints, pointsName);
+      FewestSearchPoints, pointsName, limit);
   return problem.value_or("");
 }
 

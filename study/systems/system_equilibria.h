@@ -91,6 +91,9 @@ struct EquilibriumSearchOptions {
   // the model's own tolerance.
   double scanTolerance = 1e-7;
   double jacobianStep = 1e-3;  // in ln A, central differences
+  // Lifts the cap on the scan's network solves (MaxSearchSolves); the bound
+  // on the memory its grid holds (MaxSearchBytes) stays.
+  bool noLimit = false;
   // Called as the scan's grid lines complete (most of the search's work),
   // with the lines done and the lines in all; from one thread at a time.
   // Reading only: the results do not depend on it.
@@ -122,12 +125,14 @@ constexpr std::size_t FewestSearchPoints = 4;
 
 // SearchCostRefusal - why the search with these options is refused before
 // it starts, or "": its scan's network solves, counted without overflow,
-// above MaxSearchSolves (study/case/run_cost.h), with the points that would
-// pass, the option spelled `pointsName`. FindSystemEquilibria throws
-// std::length_error with this message for such a search; front ends ask
-// first and refuse the input.
+// above MaxSearchSolves unless options.noLimit (the option spelled
+// `noLimitName`), or a grid above MaxSearchBytes (study/case/run_cost.h),
+// with the points that would pass, the option spelled `pointsName`.
+// FindSystemEquilibria throws std::length_error with this message for such
+// a search; front ends ask first and refuse the input.
 std::string SearchCostRefusal(const SystemModel& model, const EquilibriumSearchOptions& options,
-                              const std::string& pointsName = "--points");
+                              const std::string& pointsName = "--points",
+                              const std::string& noLimitName = "--no-limit");
 
 // Linearise - the Jacobian, eigenvalues and kind of the evolution at
 // `areas` (an equilibrium), the evaluations started from `state` (or null);

@@ -18,6 +18,7 @@
 #include "study/case/toml_value.h"
 #include "study/case/keys.h"
 #include "study/case/number_format.h"
+#include "study/case/physical_bounds.h"
 #include "study/case/run_cost.h"
 
 namespace zef::study {
@@ -152,6 +153,18 @@ class TableReader {
     return v;
   }
 
+  // The number of a key, in its range and within its physical bound
+  // (study/case/physical_bounds.h) in the system's units.
+  std::optional<double> Bounded(Key key, bool required, std::int32_t unitSystem) {
+    const std::optional<double> v = Number(key, required);
+    if (!v) return v;
+    if (const std::optional<std::string> what = PhysicalBoundProblem(key, *v, unitSystem)) {
+      Fail(KeyName(key), *what);
+      return std::nullopt;
+    }
+    return v;
+  }
+
   std::optional<std::int32_t> Int32(std::string_view camel, bool required) {
     const SystemField* f = Field(camel);
     if (!f) return Missing(camel, required), std::optional<std::int32_t>();
@@ -270,8 +283,8 @@ std::optional<SystemCase> BuildSystem(const SystemInput& input,
     const SystemTable& t = *input.sea;
     TableReader r(t, SeaKeys());
     if (const auto u = r.Units(NameOf(Key::UnitSystem))) c.unitSystem = *u;
-    if (const auto v = r.Number(Key::TideAmp, true)) c.sea.tideAmp = *v;
-    if (const auto v = r.Number(Key::TideAmp2, true)) c.sea.tideAmp2 = *v;
+    if (const auto v = r.Bounded(Key::TideAmp, true, c.unitSystem)) c.sea.tideAmp = *v;
+    if (const auto v = r.Bounded(Key::TideAmp2, true, c.unitSystem)) c.sea.tideAmp2 = *v;
     if (const auto v = r.Number(Key::Period, true)) c.sea.period = *v;
     r.Flush(t.kind, errors);
   }
@@ -300,7 +313,11 @@ std::optional<SystemCase> BuildSystem(const SystemInput& input,
     const SystemTable& t = input.constituents[i];
     TableReader r(t, ConstituentKeys());
     nl::Constituent k;
-    if (const auto v = r.Number(SystemKey::Amplitude, true)) k.amplitude = *v;
+    if (const auto v = r.Number(SystemKey::Amplitude, true)) {
+      k.amplitude = *v;
+      if (const std::optional<std::string> what = AmplitudeBoundProblem(*v, c.unitSystem))
+        r.Fail(NameOf(SystemKey::Amplitude), *what);
+    }
     if (const auto v = r.Number(Key::Period, true)) {
       k.period = *v;
       if (c.sea.period > 0.0)
@@ -379,11 +396,11 @@ std::optional<SystemCase> BuildSystem(const SystemInput& input,
       if (const std::optional<std::string> what = AreaAboveBasins(ch.area, *from, *to, c))
         r.Fail(NameOf(Key::Area), *what);
     }
-    if (const auto v = r.Number(Key::Perimeter, true)) ch.perimeter = *v;
-    if (const auto v = r.Number(Key::ChannelLength, true)) ch.length = *v;
+    if (const auto v = r.Bounded(Key::Perimeter, true, c.unitSystem)) ch.perimeter = *v;
+    if (const auto v = r.Bounded(Key::ChannelLength, true, c.unitSystem)) ch.length = *v;
     if (const auto v = r.Number(Key::ManningN, true)) ch.manningN = *v;
-    if (const auto v = r.Number(Key::LossEntry, true)) ch.lossEntry = *v;
-    if (const auto v = r.Number(Key::LossExit, true)) ch.lossExit = *v;
+    if (const auto v = r.Bounded(Key::LossEntry, true, c.unitSystem)) ch.lossEntry = *v;
+    if (const auto v = r.Bounded(Key::LossExit, true, c.unitSystem)) ch.lossExit = *v;
     const bool inlet = from && *from == nl::Sea;
     if (from && !inlet) {
       for (const KeySpec& key : InletOnlyKeys())

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "study/case/case_file.h"
+#include "study/case/physical_bounds.h"
 #include "study/case/run_cost.h"
 
 namespace {
@@ -50,6 +51,33 @@ TEST(RunCost, SearchRefusalSuggestsTheLargestPointsThatPass) {
   const std::optional<std::string> many = SearchCostProblem(3000, 0, fixed(6), 4, "points =");
   ASSERT_TRUE(many);
   EXPECT_NE(many->find("even points = 4"), std::string::npos) << *many;
+}
+
+TEST(RunCost, ALiftedSearchCapIsTheMemoryOfItsGrid) {
+  const auto fixed = [](std::size_t n) { return [n](std::size_t) { return double(n); }; };
+  // Six inlets at 10 points: 1771561 solves, offered --no-limit (its grid
+  // of 200-byte points, 0.354 GB, fits); lifted, they pass.
+  SearchLimit limit;
+  limit.bytesPerPoint = 200.0;
+  const std::optional<std::string> ten = SearchCostProblem(6, 10, fixed(10), 4, "--points", limit);
+  ASSERT_TRUE(ten);
+  EXPECT_NE(ten->find("or give --no-limit to run it (its grid about 0.3543 GB)"),
+            std::string::npos) << *ten;
+  limit.lifted = true;
+  EXPECT_FALSE(SearchCostProblem(6, 10, fixed(10), 4, "--points", limit));
+  // Lifted, the bound is MaxSearchBytes: 2^34 / 200 = 85899345 solves; 11
+  // inlets at 5 points (6^11 = 362797056 points in all) pass it, and 4
+  // points (5^11 = 48828125) do not.
+  const std::optional<std::string> eleven = SearchCostProblem(11, 5, fixed(5), 4, "--points", limit);
+  ASSERT_TRUE(eleven);
+  EXPECT_NE(eleven->find("even with --no-limit a search holds at most 17.18 GB"),
+            std::string::npos) << *eleven;
+  EXPECT_NE(eleven->find("--points 4 would make 4.883e+07"), std::string::npos) << *eleven;
+  // Not offered where lifting would not let it run.
+  limit.lifted = false;
+  const std::optional<std::string> far = SearchCostProblem(11, 5, fixed(5), 4, "--points", limit);
+  ASSERT_TRUE(far);
+  EXPECT_EQ(far->find("--no-limit"), std::string::npos) << *far;
 }
 
 TEST(RunCost, CapsAtTheirEdges) {
@@ -92,6 +120,35 @@ TEST(RunCost, CaseChecksNameTheKey) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("constituent #2: period: must be at least"), std::string::npos)
       << errors[0];
+}
+
+// The physical bounds hold at their edges and beyond them only, in either
+// unit system (the foot exactly 0.3048 m).
+TEST(PhysicalBounds, RefuseBeyondTheirEdgesOnly) {
+  struct Row {
+    Key key;
+    double atBound, beyond;
+  };
+  for (const Row& r : {Row{Key::TideAmp, 100.0, 100.00000000000001},
+                       Row{Key::TideAmp2, 100.0, 1e200},
+                       Row{Key::ChannelLength, 1.0, 0.9999999999999999},
+                       Row{Key::ChannelLength, 4.0075e7, 4.0075000000000004e7},
+                       Row{Key::Perimeter, 4.0075e7, 1e200},
+                       Row{Key::LossEntry, 10.0, 10.000000000000002},
+                       Row{Key::LossExit, 10.0, 1e200}}) {
+    EXPECT_FALSE(PhysicalBoundProblem(r.key, r.atBound, SIUnits)) << KeyName(r.key);
+    const std::optional<std::string> what = PhysicalBoundProblem(r.key, r.beyond, SIUnits);
+    ASSERT_TRUE(what) << KeyName(r.key);
+  }
+  // In feet: 100 m is 328.08... ft; a metre's channel 3.28... ft.
+  EXPECT_FALSE(PhysicalBoundProblem(Key::TideAmp, 328.0, EnglishUnits));
+  EXPECT_TRUE(PhysicalBoundProblem(Key::TideAmp, 328.1, EnglishUnits));
+  EXPECT_TRUE(PhysicalBoundProblem(Key::ChannelLength, 3.2, EnglishUnits));
+  EXPECT_FALSE(PhysicalBoundProblem(Key::ChannelLength, 3.3, EnglishUnits));
+  // Keys without a bound, and values that the range checks name.
+  EXPECT_FALSE(PhysicalBoundProblem(Key::ManningN, 1e200, SIUnits));
+  EXPECT_FALSE(PhysicalBoundProblem(Key::TideAmp, std::numeric_limits<double>::infinity(), SIUnits));
+  EXPECT_FALSE(PhysicalBoundProblem(Key::ChannelLength, 0.0, SIUnits));
 }
 
 }  // namespace

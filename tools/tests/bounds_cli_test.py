@@ -72,6 +72,22 @@ def chain(n):
     return head + basins + inlet + links
 
 
+def first_set(text, key, value):
+    """The text with the first line setting `key` setting it to `value`."""
+    lines = text.splitlines()
+    i = next(i for i, l in enumerate(lines) if l.split("=")[0].strip() == key)
+    lines[i] = "%s = %s" % (key, value)
+    return "\n".join(lines) + "\n"
+
+
+def system_with(key, value):
+    return first_set(example("two_inlet_bay_system.toml"), key, value)
+
+
+def section_with(key, value):
+    return first_set(example("typical_si_section.toml"), key, value)
+
+
 # (what, the command after "zefcalc" with {file} for the input, the input's
 #  text, the exit status, phrases its message must hold)
 CASES = [
@@ -92,6 +108,44 @@ CASES = [
      lambda: example("two_inlet_bay_system.toml").replace("tideAmp = 0.5", "tideAmp = 1e-300")
      .replace("tideAmp2 = 0.05", "tideAmp2 = 0"), 1,
      ["the network solve at the given areas failed", "no periodic state"]),
+    # Values beyond the physical bounds, where the solvers' linear algebra
+    # failed with "internal logic" or "singular".
+    ("a system's tideAmp of 1e200 m", ["system", "{file}"], lambda: system_with("tideAmp", "1e200"),
+     2, ["[sea]: tideAmp: must be at most 100 m", "Bay of Fundy"]),
+    ("a system's tideAmp2 of 1e200 m", ["system", "{file}"],
+     lambda: system_with("tideAmp2", "1e200"), 2, ["[sea]: tideAmp2: must be at most 100 m"]),
+    ("a system's tideAmp in feet", ["system", "{file}"],
+     lambda: system_with("tideAmp", "400").replace('unitSystem = "SI"', 'unitSystem = "English"'),
+     2, ["tideAmp: must be at most 328.0839895013123 ft"]),
+    ("a system's constituent amplitude of 1e200 m", ["system", "{file}"],
+     lambda: example("two_inlet_bay_system.toml").replace(
+         "period = 44712\n", "period = 44712\n\n[[sea.constituent]]\namplitude = 1e200\n"
+         "period = 22356\n", 1), 2, ["amplitude: must be at most 100 m"]),
+    ("a channel of 1e-300 m", ["system", "{file}"], lambda: system_with("channelLength", "1e-300"),
+     2, ['"west inlet"', "channelLength: must be at least 1 m"]),
+    ("a channel of 1e-10 m", ["system", "{file}"], lambda: system_with("channelLength", "1e-10"),
+     2, ['"west inlet"', "channelLength: must be at least 1 m"]),
+    ("a channel of 1e200 m", ["system", "{file}"], lambda: system_with("channelLength", "1e200"),
+     2, ['"west inlet"', "channelLength: must be at most 40075000 m"]),
+    ("a perimeter of 1e200 m", ["system", "{file}"], lambda: system_with("perimeter", "1e200"),
+     2, ['"west inlet"', "perimeter: must be at most 40075000 m"]),
+    ("an exit loss of 1e200", ["system", "{file}"], lambda: system_with("lossExit", "1e200"),
+     2, ['"west inlet"', "lossExit: must be at most 10"]),
+    ("an entrance loss of 1e200", ["system", "{file}"], lambda: system_with("lossEntry", "1e200"),
+     2, ['"west inlet"', "lossEntry: must be at most 10"]),
+    ("a nonlinear section's tideAmp of 1e200 m", ["section", "{file}", "--model", "nonlinear"],
+     lambda: section_with("tideAmp", "1e200"), 2, ["tideAmp: must be at most 100 m"]),
+    ("a nonlinear section's channel of 1e-300 m", ["section", "{file}", "--model", "nonlinear"],
+     lambda: section_with("channelLength", "1e-300"), 2, ["channelLength: must be at least 1 m"]),
+    ("a nonlinear section's perimeter of 1e200 m", ["section", "{file}", "--model", "nonlinear"],
+     lambda: section_with("perimeter", "1e200"), 2, ["perimeter: must be at most 40075000 m"]),
+    ("a nonlinear sweep's exit loss of 1e200", ["sweep", "{file}", "--model", "nonlinear"],
+     lambda: section_with("lossExit", "1e200").replace("area = 300", "areaScale = 1"), 2,
+     ["lossExit: must be at most 10"]),
+    ("a nonlinear section's constituent amplitude of 1e200 m",
+     ["section", "{file}", "--model", "nonlinear"],
+     lambda: section(constituents(44712).replace("0.5", "1e200")), 2,
+     ["constituent #1: amplitude: must be at most 100 m"]),
     # A nonlinear span beyond MaxMainPeriods.
     ("a duration of 1e10 s", ["section", "{file}", "--model", "nonlinear", "--set", "duration=1e10"],
      lambda: section(constituents(44712, 45570)), 2, ["duration:", "223654 main periods", "2000"]),
@@ -120,7 +174,10 @@ CASES = [
          "period = 1e-9\n", 1), 2, ["period: must be at least 0.01 x period"]),
     # Equilibrium searches beyond MaxSearchSolves, their counts without overflow.
     ("eight inlets at the default points", ["system", "{file}"], lambda: inlets(8), 2,
-     ["8 inlets would make 6060929 network solves", "--points 4 would make 390625"]),
+     ["8 inlets would make 6060929 network solves", "--points 4 would make 390625",
+      "or give --no-limit to run it (its grid about 1.067 GB)"]),
+    ("twenty inlets with --no-limit", ["system", "{file}", "--no-limit"], lambda: inlets(20), 2,
+     ["20 inlets", "even with --no-limit a search holds at most 17.18 GB", "fewer inlets"]),
     ("twenty inlets", ["system", "{file}"], lambda: inlets(20), 2,
      ["20 inlets", "even --points 4", "fewer inlets"]),
     ("a hundred inlets", ["system", "{file}"], lambda: inlets(100), 2, ["100 inlets would make"]),

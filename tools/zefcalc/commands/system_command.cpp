@@ -4,6 +4,7 @@
 // kind and eigenvalues, and on request the flow diagram of two inlets.
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -43,6 +44,7 @@ struct SystemOptions {
   std::size_t grid = 40;
   std::size_t points = 0;
   unsigned threads = 0;
+  bool noLimit = false;
 };
 
 std::string Round(double v, int digits = 6) {
@@ -198,6 +200,7 @@ int Run(const SystemOptions& o) {
   study::EquilibriumSearchOptions search;
   search.threads = o.threads;
   search.points = o.points;
+  search.noLimit = o.noLimit;
   // A scan coarser than the default for all the inlets open can miss
   // equilibria that lie closer together than its cells.
   if (o.points > 0 && o.points < study::DefaultPoints(model.InletCount()))
@@ -209,7 +212,16 @@ int Run(const SystemOptions& o) {
     Complain((o.points > 0 ? std::string("--points") : o.path) + ": " + refused);
     return ExitBadInput;
   }
-  const study::SystemModel::Evaluation given = model.Evaluate(model.GivenAreas());
+  // A solver that throws on inputs within the file's bounds is a failed
+  // solve too, named as such.
+  study::SystemModel::Evaluation given;
+  try {
+    given = model.Evaluate(model.GivenAreas());
+  } catch (const std::exception& e) {
+    Complain(o.path + ": " +
+             study::SolverExceptionFailure("the network solve at the given areas", e));
+    return ExitFailure;
+  }
   if (const std::string failed = study::SolveFailure(model, given); !failed.empty()) {
     Complain(o.path + ": " + failed);
     return ExitFailure;
@@ -219,7 +231,14 @@ int Run(const SystemOptions& o) {
     progress.Show(static_cast<double>(done) / static_cast<double>(total),
                   std::to_string(done) + " of " + std::to_string(total) + " lines of the scan");
   };
-  const study::SystemEquilibria eq = study::FindSystemEquilibria(model, search);
+  study::SystemEquilibria eq;
+  try {
+    eq = study::FindSystemEquilibria(model, search);
+  } catch (const std::exception& e) {
+    progress.Finish();
+    Complain(o.path + ": " + study::SolverExceptionFailure("the equilibrium search", e));
+    return ExitFailure;
+  }
   progress.Finish();
   for (const std::string& w : study::SystemPerimeterWarnings(model, eq))
     Complain("warning: " + o.path + ": " + w);
@@ -249,7 +268,13 @@ int Run(const SystemOptions& o) {
   fo.points = o.grid;
   fo.threads = o.threads;
   fo.areas = study::PlaneAreas(model, eq.equilibria, first, second, &which);
-  const study::FlowField field = study::ComputeFlowField(model, fo);
+  study::FlowField field;
+  try {
+    field = study::ComputeFlowField(model, fo);
+  } catch (const std::exception& e) {
+    Complain(o.path + ": " + study::SolverExceptionFailure("the flow diagram's solves", e));
+    return ExitFailure;
+  }
   const std::vector<study::FlowPath> paths = study::FlowPaths(field, eq.equilibria);
   std::string note;
   for (std::size_t k = 0; k < model.InletCount(); ++k) {
@@ -311,6 +336,9 @@ Subcommand AddSystemCommand(CLI::App& app) {
                   "one open inlet, 24 for two, fewer for more)")
       ->type_name("N")
       ->check(IntegerFrom(study::FewestSearchPoints, 400));
+  cmd->add_flag("--no-limit", o->noLimit,
+                "Run an equilibrium search of more than a million network solves "
+                "(the refusal says how many); its grid must still fit 16 GiB");
   AddThreadsOption(cmd, o->threads);
   return {cmd, [o] { return Run(*o); }};
 }
