@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "study/runs/parallel.h"
+#include "study/support/parallel.h"
 #include "study/systems/system.h"
 #include "study/systems/system_equilibria.h"
 #include "study/systems/system_field.h"

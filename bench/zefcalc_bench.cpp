@@ -23,7 +23,7 @@
 #ifdef ZEFCALC_BENCH_STUDY
 #include "study/runs/batch.h"
 #include "study/case/case_check.h"
-#include "study/runs/parallel.h"
+#include "study/support/parallel.h"
 #endif
 #include "zefcalc.h"
 

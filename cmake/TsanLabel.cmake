@@ -1,4 +1,4 @@
-# The tests that start threads (the study's thread pool, study/runs/parallel.h,
+# The tests that start threads (the study's thread pool, study/support/parallel.h,
 # or std::thread of their own) carry the CTest label "tsan": the sanitizer
 # stage (scripts/test.d/40-sanitizers.sh) builds the programs they run under
 # ThreadSanitizer, the target zefcalc_tsan_programs, and runs ctest -L tsan;

@@ -1,7 +1,7 @@
 // The binding of many sections at once (zefcalc.sections): columns of
 // section inputs, one case a row, each row built and checked as section()
 // builds it (study/case/case_parse.h), run by its model on the study's
-// thread pool (study/runs/parallel.h) without the GIL, and its figures
+// thread pool (study/support/parallel.h) without the GIL, and its figures
 // returned as float64 columns in Python's names. A row whose inputs are
 // refused gets the reason in its status and NaN figures; the others
 // complete. The figures of a row do not depend on the thread count or on
@@ -26,7 +26,7 @@
 #include "study/runs/case_table.h"
 #include "study/case/case_error.h"
 #include "study/case/keys.h"
-#include "study/runs/parallel.h"
+#include "study/support/parallel.h"
 #include "study/runs/run.h"
 
 namespace py = pybind11;

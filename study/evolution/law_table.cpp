@@ -5,7 +5,7 @@
 
 #include <boost/math/interpolators/cardinal_cubic_b_spline.hpp>
 
-#include "study/runs/parallel.h"
+#include "study/support/parallel.h"
 
 namespace zef::study {
 

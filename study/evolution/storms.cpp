@@ -6,7 +6,7 @@
 #include <string>
 
 #include "study/case/number_format.h"
-#include "study/runs/parallel.h"
+#include "study/support/parallel.h"
 #include "study/uncertainty/sampling.h"
 
 namespace zef::study {

@@ -13,7 +13,7 @@
 #include "study/case/number_format.h"
 #include "study/evolution/history.h"
 #include "study/evolution/storms.h"
-#include "study/runs/parallel.h"
+#include "study/support/parallel.h"
 #include "study/uncertainty/sampling.h"
 #include "study/systems/system_file.h"
 

@@ -14,7 +14,7 @@
 #include <boost/math/tools/roots.hpp>
 
 #include "study/case/run_cost.h"
-#include "study/runs/parallel.h"
+#include "study/support/parallel.h"
 
 namespace zef::study {
 

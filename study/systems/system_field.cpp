@@ -8,7 +8,7 @@
 
 #include <Eigen/Dense>
 
-#include "study/runs/parallel.h"
+#include "study/support/parallel.h"
 
 namespace zef::study {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "study/case/keys.h"
-#include "study/runs/json_number.h"
+#include "study/support/json_number.h"
 
 namespace zef::study {
 

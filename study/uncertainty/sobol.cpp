@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "study/runs/parallel.h"
+#include "study/support/parallel.h"
 #include "study/uncertainty/sampling.h"
 
 namespace zef::study {

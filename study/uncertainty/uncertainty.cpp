@@ -8,7 +8,7 @@
 #include "study/case/case_check.h"
 #include "study/case/case_error.h"
 #include "study/case/number_format.h"
-#include "study/runs/parallel.h"
+#include "study/support/parallel.h"
 #include "study/runs/reading.h"
 #include "study/runs/run.h"
 #include "study/uncertainty/joint_normal.h"

@@ -28,7 +28,7 @@ int RunBatchCommand(const BatchOptions& o) {
   options.threads = o.threads;
   options.chunkRows = o.chunk;
   // Without --model a column "model" may choose it row by row.
-  if (!o.model.empty()) options.model = ModelsOf(o.model).front();
+  options.model = o.model;
   options.criterion = CriterionOf(o.criterion);
 
   std::unique_ptr<std::ifstream> file;

@@ -121,8 +121,8 @@ CLI::App* AddCalibrateCommand(CLI::App& app, CalibrateOptions& o) {
 }
 
 int RunCalibrateCommand(const CalibrateOptions& o) {
-  const ModelChoice chosen = FirstModelOf(o.model);  // checked on the command line
-  const study::Model* model = chosen.model;
+  const study::Model* model = o.model;
+  const std::string modelName = model->Name();
   study::CalibrationRequest request;
   bool ok = true;
   for (const std::string& f : o.fit) {
@@ -177,14 +177,14 @@ int RunCalibrateCommand(const CalibrateOptions& o) {
 
   rc = WithOutput("", [&](std::ostream& out) {
     if (o.format == "json")
-      out << study::CalibrationJson(request, result, chosen.name).dump(2) << "\n";
+      out << study::CalibrationJson(request, result, modelName).dump(2) << "\n";
     else
-      WriteTable(out, o.casePath, chosen.name, *inputs, request, result);
+      WriteTable(out, o.casePath, modelName, *inputs, request, result);
     return true;
   });
   if (rc != ExitOk || o.output.empty()) return rc;
 
-  std::string heading = "Calibrated by zefcalc calibrate (" + chosen.name + " model) from " +
+  std::string heading = "Calibrated by zefcalc calibrate (" + modelName + " model) from " +
                         o.casePath + ":";
   for (std::size_t i = 0; i < request.fit.size(); ++i)
     heading += std::string("\n  ") + study::FitInputName(request.fit[i]) + " = " +

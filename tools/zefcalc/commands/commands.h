@@ -12,6 +12,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "study/models/model.h"
+#include "study/models/model_registry.h"
+
 namespace zef::cli {
 
 // section and sweep: a case file and how to write its result.
@@ -21,7 +24,8 @@ struct CaseOptions {
   std::string format = "table";
   std::string output;
   std::string plot;
-  std::string model = "linear";     // a model or a list of them (model_option.h)
+  // The models of --model, in its order (model_option.h).
+  std::vector<const study::Model*> models = {&study::DefaultModel()};
   std::string criterion = "flood";  // sweep: flood, ebb or max
 };
 
@@ -32,7 +36,7 @@ struct BatchOptions {
   unsigned threads = 0;
   std::size_t chunk = 4096;
   std::vector<std::string> sets;
-  std::string model;                // one model; "" for a model column
+  const study::Model* model = nullptr;  // one model; nullptr for a model column
   std::string criterion = "flood";
 };
 

@@ -48,7 +48,7 @@ struct EvolveOptions {
   std::vector<std::string> sets;
   std::string format = "table";
   std::string output;
-  std::string model = "linear";
+  const study::Model* model = &study::DefaultModel();
   std::string criterion = "flood";
   unsigned threads = 0;
   std::string plot;
@@ -182,12 +182,7 @@ void WriteTable(std::ostream& out, const study::EvolutionCase& c,
 int Run(const EvolveOptions& o) {
   std::vector<study::KeyOverride> overrides;
   if (!ParseOverrides(o.sets, overrides)) return ExitBadInput;
-  std::string problem;
-  const study::Model* model = study::ModelByName(o.model, problem);
-  if (!model) {
-    Complain("--model: " + problem);
-    return ExitBadInput;
-  }
+  const study::Model* model = o.model;
   if (!o.plot.empty() && !IsPlotPath(o.plot)) {
     Complain("--plot " + o.plot + ": the file name must end in .png or .svg");
     return ExitBadInput;
@@ -195,7 +190,7 @@ int Run(const EvolveOptions& o) {
   std::vector<std::string> errors, warnings;
   std::optional<study::EvolutionCase> c;
   // --- A system of inlets ([sea], [[basin]], [[channel]]): evolve_system.
-  std::string text;
+  std::string text, problem;
   {
     bool read = true;
     if (o.casePath == "-") {

@@ -1,5 +1,8 @@
 #include "tools/zefcalc/commands/model_option.h"
 
+#include <functional>
+#include <utility>
+
 #include "study/case/keys.h"
 #include "study/models/model_registry.h"
 #include "tools/zefcalc/commands/option_values.h"
@@ -30,48 +33,41 @@ std::string Help(ModelUse use) {
          "; without it a column 'model' may choose it row by row";
 }
 
+// --model on `cmd`: its help and type, and `keep` given the models of a
+// value once the registry has read it; a value it refuses throws.
+void AddModelParse(CLI::App* cmd, ModelUse use,
+                   std::function<void(std::vector<const study::Model*>)> keep) {
+  const std::string command = cmd->get_name();
+  cmd->add_option_function<std::string>(
+         "--model",
+         [use, command, keep = std::move(keep)](const std::string& value) {
+           std::string problem;
+           std::vector<const study::Model*> models = study::ParseModelList(value, problem);
+           if (models.empty())
+             throw CLI::ValidationError(
+                 "--model", use == ModelUse::SideBySide && problem.rfind("unknown model", 0) == 0
+                                ? problem +
+                                      "; a list joins names with commas (linear,nonlinear, or both)"
+                                : problem);
+           if (models.size() > 1 && use != ModelUse::SideBySide)
+             throw CLI::ValidationError("--model", command + " runs one model at a time, got " +
+                                                       Quoted(value) + " (run it once for each)");
+           keep(std::move(models));
+         },
+         Help(use))
+      ->type_name(use == ModelUse::SideBySide ? "MODEL[,MODEL...]" : "MODEL");
+}
+
 }  // namespace
 
-std::vector<ModelChoice> ParseModels(const std::string& text, std::string& problem) {
-  std::vector<ModelChoice> models;
-  for (const study::Model* m : study::ParseModelList(text, problem))
-    models.push_back({m->Name(), m});
-  return models;
+void AddModelOption(CLI::App* cmd, std::vector<const study::Model*>& models) {
+  AddModelParse(cmd, ModelUse::SideBySide,
+                [&models](std::vector<const study::Model*> given) { models = std::move(given); });
 }
 
-std::vector<const study::Model*> ModelsOf(const std::string& text) {
-  std::string problem;
-  std::vector<const study::Model*> models;
-  for (const ModelChoice& c : ParseModels(text, problem)) models.push_back(c.model);
-  if (models.empty()) models.push_back(&study::DefaultModel());
-  return models;
-}
-
-ModelChoice FirstModelOf(const std::string& text) {
-  std::string problem;
-  const std::vector<ModelChoice> models = ParseModels(text, problem);
-  if (models.empty()) return {study::DefaultModel().Name(), &study::DefaultModel()};
-  return models.front();
-}
-
-void AddModelOption(CLI::App* cmd, std::string& model, ModelUse use) {
-  const std::string command = cmd->get_name();
-  cmd->add_option("--model", model, Help(use))
-      ->type_name(use == ModelUse::SideBySide ? "MODEL[,MODEL...]" : "MODEL")
-      ->check(CLI::Validator(
-          [use, command](std::string& value) -> std::string {
-            std::string problem;
-            const std::vector<ModelChoice> models = ParseModels(value, problem);
-            if (models.empty())
-              return use == ModelUse::SideBySide && problem.rfind("unknown model", 0) == 0
-                         ? problem + "; a list joins names with commas (linear,nonlinear, or both)"
-                         : problem;
-            if (models.size() > 1 && use != ModelUse::SideBySide)
-              return command + " runs one model at a time, got " + Quoted(value) +
-                     " (run it once for each)";
-            return {};
-          },
-          ""));
+void AddModelOption(CLI::App* cmd, const study::Model*& model, ModelUse use) {
+  AddModelParse(cmd, use,
+                [&model](std::vector<const study::Model*> given) { model = given.front(); });
 }
 
 void AddCriterionOption(CLI::App* cmd, std::string& criterion) {

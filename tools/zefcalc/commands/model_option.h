@@ -26,26 +26,14 @@ enum class ModelUse {
   EveryRow,    // batch: one model for every row, else a 'model' column
 };
 
-// AddModelOption - --model on `cmd` into `model`, with its help and its
-// check (ParseModels; a list refused where `use` takes one model).
-void AddModelOption(CLI::App* cmd, std::string& model, ModelUse use);
-
-// A model of a --model value and the name it goes by in the output.
-struct ModelChoice {
-  std::string name;
-  const study::Model* model;
-};
-
-// ParseModels - the models of a --model value, in its order ("both" as
-// linear then nonlinear), each with its registered name; empty with the
-// reason in `problem` for a name that is no model, an empty list or a model
-// named twice.
-std::vector<ModelChoice> ParseModels(const std::string& text, std::string& problem);
-
-// ModelsOf / FirstModelOf - ParseModels of a value that passed the
-// option's check (the linear model for one that did not).
-std::vector<const study::Model*> ModelsOf(const std::string& text);
-ModelChoice FirstModelOf(const std::string& text);
+// AddModelOption - --model on `cmd`, parsed once by the registry
+// (ParseModelList) into what the command runs: `models`, every model of the
+// list in its order, for SideBySide; `model` for One and EveryRow, which
+// refuse a list. A value the registry refuses is a usage error of the
+// option, said as CLI11 says a failed check. Left as they are when --model
+// is not given: the default model, or nullptr (a model column) for batch.
+void AddModelOption(CLI::App* cmd, std::vector<const study::Model*>& models);
+void AddModelOption(CLI::App* cmd, const study::Model*& model, ModelUse use);
 
 // --criterion flood|ebb|max, and its value (already one of the three).
 // Every command that finds equilibria takes it from here.

@@ -50,7 +50,7 @@ std::optional<std::vector<Result>> RunModels(const CaseOptions& o,
                                              IsConverged converged, const char* where,
                                              const study::ConventionQuery& use) {
   const std::string name = CaseName(o);
-  const std::vector<const study::Model*> models = ModelsOf(o.model);
+  const std::vector<const study::Model*>& models = o.models;
   bool accepted = true;
   for (const study::Model* m : models) accepted = Accepted(*m, inputs, name) && accepted;
   if (!accepted) {

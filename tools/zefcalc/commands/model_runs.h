@@ -26,7 +26,7 @@ void WarnOfConventions(const study::CaseInputs& inputs, const study::Model& mode
                        const study::ConventionQuery& use, const std::string& caseName);
 
 // RunSections / RunSweeps - each model's section or sweep of the case, in
-// the order of ModelsOf(o.model). nullopt with `rc` ExitBadInput after
+// the order of o.models. nullopt with `rc` ExitBadInput after
 // saying why, when a model refuses an input of the case (riverFlow for the
 // linear one, say), throws std::invalid_argument, or has no finite answer.
 // A nonlinear result whose periodic state was not found to the tolerance is

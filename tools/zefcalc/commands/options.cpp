@@ -181,7 +181,7 @@ CommandLine::CommandLine()
                    "Plot the sea tide, bay tide and inlet velocity over 48 hours into FILE "
                    "(.png or .svg)")
       ->type_name("FILE");
-  AddModelOption(sectionCmd, section.model, ModelUse::SideBySide);
+  AddModelOption(sectionCmd, section.models);
   AddRelationHelp(sectionCmd);
 
   sweepCmd = app.add_subcommand(
@@ -194,7 +194,7 @@ CommandLine::CommandLine()
                    "Plot the stability diagram into FILE (.png or .svg); the tides at the "
                    "crossing go to FILE-tide.png/.svg")
       ->type_name("FILE");
-  AddModelOption(sweepCmd, sweep.model, ModelUse::SideBySide);
+  AddModelOption(sweepCmd, sweep.models);
   AddCriterionOption(sweepCmd, sweep.criterion);
   AddRelationHelp(sweepCmd, SweepRuleHelp());
 

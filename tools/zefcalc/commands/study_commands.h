@@ -12,6 +12,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "study/models/model.h"
+#include "study/models/model_registry.h"
+
 namespace zef::cli {
 
 struct CalibrateOptions {
@@ -19,7 +22,7 @@ struct CalibrateOptions {
   std::vector<std::string> sets;
   std::vector<std::string> fit;
   std::vector<std::string> targets;
-  std::string model = "linear";
+  const study::Model* model = &study::DefaultModel();
   std::string format = "table";
   std::string output;  // the calibrated case file
   bool allowMisfit = false;  // report and write a fit that misses a target
@@ -46,7 +49,7 @@ struct UncertaintyCommandOptions {
   unsigned bootstrap = 200;
   unsigned threads = 0;
   std::size_t chunk = 4096;
-  std::string model = "linear";
+  const study::Model* model = &study::DefaultModel();
   std::string criterion = "flood";
   std::string format = "table";
   std::string output;

@@ -210,8 +210,8 @@ bool SamplesOutFits(const std::string& path, std::uint64_t samples, std::size_t 
 }  // namespace
 
 int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
-  const ModelChoice chosen = FirstModelOf(o.model);  // checked on the command line
-  const study::Model* model = chosen.model;
+  const study::Model* model = o.model;
+  const std::string modelName = model->Name();
   std::vector<std::vector<study::UncertainInput>> given;
   const auto dist = [](const std::string& d, std::string& problem) {
     return study::ParseUncertainInputs(d, problem);
@@ -315,9 +315,9 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
 
   rc = WithOutput(o.output, [&](std::ostream& out) {
     if (o.format == "json")
-      out << study::UncertaintyJson(*inputs, uncertain, options, result, chosen.name).dump(2) << "\n";
+      out << study::UncertaintyJson(*inputs, uncertain, options, result, modelName).dump(2) << "\n";
     else
-      WriteTable(out, o.casePath, chosen.name, *inputs, uncertain, options, result);
+      WriteTable(out, o.casePath, modelName, *inputs, uncertain, options, result);
     return true;
   });
   if (rc != ExitOk || o.plot.empty()) return rc;
