@@ -190,8 +190,9 @@ int Run(const EvolveOptions& o) {
   std::vector<std::string> errors, warnings;
   std::optional<study::EvolutionCase> c;
   // --- A system of inlets ([sea], [[basin]], [[channel]]): evolve_system.
-  std::string text, problem;
+  std::string text;
   {
+    std::string problem;
     bool read = true;
     if (o.casePath == "-") {
       read = study::ReadAll(std::cin, text, problem);
