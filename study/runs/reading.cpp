@@ -243,10 +243,9 @@ Reading ReadResult(const CaseInputs& inputs, const SweepResult& result, const Mo
   Reading out;
   const std::string a = AreaUnit(c.unitSystem), v = VelocityUnit(c.unitSystem);
   out.river = RiverSentence(r, c.unitSystem);
+  out.warnings =
+      ConventionWarnings(c, model, {ConventionUse::Sweep, r.criterion, {}}, options.spelling);
   if (const auto w = SweepPerimeter(c, r)) out.warnings.push_back(w->Text());
-  for (std::string& w :
-       ConventionWarnings(c, model, {ConventionUse::Sweep, r.criterion, {}}, options.spelling))
-    out.warnings.push_back(std::move(w));
   if (r.steps <= r.firstCarryingStep) return out;
   const bool peakVanishes = !(c.riverFlow > 0.0);
   std::size_t shortSide = 1;

@@ -166,11 +166,11 @@ struct Reading {
   // reading by the larger peak that differs, the library's overtide phase.
   std::vector<std::string> notes;
   // The warnings of the sweep, each one sentence without a final stop, in
-  // the order the tool prints them: the perimeter too short for the trial
-  // areas it reached (SweepPerimeter's text), then where the library's
-  // conventions decide the answer (ConventionWarnings of the sweep by its
-  // criterion, in the options' spelling). A front end shows these and
-  // forms none of its own.
+  // the order the tool prints them: where the library's conventions decide
+  // the answer (ConventionWarnings of the sweep by its criterion, in the
+  // options' spelling), then the perimeter too short for the trial areas it
+  // reached (SweepPerimeter's text). A front end shows these and forms none
+  // of its own.
   std::vector<std::string> warnings;
 };
 
