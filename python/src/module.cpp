@@ -21,7 +21,6 @@
 #include "study/case/case_parse.h"
 #include "study/runs/case_table.h"
 #include "study/case/case_warnings.h"
-#include "study/runs/sweep_warnings.h"
 #include "study/models/convention_warnings.h"
 #include "study/models/finite_answer.h"
 #include "study/case/keys.h"
@@ -345,10 +344,6 @@ py::dict Sweep(const py::dict& values, const std::string& modelName,
     r = study::RunSweep(in, model, criterion);
   }
   RaiseIfNotFinite(study::SweepNotFinite(in, r));
-  if (const auto w = study::SweepPerimeter(in, r)) warnings.append(study::SnakeCaseKeys(w->Text()));
-  for (const std::string& w : study::ConventionWarnings(
-           in, model, {study::ConventionUse::Sweep, criterion, {}}, study::ModelSpelling::Python))
-    warnings.append(study::SnakeCaseKeys(w));
   const auto k = static_cast<std::size_t>(r.steps);
   py::dict d;
   d["inputs"] = InputsDict(in, study::Mode::Sweep);
@@ -401,6 +396,7 @@ py::dict Sweep(const py::dict& values, const std::string& modelName,
   if (!reading.river.empty()) notes.append(study::SnakeCaseKeys(reading.river));
   for (const std::string& n : reading.notes) notes.append(study::SnakeCaseKeys(n));
   d["notes"] = notes;
+  for (const std::string& w : reading.warnings) warnings.append(study::SnakeCaseKeys(w));
   d["warnings"] = warnings;
   return d;
 }

@@ -225,6 +225,7 @@ Request ReadRequest(const py::dict& values, const std::vector<std::pair<std::str
     r.uncertain.insert(r.uncertain.end(), u->begin(), u->end());
   }
   study::UncertaintyOptions& o = r.options;
+  o.spelling = study::ModelSpelling::Python;
   o.samples = options["samples"].cast<std::uint64_t>();
   o.seed = options["seed"].cast<std::uint64_t>();
   const std::string sampling = options["sampling"].cast<std::string>();
@@ -348,6 +349,10 @@ class UncertaintyStudy {
     d["unconverged"] = r.unconverged;
     d["stable_area"] = quantiles(r.stableArea);
     d["stable_velocity"] = quantiles(r.stableVelocity);
+    // The case's own reading, as the tool's uncertainty prints it.
+    d["deterministic_resolved"] = r.deterministicResolved;
+    d["deterministic_reading"] = PythonSpelling(r.deterministicVerdict);
+    d["deterministic_checked_area_scale"] = r.deterministicCheckedScale;
     d["deterministic_stable"] = r.deterministicStable;
     d["deterministic_area"] = r.deterministicArea;
     d["deterministic_velocity"] = r.deterministicVelocity;

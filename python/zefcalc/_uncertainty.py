@@ -45,6 +45,15 @@ class Uncertainty:
         deterministic_area: the stable area of the case itself, every input
             at its own value (None when it has no stable area).
         deterministic_velocity: the velocity there.
+        deterministic_reading: the case's own reading, as :func:`zefcalc.sweep`
+            gives it and the tool's ``uncertainty`` prints it after "The case
+            itself": where its samples cannot show the curves, why, "no
+            verdict", and a smaller ``area_scale`` checked to resolve them.
+        deterministic_resolved: whether the case's own samples carry a
+            verdict.
+        deterministic_checked_area_scale: when they do not, the
+            ``area_scale`` the reader checked resolves them (None when none
+            was found).
         sobol: with ``sobol=True``, per input (the index; a group of
             correlated inputs is one factor, named by its inputs joined by
             commas, ``"prism_coef,prism_exp"``) the first-order
@@ -77,6 +86,9 @@ class Uncertainty:
     unconverged: int = 0
     unresolved: int = 0
     unit_system: int = 1
+    deterministic_reading: str = ""
+    deterministic_resolved: bool = True
+    deterministic_checked_area_scale: Optional[float] = None
 
     def __repr__(self) -> str:
         q = self.stable_area
@@ -296,6 +308,11 @@ def uncertainty(
                                   dtype=np.float64),
         deterministic_area=r["deterministic_area"] if stable_case else None,
         deterministic_velocity=r["deterministic_velocity"] if stable_case else None,
+        deterministic_reading=r["deterministic_reading"],
+        deterministic_resolved=r["deterministic_resolved"],
+        deterministic_checked_area_scale=(
+            None if math.isnan(r["deterministic_checked_area_scale"])
+            else r["deterministic_checked_area_scale"]),
         sobol=sobol_frame, sobol_rows=r["sobol_rows"], refused=r["refused"],
         probability_last_crossing_stable=r["probability_last_crossing_stable"],
         unconverged=r["unconverged"], unresolved=r["unresolved"],

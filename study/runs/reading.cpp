@@ -11,6 +11,7 @@
 #include "study/case/number_format.h"
 #include "study/models/model_registry.h"
 #include "study/runs/run.h"
+#include "study/runs/sweep_warnings.h"
 
 namespace zef::study {
 
@@ -242,6 +243,9 @@ Reading ReadResult(const CaseInputs& inputs, const SweepResult& result, const Mo
   Reading out;
   const std::string a = AreaUnit(c.unitSystem), v = VelocityUnit(c.unitSystem);
   out.river = RiverSentence(r, c.unitSystem);
+  out.warnings =
+      ConventionWarnings(c, model, {ConventionUse::Sweep, r.criterion, {}}, options.spelling);
+  if (const auto w = SweepPerimeter(c, r)) out.warnings.push_back(w->Text());
   if (r.steps <= r.firstCarryingStep) return out;
   const bool peakVanishes = !(c.riverFlow > 0.0);
   std::size_t shortSide = 1;

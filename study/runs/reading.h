@@ -165,6 +165,13 @@ struct Reading {
   // What decided the verdict, each one sentence without a final stop: a
   // reading by the larger peak that differs, the library's overtide phase.
   std::vector<std::string> notes;
+  // The warnings of the sweep, each one sentence without a final stop, in
+  // the order the tool prints them: where the library's conventions decide
+  // the answer (ConventionWarnings of the sweep by its criterion, in the
+  // options' spelling), then the perimeter too short for the trial areas it
+  // reached (SweepPerimeter's text). A front end shows these and forms none
+  // of its own.
+  std::vector<std::string> warnings;
 };
 
 // The stable equilibrium of a reading an inlet settles at from the most
@@ -185,7 +192,7 @@ struct ReadingOptions {
 };
 
 // ReadResult - the reading of `result`, a sweep of `inputs` by `model`
-// (the one that filled it). Throws nothing a sweep of the case would not.
+// (the one that filled it), with its warnings whatever the samples show. Throws nothing a sweep of the case would not.
 Reading ReadResult(const CaseInputs& inputs, const SweepResult& result, const Model& model,
                    const ReadingOptions& options = {});
 // The same, of the registered model the result names (ModelName).

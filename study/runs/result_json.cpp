@@ -216,6 +216,7 @@ nlohmann::ordered_json ReadingJson(const Reading& reading) {
   j["checkedAreaScale"] = JsonNumber(r.checkedScale);
   j["river"] = r.river.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.river);
   j["notes"] = r.notes;
+  j["warnings"] = r.warnings;
   return j;
 }
 

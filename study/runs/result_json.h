@@ -62,7 +62,8 @@ nlohmann::ordered_json SweepJson(const CaseInputs& inputs,
 // ReadingJson - a sweep's reading (reading.h), as a sweep's JSON carries it
 // under "reading": {"verdict", "resolved", "checkedAreaScale" (null unless
 // the samples cannot show the curves and a smaller areaScale was found that
-// does), "river" (null unless some areas cannot carry the river), "notes"}.
+// does), "river" (null unless some areas cannot carry the river), "notes",
+// "warnings"}.
 nlohmann::ordered_json ReadingJson(const Reading& reading);
 
 }  // namespace zef::study

@@ -114,6 +114,7 @@ StableArea StableAreaOf(const CaseInputs& inputs, const SweepResult& r, const Mo
   const Reading reading = ReadResult(inputs, r, model, options);
   s.resolved = reading.resolved;
   s.verdict = reading.verdict;
+  s.checkedScale = reading.checkedScale;
   if (!s.resolved) return s;
   const Equilibrium* last = nullptr;
   for (const Equilibrium& e : r.equilibria)
@@ -240,9 +241,10 @@ UncertaintyAccumulator::UncertaintyAccumulator(const CaseInputs& inputs,
   // The case itself read as `zefcalc sweep` reads it, with a smaller
   // areaScale that resolves its curves where it needs one.
   const StableArea s =
-      StableAreaOf(base, RunSweep(base, model, o.criterion), model, {true, false});
+      StableAreaOf(base, RunSweep(base, model, o.criterion), model, {true, false, o.spelling});
   result_.deterministicResolved = s.resolved;
   result_.deterministicVerdict = s.verdict;
+  result_.deterministicCheckedScale = s.checkedScale;
   result_.deterministicStable = s.stable;
   result_.deterministicArea = s.area;
   result_.deterministicVelocity = s.velocity;

@@ -42,6 +42,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,9 @@ struct UncertaintyOptions {
   double confidence = 0.95;     // of the Sobol intervals
   // The peak the equilibria are of, as the sweep command's --criterion.
   Criterion criterion = Criterion::Flood;
+  // How the case's own verdict names a smaller areaScale to sweep with:
+  // --set areaScale=300, or area_scale=300.
+  ModelSpelling spelling = ModelSpelling::Tool;
   unsigned threads = 0;         // 0 = every core
   std::size_t chunk = 4096;     // samples computed at once
   // After each chunk: samples done.
@@ -133,6 +137,7 @@ struct UncertaintyResult {
   // (the caveat when unresolved) and stable area.
   bool deterministicResolved = false;
   std::string deterministicVerdict;
+  double deterministicCheckedScale = std::numeric_limits<double>::quiet_NaN();  // StableArea's
   bool deterministicStable = false;
   double deterministicArea = 0.0;
   double deterministicVelocity = 0.0;
@@ -166,6 +171,9 @@ struct SampleBlock {
 struct StableArea {
   bool resolved = false;    // the samples carry a verdict; else nothing below is set
   std::string verdict;      // the reading's (Reading::verdict)
+  // Unresolved: the areaScale the reader checked resolves the curves
+  // (Reading::checkedScale); NaN when none was looked for or found.
+  double checkedScale = std::numeric_limits<double>::quiet_NaN();
   bool stable = false;      // at least one stable equilibrium
   bool lastStable = false;  // the last crossing (the library's) is stable
   double area = 0.0;        // the largest stable equilibrium's, refined; 0 without

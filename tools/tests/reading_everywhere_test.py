@@ -2,7 +2,8 @@
 """One reading behind every front end: for each case of a table, the sweep's
 verdict, its notes and its warnings as `zefcalc sweep` prints them, as its
 JSON holds them, as a batch row and the uncertainty study's case itself give
-them, and as Python's sweep() and study() return them, are the same.
+them, and as Python's sweep(), study() and uncertainty() return them, are the
+same.
 
     reading_everywhere_test.py --zefcalc PATH --examples DIR [--python-path DIR]
 
@@ -83,11 +84,15 @@ class ReadingEverywhere(unittest.TestCase):
         river = [l[len("River: "):-1] for l in lines if l.startswith("River: ")]
         out["sweep"] = (*split_suggestion(verdict), river + notes)
         self.tool_warnings = sorted(l for l in table.stderr.splitlines() if "warning:" in l)
+        prefix = f"zefcalc: warning: {path}: "
+        said = {"sweep": [l[len(prefix):] for l in table.stderr.splitlines()
+                          if l.startswith(prefix)]}
 
         j = json.loads(run("sweep", path, *options, "--format", "json").stdout)["reading"]
         core, scale = split_suggestion(j["verdict"])
         out["sweep json"] = (core, scale, ([j["river"]] if j["river"] else []) + j["notes"])
         self.assertEqual(j["checkedAreaScale"], scale)
+        self.reading_warnings = j["warnings"]
         self.assertEqual(j["resolved"], scale is None and not core.endswith("no verdict"))
 
         # A batch row: the verdict without a smaller areaScale looked for,
@@ -116,20 +121,38 @@ class ReadingEverywhere(unittest.TestCase):
                 "warnings.simplefilter('ignore')\n"
                 "import pandas as pd, zefcalc\n"
                 "v = json.loads(sys.argv[1])\n"
-                "s = zefcalc.sweep(model=sys.argv[2], **v)\n"
+                "with warnings.catch_warnings(record=True) as said:\n"
+                "    warnings.simplefilter('always')\n"
+                "    s = zefcalc.sweep(model=sys.argv[2], **v)\n"
                 "t = zefcalc.study(pd.DataFrame({k: [x] for k, x in v.items()}), "
                 "model=sys.argv[2])\n"
-                "print(json.dumps([s.reading, list(s.notes), t.reading[0]]))\n")
+                "u = zefcalc.uncertainty(model=sys.argv[2], samples=1, "
+                "distributions={'loss_exit': 'uniform:1,1'}, **v)\n"
+                "print(json.dumps([s.reading, list(s.notes), t.reading[0],"
+                " [str(w.message) for w in said], "
+                "u.deterministic_reading, u.deterministic_resolved, "
+                "u.deterministic_checked_area_scale]))\n")
             snake = {re.sub(r"([A-Z])", lambda m: "_" + m.group(1).lower(), k): x
                      for k, x in inputs.items()}
             env = dict(os.environ, PYTHONPATH=PYTHON_PATH)
             p = subprocess.run([PYTHON, "-c", script, json.dumps(snake), model],
                                capture_output=True, text=True, timeout=600, env=env)
             self.assertEqual(p.returncode, 0, p.stderr)
-            reading, notes, row_reading = json.loads(p.stdout)
+            (reading, notes, row_reading, python_warnings, case_reading, case_resolved,
+             case_scale) = json.loads(p.stdout)
+            said["python sweep"] = [tool_spelling(w) for w in python_warnings]
             core, scale = split_suggestion(reading)
             out["python sweep"] = (tool_spelling(core), scale, [tool_spelling(n) for n in notes])
             out["python study"] = (tool_spelling(row_reading), None, None)
+            core, scale = split_suggestion(case_reading)
+            out["python uncertainty"] = (tool_spelling(core), scale, None)
+            self.assertEqual(case_scale, scale)
+            self.assertEqual(case_resolved, j["resolved"])
+        # The reading's warnings, each shown once by every front end that
+        # shows warnings (beside the case's own), in the reading's order.
+        for front, lines in said.items():
+            shown = [w for w in lines if w in self.reading_warnings]
+            self.assertEqual(shown, self.reading_warnings, f"{path} {sets}: {front}")
         return out
 
     def test_every_front_end_reads_alike(self):
@@ -163,6 +186,10 @@ class ReadingEverywhere(unittest.TestCase):
                     self.assertEqual(len(notes), 2)
                     self.assertIn("cannot carry the river", notes[0])
                     self.assertIn("criterion max", notes[1])
+                # The typical inlet's trial areas outgrow its perimeter.
+                if name in ("typical", "thin"):
+                    self.assertEqual(len(self.reading_warnings), 1, name)
+                    self.assertTrue(self.reading_warnings[0].startswith("perimeter: 50 m"))
                 # The sweep's warnings on standard error name the case file
                 # once each, the same for its JSON.
                 options = sum((["--set", s] for s in sets), []) + ["--model", model]

@@ -90,8 +90,6 @@
 #include "study/case/case_inputs.h"
 #include "study/case/case_parse.h"
 #include "study/case/case_warnings.h"
-#include "study/models/convention_warnings.h"
-#include "study/runs/sweep_warnings.h"
 #include "study/models/criterion.h"
 #include "study/models/finite_answer.h"
 #include "study/models/model.h"
@@ -243,18 +241,6 @@ std::string SweepCsvOf(const study::SweepResult& r) {
   return study::SweepsCsv({r});
 }
 
-// The warnings the tool prints where the library's conventions, not the
-// inlet, decide a sweep's answer (the overtide's phase under the ebb or the
-// larger-peak criterion).
-void AddSweepConventionWarnings(const study::CaseInputs& inputs, const study::Model& model,
-                                study::Criterion criterion, std::vector<std::string>& warnings) {
-  study::ConventionQuery q;
-  q.use = study::ConventionUse::Sweep;
-  q.criterion = criterion;
-  for (std::string& w : study::ConventionWarnings(inputs, model, q, study::ModelSpelling::Tool))
-    warnings.push_back(std::move(w));
-}
-
 std::string Run(int mode, const char* inputsText, int format, const char* optionsText) {
   std::vector<study::CaseError> errors;
   std::vector<std::string> warnings;
@@ -278,12 +264,11 @@ std::string Run(int mode, const char* inputsText, int format, const char* option
   if (const std::string why = study::SweepNotFinite(*inputs, r); !why.empty())
     return Dump(Failure(std::vector<std::string>{why}));
   if (csv) return Dump({{"ok", true}, {"csv", SweepCsvOf(r)}});
-  if (const auto w = study::SweepPerimeter(*inputs, r)) warnings.push_back(w->Text());
-  AddSweepConventionWarnings(*inputs, *o.model, o.criterion, warnings);
   // The reading every front end shows (no ranges when the samples cannot
-  // carry a verdict), and what decided it; the sweep's JSON carries it too,
-  // as the tool's does.
+  // carry a verdict), what decided it and its warnings; the sweep's JSON
+  // carries it too, as the tool's does.
   const study::Reading read = study::ReadResult(*inputs, r, *o.model);
+  warnings.insert(warnings.end(), read.warnings.begin(), read.warnings.end());
   ordered_json result = study::SweepJson(*inputs, r);
   result["reading"] = study::ReadingJson(read);
   const std::vector<study::AreaRange>& ranges = read.ranges;
@@ -345,10 +330,9 @@ std::string RunModels(const char* inputsText, int format, const char* optionsTex
       refused[m->Name()] = Failure(std::vector<std::string>{why})["errors"];
       continue;
     }
-    std::vector<std::string> own = warnings;
-    if (const auto w = study::SweepPerimeter(*inputs, r)) own.push_back(w->Text());
-    AddSweepConventionWarnings(*inputs, *m, o.criterion, own);
     const study::Reading read = study::ReadResult(*inputs, r, *m);
+    std::vector<std::string> own = warnings;
+    own.insert(own.end(), read.warnings.begin(), read.warnings.end());
     ordered_json sweep = study::SweepJson(*inputs, r);
     sweep["reading"] = study::ReadingJson(read);
     each[m->Name()] = {{"reading", read.verdict.empty() ? ordered_json(nullptr) : ordered_json(read.verdict)},

@@ -535,6 +535,7 @@ function present(answer, sectionOf, seriesOf) {
 function showRefused() {
   $('reading').textContent = 'Some inputs have problems (marked beside them): the faded charts show the last accepted case.';
   $('fate').textContent = '';
+  showNotes([]);
   showWarnings([]);
   const td = Object.assign(document.createElement('td'), { colSpan: 4, textContent: '—' });
   const tr = document.createElement('tr');
@@ -546,12 +547,25 @@ function showRefused() {
   $('to-stable').disabled = true;
 }
 
+// The notes under the reading: what decided its verdict, as the tool
+// prints them after it.
+function showNotes(notes) {
+  $('reading-notes').replaceChildren(...notes.map((n) =>
+    Object.assign(document.createElement('li'), { textContent: `Note: ${unitText(n)}.` })));
+}
+
 function showSweep(answer, units) {
   const r = answer.result;
+  // The reading as the study layer gives it: where the samples cannot
+  // carry a verdict (resolved false) it says so, and the page claims
+  // nothing of the curves either (not even that they do not cross); what
+  // decided the verdict follows it, one note a line.
   const reading = answer.reading ? `Reading: ${unitText(answer.reading)}.` : '';
-  $('reading').textContent = r.crossingFound
+  $('reading').textContent = r.crossingFound || !answer.resolved
     ? reading
     : `No crossing: the peak-velocity and equilibrium-velocity curves do not cross. ${reading}`.trim();
+  $('reading').classList.toggle('unresolved', !answer.resolved);
+  showNotes(answer.notes);
   $('fate').textContent = unitText(answer.fate || '');
 
   $('equilibria').caption.textContent = `Equilibria (where the ${criterionLabel(r.criterion ?? 'flood')} velocity equals the equilibrium velocity)`;

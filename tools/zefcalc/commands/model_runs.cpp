@@ -1,5 +1,6 @@
 #include "tools/zefcalc/commands/model_runs.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "study/models/convention_warnings.h"
@@ -48,7 +49,7 @@ std::optional<std::vector<Result>> RunModels(const CaseOptions& o,
                                              const study::CaseInputs& inputs, int& rc,
                                              Run run, NotFinite notFinite,
                                              IsConverged converged, const char* where,
-                                             const study::ConventionQuery& use) {
+                                             const std::optional<study::ConventionQuery>& use) {
   const std::string name = CaseName(o);
   const std::vector<const study::Model*>& models = o.models;
   bool accepted = true;
@@ -57,7 +58,8 @@ std::optional<std::vector<Result>> RunModels(const CaseOptions& o,
     rc = ExitBadInput;
     return std::nullopt;
   }
-  for (const study::Model* m : models) WarnOfConventions(inputs, *m, use, name);
+  if (use)
+    for (const study::Model* m : models) WarnOfConventions(inputs, *m, *use, name);
   std::vector<Result> results;
   for (const study::Model* m : models) {
     try {
@@ -95,7 +97,7 @@ std::optional<std::vector<study::SectionResult>> RunSections(
       o, inputs, rc, [&](const study::Model& m) { return study::RunSection(inputs, m); },
       study::SectionNotFinite,
       [](const study::SectionResult& r) { return study::Converged(r); }, "for the section",
-      {study::ConventionUse::Section, study::Criterion::Flood, {}});
+      study::ConventionQuery{study::ConventionUse::Section, study::Criterion::Flood, {}});
 }
 
 std::optional<std::vector<study::SweepResult>> RunSweeps(
@@ -106,7 +108,7 @@ std::optional<std::vector<study::SweepResult>> RunSweeps(
       [&](const study::Model& m) { return study::RunSweep(inputs, m, criterion); },
       study::SweepNotFinite, [](const study::SweepResult& r) { return study::Converged(r); },
       "at one or more trial areas or at the crossing",
-      {study::ConventionUse::Sweep, criterion, {}});
+      std::nullopt);  // a sweep's reading carries its convention warnings
 }
 
 }  // namespace zef::cli

@@ -30,7 +30,9 @@ void WarnOfConventions(const study::CaseInputs& inputs, const study::Model& mode
 // saying why, when a model refuses an input of the case (riverFlow for the
 // linear one, say), throws std::invalid_argument, or has no finite answer.
 // A nonlinear result whose periodic state was not found to the tolerance is
-// returned, with a warning.
+// returned, with a warning. RunSections warns where the library's
+// conventions decide the section; a sweep's reading carries those warnings
+// (study::Reading::warnings) and the sweep command prints them.
 std::optional<std::vector<study::SectionResult>> RunSections(
     const CaseOptions& o, const study::CaseInputs& inputs, int& rc);
 std::optional<std::vector<study::SweepResult>> RunSweeps(

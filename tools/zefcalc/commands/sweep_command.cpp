@@ -4,9 +4,11 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "study/case/case_warnings.h"
-#include "study/runs/sweep_warnings.h"
+#include "study/case/keys.h"
+#include "study/runs/reading.h"
 #include "tools/zefcalc/commands/case_loading.h"
 #include "tools/zefcalc/commands/commands.h"
 #include "tools/zefcalc/commands/model_runs.h"
@@ -34,7 +36,20 @@ int RunSweepCommand(const CaseOptions& o) {
   const std::optional<std::vector<study::SweepResult>> results = RunSweeps(o, *inputs, rc);
   if (!results) return rc;
   const study::SweepResult& result = results->front();
-  if (const auto w = study::SweepPerimeter(*inputs, result)) Warn(CaseName(o) + ": " + w->Text());
+  // Each model's reading says what decides its answer (the library's
+  // conventions) and the front one's, as the results' trial areas are
+  // shared, a perimeter too short for them, last; the verdict itself is
+  // written with the results. These warnings ask for no further sweep.
+  const std::string perimeter = study::KeyName(study::Key::Perimeter) + std::string(": ");
+  std::vector<std::string> conventions, shortPerimeter;
+  for (const study::SweepResult& r : *results)
+    for (const std::string& w : study::ReadResult(*inputs, r, {false, false}).warnings)
+      if (w.rfind(perimeter, 0) != 0)
+        conventions.push_back(w);
+      else if (&r == &result)
+        shortPerimeter.push_back(w);
+  for (const std::string& w : conventions) Warn(CaseName(o) + ": " + w);
+  for (const std::string& w : shortPerimeter) Warn(CaseName(o) + ": " + w);
   rc = WithOutput(o.output, [&](std::ostream& out) {
     if (results->size() > 1)
       WriteSweeps(out, FormatOf(o.format), *inputs, *results);
