@@ -52,6 +52,7 @@ class SystemRunner {
       const SystemChannel& c = model.Case().channels[model.Inlets()[j]];
       closedArea_.push_back(s.closedArea ? *s.closedArea : ScanMin(c));
       length_.push_back(c.channel.length);
+      dredge_.push_back(j < s.dredgeVolumePerYear.size() ? s.dredgeVolumePerYear[j] : 0.0);
     }
     const std::vector<double> given = model.GivenAreas();
     absTol_ = tolerance * *std::min_element(given.begin(), given.end());
@@ -89,6 +90,10 @@ class SystemRunner {
       }
     }
     history_.evaluations = evaluations_;
+    // Dredged while open: every year up to the closure, or the horizon.
+    for (std::size_t j = 0; j < n_; ++j)
+      history_.volumeDredged.push_back(
+          dredge_[j] * (history_.closureYear[j] ? *history_.closureYear[j] : s_.years));
     return std::move(history_);
   }
 
@@ -115,7 +120,7 @@ class SystemRunner {
     lastState_ = e.result.state;
     dxdt.assign(n_, 0.0);
     for (std::size_t j = 0; j < n_; ++j)
-      if (!closed_[j]) dxdt[j] = e.areaRate[j];
+      if (!closed_[j]) dxdt[j] = e.areaRate[j] + dredge_[j] / length_[j];
   }
 
   std::string AreasText(const std::vector<double>& a) const {
@@ -228,7 +233,7 @@ class SystemRunner {
   const SystemEvolutionSettings& s_;
   double tolerance_;
   std::size_t n_;
-  std::vector<double> times_, closedArea_, length_;
+  std::vector<double> times_, closedArea_, length_, dredge_;
   double absTol_ = 0.0;
   std::vector<bool> closed_;
   std::vector<SystemEvent> events_;
@@ -275,10 +280,15 @@ std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text
         continue;
       }
       if (k != EvolutionKey::Years && k != EvolutionKey::OutputStep && k != EvolutionKey::ClosedArea) {
-        errors.push_back(at + (k ? "is not taken for a system of inlets (it takes littoralDrift, "
-                                   "transportExponent, years, outputStep, closedArea, stormRate, "
-                                   "stormVolume, histories and seed)"
-                                 : "unknown key"));
+        errors.push_back(
+            at + (k == EvolutionKey::DredgeVolumePerYear
+                      ? std::string("is given per inlet for a system: an [[event]] with the channel "
+                                    "and dredgeVolumePerYear")
+                  : k ? std::string("is not taken for a system of inlets (it takes littoralDrift, "
+                                    "transportExponent, years, outputStep, closedArea, stormRate, "
+                                    "stormVolume, histories and seed; dredging per year in an "
+                                    "[[event]] naming its channel)")
+                      : std::string("unknown key")));
         continue;
       }
       const std::optional<double> v = NumberOfValue(f.value);
@@ -313,8 +323,18 @@ std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text
     const SystemTable& t = in.events[k];
     const std::string name = Place(t.where) + "event #" + std::to_string(k + 1) + ": ";
     SystemEvent e;
-    bool gaveYear = false, gaveVolume = false, gaveChannel = false;
+    bool gaveYear = false, gaveVolume = false, gaveChannel = false, gaveDredge = false;
+    double dredge = 0.0;
     for (const SystemField& f : t.fields) {
+      if (EvolutionKeyFromName(f.key) == EvolutionKey::DredgeVolumePerYear) {
+        gaveDredge = true;
+        const std::optional<double> v = NumberOfValue(f.value);
+        if (!v || !std::isfinite(*v) || !(*v > 0.0))
+          errors.push_back(name + ForMessage(f.key) + ": must be a positive finite number");
+        else
+          dredge = *v;
+        continue;
+      }
       if (f.key == "channel") {
         gaveChannel = true;
         bool found = false;
@@ -335,6 +355,21 @@ std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text
       gaveVolume = gaveVolume || f.key == "volume";
     }
     if (!gaveChannel) errors.push_back(name + "channel: is missing (the inlet the event is in)");
+    if (gaveDredge) {
+      // A standing rule of the whole run, not an event at a year.
+      if (gaveYear || gaveVolume || e.event.setsArea)
+        errors.push_back(name + "dredgeVolumePerYear: is dredged every year of the run; give it "
+                                "with the channel alone (no year, volume or toArea)");
+      if (gaveChannel && system) {
+        std::size_t inlets = 0;
+        for (const SystemChannel& ch : system->channels) if (ch.IsInlet()) ++inlets;
+        s.dredgeVolumePerYear.resize(inlets, 0.0);
+        if (s.dredgeVolumePerYear[e.inlet] > 0.0)
+          errors.push_back(name + "dredgeVolumePerYear: the channel's dredging is given twice");
+        s.dredgeVolumePerYear[e.inlet] = dredge;
+      }
+      continue;
+    }
     if (!gaveYear) errors.push_back(name + "year: is missing");
     if (gaveVolume == e.event.setsArea) errors.push_back(name + "give one of volume (deposited) and toArea");
     if (gaveYear && !(std::isfinite(e.event.year) && e.event.year >= 0.0 && e.event.year <= s.years))
@@ -348,6 +383,11 @@ std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text
   }
   if (!system || errors.size() != before) return std::nullopt;
   return SystemEvolutionCase{std::move(*system), std::move(s)};
+}
+
+bool Dredged(const SystemEvolutionSettings& s) {
+  return std::any_of(s.dredgeVolumePerYear.begin(), s.dredgeVolumePerYear.end(),
+                     [](double v) { return v > 0.0; });
 }
 
 std::vector<double> SystemDrawingTimes(const SystemEvolutionSettings& s, std::size_t count) {

@@ -16,8 +16,16 @@
 // has closed, and in which all inlets but one (or all) have, with the
 // quantiles of each inlet's area. Draws: inlet j's k-th storm of history h
 // from CounterDraw(seed, h, 2 (j 2^32 + k)) and the next index, so that the
-// figures are the same bits for any number of threads. Dredging and trends
-// are the single inlet's only so far: their keys are refused for a system.
+// figures are the same bits for any number of threads.
+//
+// Dredging per year, per inlet: an [[event]] naming its channel and giving
+// dredgeVolumePerYear V_j (and no year, volume or toArea) dredges V_j every
+// year from that inlet over the whole run, the single inlet's rule
+// (history.h): V_j / L_j is added to the law's dA_j/dt while the inlet is
+// open, and the volume dredged is V_j times the years it was open (none
+// after its closure). The equilibria of the undredged law are not those of
+// such a run; the front ends do not report them for it. The single inlet's
+// dredgeToArea and trends are refused for a system.
 //
 // Integration: Boost.Odeint's Dormand-Prince 5(4), adaptive, to a relative
 // tolerance of 1e-8 (the network's own accuracy) and an absolute one of
@@ -56,6 +64,8 @@ struct SystemEvolutionSettings {
   std::optional<double> outputStep;
   std::optional<double> closedArea;  // default: each inlet's ScanMin
   std::vector<SystemEvent> events;   // in the order given
+  // V_j [L^3/year] per inlet (of SystemModel::Inlets()); empty: none.
+  std::vector<double> dredgeVolumePerYear;
   double stormRate = 0.0;            // per inlet and year
   std::optional<Distribution> stormVolume;
   std::uint64_t histories = 1000;
@@ -66,6 +76,9 @@ struct SystemEvolutionSettings {
   // the integration, and so every reported figure, is the same bits.
   std::vector<double> drawTimes;
 };
+
+// Dredged - whether any inlet is dredged.
+bool Dredged(const SystemEvolutionSettings& s);
 
 struct SystemEvolutionCase {
   SystemCase system;
@@ -88,6 +101,7 @@ struct SystemHistory {
   std::vector<std::vector<double>> areas;  // [inlet][time], 0 once closed
   std::vector<std::optional<double>> closureYear;  // per inlet
   std::vector<SystemEvent> unapplied;      // events after their inlet closed
+  std::vector<double> volumeDredged;       // per inlet, over the horizon [L^3]
   long long evaluations = 0;               // network solves
 };
 

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
+
+#include <boost/numeric/odeint.hpp>
 
 #include "study/evolution/history.h"
 #include "study/evolution/system_evolution.h"
@@ -233,6 +236,105 @@ TEST(SystemStorms, DrawingTimesShowAnEventAsAJump) {
   // At a reported year the drawn quantile is the reported one.
   EXPECT_EQ(drawn.drawMedian[1][10], plain.median[1][1]);  // year 1
   EXPECT_EQ(d.drawTimes[10], 1.0);
+}
+
+}  // namespace
+}  // namespace zef::study
+
+namespace zef::study {
+namespace {
+
+// Dredging per year in a system of one inlet is the single inlet's
+// dredgeVolumePerYear (history.h), area and volume dredged alike.
+TEST(SystemDredging, OneInletIsTheSingleInletsDredging) {
+  const EvolutionCase single = TypicalEvolution(
+      "[evolution]\nlittoralDrift = 1e5\nyears = 6\noutputStep = 0.5\nstartArea = 150\n"
+      "dredgeVolumePerYear = 2e4\n");
+  const EvolutionPlan plan = PlanEvolution(single, NonlinearModel(), Criterion::Flood);
+  const History h = RunHistory(plan);
+  SystemCase one = TypicalSystem(1e5);
+  one.channels[0].channel.area = 150.0;
+  const SystemModel system(one, PeakCriterion::Flood);
+  SystemEvolutionSettings s;
+  s.years = 6.0;
+  s.outputStep = 0.5;
+  s.dredgeVolumePerYear = {2e4};
+  EXPECT_TRUE(Dredged(s));
+  const SystemHistory sh = RunSystemHistory(system, s);
+  ASSERT_EQ(sh.times, plan.times);
+  for (std::size_t k = 0; k < sh.times.size(); ++k)
+    EXPECT_NEAR(sh.areas[0][k] / h.points[k].area, 1.0, 1e-6) << sh.times[k];
+  ASSERT_EQ(sh.volumeDredged.size(), 1u);
+  EXPECT_NEAR(sh.volumeDredged[0] / h.volumeDredged, 1.0, 1e-12);
+  // It settles above the undredged stable area: the dredged law's root.
+  EXPECT_GT(sh.areas[0].back(), 270.0);
+}
+
+// Two identical dredged inlets against the symmetric reduction: each runs
+// at the velocity of one channel of twice their area and perimeter
+// (the same hydraulic radius) and carries half its prism, so
+//   L dA/dt = M ((uhat_2(2A) / ueq(A))^p - 1) + V,
+// integrated here on its own with Odeint's Runge-Kutta-Fehlberg 7(8).
+TEST(SystemDredging, IdenticalInletsAgainstTheSymmetricReduction) {
+  SystemCase two = TypicalSystem(1e5);
+  two.basins[0].basin.surfaceArea = 1e7;
+  two.channels[0].channel.area = 200.0;
+  two.channels.push_back(two.channels[0]);
+  two.channels[1].name = "twin";
+  const SystemModel pair(two, PeakCriterion::Flood);
+  SystemEvolutionSettings s;
+  s.years = 10.0;
+  s.outputStep = 1.0;
+  s.dredgeVolumePerYear = {3e4, 3e4};
+  const SystemHistory h = RunSystemHistory(pair, s);
+
+  SystemCase one = TypicalSystem(1e5);
+  one.basins[0].basin.surfaceArea = 1e7;
+  one.channels[0].channel.perimeter = 100.0;
+  const SystemModel combined(one, PeakCriterion::Flood);
+  auto rhs = [&](const std::vector<double>& x, std::vector<double>& dxdt, double) {
+    const double a = x[0];
+    const SystemModel::Evaluation e = combined.Evaluate({2.0 * a});
+    if (!e.found) throw std::runtime_error("no periodic state");
+    const double ueq = 3.14159265358979 * std::pow(a / 3.039e-5, 1.0 / 1.05) / (a * 44712.0);
+    dxdt = {(1e5 * (std::pow(e.result.channels[0].peakFloodVel / ueq, 3.0) - 1.0) + 3e4) / 500.0};
+  };
+  std::vector<double> x{200.0};
+  double t = 0.0;
+  for (std::size_t k = 0; k < h.times.size(); ++k) {
+    if (h.times[k] > t)
+      boost::numeric::odeint::integrate_adaptive(
+          boost::numeric::odeint::make_controlled(1e-10, 1e-10,
+                                                  boost::numeric::odeint::runge_kutta_fehlberg78<std::vector<double>>()),
+          rhs, x, t, h.times[k], 0.01);
+    t = h.times[k];
+    EXPECT_EQ(h.areas[0][k], h.areas[1][k]) << t;
+    // To 1e-5: the relation's ueq written with its rounded coefficients,
+    // as the undredged reduction above (the offset is 1.3e-6 at the end).
+    EXPECT_NEAR(h.areas[0][k] / x[0], 1.0, 1e-5) << t;
+  }
+  EXPECT_EQ(h.volumeDredged, (std::vector<double>{3e5, 3e5}));
+}
+
+// An inlet that closes is dredged only while open.
+TEST(SystemDredging, NoneAfterClosure) {
+  SystemCase two = TypicalSystem(1e5);
+  two.basins[0].basin.surfaceArea = 1e7;
+  two.channels.push_back(two.channels[0]);
+  two.channels[1].name = "twin";
+  const SystemModel pair(two, PeakCriterion::Flood);
+  SystemEvolutionSettings s;
+  s.years = 4.0;
+  s.dredgeVolumePerYear = {0.0, 1e4};
+  SystemEvent down;
+  down.inlet = 1;
+  down.event.year = 1.5;
+  down.event.setsArea = true;
+  down.event.toArea = 1.0;
+  s.events = {down};
+  const SystemHistory h = RunSystemHistory(pair, s);
+  ASSERT_TRUE(h.closureYear[1]);
+  EXPECT_EQ(h.volumeDredged, (std::vector<double>{0.0, 1.5e4}));
 }
 
 }  // namespace
