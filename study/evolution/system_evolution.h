@@ -50,6 +50,7 @@
 #include "study/evolution/evolution_case.h"
 #include "study/uncertainty/distributions.h"
 #include "study/systems/system.h"
+#include "study/systems/system_equilibria.h"
 
 namespace zef::study {
 
@@ -104,6 +105,23 @@ struct SystemHistory {
   std::vector<double> volumeDredged;       // per inlet, over the horizon [L^3]
   long long evaluations = 0;               // network solves
 };
+
+// DredgedSystemEquilibria - the equilibria of the dredged law, dA_j/dt =
+// AreaRate_j + V_j / L_j for every open inlet (closed ones stay closed),
+// followed from the undredged ones (`undredged`, FindSystemEquilibria's):
+// the dredging raised from 0 to V in 16 steps, at each Newton's method in
+// ln A with a forward-difference Jacobian until max |dA_j/dt| L_j / M_j
+// <= 1e-8 (r's own scale), the stability from the Jacobian by central
+// differences (step 1e-3 in ln A) as FindSystemEquilibria's. A root that
+// meets another and vanishes as the dredging grows (Newton finds none near
+// it) is left out, and counted in `lost`; a root the dredging would create
+// away from every undredged one is not searched for; one that leaves an
+// inlet's search range (areaMin .. areaMax) is left out, as
+// FindSystemEquilibria leaves it, and counted in `lost`. Without dredging:
+// `undredged` as it is.
+std::vector<SystemEquilibrium> DredgedSystemEquilibria(
+    const SystemModel& model, const SystemEvolutionSettings& s,
+    const std::vector<SystemEquilibrium>& undredged, int* lost = nullptr);
 
 // RunSystemHistory - the history of the model's inlets from their given
 // areas, with `storms` (in any order) added to the events. Throws

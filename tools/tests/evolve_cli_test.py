@@ -216,11 +216,16 @@ class Evolve(unittest.TestCase):
         r = run("evolve", "-", stdin=dredged)
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertIn("east inlet: 20000 m^3/year", r.stdout)
-        self.assertIn("Equilibria: not reported", r.stdout)
-        self.assertNotIn("stable at", r.stdout)
+        self.assertIn("Equilibria of the dredged system", r.stdout)
         j = json.loads(run("evolve", "-", "--format", "json", stdin=dredged).stdout)
-        self.assertEqual(j["equilibria"], [])
         plain = json.loads(run("evolve", "-", "--format", "json", stdin=base).stdout)
+        # The west inlet alone is not dredged: its stable state is the same;
+        # the east one alone, dredged, stands larger than undredged.
+        def alone(doc, name, other):
+            return [e["areas"][name] for e in doc["equilibria"] if e["kind"] == "stable"
+                    and e["areas"][other] == 0 and e["areas"][name] > 0]
+        self.assertEqual(alone(j, "west inlet", "east inlet"), alone(plain, "west inlet", "east inlet"))
+        self.assertNotEqual(j["equilibria"], plain["equilibria"])
         self.assertGreater(j["area"]["east inlet"][1], plain["area"]["east inlet"][1])
         # The flow diagram is the undredged law's: not drawn for the run.
         png = os.path.join(self.dir, "d.png")

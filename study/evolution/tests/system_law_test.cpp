@@ -266,8 +266,28 @@ TEST(SystemDredging, OneInletIsTheSingleInletsDredging) {
     EXPECT_NEAR(sh.areas[0][k] / h.points[k].area, 1.0, 1e-6) << sh.times[k];
   ASSERT_EQ(sh.volumeDredged.size(), 1u);
   EXPECT_NEAR(sh.volumeDredged[0] / h.volumeDredged, 1.0, 1e-12);
-  // It settles above the undredged stable area: the dredged law's root.
-  EXPECT_GT(sh.areas[0].back(), 270.0);
+  // The dredged law's roots: the single inlet's equilibria of the law as run.
+  int lost = -1;
+  const std::vector<SystemEquilibrium> undredged = FindSystemEquilibria(system).equilibria;
+  const std::vector<SystemEquilibrium> eq = DredgedSystemEquilibria(system, s, undredged, &lost);
+  EXPECT_EQ(lost, 0);
+  std::vector<const SystemEquilibrium*> open;
+  for (const SystemEquilibrium& q : eq)
+    if (q.areas[0] > 0.0) open.push_back(&q);
+  ASSERT_EQ(open.size(), plan.equilibria.size());
+  for (std::size_t k = 0; k < open.size(); ++k) {
+    EXPECT_NEAR(open[k]->areas[0] / plan.equilibria[k].area, 1.0, 1e-6) << k;
+    EXPECT_EQ(open[k]->kind == SystemKind::Stable,
+              plan.equilibria[k].kind == EquilibriumKind::Stable);
+    EXPECT_NEAR(open[k]->eigenvalues[0].real() / plan.equilibria[k].eigenvalue, 1.0, 1e-5) << k;
+  }
+  // Dredged more than the drift brings, V > M: (uhat/ueq)^p = 1 - V/M has
+  // no root, and both equilibria are gone (the area grows without end).
+  s.dredgeVolumePerYear = {1.2e5};
+  const std::vector<SystemEquilibrium> heavy = DredgedSystemEquilibria(system, s, undredged, &lost);
+  EXPECT_EQ(lost, 2);
+  EXPECT_TRUE(std::all_of(heavy.begin(), heavy.end(),
+                          [](const SystemEquilibrium& q) { return q.areas[0] == 0.0; }));
 }
 
 // Two identical dredged inlets against the symmetric reduction: each runs

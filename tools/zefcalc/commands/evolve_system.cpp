@@ -36,7 +36,7 @@ std::string Cell(double v) {
 void WriteTable(std::ostream& out, const study::SystemModel& model,
                 const study::SystemEvolutionSettings& s, const study::SystemHistory& h,
                 const study::SystemEquilibria& eq,
-                const std::optional<study::SystemStormStudy>& mc) {
+                const std::optional<study::SystemStormStudy>& mc, int lost) {
   const study::SystemCase& c = model.Case();
   const std::string area = study::AreaUnit(c.unitSystem);
   out << "Evolution of a system of " << model.InletCount() << " inlets (nonlinear network, "
@@ -96,8 +96,10 @@ void WriteTable(std::ostream& out, const study::SystemModel& model,
       if (k < s.dredgeVolumePerYear.size() && s.dredgeVolumePerYear[k] > 0.0)
         out << "  " << c.channels[model.Inlets()[k]].name << ": " << Cell(s.dredgeVolumePerYear[k])
             << " " << volume << "/year, " << Cell(h.volumeDredged[k]) << " " << volume << "\n";
-    out << "\nEquilibria: not reported; the dredging moves them from those of the undredged "
-           "system (zefcalc system), which this run's law no longer has\n";
+    out << "\nEquilibria of the dredged system (followed from those of zefcalc system as the "
+           "dredging grows; 0 = closed)\n";
+    if (lost > 0)
+      out << "  " << lost << " of the undredged equilibria vanish under the dredging\n";
   } else {
     out << "\nEquilibria of the system (as zefcalc system finds them; 0 = closed)\n";
   }
@@ -148,8 +150,9 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
   const study::Criterion criterion =
       study::CriterionFromName(r.criterion).value_or(study::Criterion::Flood);
   const study::SystemModel model(c->system, criterion);
-  // Dredging makes the run's law another than the undredged system's: its
-  // equilibria and flow diagram are not drawn for it.
+  // Dredging makes the run's law another than the undredged system's: the
+  // equilibria reported are the dredged law's, and the flow diagram (the
+  // undredged law's field) is not drawn for it.
   const bool dredged = study::Dredged(c->settings);
   const std::vector<RunFile> inputs{{"the system file", r.path}};
   std::vector<RunFile> outputs{{"-o", r.output}};
@@ -160,6 +163,7 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
   std::optional<study::SystemHistory> h;
   std::optional<study::SystemStormStudy> mc;
   study::SystemEquilibria eq;
+  int lost = 0;  // undredged equilibria the dredging takes away
   try {
     h.emplace(study::RunSystemHistory(model, c->settings));
     if (c->settings.stormRate > 0.0) {
@@ -177,7 +181,9 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
     }
     study::EquilibriumSearchOptions search;
     search.threads = r.threads;
-    if (!dredged) eq = study::FindSystemEquilibria(model, search);
+    eq = study::FindSystemEquilibria(model, search);
+    // The law as run: the dredged one's roots, never the undredged ones.
+    if (dredged) eq.equilibria = study::DredgedSystemEquilibria(model, c->settings, eq.equilibria, &lost);
   } catch (const std::invalid_argument& e) {
     Complain(origin + ": " + e.what());
     return ExitBadInput;
@@ -189,7 +195,7 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
     else if (r.format == "csv")
       out << study::SystemEvolutionCsv(model, *h, mc);
     else
-      WriteTable(out, model, c->settings, *h, eq, mc);
+      WriteTable(out, model, c->settings, *h, eq, mc, lost);
     return true;
   });
   if (rc != ExitOk || r.plot.empty()) return rc;
