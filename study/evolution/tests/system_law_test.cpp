@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <boost/math/tools/roots.hpp>
 #include <boost/numeric/odeint.hpp>
 
 #include "study/evolution/history.h"
@@ -334,6 +335,27 @@ TEST(SystemDredging, IdenticalInletsAgainstTheSymmetricReduction) {
     EXPECT_NEAR(h.areas[0][k] / x[0], 1.0, 1e-5) << t;
   }
   EXPECT_EQ(h.volumeDredged, (std::vector<double>{3e5, 3e5}));
+  // The dredged pair's symmetric both-open state (a saddle: one basin
+  // keeps one inlet, van de Kreeke's result): the reduction's root.
+  std::vector<double> dx;
+  auto rate = [&](double a) {
+    rhs({a}, dx, 0.0);
+    return dx[0];
+  };
+  std::uintmax_t iterations = 100;
+  const auto root = boost::math::tools::toms748_solve(
+      rate, 0.8 * x[0], 1.2 * x[0], boost::math::tools::eps_tolerance<double>(40), iterations);
+  const double a = 0.5 * (root.first + root.second);
+  int lost = -1;
+  const std::vector<SystemEquilibrium> eq =
+      DredgedSystemEquilibria(pair, s, FindSystemEquilibria(pair).equilibria, &lost);
+  EXPECT_EQ(lost, 0);
+  const auto both = std::find_if(eq.begin(), eq.end(), [&](const SystemEquilibrium& q) {
+    return std::abs(q.areas[0] / a - 1.0) < 0.1 && std::abs(q.areas[1] / a - 1.0) < 0.1;
+  });
+  ASSERT_NE(both, eq.end());
+  EXPECT_NEAR(both->areas[0] / a, 1.0, 1e-5);
+  EXPECT_NEAR(both->areas[1] / a, 1.0, 1e-5);
 }
 
 // An inlet that closes is dredged only while open.
