@@ -24,8 +24,8 @@
 // (history.h): V_j / L_j is added to the law's dA_j/dt while the inlet is
 // open, and the volume dredged is V_j times the years it was open (none
 // after its closure). The equilibria of the undredged law are not those of
-// such a run; the front ends do not report them for it. The single inlet's
-// dredgeToArea and trends are refused for a system.
+// such a run: the front ends report DredgedSystemEquilibria's instead. The
+// single inlet's dredgeToArea and trends are refused for a system.
 //
 // Integration: Boost.Odeint's Dormand-Prince 5(4), adaptive, to a relative
 // tolerance of 1e-8 (the network's own accuracy) and an absolute one of

@@ -219,6 +219,11 @@ class Evolve(unittest.TestCase):
         self.assertIn("Equilibria of the dredged system", r.stdout)
         j = json.loads(run("evolve", "-", "--format", "json", stdin=dredged).stdout)
         plain = json.loads(run("evolve", "-", "--format", "json", stdin=base).stdout)
+        self.assertNotIn("dredging", plain)
+        east = j["dredging"]["east inlet"]
+        self.assertEqual(east["volumePerYear"], 2e4)
+        self.assertAlmostEqual(east["volumeDredged"], 2e4 * j["closureYear"]["east inlet"], delta=1e-6)
+        self.assertEqual(list(j["dredging"]), ["east inlet"])
         # The west inlet alone is not dredged: its stable state is the same;
         # the east one alone, dredged, stands larger than undredged.
         def alone(doc, name, other):
