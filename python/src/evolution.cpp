@@ -192,7 +192,9 @@ py::tuple EvolveSystem(const std::string& text, const std::string& origin,
       });
     study::EquilibriumSearchOptions search;
     search.threads = threads;
-    const study::SystemEquilibria eq = study::FindSystemEquilibria(model, search);
+    study::SystemEquilibria eq = study::FindSystemEquilibria(model, search);
+    // The law as run: with dredging, the dredged law's roots.
+    eq.equilibria = study::DredgedSystemEquilibria(model, c->settings, eq.equilibria);
     notes = study::SystemHistoryNotes(model, h);
     return study::SystemEvolutionJson(model, c->settings, h, eq, mc).dump();
   });

@@ -91,3 +91,19 @@ def test_progress_reports_the_storm_histories_and_its_error_stops_them(bay):
         raise RuntimeError("enough")
     with pytest.raises(RuntimeError, match="enough"):
         zefcalc.evolve(path, progress=fail)
+
+
+def test_a_dredged_systems_evolution_is_the_tools_json(tmp_path, tool_json):
+    # Dredged: the dredged law's equilibria and each inlet's dredging, the
+    # same bits as the tool's.
+    path = tmp_path / "dredged.toml"
+    path.write_text(SYSTEM.read_text() + '\n[evolution]\nlittoralDrift = 1e5\nyears = 12\n'
+                    'outputStep = 2\n[[event]]\nchannel = "east inlet"\n'
+                    'dredgeVolumePerYear = 2e4\n')
+    r = zefcalc.evolve(path, threads=2, progress=False)
+    j = tool_json("evolve", path)
+    assert r.raw == j
+    assert j["dredging"]["east inlet"]["volumePerYear"] == 2e4
+    alone = [e["areas"]["east inlet"] for e in j["equilibria"]
+             if e["kind"] == "stable" and e["areas"]["west inlet"] == 0 and e["areas"]["east inlet"] > 0]
+    assert alone and alone[0] > 850  # undredged: 811.3 m^2

@@ -245,6 +245,15 @@ nlohmann::ordered_json SystemEvolutionJson(const SystemModel& model,
   }
   j["area"] = area;
   j["closureYear"] = closure;
+  if (Dredged(s)) {
+    // Per dredged inlet: its volume a year and the volume over the run.
+    nlohmann::ordered_json dredging = nlohmann::ordered_json::object();
+    for (std::size_t k = 0; k < model.InletCount() && k < s.dredgeVolumePerYear.size(); ++k)
+      if (s.dredgeVolumePerYear[k] > 0.0)
+        dredging[InletName(model, k)] = {{"volumePerYear", s.dredgeVolumePerYear[k]},
+                                         {"volumeDredged", h.volumeDredged[k]}};
+    j["dredging"] = dredging;
+  }
   const SystemModel::Evaluation given = model.Evaluate(model.GivenAreas());
   j["equilibria"] = SystemJson(model, given, equilibria)["equilibria"];
   j["notes"] = SystemHistoryNotes(model, h);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 
 #include <boost/math/tools/roots.hpp>
 #include <boost/numeric/odeint.hpp>
+#include <Eigen/Dense>
 
 #include "study/case/number_format.h"
 #include "study/evolution/history.h"
@@ -52,6 +54,7 @@ class SystemRunner {
       const SystemChannel& c = model.Case().channels[model.Inlets()[j]];
       closedArea_.push_back(s.closedArea ? *s.closedArea : ScanMin(c));
       length_.push_back(c.channel.length);
+      dredge_.push_back(j < s.dredgeVolumePerYear.size() ? s.dredgeVolumePerYear[j] : 0.0);
     }
     const std::vector<double> given = model.GivenAreas();
     absTol_ = tolerance * *std::min_element(given.begin(), given.end());
@@ -89,6 +92,10 @@ class SystemRunner {
       }
     }
     history_.evaluations = evaluations_;
+    // Dredged while open: every year up to the closure, or the horizon.
+    for (std::size_t j = 0; j < n_; ++j)
+      history_.volumeDredged.push_back(
+          dredge_[j] * (history_.closureYear[j] ? *history_.closureYear[j] : s_.years));
     return std::move(history_);
   }
 
@@ -115,7 +122,7 @@ class SystemRunner {
     lastState_ = e.result.state;
     dxdt.assign(n_, 0.0);
     for (std::size_t j = 0; j < n_; ++j)
-      if (!closed_[j]) dxdt[j] = e.areaRate[j];
+      if (!closed_[j]) dxdt[j] = e.areaRate[j] + dredge_[j] / length_[j];
   }
 
   std::string AreasText(const std::vector<double>& a) const {
@@ -228,7 +235,7 @@ class SystemRunner {
   const SystemEvolutionSettings& s_;
   double tolerance_;
   std::size_t n_;
-  std::vector<double> times_, closedArea_, length_;
+  std::vector<double> times_, closedArea_, length_, dredge_;
   double absTol_ = 0.0;
   std::vector<bool> closed_;
   std::vector<SystemEvent> events_;
@@ -275,10 +282,15 @@ std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text
         continue;
       }
       if (k != EvolutionKey::Years && k != EvolutionKey::OutputStep && k != EvolutionKey::ClosedArea) {
-        errors.push_back(at + (k ? "is not taken for a system of inlets (it takes littoralDrift, "
-                                   "transportExponent, years, outputStep, closedArea, stormRate, "
-                                   "stormVolume, histories and seed)"
-                                 : "unknown key"));
+        errors.push_back(
+            at + (k == EvolutionKey::DredgeVolumePerYear
+                      ? std::string("is given per inlet for a system: an [[event]] with the channel "
+                                    "and dredgeVolumePerYear")
+                  : k ? std::string("is not taken for a system of inlets (it takes littoralDrift, "
+                                    "transportExponent, years, outputStep, closedArea, stormRate, "
+                                    "stormVolume, histories and seed; dredging per year in an "
+                                    "[[event]] naming its channel)")
+                      : std::string("unknown key")));
         continue;
       }
       const std::optional<double> v = NumberOfValue(f.value);
@@ -313,8 +325,18 @@ std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text
     const SystemTable& t = in.events[k];
     const std::string name = Place(t.where) + "event #" + std::to_string(k + 1) + ": ";
     SystemEvent e;
-    bool gaveYear = false, gaveVolume = false, gaveChannel = false;
+    bool gaveYear = false, gaveVolume = false, gaveChannel = false, gaveDredge = false;
+    double dredge = 0.0;
     for (const SystemField& f : t.fields) {
+      if (EvolutionKeyFromName(f.key) == EvolutionKey::DredgeVolumePerYear) {
+        gaveDredge = true;
+        const std::optional<double> v = NumberOfValue(f.value);
+        if (!v || !std::isfinite(*v) || !(*v > 0.0))
+          errors.push_back(name + ForMessage(f.key) + ": must be a positive finite number");
+        else
+          dredge = *v;
+        continue;
+      }
       if (f.key == "channel") {
         gaveChannel = true;
         bool found = false;
@@ -335,6 +357,21 @@ std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text
       gaveVolume = gaveVolume || f.key == "volume";
     }
     if (!gaveChannel) errors.push_back(name + "channel: is missing (the inlet the event is in)");
+    if (gaveDredge) {
+      // A standing rule of the whole run, not an event at a year.
+      if (gaveYear || gaveVolume || e.event.setsArea)
+        errors.push_back(name + "dredgeVolumePerYear: is dredged every year of the run; give it "
+                                "with the channel alone (no year, volume or toArea)");
+      if (gaveChannel && system) {
+        std::size_t inlets = 0;
+        for (const SystemChannel& ch : system->channels) if (ch.IsInlet()) ++inlets;
+        s.dredgeVolumePerYear.resize(inlets, 0.0);
+        if (s.dredgeVolumePerYear[e.inlet] > 0.0)
+          errors.push_back(name + "dredgeVolumePerYear: the channel's dredging is given twice");
+        s.dredgeVolumePerYear[e.inlet] = dredge;
+      }
+      continue;
+    }
     if (!gaveYear) errors.push_back(name + "year: is missing");
     if (gaveVolume == e.event.setsArea) errors.push_back(name + "give one of volume (deposited) and toArea");
     if (gaveYear && !(std::isfinite(e.event.year) && e.event.year >= 0.0 && e.event.year <= s.years))
@@ -350,6 +387,11 @@ std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text
   return SystemEvolutionCase{std::move(*system), std::move(s)};
 }
 
+bool Dredged(const SystemEvolutionSettings& s) {
+  return std::any_of(s.dredgeVolumePerYear.begin(), s.dredgeVolumePerYear.end(),
+                     [](double v) { return v > 0.0; });
+}
+
 std::vector<double> SystemDrawingTimes(const SystemEvolutionSettings& s, std::size_t count) {
   std::vector<double> t = ReportedYears(s.years, s.years / static_cast<double>(count));
   for (const SystemEvent& e : s.events) {
@@ -360,6 +402,142 @@ std::vector<double> SystemDrawingTimes(const SystemEvolutionSettings& s, std::si
   std::sort(t.begin(), t.end());
   t.erase(std::unique(t.begin(), t.end()), t.end());
   return t;
+}
+
+std::vector<SystemEquilibrium> DredgedSystemEquilibria(
+    const SystemModel& model, const SystemEvolutionSettings& s,
+    const std::vector<SystemEquilibrium>& undredged, int* lost) {
+  if (lost) *lost = 0;
+  if (!Dredged(s)) return undredged;
+  const std::size_t n = model.InletCount();
+  std::vector<double> length(n), scale(n), dredge(n, 0.0);
+  for (std::size_t j = 0; j < n; ++j) {
+    length[j] = model.Case().channels[model.Inlets()[j]].channel.length;
+    scale[j] = model.Drift(j) / length[j];  // M / L: dA/dt of r of order 1
+    if (j < s.dredgeVolumePerYear.size()) dredge[j] = s.dredgeVolumePerYear[j];
+  }
+  std::vector<SystemEquilibrium> out;
+  for (const SystemEquilibrium& q : undredged) {
+    std::vector<std::size_t> open;
+    for (std::size_t j = 0; j < n; ++j) if (q.areas[j] > 0.0) open.push_back(j);
+    const std::size_t k = open.size();
+    if (k == 0) {
+      out.push_back(q);  // every inlet closed: nothing is dredged
+      continue;
+    }
+    // The law's dA/dt of the open inlets at ln A = x, with a fraction f of
+    // the dredging; false where the network has no periodic state.
+    auto rates = [&](const Eigen::VectorXd& x, double f, Eigen::VectorXd& r,
+                     SystemModel::Evaluation* keep) {
+      std::vector<double> areas(n, 0.0);
+      for (std::size_t i = 0; i < k; ++i) areas[open[i]] = std::exp(x[static_cast<Eigen::Index>(i)]);
+      SystemModel::Evaluation e = model.Evaluate(areas);
+      if (!e.found) return false;
+      r.resize(static_cast<Eigen::Index>(k));
+      for (std::size_t i = 0; i < k; ++i)
+        r[static_cast<Eigen::Index>(i)] =
+            (e.areaRate[open[i]] + f * dredge[open[i]] / length[open[i]]) / scale[open[i]];
+      if (keep) *keep = std::move(e);
+      return r.allFinite();
+    };
+    Eigen::VectorXd x(static_cast<Eigen::Index>(k));
+    for (std::size_t i = 0; i < k; ++i) x[static_cast<Eigen::Index>(i)] = std::log(q.areas[open[i]]);
+    bool ok = true;
+    constexpr int steps = 16;
+    for (int step = 1; step <= steps && ok; ++step) {
+      const double f = static_cast<double>(step) / steps;
+      ok = false;
+      Eigen::VectorXd r;
+      for (int it = 0; it < 40; ++it) {
+        if (!rates(x, f, r, nullptr)) break;
+        if (r.cwiseAbs().maxCoeff() <= 1e-8) {
+          ok = true;
+          break;
+        }
+        Eigen::MatrixXd jac(r.size(), r.size());
+        bool columns = true;
+        for (Eigen::Index c = 0; c < r.size() && columns; ++c) {
+          Eigen::VectorXd xs = x, rs;
+          xs[c] += 1e-6;
+          columns = rates(xs, f, rs, nullptr);
+          if (columns) jac.col(c) = (rs - r) / 1e-6;
+        }
+        if (!columns) break;
+        const Eigen::VectorXd dx = jac.fullPivLu().solve(-r);
+        if (!dx.allFinite()) break;
+        // Steps of at most 0.5 in ln A, so that a vanished root is not
+        // replaced by a far one.
+        const double big = dx.cwiseAbs().maxCoeff();
+        x += big > 0.5 ? Eigen::VectorXd(dx * (0.5 / big)) : dx;
+        // Beyond an inlet's search range: a root the search would leave
+        // out too, or none.
+        bool inside = true;
+        for (std::size_t i = 0; i < k; ++i) {
+          const SystemChannel& c = model.Case().channels[model.Inlets()[open[i]]];
+          const double a = std::exp(x[static_cast<Eigen::Index>(i)]);
+          inside = inside && a >= ScanMin(c) && a <= ScanMax(c);
+        }
+        if (!inside) break;
+      }
+    }
+    if (!ok) {
+      if (lost) ++*lost;
+      continue;
+    }
+    SystemEquilibrium e;
+    Eigen::VectorXd r;
+    SystemModel::Evaluation at;
+    if (!rates(x, 1.0, r, &at)) {
+      if (lost) ++*lost;
+      continue;
+    }
+    e.areas.assign(n, 0.0);
+    for (std::size_t i = 0; i < k; ++i) e.areas[open[i]] = std::exp(x[static_cast<Eigen::Index>(i)]);
+    e.residual = r.cwiseAbs().maxCoeff();
+    e.result = at.result;
+    e.channelOf = at.channelOf;
+    e.basinOf = at.basinOf;
+    // The Jacobian dA_i/dt over A_j: central differences in ln A for the
+    // open block, the undredged row of a closed inlet (it stays closed).
+    e.jacobian.assign(n * n, std::numeric_limits<double>::quiet_NaN());
+    for (std::size_t i = 0; i < n; ++i)
+      if (q.areas[i] == 0.0)
+        for (std::size_t j = 0; j < n; ++j) e.jacobian[i * n + j] = q.jacobian[i * n + j];
+    constexpr double h = 1e-3;
+    bool formed = true;
+    for (std::size_t c = 0; c < k && formed; ++c) {
+      Eigen::VectorXd up = x, down = x, ru, rd;
+      up[static_cast<Eigen::Index>(c)] += h;
+      down[static_cast<Eigen::Index>(c)] -= h;
+      formed = rates(up, 1.0, ru, nullptr) && rates(down, 1.0, rd, nullptr);
+      if (!formed) break;
+      for (std::size_t i = 0; i < k; ++i)
+        e.jacobian[open[i] * n + open[c]] =
+            (ru[static_cast<Eigen::Index>(i)] - rd[static_cast<Eigen::Index>(i)]) * scale[open[i]] /
+            (2.0 * h * e.areas[open[c]]);
+    }
+    Eigen::MatrixXd block(static_cast<Eigen::Index>(k), static_cast<Eigen::Index>(k));
+    for (std::size_t i = 0; i < k; ++i)
+      for (std::size_t c = 0; c < k; ++c)
+        block(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(c)) =
+            formed ? e.jacobian[open[i] * n + open[c]] : std::numeric_limits<double>::quiet_NaN();
+    if (formed) {
+      const Eigen::EigenSolver<Eigen::MatrixXd> solver(block, false);
+      for (Eigen::Index i = 0; i < solver.eigenvalues().size(); ++i)
+        e.eigenvalues.push_back(solver.eigenvalues()[i]);
+    } else {
+      e.eigenvalues.assign(k, std::complex<double>(std::numeric_limits<double>::quiet_NaN(), 0.0));
+    }
+    for (std::size_t i = 0; i < n; ++i)
+      if (q.areas[i] == 0.0) e.eigenvalues.emplace_back(q.jacobian[i * n + i], 0.0);
+    std::sort(e.eigenvalues.begin(), e.eigenvalues.end(),
+              [](const std::complex<double>& a, const std::complex<double>& b) {
+                return a.real() != b.real() ? a.real() < b.real() : a.imag() < b.imag();
+              });
+    e.kind = KindOf(e.eigenvalues);
+    out.push_back(std::move(e));
+  }
+  return out;
 }
 
 SystemHistory RunSystemHistory(const SystemModel& model, const SystemEvolutionSettings& s,

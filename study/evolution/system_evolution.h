@@ -16,8 +16,16 @@
 // has closed, and in which all inlets but one (or all) have, with the
 // quantiles of each inlet's area. Draws: inlet j's k-th storm of history h
 // from CounterDraw(seed, h, 2 (j 2^32 + k)) and the next index, so that the
-// figures are the same bits for any number of threads. Dredging and trends
-// are the single inlet's only so far: their keys are refused for a system.
+// figures are the same bits for any number of threads.
+//
+// Dredging per year, per inlet: an [[event]] naming its channel and giving
+// dredgeVolumePerYear V_j (and no year, volume or toArea) dredges V_j every
+// year from that inlet over the whole run, the single inlet's rule
+// (history.h): V_j / L_j is added to the law's dA_j/dt while the inlet is
+// open, and the volume dredged is V_j times the years it was open (none
+// after its closure). The equilibria of the undredged law are not those of
+// such a run: the front ends report DredgedSystemEquilibria's instead. The
+// single inlet's dredgeToArea and trends are refused for a system.
 //
 // Integration: Boost.Odeint's Dormand-Prince 5(4), adaptive, to a relative
 // tolerance of 1e-8 (the network's own accuracy) and an absolute one of
@@ -42,6 +50,7 @@
 #include "study/evolution/evolution_case.h"
 #include "study/uncertainty/distributions.h"
 #include "study/systems/system.h"
+#include "study/systems/system_equilibria.h"
 
 namespace zef::study {
 
@@ -56,6 +65,8 @@ struct SystemEvolutionSettings {
   std::optional<double> outputStep;
   std::optional<double> closedArea;  // default: each inlet's ScanMin
   std::vector<SystemEvent> events;   // in the order given
+  // V_j [L^3/year] per inlet (of SystemModel::Inlets()); empty: none.
+  std::vector<double> dredgeVolumePerYear;
   double stormRate = 0.0;            // per inlet and year
   std::optional<Distribution> stormVolume;
   std::uint64_t histories = 1000;
@@ -66,6 +77,9 @@ struct SystemEvolutionSettings {
   // the integration, and so every reported figure, is the same bits.
   std::vector<double> drawTimes;
 };
+
+// Dredged - whether any inlet is dredged.
+bool Dredged(const SystemEvolutionSettings& s);
 
 struct SystemEvolutionCase {
   SystemCase system;
@@ -88,8 +102,26 @@ struct SystemHistory {
   std::vector<std::vector<double>> areas;  // [inlet][time], 0 once closed
   std::vector<std::optional<double>> closureYear;  // per inlet
   std::vector<SystemEvent> unapplied;      // events after their inlet closed
+  std::vector<double> volumeDredged;       // per inlet, over the horizon [L^3]
   long long evaluations = 0;               // network solves
 };
+
+// DredgedSystemEquilibria - the equilibria of the dredged law, dA_j/dt =
+// AreaRate_j + V_j / L_j for every open inlet (closed ones stay closed),
+// followed from the undredged ones (`undredged`, FindSystemEquilibria's):
+// the dredging raised from 0 to V in 16 steps, at each Newton's method in
+// ln A with a forward-difference Jacobian until max |dA_j/dt| L_j / M_j
+// <= 1e-8 (r's own scale), the stability from the Jacobian by central
+// differences (step 1e-3 in ln A) as FindSystemEquilibria's. A root that
+// meets another and vanishes as the dredging grows (Newton finds none near
+// it) is left out, and counted in `lost`; a root the dredging would create
+// away from every undredged one is not searched for; one that leaves an
+// inlet's search range (areaMin .. areaMax) is left out, as
+// FindSystemEquilibria leaves it, and counted in `lost`. Without dredging:
+// `undredged` as it is.
+std::vector<SystemEquilibrium> DredgedSystemEquilibria(
+    const SystemModel& model, const SystemEvolutionSettings& s,
+    const std::vector<SystemEquilibrium>& undredged, int* lost = nullptr);
 
 // RunSystemHistory - the history of the model's inlets from their given
 // areas, with `storms` (in any order) added to the events. Throws

@@ -208,6 +208,49 @@ class Evolve(unittest.TestCase):
         self.assertEqual(r.returncode, 2)
         self.assertIn("event #1: channel: must name an inlet of the system", r.stderr)
 
+    def test_a_dredged_system_reports_no_undredged_equilibria(self):
+        with open(example("two_inlet_bay_system.toml")) as f:
+            text = f.read()
+        base = text + '\n[evolution]\nlittoralDrift = 1e5\nyears = 12\noutputStep = 2\n'
+        dredged = base + '[[event]]\nchannel = "east inlet"\ndredgeVolumePerYear = 2e4\n'
+        r = run("evolve", "-", stdin=dredged)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("east inlet: 20000 m^3/year", r.stdout)
+        self.assertIn("Equilibria of the dredged system", r.stdout)
+        j = json.loads(run("evolve", "-", "--format", "json", stdin=dredged).stdout)
+        plain = json.loads(run("evolve", "-", "--format", "json", stdin=base).stdout)
+        self.assertNotIn("dredging", plain)
+        east = j["dredging"]["east inlet"]
+        self.assertEqual(east["volumePerYear"], 2e4)
+        self.assertAlmostEqual(east["volumeDredged"], 2e4 * j["closureYear"]["east inlet"], delta=1e-6)
+        self.assertEqual(list(j["dredging"]), ["east inlet"])
+        # The west inlet alone is not dredged: its stable state is the same;
+        # the east one alone, dredged, stands larger than undredged.
+        def alone(doc, name, other):
+            return [e["areas"][name] for e in doc["equilibria"] if e["kind"] == "stable"
+                    and e["areas"][other] == 0 and e["areas"][name] > 0]
+        self.assertEqual(alone(j, "west inlet", "east inlet"), alone(plain, "west inlet", "east inlet"))
+        self.assertNotEqual(j["equilibria"], plain["equilibria"])
+        self.assertGreater(j["area"]["east inlet"][1], plain["area"]["east inlet"][1])
+        # The flow diagram is the undredged law's: not drawn for the run.
+        png = os.path.join(self.dir, "d.png")
+        r = run("evolve", "-", "--plot", png, stdin=dredged)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["d.png"])
+        for extra, message in [
+                ('[[event]]\nchannel = "east inlet"\nyear = 2\ndredgeVolumePerYear = 2e4\n',
+                 "give it with the channel alone"),
+                ('[[event]]\nchannel = "east inlet"\ndredgeVolumePerYear = -1\n',
+                 "dredgeVolumePerYear: must be a positive finite number"),
+                ('[[event]]\nchannel = "east inlet"\ndredgeVolumePerYear = 1\n'
+                 '[[event]]\nchannel = "east inlet"\ndredgeVolumePerYear = 2\n', "given twice")]:
+            r = run("evolve", "-", stdin=base + extra)
+            self.assertEqual(r.returncode, 2, extra)
+            self.assertIn(message, r.stderr)
+        r = run("evolve", "-", stdin=base.replace("years = 12\n", "years = 12\ndredgeVolumePerYear = 1\n"))
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("is given per inlet for a system", r.stderr)
+
     def test_plots_of_a_system_all_or_none(self):
         with open(example("two_inlet_bay_system.toml")) as f:
             text = f.read()

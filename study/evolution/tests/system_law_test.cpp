@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
+
+#include <boost/math/tools/roots.hpp>
+#include <boost/numeric/odeint.hpp>
 
 #include "study/evolution/history.h"
 #include "study/evolution/system_evolution.h"
@@ -233,6 +237,146 @@ TEST(SystemStorms, DrawingTimesShowAnEventAsAJump) {
   // At a reported year the drawn quantile is the reported one.
   EXPECT_EQ(drawn.drawMedian[1][10], plain.median[1][1]);  // year 1
   EXPECT_EQ(d.drawTimes[10], 1.0);
+}
+
+}  // namespace
+}  // namespace zef::study
+
+namespace zef::study {
+namespace {
+
+// Dredging per year in a system of one inlet is the single inlet's
+// dredgeVolumePerYear (history.h), area and volume dredged alike.
+TEST(SystemDredging, OneInletIsTheSingleInletsDredging) {
+  const EvolutionCase single = TypicalEvolution(
+      "[evolution]\nlittoralDrift = 1e5\nyears = 6\noutputStep = 0.5\nstartArea = 150\n"
+      "dredgeVolumePerYear = 2e4\n");
+  const EvolutionPlan plan = PlanEvolution(single, NonlinearModel(), Criterion::Flood);
+  const History h = RunHistory(plan);
+  SystemCase one = TypicalSystem(1e5);
+  one.channels[0].channel.area = 150.0;
+  const SystemModel system(one, PeakCriterion::Flood);
+  SystemEvolutionSettings s;
+  s.years = 6.0;
+  s.outputStep = 0.5;
+  s.dredgeVolumePerYear = {2e4};
+  EXPECT_TRUE(Dredged(s));
+  const SystemHistory sh = RunSystemHistory(system, s);
+  ASSERT_EQ(sh.times, plan.times);
+  for (std::size_t k = 0; k < sh.times.size(); ++k)
+    EXPECT_NEAR(sh.areas[0][k] / h.points[k].area, 1.0, 1e-6) << sh.times[k];
+  ASSERT_EQ(sh.volumeDredged.size(), 1u);
+  EXPECT_NEAR(sh.volumeDredged[0] / h.volumeDredged, 1.0, 1e-12);
+  // The dredged law's roots: the single inlet's equilibria of the law as run.
+  int lost = -1;
+  const std::vector<SystemEquilibrium> undredged = FindSystemEquilibria(system).equilibria;
+  const std::vector<SystemEquilibrium> eq = DredgedSystemEquilibria(system, s, undredged, &lost);
+  EXPECT_EQ(lost, 0);
+  std::vector<const SystemEquilibrium*> open;
+  for (const SystemEquilibrium& q : eq)
+    if (q.areas[0] > 0.0) open.push_back(&q);
+  ASSERT_EQ(open.size(), plan.equilibria.size());
+  for (std::size_t k = 0; k < open.size(); ++k) {
+    EXPECT_NEAR(open[k]->areas[0] / plan.equilibria[k].area, 1.0, 1e-6) << k;
+    EXPECT_EQ(open[k]->kind == SystemKind::Stable,
+              plan.equilibria[k].kind == EquilibriumKind::Stable);
+    EXPECT_NEAR(open[k]->eigenvalues[0].real() / plan.equilibria[k].eigenvalue, 1.0, 1e-5) << k;
+  }
+  // Dredged more than the drift brings, V > M: (uhat/ueq)^p = 1 - V/M has
+  // no root, and both equilibria are gone (the area grows without end).
+  s.dredgeVolumePerYear = {1.2e5};
+  const std::vector<SystemEquilibrium> heavy = DredgedSystemEquilibria(system, s, undredged, &lost);
+  EXPECT_EQ(lost, 2);
+  EXPECT_TRUE(std::all_of(heavy.begin(), heavy.end(),
+                          [](const SystemEquilibrium& q) { return q.areas[0] == 0.0; }));
+}
+
+// Two identical dredged inlets against the symmetric reduction: each runs
+// at the velocity of one channel of twice their area and perimeter
+// (the same hydraulic radius) and carries half its prism, so
+//   L dA/dt = M ((uhat_2(2A) / ueq(A))^p - 1) + V,
+// integrated here on its own with Odeint's Runge-Kutta-Fehlberg 7(8).
+TEST(SystemDredging, IdenticalInletsAgainstTheSymmetricReduction) {
+  SystemCase two = TypicalSystem(1e5);
+  two.basins[0].basin.surfaceArea = 1e7;
+  two.channels[0].channel.area = 200.0;
+  two.channels.push_back(two.channels[0]);
+  two.channels[1].name = "twin";
+  const SystemModel pair(two, PeakCriterion::Flood);
+  SystemEvolutionSettings s;
+  s.years = 10.0;
+  s.outputStep = 1.0;
+  s.dredgeVolumePerYear = {3e4, 3e4};
+  const SystemHistory h = RunSystemHistory(pair, s);
+
+  SystemCase one = TypicalSystem(1e5);
+  one.basins[0].basin.surfaceArea = 1e7;
+  one.channels[0].channel.perimeter = 100.0;
+  const SystemModel combined(one, PeakCriterion::Flood);
+  auto rhs = [&](const std::vector<double>& x, std::vector<double>& dxdt, double) {
+    const double a = x[0];
+    const SystemModel::Evaluation e = combined.Evaluate({2.0 * a});
+    if (!e.found) throw std::runtime_error("no periodic state");
+    const double ueq = 3.14159265358979 * std::pow(a / 3.039e-5, 1.0 / 1.05) / (a * 44712.0);
+    dxdt = {(1e5 * (std::pow(e.result.channels[0].peakFloodVel / ueq, 3.0) - 1.0) + 3e4) / 500.0};
+  };
+  std::vector<double> x{200.0};
+  double t = 0.0;
+  for (std::size_t k = 0; k < h.times.size(); ++k) {
+    if (h.times[k] > t)
+      boost::numeric::odeint::integrate_adaptive(
+          boost::numeric::odeint::make_controlled(1e-10, 1e-10,
+                                                  boost::numeric::odeint::runge_kutta_fehlberg78<std::vector<double>>()),
+          rhs, x, t, h.times[k], 0.01);
+    t = h.times[k];
+    EXPECT_EQ(h.areas[0][k], h.areas[1][k]) << t;
+    // To 1e-5: the relation's ueq written with its rounded coefficients,
+    // as the undredged reduction above (the offset is 1.3e-6 at the end).
+    EXPECT_NEAR(h.areas[0][k] / x[0], 1.0, 1e-5) << t;
+  }
+  EXPECT_EQ(h.volumeDredged, (std::vector<double>{3e5, 3e5}));
+  // The dredged pair's symmetric both-open state (a saddle: one basin
+  // keeps one inlet, van de Kreeke's result): the reduction's root.
+  std::vector<double> dx;
+  auto rate = [&](double a) {
+    rhs({a}, dx, 0.0);
+    return dx[0];
+  };
+  std::uintmax_t iterations = 100;
+  const auto root = boost::math::tools::toms748_solve(
+      rate, 0.8 * x[0], 1.2 * x[0], boost::math::tools::eps_tolerance<double>(40), iterations);
+  const double a = 0.5 * (root.first + root.second);
+  int lost = -1;
+  const std::vector<SystemEquilibrium> eq =
+      DredgedSystemEquilibria(pair, s, FindSystemEquilibria(pair).equilibria, &lost);
+  EXPECT_EQ(lost, 0);
+  const auto both = std::find_if(eq.begin(), eq.end(), [&](const SystemEquilibrium& q) {
+    return std::abs(q.areas[0] / a - 1.0) < 0.1 && std::abs(q.areas[1] / a - 1.0) < 0.1;
+  });
+  ASSERT_NE(both, eq.end());
+  EXPECT_NEAR(both->areas[0] / a, 1.0, 1e-5);
+  EXPECT_NEAR(both->areas[1] / a, 1.0, 1e-5);
+}
+
+// An inlet that closes is dredged only while open.
+TEST(SystemDredging, NoneAfterClosure) {
+  SystemCase two = TypicalSystem(1e5);
+  two.basins[0].basin.surfaceArea = 1e7;
+  two.channels.push_back(two.channels[0]);
+  two.channels[1].name = "twin";
+  const SystemModel pair(two, PeakCriterion::Flood);
+  SystemEvolutionSettings s;
+  s.years = 4.0;
+  s.dredgeVolumePerYear = {0.0, 1e4};
+  SystemEvent down;
+  down.inlet = 1;
+  down.event.year = 1.5;
+  down.event.setsArea = true;
+  down.event.toArea = 1.0;
+  s.events = {down};
+  const SystemHistory h = RunSystemHistory(pair, s);
+  ASSERT_TRUE(h.closureYear[1]);
+  EXPECT_EQ(h.volumeDredged, (std::vector<double>{0.0, 1.5e4}));
 }
 
 }  // namespace

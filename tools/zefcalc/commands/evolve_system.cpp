@@ -36,13 +36,14 @@ std::string Cell(double v) {
 void WriteTable(std::ostream& out, const study::SystemModel& model,
                 const study::SystemEvolutionSettings& s, const study::SystemHistory& h,
                 const study::SystemEquilibria& eq,
-                const std::optional<study::SystemStormStudy>& mc) {
+                const std::optional<study::SystemStormStudy>& mc, int lost) {
   const study::SystemCase& c = model.Case();
   const std::string area = study::AreaUnit(c.unitSystem);
   out << "Evolution of a system of " << model.InletCount() << " inlets (nonlinear network, "
       << study::CriterionLabel(model.Criterion()) << "; " << study::UnitSystemName(c.unitSystem)
       << " units)\n  L dA/dt = M ((uhat/ueq)^" << Cell(c.transportExponent)
-      << " - 1) for each inlet, its own L and M";
+      << " - 1)" << (study::Dredged(s) ? " + V" : "") << " for each inlet, its own L and M"
+      << (study::Dredged(s) ? " (and V, its dredging per year)" : "");
   if (!model.DriftGiven())
     out << " (no littoralDrift given: 1 " << study::VolumeUnit(c.unitSystem)
         << "/year each, the years those of a unit drift)";
@@ -88,7 +89,20 @@ void WriteTable(std::ostream& out, const study::SystemModel& model,
         << (h.closureYear[k] ? "closed in year " + Cell(*h.closureYear[k]) : std::string("open"))
         << "\n";
   for (const std::string& n : study::SystemHistoryNotes(model, h)) out << "  note: " << n << "\n";
-  out << "\nEquilibria of the system (as zefcalc system finds them; 0 = closed)\n";
+  if (study::Dredged(s)) {
+    const std::string volume = study::VolumeUnit(c.unitSystem);
+    out << "\nDredged per year (while open), and over the run\n";
+    for (std::size_t k = 0; k < model.InletCount(); ++k)
+      if (k < s.dredgeVolumePerYear.size() && s.dredgeVolumePerYear[k] > 0.0)
+        out << "  " << c.channels[model.Inlets()[k]].name << ": " << Cell(s.dredgeVolumePerYear[k])
+            << " " << volume << "/year, " << Cell(h.volumeDredged[k]) << " " << volume << "\n";
+    out << "\nEquilibria of the dredged system (followed from those of zefcalc system as the "
+           "dredging grows; 0 = closed)\n";
+    if (lost > 0)
+      out << "  " << lost << " of the undredged equilibria vanish under the dredging\n";
+  } else {
+    out << "\nEquilibria of the system (as zefcalc system finds them; 0 = closed)\n";
+  }
   for (const study::SystemEquilibrium& e : eq.equilibria) {
     out << "  " << study::SystemKindName(e.kind) << " at";
     for (std::size_t k = 0; k < model.InletCount(); ++k) out << " " << Cell(e.areas[k]);
@@ -105,11 +119,12 @@ void WriteTable(std::ostream& out, const study::SystemModel& model,
 // of two inlets, and with storms a fan chart per inlet and the closure
 // plot. Named by the inlets' order, not their names: a channel's name is
 // the file's text, never part of a path.
-std::vector<RunFile> PlotFiles(const std::string& plot, std::size_t inlets, bool storms) {
+std::vector<RunFile> PlotFiles(const std::string& plot, std::size_t inlets, bool storms,
+                               bool flow) {
   std::vector<RunFile> files;
   if (plot.empty()) return files;
   files.push_back({"--plot", plot});
-  if (inlets == 2) files.push_back({"the flow diagram", SiblingPlotPath(plot, "flow")});
+  if (inlets == 2 && flow) files.push_back({"the flow diagram", SiblingPlotPath(plot, "flow")});
   if (storms) {
     for (std::size_t k = 1; k <= inlets; ++k)
       files.push_back({"the fan chart of inlet " + std::to_string(k),
@@ -135,15 +150,20 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
   const study::Criterion criterion =
       study::CriterionFromName(r.criterion).value_or(study::Criterion::Flood);
   const study::SystemModel model(c->system, criterion);
+  // Dredging makes the run's law another than the undredged system's: the
+  // equilibria reported are the dredged law's, and the flow diagram (the
+  // undredged law's field) is not drawn for it.
+  const bool dredged = study::Dredged(c->settings);
   const std::vector<RunFile> inputs{{"the system file", r.path}};
   std::vector<RunFile> outputs{{"-o", r.output}};
   const std::vector<RunFile> plots =
-      PlotFiles(r.plot, model.InletCount(), c->settings.stormRate > 0.0);
+      PlotFiles(r.plot, model.InletCount(), c->settings.stormRate > 0.0, !dredged);
   outputs.insert(outputs.end(), plots.begin(), plots.end());
   if (!OutputsAllowed(inputs, outputs)) return ExitBadInput;
   std::optional<study::SystemHistory> h;
   std::optional<study::SystemStormStudy> mc;
   study::SystemEquilibria eq;
+  int lost = 0;  // undredged equilibria the dredging takes away
   try {
     h.emplace(study::RunSystemHistory(model, c->settings));
     if (c->settings.stormRate > 0.0) {
@@ -162,6 +182,8 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
     study::EquilibriumSearchOptions search;
     search.threads = r.threads;
     eq = study::FindSystemEquilibria(model, search);
+    // The law as run: the dredged one's roots, never the undredged ones.
+    if (dredged) eq.equilibria = study::DredgedSystemEquilibria(model, c->settings, eq.equilibria, &lost);
   } catch (const std::invalid_argument& e) {
     Complain(origin + ": " + e.what());
     return ExitBadInput;
@@ -173,7 +195,7 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
     else if (r.format == "csv")
       out << study::SystemEvolutionCsv(model, *h, mc);
     else
-      WriteTable(out, model, c->settings, *h, eq, mc);
+      WriteTable(out, model, c->settings, *h, eq, mc, lost);
     return true;
   });
   if (rc != ExitOk || r.plot.empty()) return rc;
@@ -186,7 +208,7 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
     const study::SystemHistory curve = study::RunSystemHistory(model, drawing);
     std::size_t f = 0;
     PlotSystemAreas(plots[f++].path, model, s, curve);
-    if (model.InletCount() == 2) {
+    if (model.InletCount() == 2 && !dredged) {
       study::FlowFieldOptions fo;
       fo.threads = r.threads;
       int which = -1;

@@ -41,7 +41,8 @@ void Axes(double x1, double y1, const std::string& ylabel, const std::string& ti
 }
 
 std::string Subtitle(const study::SystemModel& model, const study::SystemEvolutionSettings& s) {
-  return "L dA/dt = M ((uhat/ueq)#up#d - 1) for each inlet (nonlinear network, " +
+  return "L dA/dt = M ((uhat/ueq)#up#d - 1)" + std::string(study::Dredged(s) ? " + V" : "") +
+         " for each inlet (nonlinear network, " +
          std::string(study::CriterionName(model.Criterion())) + " peak); over " +
          Round(s.years, 4) + " years";
 }
