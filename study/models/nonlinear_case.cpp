@@ -32,4 +32,35 @@ nl::InletCase NonlinearInletCase(const CaseInputs& in, double area) {
   return c;
 }
 
+SectionResult StudySection(const nl::SectionResult& s, const char* model, bool kingCoefficients) {
+  SectionResult r;
+  r.model = model;
+  r.hydRadius = s.hydRadius;
+  r.ampRatio = s.mainAmpRatio;
+  r.equilVel = s.equilVel;
+  r.areaOut = s.area;
+  r.timeAxis = s.timeAxis;
+  r.seaTide = s.seaTide;
+  r.bayTide = s.bayTide;
+  r.velocity = s.velocity;
+  SectionFigures& f = r.figures;
+  f.Set(Figure::FloodPeakVel, s.peakFloodVel);
+  f.Set(Figure::EbbPeakVel, s.peakEbbVel);
+  f.Set(Figure::TidalPrism, s.tidalPrism);
+  f.Set(Figure::LagHighWater, s.lagHighWater);
+  f.Set(Figure::KeuleganK, s.keuleganK);
+  if (kingCoefficients) {
+    f.Set(Figure::KingK1, s.kingK1);
+    f.Set(Figure::KingK2, s.kingK2);
+  }
+  f.Set(Figure::BayRange, s.bayRange);
+  f.Set(Figure::SeaRange, s.seaRange);
+  f.Set(Figure::RangeRatio, s.ampRatio);
+  f.Set(Figure::MeanBayLevel, s.meanBayLevel);
+  f.Set(Figure::MeanVelocity, s.meanVelocity);
+  if (s.riverFlow != 0.0) f.Set(Figure::RiverFlow, s.riverFlow);
+  f.converged = s.info.converged;
+  return r;
+}
+
 }  // namespace zef::study

@@ -26,36 +26,10 @@ namespace zef::study {
 
 namespace {
 
-// The nonlinear model's section in the study's record: its figures under
-// their one name each (ampRatio: the main constituent's amplitude ratio, as
-// every model gives it; rangeRatio: bay range over sea range).
+// The nonlinear model's section in the study's record, King's coefficients
+// with it (the inlet has inertia).
 SectionResult FromSection(const nl::SectionResult& s) {
-  SectionResult r;
-  r.model = NonlinearModel().Name();
-  r.hydRadius = s.hydRadius;
-  r.ampRatio = s.mainAmpRatio;
-  r.equilVel = s.equilVel;
-  r.areaOut = s.area;
-  r.timeAxis = s.timeAxis;
-  r.seaTide = s.seaTide;
-  r.bayTide = s.bayTide;
-  r.velocity = s.velocity;
-  SectionFigures& f = r.figures;
-  f.Set(Figure::FloodPeakVel, s.peakFloodVel);
-  f.Set(Figure::EbbPeakVel, s.peakEbbVel);
-  f.Set(Figure::TidalPrism, s.tidalPrism);
-  f.Set(Figure::LagHighWater, s.lagHighWater);
-  f.Set(Figure::KeuleganK, s.keuleganK);
-  f.Set(Figure::KingK1, s.kingK1);
-  f.Set(Figure::KingK2, s.kingK2);
-  f.Set(Figure::BayRange, s.bayRange);
-  f.Set(Figure::SeaRange, s.seaRange);
-  f.Set(Figure::RangeRatio, s.ampRatio);
-  f.Set(Figure::MeanBayLevel, s.meanBayLevel);
-  f.Set(Figure::MeanVelocity, s.meanVelocity);
-  if (s.riverFlow != 0.0) f.Set(Figure::RiverFlow, s.riverFlow);
-  f.converged = s.info.converged;
-  return r;
+  return StudySection(s, NonlinearModel().Name(), true);
 }
 
 class Nonlinear final : public Model {

@@ -14,33 +14,9 @@ namespace {
 
 constexpr const char* Named = "keulegan";
 
-// The section in the study's record, each figure under its one name.
-SectionResult FromSection(const nl::SectionResult& s) {
-  SectionResult r;
-  r.model = Named;
-  r.hydRadius = s.hydRadius;
-  r.ampRatio = s.mainAmpRatio;
-  r.equilVel = s.equilVel;
-  r.areaOut = s.area;
-  r.timeAxis = s.timeAxis;
-  r.seaTide = s.seaTide;
-  r.bayTide = s.bayTide;
-  r.velocity = s.velocity;
-  SectionFigures& f = r.figures;
-  f.Set(Figure::FloodPeakVel, s.peakFloodVel);
-  f.Set(Figure::EbbPeakVel, s.peakEbbVel);
-  f.Set(Figure::TidalPrism, s.tidalPrism);
-  f.Set(Figure::LagHighWater, s.lagHighWater);
-  f.Set(Figure::KeuleganK, s.keuleganK);
-  f.Set(Figure::BayRange, s.bayRange);
-  f.Set(Figure::SeaRange, s.seaRange);
-  f.Set(Figure::RangeRatio, s.ampRatio);
-  f.Set(Figure::MeanBayLevel, s.meanBayLevel);
-  f.Set(Figure::MeanVelocity, s.meanVelocity);
-  if (s.riverFlow != 0.0) f.Set(Figure::RiverFlow, s.riverFlow);
-  f.converged = s.info.converged;
-  return r;
-}
+// The section in the study's record: no King's coefficients, which describe
+// an inlet with inertia.
+SectionResult FromSection(const nl::SectionResult& s) { return StudySection(s, Named, false); }
 
 SectionResult SectionAt(const CaseInputs& in, double area) {
   return FromSection(KeuleganSection(NonlinearInletCase(in, area)));
