@@ -8,7 +8,7 @@ from typing import TYPE_CHECKING, Any, Dict, Mapping, Optional, Sequence, Union
 import json
 import os
 
-from ._cases import _warn, units
+from ._cases import _DEFAULT_MODEL, _warn, units
 from ._loading import _zefcalc
 from ._progress import ProgressArg, _Reporter
 from ._system_evolve import SystemEvolution, evolve_system
@@ -113,7 +113,7 @@ def evolve(
     littoral_drift: Optional[float] = None,
     years: Optional[float] = None,
     events: Sequence[Mapping[str, float]] = (),
-    model: str = "linear",
+    model: Optional[str] = None,
     criterion: str = "flood",
     threads: Optional[int] = None,
     progress: ProgressArg = None,
@@ -136,7 +136,8 @@ def evolve(
         events: dicts of ``year`` and either ``volume`` (deposited in the
             channel: the area drops by volume / channel_length) or
             ``to_area``.
-        model: ``"linear"`` (the library's), ``"harmonic"`` or ``"nonlinear"``.
+        model: one of :data:`zefcalc.MODELS` (default: the registry's
+            default, the library's ``"linear"``).
         criterion: ``"flood"``, ``"ebb"`` or ``"max"``.
         threads: threads of the Monte Carlo (default: one per core).
         progress: of the storm histories, as :func:`zefcalc.study` takes
@@ -169,8 +170,10 @@ def evolve(
     if threads is not None and (isinstance(threads, bool) or not isinstance(threads, int) or threads < 1):
         raise ValueError(f"threads: must be a positive integer, got {threads!r}")
     if system is not None:
+        # A model other than the default is an input the file cannot take.
+        named = None if model in (None, _DEFAULT_MODEL) else model
         given = [k for k, v in (("littoral_drift", littoral_drift), ("years", years),
-                                ("events", events or None), ("model", model != "linear" or None))
+                                ("events", events or None), ("model", named))
                  if v is not None] + list(inputs)
         if given:
             raise ValueError(f"{given[0]}: a system file holds its own inputs; write it there")
@@ -191,7 +194,8 @@ def evolve(
         reporter.advance(done - reporter.done)
 
     try:
-        text, said = _zefcalc.evolve(values, evolution, [dict(e) for e in events], model,
+        text, said = _zefcalc.evolve(values, evolution, [dict(e) for e in events],
+                                     _DEFAULT_MODEL if model is None else model,
                                      criterion, threads or 0, report)
     finally:
         if reporter is not None:

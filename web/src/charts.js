@@ -430,6 +430,31 @@ export class Diagram {
   }
 }
 
+// The options of a tide chart (sea, bay and velocity against hours) of
+// `view`, which draws its marks: the sections' samples and one period of
+// the continuous series alike.
+function tideOptions(view, units, range, timeLabel, incrs) {
+  const len = unitText(units.length);
+  const vel = unitText(units.velocity);
+  return {
+    ...chartSize(view.el),
+    scales: { x: { time: false, range }, y: { range: (u, min, max) => symmetric(min, max) }, v: { range: (u, min, max) => symmetric(min, max) } },
+    axes: [
+      { ...axisStyle(), label: timeLabel, incrs, values: (u, s) => s.map((v) => String(v)) },
+      { ...axisStyle(), label: `Water level [${len}]` },
+      { ...axisStyle(), label: `Velocity [${vel}]`, scale: 'v', side: 1, grid: { show: false } },
+    ],
+    series: [
+      { label: 'Time [h]', value: (u, v) => fmt(v) },
+      { label: `Sea tide [${len}]`, stroke: Colours.sea, width: 2, value: (u, v) => fmt(v), points: { show: false } },
+      { label: `Bay tide [${len}]`, stroke: Colours.bay, width: 2, dash: [8, 5], value: (u, v) => fmt(v), points: { show: false } },
+      { label: `Inlet velocity [${vel}]`, stroke: Colours.velocity, width: 2, scale: 'v', value: (u, v) => fmt(v), points: { show: false } },
+    ],
+    cursor: { drag: { x: false, y: false } },
+    hooks: { draw: [(u) => { view.drawMarks(u); view.onDraw?.(); }], ready: [toggleLegend], setSeries: [legendPressed] },
+  };
+}
+
 export class Tides {
   constructor(el, { onDraw }) {
     this.el = el;
@@ -442,26 +467,7 @@ export class Tides {
     this.chart?.destroy();
     this.observer?.disconnect();
     this.units = units;
-    const len = unitText(units.length);
-    const vel = unitText(units.velocity);
-    const opts = {
-      ...chartSize(this.el),
-      scales: { x: { time: false, range: [0, 48] }, y: { range: (u, min, max) => symmetric(min, max) }, v: { range: (u, min, max) => symmetric(min, max) } },
-      axes: [
-        { ...axisStyle(), label: 'Time [h]', incrs: [6, 12], values: (u, s) => s.map((v) => String(v)) },
-        { ...axisStyle(), label: `Water level [${len}]` },
-        { ...axisStyle(), label: `Velocity [${vel}]`, scale: 'v', side: 1, grid: { show: false } },
-      ],
-      series: [
-        { label: 'Time [h]', value: (u, v) => fmt(v) },
-        { label: `Sea tide [${len}]`, stroke: Colours.sea, width: 2, value: (u, v) => fmt(v), points: { show: false } },
-        { label: `Bay tide [${len}]`, stroke: Colours.bay, width: 2, dash: [8, 5], value: (u, v) => fmt(v), points: { show: false } },
-        { label: `Inlet velocity [${vel}]`, stroke: Colours.velocity, width: 2, scale: 'v', value: (u, v) => fmt(v), points: { show: false } },
-      ],
-      cursor: { drag: { x: false, y: false } },
-      hooks: { draw: [(u) => { this.drawMarks(u); this.onDraw?.(); }], ready: [toggleLegend], setSeries: [legendPressed] },
-    };
-    this.chart = new uPlot(opts, [[], [], [], []], this.el);
+    this.chart = new uPlot(tideOptions(this, units, [0, 48], 'Time [h]', [6, 12]), [[], [], [], []], this.el);
     this.observer = follow(this.el, this.chart);
   }
 
@@ -568,26 +574,7 @@ export class PeriodTides {
     this.observer?.disconnect();
     this.units = units;
     this.period = period;
-    const len = unitText(units.length);
-    const vel = unitText(units.velocity);
-    const opts = {
-      ...chartSize(this.el),
-      scales: { x: { time: false, range: [0, period] }, y: { range: (u, min, max) => symmetric(min, max) }, v: { range: (u, min, max) => symmetric(min, max) } },
-      axes: [
-        { ...axisStyle(), label: 'Time through the period [h]', incrs: [1, 2, 3, 6], values: (u, s) => s.map((v) => String(v)) },
-        { ...axisStyle(), label: `Water level [${len}]` },
-        { ...axisStyle(), label: `Velocity [${vel}]`, scale: 'v', side: 1, grid: { show: false } },
-      ],
-      series: [
-        { label: 'Time [h]', value: (u, v) => fmt(v) },
-        { label: `Sea tide [${len}]`, stroke: Colours.sea, width: 2, value: (u, v) => fmt(v), points: { show: false } },
-        { label: `Bay tide [${len}]`, stroke: Colours.bay, width: 2, dash: [8, 5], value: (u, v) => fmt(v), points: { show: false } },
-        { label: `Inlet velocity [${vel}]`, stroke: Colours.velocity, width: 2, scale: 'v', value: (u, v) => fmt(v), points: { show: false } },
-      ],
-      cursor: { drag: { x: false, y: false } },
-      hooks: { draw: [(u) => { this.drawMarks(u); this.onDraw?.(); }], ready: [toggleLegend], setSeries: [legendPressed] },
-    };
-    this.chart = new uPlot(opts, [[], [], [], []], this.el);
+    this.chart = new uPlot(tideOptions(this, units, [0, period], 'Time through the period [h]', [1, 2, 3, 6]), [[], [], [], []], this.el);
     this.observer = follow(this.el, this.chart);
   }
 

@@ -7,7 +7,7 @@
 // followed, and the trajectories from the points the user clicked. The
 // numbers are the binding's (zef_system_view's "flow"); this file only
 // draws them. The page shows this SVG and exports it, so the two are one.
-import { fmtG, unitText } from './format.js';
+import { fmtG, unitText, wrap } from './format.js';
 import { areaTicks } from './layout.js';
 
 export const FlowColours = {
@@ -78,21 +78,6 @@ export function zeroSegments(values, n) {
     }
   }
   return segs;
-}
-
-function wrap(text, width) {
-  const lines = [];
-  let line = '';
-  for (const word of text.split(' ')) {
-    if (line && line.length + 1 + word.length > width) {
-      lines.push(line);
-      line = word;
-    } else {
-      line = line ? `${line} ${word}` : word;
-    }
-  }
-  if (line) lines.push(line);
-  return lines;
 }
 
 function marker(kind, x, y, r = 9) {

@@ -4,7 +4,7 @@
 // their points and numbered, the numbers explained in the legend), and a
 // PNG rendered from it.
 import { Colours, CompareColours, extraCurves, padLog } from './charts.js';
-import { fmtG, unitText } from './format.js';
+import { fmtG, unitText, wrap } from './format.js';
 import { areaTicks, placeTags, velocityTop, wideGaps } from './layout.js';
 
 const W = 1200;
@@ -30,22 +30,6 @@ function niceTop(max) {
   const target = max * 1.1;
   const p = 10 ** Math.floor(Math.log10(target));
   return [1, 1.2, 1.5, 2, 2.5, 3, 4, 5, 6, 8, 10].map((m) => m * p).find((v) => v >= target);
-}
-
-// Words wrapped into lines of at most `width` characters.
-function wrap(text, width) {
-  const lines = [];
-  let line = '';
-  for (const word of text.split(' ')) {
-    if (line && line.length + 1 + word.length > width) {
-      lines.push(line);
-      line = word;
-    } else {
-      line = line ? `${line} ${word}` : word;
-    }
-  }
-  if (line) lines.push(line);
-  return lines;
 }
 
 // The diagram of a sweep (the tool's JSON) with the units of its case: all
