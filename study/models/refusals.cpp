@@ -1,5 +1,6 @@
 #include "study/models/refusals.h"
 
+#include <optional>
 #include <string>
 
 #include "study/models/model.h"
@@ -61,6 +62,15 @@ std::vector<CaseError> RefusalsOf(const CaseInputs& inputs, const Model& model) 
     out.push_back({KeyName(key), lead + why});
   }
   return out;
+}
+
+const Model* ModelToRunInstead(const CaseError& refusal, const Model& model,
+                               const CaseInputs& inputs) {
+  const std::optional<Key> key = KeyFromName(refusal.key);
+  if (!key || model.Takes(*key)) return nullptr;
+  for (const Model* m : AllModels())
+    if (m != &model && m->Takes(*key) && m->Refusals(inputs).empty()) return m;
+  return nullptr;
 }
 
 }  // namespace zef::study

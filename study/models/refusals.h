@@ -29,6 +29,15 @@ std::vector<Key> HarmonicTideOnly();
 // nonlinear model or keulegan: the linear model has no river flow").
 std::vector<CaseError> RefusalsOf(const CaseInputs& inputs, const Model& model);
 
+// ModelToRunInstead - for one of model.Refusals(inputs): the first
+// registered model that takes the refused key, which `model` does not, and
+// refuses nothing of the case, so that "run it with" that model is true;
+// nullptr when there is none, and for a refused value of a key the model
+// takes (a physical bound of the nonlinear solver: another model would not
+// make such an input any more an inlet's).
+const Model* ModelToRunInstead(const CaseError& refusal, const Model& model,
+                               const CaseInputs& inputs);
+
 }  // namespace zef::study
 
 #endif

@@ -4,6 +4,7 @@
 // A model added to the registry without describing itself fails here.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 #include "study/models/model.h"
 #include "study/models/model_registry.h"
+#include "study/models/refusals.h"
 #include "study/models/trial_sweep.h"
 #include "study/runs/run.h"
 #include "typical_case.h"
@@ -79,6 +81,53 @@ TEST(ModelTraits, RefusedKeysAreTheRefusals) {
     }
     EXPECT_TRUE(m->Refusals(TypicalInlet()).empty()) << m->Name();
   }
+}
+
+// The model a refusal advises instead runs the case: it takes the refused
+// key and refuses nothing else of it. A value beyond the nonlinear
+// solver's bounds is refused for itself, whatever model takes the key, and
+// advises none; nor does a key that no model that takes it can run.
+TEST(ModelTraits, AdviceToRunAnotherModelIsTrue) {
+  CaseInputs river = TypicalInlet();
+  river.riverFlow = 20.0;
+  CaseInputs tideBeyondBound = TypicalInlet();
+  tideBeyondBound.tideAmp = 200.0;  // metres: above MaxTideAmplitudeMetres
+  CaseInputs riverBeyondBound = river;
+  riverBeyondBound.tideAmp = 200.0;
+  for (const Model* m : AllModels()) {
+    for (const CaseInputs* c : {&river, &tideBeyondBound, &riverBeyondBound}) {
+      for (const CaseError& e : m->Refusals(*c)) {
+        const Model* other = ModelToRunInstead(e, *m, *c);
+        const std::optional<Key> key = KeyFromName(e.key);
+        ASSERT_TRUE(key.has_value()) << e.key;
+        if (m->Takes(*key)) {
+          EXPECT_EQ(other, nullptr) << m->Name() << ": " << e.Text();
+          continue;
+        }
+        bool someoneRuns = false;
+        for (const Model* n : AllModels())
+          someoneRuns = someoneRuns || (n->Takes(*key) && n->Refusals(*c).empty());
+        if (!someoneRuns) {
+          EXPECT_EQ(other, nullptr) << m->Name() << ": " << e.Text();
+          continue;
+        }
+        ASSERT_NE(other, nullptr) << m->Name() << ": " << e.Text();
+        EXPECT_TRUE(other->Takes(*key));
+        EXPECT_TRUE(other->Refusals(*c).empty()) << other->Name();
+      }
+    }
+  }
+  // The nonlinear model refuses the tide of 200 m by its bound, and the
+  // linear one a river; with both, the nonlinear model is no advice.
+  const std::vector<CaseError> bound = NonlinearModel().Refusals(tideBeyondBound);
+  ASSERT_EQ(bound.size(), 1u);
+  EXPECT_EQ(ModelToRunInstead(bound[0], NonlinearModel(), tideBeyondBound), nullptr);
+  const std::vector<CaseError> noRiver = LinearModel().Refusals(river);
+  ASSERT_EQ(noRiver.size(), 1u);
+  EXPECT_EQ(ModelToRunInstead(noRiver[0], LinearModel(), river), &NonlinearModel());
+  const std::vector<CaseError> both = LinearModel().Refusals(riverBeyondBound);
+  ASSERT_EQ(both.size(), 1u);
+  EXPECT_NE(ModelToRunInstead(both[0], LinearModel(), riverBeyondBound), &NonlinearModel());
 }
 
 // The traits front ends decide by, for the models there are: the library's

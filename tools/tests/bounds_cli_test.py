@@ -218,6 +218,29 @@ class Bounds(unittest.TestCase):
                     for p in phrases:
                         self.assertIn(p, r.stderr)
 
+    def test_advice_to_run_another_model_is_true(self):
+        """A refusal's "(run it with --model M)" names a model that runs the
+        case; a bound of the nonlinear solver advises no other model."""
+        typical = os.path.join(EXAMPLES, "typical_si_inlet.toml")
+        for model, sets, advised in [
+                ("nonlinear", ["tideAmp=200"], None),
+                ("nonlinear", ["lossExit=1e200"], None),
+                ("linear", ["riverFlow=50"], "nonlinear"),
+                ("linear", ["riverFlow=50", "tideAmp=200"], "keulegan"),
+                ("harmonic", ["riverFlow=50"], "nonlinear")]:
+            with self.subTest(model=model, sets=sets):
+                options = sum((["--set", s] for s in sets), [])
+                r = subprocess.run([ZEFCALC, "sweep", typical, "--model", model, *options],
+                                   capture_output=True, text=True, timeout=120)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                if advised is None:
+                    self.assertNotIn("--model", r.stderr)
+                    continue
+                self.assertIn("(run it with --model %s)" % advised, r.stderr)
+                again = subprocess.run([ZEFCALC, "sweep", typical, "--model", advised, *options],
+                                       capture_output=True, text=True, timeout=300)
+                self.assertEqual(again.returncode, 0, again.stderr)
+
 
 class Progress(unittest.TestCase):
     def test_a_search_shows_its_progress_on_a_terminal(self):

@@ -8,6 +8,7 @@
 #include "study/case/keys.h"
 #include "study/case/number_format.h"
 #include "study/models/model_registry.h"
+#include "study/models/refusals.h"
 #include "study/runs/run.h"
 #include "tools/zefcalc/commands/case_loading.h"
 #include "tools/zefcalc/commands/model_option.h"
@@ -17,13 +18,13 @@ namespace zef::cli {
 
 namespace {
 
-// " (run it with --model nonlinear)": the first registered model that takes
-// the refused key; "" when none does.
-std::string TakerHint(const study::CaseError& e) {
-  const std::optional<study::Key> key = study::KeyFromName(e.key);
-  for (const study::Model* m : study::AllModels())
-    if (key && m->Takes(*key)) return std::string(" (run it with --model ") + m->Name() + ")";
-  return {};
+// " (run it with --model nonlinear)": a model that takes the refused key
+// and the whole case (ModelToRunInstead); "" when there is none.
+std::string TakerHint(const study::CaseError& e, const study::Model& model,
+                      const study::CaseInputs& inputs) {
+  const study::Model* other = study::ModelToRunInstead(e, model, inputs);
+  return other != nullptr ? std::string(" (run it with --model ") + other->Name() + ")"
+                          : std::string();
 }
 
 // Says what a model refuses of the case; true when it refuses nothing.
@@ -31,7 +32,7 @@ bool Accepted(const study::Model& model, const study::CaseInputs& inputs,
               const std::string& caseName) {
   const std::vector<study::CaseError> refused = model.Refusals(inputs);
   for (const study::CaseError& e : refused)
-    Complain(caseName + ": " + e.Text() + TakerHint(e));
+    Complain(caseName + ": " + e.Text() + TakerHint(e, model, inputs));
   return refused.empty();
 }
 
