@@ -12,6 +12,7 @@
 #include "study/case/keys.h"
 #include "study/case/model_numbers.h"
 #include "study/case/number_format.h"
+#include "study/models/equilibria.h"
 #include "study/models/model_registry.h"
 #include "tools/zefcalc/output/output_file.h"
 #include "tools/zefcalc/plot/plot_page.h"
@@ -215,7 +216,7 @@ void PlotStability(const std::string& path, const study::CaseInputs& inputs,
   ymax = std::max(ymax, std::min(emax, 2.0 * ymax));
   for (const study::SweepResult& r : results)
     for (const study::Equilibrium& e : r.equilibria)
-      if (std::isfinite(e.velocity)) ymax = std::max(ymax, e.velocity);
+      if (std::isfinite(study::BestVelocity(e))) ymax = std::max(ymax, study::BestVelocity(e));
   if (!(ymax > 0.0)) ymax = 1.0;
   // The top part holds the legend, which is longer with two models.
   ymax *= several ? 1.85 : 1.6;
@@ -313,22 +314,27 @@ void PlotStability(const std::string& path, const study::CaseInputs& inputs,
   // where they overlap no marker and no other number. With one model the
   // colour tells the kind (green stable, red unstable); with two it tells
   // the model (the colour of its curve), and the shape tells the kind
-  // (circle stable, square unstable) in both cases.
+  // (circle stable, square unstable) in both cases. Each is drawn and
+  // labelled where the table and the reading put it (BestArea: refined
+  // where the sweep refined it).
   std::vector<Box> taken;
   const double markerPx = 9.0;
   auto drawable = [](const study::Equilibrium& e) {
-    return e.area > 0.0 && std::isfinite(e.area) && std::isfinite(e.velocity);
+    const double a = study::BestArea(e);
+    return a > 0.0 && std::isfinite(a) && std::isfinite(study::BestVelocity(e));
   };
   for (const study::SweepResult& r : results)
     for (const study::Equilibrium& e : r.equilibria)
-      if (drawable(e)) taken.push_back(BoxAround(std::log10(e.area), e.velocity, markerPx, markerPx));
+      if (drawable(e))
+        taken.push_back(BoxAround(std::log10(study::BestArea(e)), study::BestVelocity(e),
+                                  markerPx, markerPx));
   int number = 0;
   for (std::size_t m = 0; m < results.size(); ++m) {
     const study::SweepResult& r = results[m];
     for (const study::Equilibrium& e : r.equilibria) {
       if (!drawable(e)) continue;
       ++number;
-      const PLFLT ex0 = std::log10(e.area), ey0 = e.velocity;
+      const PLFLT ex0 = std::log10(study::BestArea(e)), ey0 = study::BestVelocity(e);
       const bool stable = e.kind == study::EquilibriumKind::Stable;
       const PLINT colour = several ? StyleOf(m).curve : stable ? Green : Red;
       plwidth(2.0);
@@ -340,7 +346,8 @@ void PlotStability(const std::string& path, const study::CaseInputs& inputs,
       PlaceTag(ex0, ey0, tag, markerPx, taken);
       labels.push_back(tag + "  " + (several ? std::string(study::ModelName(r)) + ", " : "") +
                        (stable ? "stable" : "unstable") + " equilibrium: A = " +
-                       Round(e.area, 4) + " " + area + ", V = " + Round(e.velocity, 3) + " " +
+                       Round(study::BestArea(e), 4) + " " + area + ", V = " + Round(ey0, 3) +
+                       " " +
                        vel);
       colours.push_back(colour);
       styles.push_back(1);
