@@ -55,7 +55,10 @@ ordered_json UncertaintyJson(const CaseInputs& inputs,
                         {"stable", r.deterministicStable},
                         {"area", r.deterministicStable ? JsonNumber(r.deterministicArea) : nullptr},
                         {"velocity",
-                         r.deterministicStable ? JsonNumber(r.deterministicVelocity) : nullptr}};
+                         r.deterministicStable ? JsonNumber(r.deterministicVelocity) : nullptr},
+                        {"river", r.deterministicRiver},
+                        {"notes", r.deterministicNotes},
+                        {"warnings", r.deterministicWarnings}};
   if (o.sobol) {
     ordered_json s = ordered_json::object();
     for (std::size_t i = 0; i < r.sobolNames.size() && i < r.sobol.size(); ++i) {

@@ -8,7 +8,8 @@
 //                  "distributions": {INPUT: "kind:params"}, "refused",
 //                  "probabilityStable", "stableArea": {"q05", "q25", "q50",
 //                  "q75", "q95"}, "stableVelocity": {...}, "deterministic":
-//                  {"stable", "area", "velocity"}, ["sobol": {INPUT:
+//                  {"resolved", "reading", "stable", "area", "velocity",
+//                  "river", "notes", "warnings"}, ["sobol": {INPUT:
 //                  {"first", "total", "firstInterval", "totalInterval"}},
 //                  "sobolRows"], "units"}
 #ifndef ZEFCALC_STUDY_STUDY_JSON_H

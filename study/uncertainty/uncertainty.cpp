@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "study/calibration/calibration.h"
 #include "study/case/case_check.h"
@@ -109,12 +110,13 @@ void CheckInputs(const CaseInputs& base, const std::vector<UncertainInput>& unce
 }  // namespace
 
 StableArea StableAreaOf(const CaseInputs& inputs, const SweepResult& r, const Model& model,
-                        const ReadingOptions& options) {
+                        const ReadingOptions& options, Reading* whole) {
   StableArea s;
-  const Reading reading = ReadResult(inputs, r, model, options);
+  Reading reading = ReadResult(inputs, r, model, options);
   s.resolved = reading.resolved;
   s.verdict = reading.verdict;
   s.checkedScale = reading.checkedScale;
+  if (whole != nullptr) *whole = std::move(reading);
   if (!s.resolved) return s;
   const Equilibrium* last = nullptr;
   for (const Equilibrium& e : r.equilibria)
@@ -239,9 +241,14 @@ UncertaintyAccumulator::UncertaintyAccumulator(const CaseInputs& inputs,
   CheckModelTakes(base, uncertain, model);
   result_.samples = o.samples;
   // The case itself read as `zefcalc sweep` reads it, with a smaller
-  // areaScale that resolves its curves where it needs one.
-  const StableArea s =
-      StableAreaOf(base, RunSweep(base, model, o.criterion), model, {true, false, o.spelling});
+  // areaScale that resolves its curves where it needs one and, with a
+  // river, the note where the larger peak reads it otherwise.
+  Reading reading;
+  const StableArea s = StableAreaOf(base, RunSweep(base, model, o.criterion), model,
+                                    {true, true, o.spelling}, &reading);
+  result_.deterministicRiver = std::move(reading.river);
+  result_.deterministicNotes = std::move(reading.notes);
+  result_.deterministicWarnings = std::move(reading.warnings);
   result_.deterministicResolved = s.resolved;
   result_.deterministicVerdict = s.verdict;
   result_.deterministicCheckedScale = s.checkedScale;

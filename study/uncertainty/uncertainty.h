@@ -141,6 +141,15 @@ struct UncertaintyResult {
   bool deterministicStable = false;
   double deterministicArea = 0.0;
   double deterministicVelocity = 0.0;
+  // What the case's reading says beside its verdict, for a front end to
+  // show as `zefcalc sweep` shows them: the areas that cannot carry the
+  // river (Reading::river, "" when none), what decided the verdict
+  // (Reading::notes) and its warnings (Reading::warnings: the library's
+  // conventions by the study's criterion, a perimeter too short for the
+  // trial areas).
+  std::string deterministicRiver;
+  std::vector<std::string> deterministicNotes;
+  std::vector<std::string> deterministicWarnings;
   // With sobol: per factor (an input, or a group of correlated inputs
   // together), its name, and the rows they rest on.
   std::vector<SobolIndex> sobol;
@@ -180,9 +189,11 @@ struct StableArea {
   double velocity = 0.0;
 };
 // `options` as ReadResult takes them; by default a sample is only read (no
-// areaScale looked for, no second criterion).
+// areaScale looked for, no second criterion). `reading`, when given,
+// receives the whole reading.
 StableArea StableAreaOf(const CaseInputs& inputs, const SweepResult& result, const Model& model,
-                        const ReadingOptions& options = {false, false});
+                        const ReadingOptions& options = {false, false},
+                        Reading* reading = nullptr);
 
 // ComputeSamples - the block's samples of the study (CheckUncertainty first).
 SampleBlock ComputeSamples(const CaseInputs& inputs, const std::vector<UncertainInput>& uncertain,

@@ -240,8 +240,6 @@ int Run(const EvolveOptions& o) {
   }
   const study::Criterion criterion =
       study::CriterionFromName(o.criterion).value_or(study::Criterion::Flood);
-  WarnOfConventions(c->inputs, *model, {study::ConventionUse::Sweep, criterion, {}},
-                    o.casePath == "-" ? "standard input" : o.casePath);
   std::optional<study::EvolutionPlan> plan;
   std::optional<study::History> history;
   std::optional<study::StormStudy> storms;
@@ -252,6 +250,7 @@ int Run(const EvolveOptions& o) {
     // every front end reads a sweep, and none where its samples cannot
     // show the curves.
     const study::Reading reading = study::ReadResult(c->inputs, plan->sweep, *model);
+    for (const std::string& w : reading.warnings) Warn(caseName + ": " + w);
     if (!reading.resolved) {
       Complain(caseName + ": the sweep of the case cannot carry an evolution: " + reading.verdict);
       return ExitBadInput;

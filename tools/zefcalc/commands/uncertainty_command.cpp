@@ -23,7 +23,6 @@
 #include "study/uncertainty/joint_normal.h"
 #include "tools/zefcalc/commands/case_loading.h"
 #include "tools/zefcalc/commands/model_option.h"
-#include "tools/zefcalc/commands/model_runs.h"
 #include "tools/zefcalc/commands/option_values.h"
 #include "tools/zefcalc/output/output_file.h"
 #include "tools/zefcalc/output/progress.h"
@@ -93,6 +92,8 @@ void WriteTable(std::ostream& out, const std::string& origin, const std::string&
         << Round(r.deterministicVelocity) << " " << v << "\n";
   else
     out << "no stable area\n";
+  if (!r.deterministicRiver.empty()) out << "  River: " << r.deterministicRiver << ".\n";
+  for (const std::string& note : r.deterministicNotes) out << "  Note: " << note << ".\n";
   out << "\n  " << Pad("quantiles", 22);
   for (double level : study::QuantileSet::Levels) out << PadLeft(Round(100 * level, 3) + " %", 12);
   out << "\n  " << Pad("stable area [" + a + "]", 22);
@@ -256,8 +257,6 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
   options.threads = o.threads;
   options.chunk = o.chunk;
   options.criterion = CriterionOf(o.criterion);
-  WarnOfConventions(*inputs, *model, {study::ConventionUse::Sweep, options.criterion, {}},
-                    o.casePath);
   Progress progress;
   options.progress = [&](std::uint64_t done) {
     progress.Show(static_cast<double>(done) / static_cast<double>(o.samples),
@@ -309,6 +308,9 @@ int RunUncertaintyCommand(const UncertaintyCommandOptions& o) {
     Complain(e.what());
     return ExitFailure;
   }
+  // The case's reading says where the library's conventions and its
+  // perimeter decide the answer; the study shows its warnings as given.
+  for (const std::string& w : result.deterministicWarnings) Warn(o.casePath + ": " + w);
   if (samples)
     SayWritten(std::to_string(result.samples) + " samples to " +
                (o.samplesOut == "-" ? "standard output" : o.samplesOut));
