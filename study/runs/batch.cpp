@@ -188,7 +188,7 @@ CsvBatchStats RunCsvBatch(std::istream& in, std::ostream& out,
   std::vector<Row> rows(chunk);
   std::vector<std::string> lines(chunk);
   std::vector<char> bad(chunk), noCrossing(chunk), notConverged(chunk);
-  std::vector<std::vector<CaseWarning>> warnings(chunk);
+  std::vector<std::vector<WarningKind>> warnings(chunk);
   bool more = true;
   while (more) {
     std::size_t n = 0;
@@ -209,7 +209,7 @@ CsvBatchStats RunCsvBatch(std::istream& in, std::ostream& out,
           lines[i] = FormatRow(layout, rows[i], o);
           bad[i] = !o.summary.has_value();
           noCrossing[i] = o.summary && !o.summary->crossingFound;
-          warnings[i] = o.warnings;
+          warnings[i] = WarningKindsOf(o);
           notConverged[i] = o.summary && !o.summary->converged;
         },
         rowOptions);

@@ -5,14 +5,12 @@
 #include <limits>
 
 #include "study/case/case_error.h"
-#include "study/models/convention_warnings.h"
 #include "study/models/finite_answer.h"
 #include "study/models/model_registry.h"
 #include "study/case/number_format.h"
 #include "study/runs/reading.h"
 #include "study/support/parallel.h"
 #include "study/runs/run.h"
-#include "study/runs/sweep_warnings.h"
 
 namespace zef::study {
 
@@ -57,6 +55,8 @@ RowReading ReadRow(const CaseInputs& inputs, const SweepResult& sweep, const Mod
   const Reading reading = ReadResult(inputs, sweep, model, {false, false});
   out.resolved = reading.resolved;
   out.verdict = reading.verdict;
+  out.warnings = reading.warnings;
+  out.warningKinds = reading.warningKinds;
   if (sweep.crossingFound && !sweep.equilibria.empty())
     out.crossKind = KindName(sweep.equilibria.back().kind);
   if (!reading.resolved) return out;
@@ -74,10 +74,18 @@ RowReading ReadRow(const CaseInputs& inputs, const SweepResult& sweep, const Mod
 
 }  // namespace
 
-void WarningCounts::Add(const std::vector<CaseWarning>& warnings, std::uint64_t row) {
+std::vector<WarningKind> WarningKindsOf(const RowOutcome& outcome) {
+  std::vector<WarningKind> kinds;
+  for (const CaseWarning& w : outcome.warnings) kinds.push_back(w.kind);
+  kinds.insert(kinds.end(), outcome.reading.warningKinds.begin(),
+               outcome.reading.warningKinds.end());
+  return kinds;
+}
+
+void WarningCounts::Add(const std::vector<WarningKind>& kinds, std::uint64_t row) {
   std::array<bool, WarningKindCount> seen{};
-  for (const CaseWarning& w : warnings) {
-    const auto k = static_cast<std::size_t>(w.kind);
+  for (const WarningKind kind : kinds) {
+    const auto k = static_cast<std::size_t>(kind);
     if (seen[k]) continue;
     seen[k] = true;
     if (rows[k]++ == 0) first[k] = row;
@@ -246,11 +254,6 @@ RowOutcome RunRow(const TableLayout& L, const RowCells& cells,
                : out.summary->crossingFound ? StatusOk
                                             : StatusNoCrossing;
   out.warnings = b.Warnings();
-  if (auto w = SweepPerimeter(*c, sweep)) out.warnings.push_back(std::move(*w));
-  // For a sweep the library's conventions say one thing only: its overtide phase.
-  for (std::string& w : ConventionWarnings(*c, *model, {ConventionUse::Sweep, options.criterion, {}},
-                                           ModelSpelling::Tool))
-    out.warnings.push_back({WarningKind::OvertidePhase, KeyName(Key::TideAmp2), std::move(w)});
   return out;
 }
 
@@ -307,7 +310,7 @@ TableResults RunTable(const std::vector<TableColumn>& columns, std::size_t rows,
   r.ampRatio.assign(rows, nan);
   r.status.assign(rows, std::string());
   r.reading.assign(rows, RowReading{});
-  std::vector<std::vector<CaseWarning>> warnings(rows);
+  std::vector<std::vector<WarningKind>> warnings(rows);
   RunRows(
       layout, rows,
       [&](std::size_t row, RowCells& cells) {
@@ -318,7 +321,7 @@ TableResults RunTable(const std::vector<TableColumn>& columns, std::size_t rows,
       },
       [&](std::size_t row, const RowOutcome& o) {
         r.status[row] = o.status;
-        warnings[row] = o.warnings;
+        warnings[row] = WarningKindsOf(o);
         r.reading[row] = o.reading;
         if (!o.summary) return;
         r.steps[row] = o.summary->steps;

@@ -115,29 +115,38 @@ std::vector<Key> MissingKeys(const TableLayout& layout);
 // stable equilibrium, refined) and the unstable one below it (where the
 // range that settles there begins; without a stable area the smallest
 // unstable one), NaN where there is none or the samples cannot show the
-// curves, and the verdict.
+// curves, the verdict, and the reading's warnings with their kinds
+// (Reading::warnings, Reading::warningKinds) as it gives them.
 struct RowReading {
   const char* crossKind = "";  // "stable", "unstable"; "" without a crossing
   bool resolved = false;
   double stableArea = std::numeric_limits<double>::quiet_NaN();
   double unstableArea = std::numeric_limits<double>::quiet_NaN();
   std::string verdict;
+  std::vector<std::string> warnings;
+  std::vector<WarningKind> warningKinds;
 };
 
 // The outcome of one row.
 struct RowOutcome {
   std::optional<SweepSummary> summary;  // nullopt when the row was refused
   std::string status;                   // StatusOk, StatusNoCrossing, "error: ..."
-  std::vector<CaseWarning> warnings;    // of a row that was run
+  // Of a row that was run: its case's own warnings (prismCoef/prismExp
+  // ignored); its sweep's are its reading's.
+  std::vector<CaseWarning> warnings;
   RowReading reading;                   // of a row that was run
 };
+
+// WarningKindsOf - the kinds of a row's warnings: its case's, then its
+// reading's.
+std::vector<WarningKind> WarningKindsOf(const RowOutcome& outcome);
 
 // How many rows had each kind of warning, and the first of them (its index,
 // or whatever number the caller gives rows by).
 struct WarningCounts {
   std::array<std::uint64_t, WarningKindCount> rows{};
   std::array<std::uint64_t, WarningKindCount> first{};
-  void Add(const std::vector<CaseWarning>& warnings, std::uint64_t row);
+  void Add(const std::vector<WarningKind>& kinds, std::uint64_t row);
 };
 
 // The warning of table rows of one kind, after "N rows ": e.g. "with

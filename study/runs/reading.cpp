@@ -243,9 +243,14 @@ Reading ReadResult(const CaseInputs& inputs, const SweepResult& result, const Mo
   Reading out;
   const std::string a = AreaUnit(c.unitSystem), v = VelocityUnit(c.unitSystem);
   out.river = RiverSentence(r, c.unitSystem);
+  // Of the library's conventions only its overtide phase bears on a sweep.
   out.warnings =
       ConventionWarnings(c, model, {ConventionUse::Sweep, r.criterion, {}}, options.spelling);
-  if (const auto w = SweepPerimeter(c, r)) out.warnings.push_back(w->Text());
+  out.warningKinds.assign(out.warnings.size(), WarningKind::OvertidePhase);
+  if (const auto w = SweepPerimeter(c, r)) {
+    out.warnings.push_back(w->Text());
+    out.warningKinds.push_back(w->kind);
+  }
   if (r.steps <= r.firstCarryingStep) return out;
   const bool peakVanishes = !(c.riverFlow > 0.0);
   std::size_t shortSide = 1;

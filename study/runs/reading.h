@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "study/case/case_inputs.h"
+#include "study/case/case_warnings.h"
 #include "study/models/convention_warnings.h"
 #include "study/models/equilibria.h"
 #include "study/models/model.h"
@@ -172,6 +173,9 @@ struct Reading {
   // reached (SweepPerimeter's text). A front end shows these and forms none
   // of its own.
   std::vector<std::string> warnings;
+  // The kind of each of `warnings`, in the same order (OvertidePhase,
+  // PerimeterTooSmall): what a table of cases counts its rows by.
+  std::vector<WarningKind> warningKinds;
 };
 
 // The stable equilibrium of a reading an inlet settles at from the most

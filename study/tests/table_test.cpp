@@ -1,9 +1,11 @@
 // Tables of cases: the CSV reader, the checks of the columns, the row loop
 // over the pool, and the CSV batch and the in-memory table giving the same
 // rows.
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -15,6 +17,8 @@
 #include "study/runs/batch.h"
 #include "study/runs/case_table.h"
 #include "study/case/csv.h"
+#include "study/models/model.h"
+#include "study/runs/reading.h"
 #include "study/support/parallel.h"
 #include "study/runs/run.h"
 #include "typical_case.h"
@@ -212,6 +216,63 @@ TEST(Table, CsvBatchAndColumnsGiveTheSameRows) {
   }
   EXPECT_EQ(table.status[7].rfind("error: manning_n: ", 0), 0u) << table.status[7];
   EXPECT_EQ(table.status[9], "error: tide_amp: missing");
+}
+
+// A row's sweep warnings are its reading's, as ReadResult gives them for the
+// row's case on its own, and the counts of rows by kind rest on them and on
+// the case's own warnings. By the ebb peak every row of the library's model
+// with an overtide is warned of its phase; the typical perimeter of 50 m is
+// too short for the trial areas above 397.9 m^2, one of 500 m is not.
+TEST(Table, RowWarningsAreTheReadingsAndTheCountsRestOnThem) {
+  const std::vector<std::string> names = {"tideAmp",  "tideAmp2",      "areaScale", "bayArea",
+                                          "lossEntry", "lossExit",     "channelLength",
+                                          "manningN", "period",        "perimeter", "unitSystem",
+                                          "relationSet", "prismCoef"};
+  const CaseInputs t = TypicalInlet();
+  const auto row = [&](double perimeter, std::optional<double> prismCoef) {
+    std::vector<std::optional<double>> v = {t.tideAmp,    t.tideAmp2,      t.areaScale,
+                                            t.bayArea,    t.lossEntry,     t.lossExit,
+                                            t.channelLength, t.manningN,   t.period,
+                                            perimeter,    1.0,             0.0,
+                                            prismCoef};
+    return v;
+  };
+  const std::vector<std::vector<std::optional<double>>> rows = {
+      row(50.0, std::nullopt), row(500.0, std::nullopt), row(50.0, 1e-4)};
+  std::vector<TableColumn> columns;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    TableColumn col{names[i], {}};
+    for (const auto& r : rows)
+      col.values.push_back(r[i] ? std::optional(InputValue::FromText(std::to_string(*r[i])))
+                                : std::nullopt);
+    columns.push_back(col);
+  }
+  RowOptions options;
+  options.criterion = Criterion::Ebb;
+  const TableResults table = RunTable(columns, rows.size(), options);
+
+  std::array<std::uint64_t, WarningKindCount> counted{};
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    SCOPED_TRACE(r);
+    ASSERT_EQ(table.status[r].rfind("error", 0), std::string::npos) << table.status[r];
+    CaseInputs c = t;
+    c.perimeter = *rows[r][9];
+    const Reading alone =
+        ReadResult(c, RunSweep(c, LinearModel(), Criterion::Ebb), LinearModel(), {false, false});
+    EXPECT_EQ(table.reading[r].warnings, alone.warnings);
+    EXPECT_EQ(table.reading[r].warningKinds, alone.warningKinds);
+    ASSERT_EQ(alone.warningKinds.size(), alone.warnings.size());
+    for (WarningKind k : alone.warningKinds) ++counted[static_cast<std::size_t>(k)];
+  }
+  const auto n = [](WarningKind k) { return static_cast<std::size_t>(k); };
+  EXPECT_EQ(counted[n(WarningKind::OvertidePhase)], 3u);
+  EXPECT_EQ(counted[n(WarningKind::PerimeterTooSmall)], 2u);
+  for (WarningKind k : {WarningKind::OvertidePhase, WarningKind::PerimeterTooSmall})
+    EXPECT_EQ(table.warnings.rows[n(k)], counted[n(k)]);
+  EXPECT_EQ(table.warnings.first[n(WarningKind::PerimeterTooSmall)], 0u);
+  // prismCoef beside a built-in relation: the case's own warning, row 2.
+  EXPECT_EQ(table.warnings.rows[n(WarningKind::PrismIgnored)], 1u);
+  EXPECT_EQ(table.warnings.first[n(WarningKind::PrismIgnored)], 2u);
 }
 
 // A pool inside a pool's work runs on the calling thread, and the mark is
