@@ -1,18 +1,25 @@
 // zefcalc calibrate: the inputs of a section case fitted to measured
 // quantities (study/calibration/calibration.h), reported in the chosen format, and the
-// calibrated case written as a case file on request.
+// calibrated case written as a case file on request; for a case that serves
+// a sweep too, the reading of the calibrated case's sweep.
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "study/calibration/calibration.h"
 #include "study/case/case_file.h"
 #include "study/case/case_write.h"
+#include "study/case/case_check.h"
 #include "study/case/number_format.h"
 #include "study/calibration/calibration_json.h"
+#include "study/models/finite_answer.h"
+#include "study/runs/reading.h"
+#include "study/runs/result_json.h"
+#include "study/runs/run.h"
 #include "tools/zefcalc/commands/case_loading.h"
 #include "tools/zefcalc/commands/model_runs.h"
 #include "tools/zefcalc/commands/model_option.h"
@@ -46,7 +53,7 @@ std::string QuantityList() {
 
 void WriteTable(std::ostream& out, const std::string& origin, const std::string& model,
                 const study::CaseInputs& before, const study::CalibrationRequest& request,
-                const study::CalibrationResult& r) {
+                const study::CalibrationResult& r, const study::Reading* reading) {
   const std::int32_t u = before.unitSystem;
   out << "Calibration of " << origin << " (" << model << " model; " << r.method << ": "
       << r.iterations << (r.iterations == 1 ? " iteration, " : " iterations, ")
@@ -76,6 +83,27 @@ void WriteTable(std::ostream& out, const std::string& origin, const std::string&
         << ", lossExit " << Round(r.fitted.lossExit) << "\n";
   for (const std::string& note : r.notes) out << "\nNote: " << note << ".\n";
   for (const std::string& miss : r.misfits) out << "\nMisfit: " << miss << ".\n";
+  if (reading == nullptr || reading->verdict.empty()) return;
+  out << "\nReading of the calibrated case's sweep: " << reading->verdict << ".\n";
+  if (!reading->river.empty()) out << "  River: " << reading->river << ".\n";
+  for (const std::string& note : reading->notes) out << "  Note: " << note << ".\n";
+}
+
+// The calibrated inlet's stability, for a case file that serves a sweep
+// too (an areaScale beside its area): the sweep of the calibrated case by
+// the same model, read by the one reader as `zefcalc sweep` reads the case
+// written with -o. nullopt for a section case, and where that sweep has no
+// finite answer or the model cannot solve it.
+std::optional<study::Reading> CalibratedReading(const study::CaseInputs& fitted,
+                                                const study::Model& model) {
+  if (!study::CheckCase(fitted, study::Mode::Sweep).empty()) return std::nullopt;
+  try {
+    const study::SweepResult sweep = study::RunSweep(fitted, model, study::Criterion::Flood);
+    if (!study::SweepNotFinite(fitted, sweep).empty()) return std::nullopt;
+    return study::ReadResult(fitted, sweep, model);
+  } catch (const std::invalid_argument&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -154,6 +182,11 @@ int RunCalibrateCommand(const CalibrateOptions& o) {
   const std::optional<study::CaseInputs> asSweep =
       study::LoadCase(o.casePath, study::Mode::Sweep, overrides, ignored);
 
+  // The fit evaluates the section at the case's area, not a sweep: what of
+  // the library's conventions decides it is the section's (its targets
+  // that read the overtide's phase, a section in feet), which no sweep's
+  // reading holds. The calibrated case's sweep, where there is one, shows
+  // its reading's own below.
   study::ConventionQuery use{study::ConventionUse::Calibration, study::Criterion::Flood, {}};
   for (const study::Target& t : request.targets) use.targets.push_back(t.quantity);
   WarnOfConventions(*inputs, *model, use, o.casePath);
@@ -173,13 +206,24 @@ int RunCalibrateCommand(const CalibrateOptions& o) {
     return ExitBadInput;
   }
   study::CaseInputs fitted = result.fitted;
-  if (asSweep) fitted.areaScale = asSweep->areaScale;
+  std::optional<study::Reading> reading;
+  if (asSweep) {
+    fitted.areaScale = asSweep->areaScale;
+    reading = CalibratedReading(fitted, *model);
+  }
+  if (reading)
+    for (const std::string& w : reading->warnings)
+      Warn(o.casePath + ": the calibrated case's sweep: " + w);
 
   rc = WithOutput("", [&](std::ostream& out) {
-    if (o.format == "json")
-      out << study::CalibrationJson(request, result, modelName).dump(2) << "\n";
-    else
-      WriteTable(out, o.casePath, modelName, *inputs, request, result);
+    if (o.format == "json") {
+      nlohmann::ordered_json j = study::CalibrationJson(request, result, modelName);
+      if (reading) j["reading"] = study::ReadingJson(*reading);
+      out << j.dump(2) << "\n";
+    } else {
+      WriteTable(out, o.casePath, modelName, *inputs, request, result,
+                 reading ? &*reading : nullptr);
+    }
     return true;
   });
   if (rc != ExitOk || o.output.empty()) return rc;
