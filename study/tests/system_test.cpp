@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,10 +20,14 @@
 #include "nonlinear/inlet.h"
 #include "study/case/case_check.h"
 #include "study/models/equilibria.h"
+#include "study/models/model.h"
+#include "study/runs/reading.h"
+#include "study/runs/run.h"
 #include "study/systems/system.h"
 #include "study/systems/system_equilibria.h"
 #include "study/systems/system_field.h"
 #include "study/systems/system_file.h"
+#include "study/systems/system_reading.h"
 #include "study/systems/system_warnings.h"
 #include "typical_case.h"
 
@@ -170,6 +175,43 @@ TEST(SystemOneInlet, IsTheSingleInletAndItsSweep) {
   EXPECT_EQ(closed.areas[0], 0.0);
   EXPECT_EQ(closed.kind, SystemKind::Stable);
   EXPECT_EQ(closed.eigenvalues[0], std::complex<double>(-1.0 / 500.0, 0.0));
+}
+
+// A system of one inlet reads as the single inlet's sweep by the nonlinear
+// model reads: the same ranges, to the 4 digits of the sentence, from the
+// search's roots against the sweep's refined crossings (two methods); the
+// perimeter's warning is the search's. Systems of two inlets have none.
+TEST(SystemOneInlet, ReadsAsTheSingleInletsSweep) {
+  SystemCase c = Sea();
+  c.basins = {{"bay", {5e6, 0.0}}};
+  c.channels = {Inlet("inlet", 0, 300.0, 500.0)};
+  const SystemModel model(c, PeakCriterion::Flood);
+  const SystemEquilibria eq = FindSystemEquilibria(model);
+  const std::optional<Reading> system = ReadOneInlet(model, eq);
+  ASSERT_TRUE(system.has_value());
+  EXPECT_TRUE(system->resolved);
+  const CaseInputs single = zef::study::testing::TypicalInlet();
+  const Reading sweep =
+      ReadResult(single, RunSweep(single, NonlinearModel(), Criterion::Flood), NonlinearModel());
+  ASSERT_TRUE(sweep.resolved);
+  EXPECT_EQ(system->verdict, sweep.verdict);
+  ASSERT_EQ(system->ranges.size(), sweep.ranges.size());
+  for (std::size_t i = 0; i < sweep.ranges.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(system->ranges[i].fate, sweep.ranges[i].fate);
+    if (sweep.ranges[i].fate == Fate::Settles) {
+      EXPECT_NEAR(system->ranges[i].settlesAt, sweep.ranges[i].settlesAt,
+                  1e-6 * sweep.ranges[i].settlesAt);
+    }
+    if (!sweep.ranges[i].toIsEnd) {
+      EXPECT_NEAR(system->ranges[i].to, sweep.ranges[i].to, 1e-6 * sweep.ranges[i].to);
+    }
+  }
+  EXPECT_EQ(system->warnings, SystemPerimeterWarnings(model, eq));
+  EXPECT_EQ(system->warningKinds.size(), system->warnings.size());
+
+  const SystemModel two(TwoInlets(0.0), PeakCriterion::Flood);
+  EXPECT_FALSE(ReadOneInlet(two, {}).has_value());
 }
 
 // The search range is the range asked for: with areaMax 400 the split

@@ -1,7 +1,8 @@
 // zefcalc system: a system of several inlets (study/systems/system.h): each
 // channel's velocities, prism and equilibrium velocity and each basin's
 // tide at the given areas, every equilibrium of the inlets' areas with its
-// kind and eigenvalues, and on request the flow diagram of two inlets.
+// kind and eigenvalues (for one inlet, its reading as a sweep's), and on
+// request the flow diagram of two inlets.
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -16,6 +17,8 @@
 #include "study/systems/system.h"
 #include "study/systems/system_answer.h"
 #include "study/systems/system_equilibria.h"
+#include "study/runs/result_json.h"
+#include "study/systems/system_reading.h"
 #include "study/systems/system_warnings.h"
 #include "study/systems/system_field.h"
 #include "study/systems/system_file.h"
@@ -88,7 +91,7 @@ class Table {
 
 void WriteTable(std::ostream& out, const study::SystemModel& model,
                 const study::SystemModel::Evaluation& given,
-                const study::SystemEquilibria& eq) {
+                const study::SystemEquilibria& eq, const std::optional<study::Reading>& reading) {
   const study::SystemCase& c = model.Case();
   const std::int32_t u = c.unitSystem;
   const std::string area = study::AreaUnit(u), vel = study::VelocityUnit(u),
@@ -153,6 +156,7 @@ void WriteTable(std::ostream& out, const study::SystemModel& model,
   if (eq.unconverged > 0) out << ", " << eq.unconverged << " without a periodic state";
   if (eq.candidatesLost > 0) out << ", " << eq.candidatesLost << " candidates without a root";
   out << "\n";
+  if (reading && !reading->verdict.empty()) out << "\nReading: " << reading->verdict << ".\n";
 }
 
 // The inlet called `name`, or nullopt after complaining.
@@ -240,7 +244,11 @@ int Run(const SystemOptions& o) {
     return ExitFailure;
   }
   progress.Finish();
-  for (const std::string& w : study::SystemPerimeterWarnings(model, eq))
+  // One inlet is the single inlet, read as a sweep of it is; its reading
+  // carries the perimeter's warnings as the search gives them.
+  const std::optional<study::Reading> reading = study::ReadOneInlet(model, eq);
+  for (const std::string& w :
+       reading ? reading->warnings : study::SystemPerimeterWarnings(model, eq))
     Complain("warning: " + o.path + ": " + w);
   if (eq.outsideRange > 0)
     Complain("warning: " + std::to_string(eq.outsideRange) +
@@ -253,10 +261,13 @@ int Run(const SystemOptions& o) {
              "equilibrium next to them may be missing");
 
   int rc = WithOutput(o.output, [&](std::ostream& out) {
-    if (o.format == "json")
-      out << study::SystemJson(model, given, eq).dump(2) << "\n";
-    else
-      WriteTable(out, model, given, eq);
+    if (o.format == "json") {
+      nlohmann::ordered_json j = study::SystemJson(model, given, eq);
+      if (reading) j["reading"] = study::ReadingJson(*reading);
+      out << j.dump(2) << "\n";
+    } else {
+      WriteTable(out, model, given, eq, reading);
+    }
     return true;
   });
   if (rc != ExitOk || o.plot.empty()) return rc;
