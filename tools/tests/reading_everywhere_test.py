@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """One reading behind every front end: for each case of a table, the sweep's
 verdict, its notes and its warnings as `zefcalc sweep` prints them, as its
-JSON holds them, as a batch row and the uncertainty study's case itself give
-them, and as Python's sweep(), study() and uncertainty() return them, are the
-same.
+JSON holds them, as a batch row, the uncertainty study's case itself and an
+evolution give them, as calibrate gives them for the calibrated case's sweep
+(a case file with its area beside its areaScale, fitted to its own section),
+as `zefcalc system` reads a system file of the single inlet (for the
+nonlinear model, which the system solves), and as Python's sweep(), study()
+and uncertainty() return them, are the same.
 
     reading_everywhere_test.py --zefcalc PATH --examples DIR [--python-path DIR]
 
@@ -37,7 +40,12 @@ CASES = [
      ["relationSet=3", "manningN=0.1129", "areaScale=300"], "linear"),
     ("unstable last crossing", "last_crossing_unstable.toml", [], "linear"),
     ("river", "typical_si_inlet.toml", ["riverFlow=50"], "nonlinear"),
+    ("nonlinear", "typical_si_inlet.toml", [], "nonlinear"),
 ]
+
+# The area of each case's section, for calibrate (any area the model solves
+# there: the fit returns the case's own manningN).
+SECTION_AREA = {"typical_si_inlet.toml": 300.0, "last_crossing_unstable.toml": 25.0}
 
 SUGGESTION = re.compile(r"\. Sweep again with a smaller area_?[sS]cale \(e\.g\. "
                         r"(?:--set areaScale|area_scale)=([0-9.e+]+)\)$")
@@ -57,6 +65,34 @@ def tool_spelling(text):
     """Python's spelling of keys and models put back into the tool's."""
     text = text.replace('model="harmonic" and model="nonlinear"', "--model harmonic,nonlinear")
     return re.sub(r"\b([a-z]+)_([a-z0-9])", lambda m: m.group(1) + m.group(2).upper(), text)
+
+
+def toml_value(v):
+    return '"%s"' % v if isinstance(v, str) else repr(v)
+
+
+def case_file(inputs, area, path):
+    """A case file of the inputs that serves a section (area) and a sweep."""
+    with open(path, "w") as f:
+        for k, v in inputs.items():
+            f.write("%s = %s\n" % (k, toml_value(v)))
+        f.write("area = %r\n" % area)
+
+
+def one_inlet_system(inputs, path):
+    """The system file of the single inlet of the inputs (SI or feet)."""
+    sea = {k: inputs[k] for k in ("tideAmp", "tideAmp2", "period")}
+    sea["unitSystem"] = "SI" if inputs["unitSystem"] == 1 else "English"
+    basin = {"name": "bay", "bayArea": inputs["bayArea"]}
+    if inputs.get("riverFlow"):
+        basin["riverFlow"] = inputs["riverFlow"]
+    channel = {"name": "inlet", "from": "sea", "to": "bay", "area": 10 * inputs["areaScale"]}
+    for k in ("perimeter", "channelLength", "manningN", "lossEntry", "lossExit", "relationSet"):
+        channel[k] = inputs[k]
+    with open(path, "w") as f:
+        for head, table in (("[sea]", sea), ("[[basin]]", basin), ("[[channel]]", channel)):
+            f.write(head + "\n" + "".join("%s = %s\n" % (k, toml_value(v))
+                                          for k, v in table.items()) + "\n")
 
 
 def case_inputs(path, sets, model):
@@ -113,7 +149,62 @@ class ReadingEverywhere(unittest.TestCase):
                 "--format", "json")
         self.assertEqual(u.returncode, 0, u.stderr)
         det = json.loads(u.stdout)["deterministic"]
-        out["uncertainty"] = (*split_suggestion(det["reading"]), None)
+        out["uncertainty"] = (*split_suggestion(det["reading"]),
+                              ([det["river"]] if det["river"] else []) + det["notes"])
+        self.assertEqual(det["warnings"], j["warnings"])
+        said["uncertainty"] = [l[len(prefix):] for l in u.stderr.splitlines()
+                               if l.startswith(prefix)]
+
+        # An evolution runs between the equilibria of the same sweep, and
+        # refuses one that carries no verdict (not run with a river, whose
+        # nonlinear history takes half a minute).
+        if "riverFlow" not in inputs:
+            with tempfile.TemporaryDirectory() as d:
+                evolving = os.path.join(d, "evolving.toml")
+                with open(path) as f, open(evolving, "w") as g:
+                    g.write(f.read() + "\n[evolution]\nlittoralDrift = 1e4\nyears = 1\n"
+                            "startArea = %r\n" % SECTION_AREA[os.path.basename(path)])
+                e = run("evolve", evolving, *options, "--format", "json")
+            self.assertEqual(e.returncode, 0 if j["resolved"] else 2, e.stderr)
+            evolve_prefix = f"zefcalc: warning: {evolving}: "
+            said["evolve"] = [l[len(evolve_prefix):] for l in e.stderr.splitlines()
+                              if l.startswith(evolve_prefix)]
+            if not j["resolved"]:
+                self.assertIn(core, e.stderr)
+
+        # calibrate: the calibrated case's sweep, the case fitted to its own
+        # section's amplitude ratio (so that the fit is the case again).
+        area = SECTION_AREA.get(os.path.basename(path))
+        if model == "linear" and area is not None:
+            with tempfile.TemporaryDirectory() as d:
+                both = os.path.join(d, "both.toml")
+                case_file(inputs, area, both)
+                sec = run("section", both, "--model", model, "--format", "json")
+                self.assertEqual(sec.returncode, 0, sec.stderr)
+                amp = json.loads(sec.stdout)["ampRatio"]
+                c = run("calibrate", both, "--model", model, "--fit", "manningN",
+                        "--target", "ampRatio=%r" % amp, "--format", "json")
+                self.assertEqual(c.returncode, 0, c.stderr)
+                cal = json.loads(c.stdout)["reading"]
+                core_c, scale_c = split_suggestion(cal["verdict"])
+                out["calibrate"] = (core_c, scale_c,
+                                    ([cal["river"]] if cal["river"] else []) + cal["notes"])
+                self.assertEqual(cal["warnings"], j["warnings"])
+                cal_prefix = f"zefcalc: warning: {both}: the calibrated case's sweep: "
+                said["calibrate"] = [l[len(cal_prefix):] for l in c.stderr.splitlines()
+                                     if l.startswith(cal_prefix)]
+
+        # system: a system file of the single inlet, for the model it solves
+        # (its perimeter's warning names its own search range, not the
+        # sweep's trial areas).
+        if model == "nonlinear" and not sets:
+            with tempfile.TemporaryDirectory() as d:
+                system = os.path.join(d, "system.toml")
+                one_inlet_system(inputs, system)
+                y = run("system", system, "--format", "json")
+            self.assertEqual(y.returncode, 0, y.stderr)
+            read = json.loads(y.stdout)["reading"]
+            out["system"] = (read["verdict"], read["checkedAreaScale"], None)
 
         if PYTHON_PATH:
             script = (
@@ -150,6 +241,7 @@ class ReadingEverywhere(unittest.TestCase):
             self.assertEqual(case_resolved, j["resolved"])
         # The reading's warnings, each shown once by every front end that
         # shows warnings (beside the case's own), in the reading's order.
+        self.shown_by = set(said)
         for front, lines in said.items():
             shown = [w for w in lines if w in self.reading_warnings]
             self.assertEqual(shown, self.reading_warnings, f"{path} {sets}: {front}")
@@ -186,6 +278,14 @@ class ReadingEverywhere(unittest.TestCase):
                     self.assertEqual(len(notes), 2)
                     self.assertIn("cannot carry the river", notes[0])
                     self.assertIn("criterion max", notes[1])
+                elif name == "nonlinear":
+                    self.assertIn("settles at 381.2 m^2 (stable)", verdict)
+                # The front ends each case is there for besides the sweep's.
+                wanted = {"batch", "uncertainty"}
+                wanted |= {"calibrate"} if model == "linear" else set()
+                wanted |= {"system"} if name == "nonlinear" else set()
+                wanted |= {"evolve"} if name != "river" else set()
+                self.assertLessEqual(wanted, set(said) | set(self.shown_by), name)
                 # The typical inlet's trial areas outgrow its perimeter.
                 if name in ("typical", "thin"):
                     self.assertEqual(len(self.reading_warnings), 1, name)
