@@ -63,6 +63,17 @@ def test_overlaid_sweeps_keep_their_labels_colours_and_the_limits_of_both():
         zp.models([lin, zefcalc.sweep(**zefcalc.read_case(EXAMPLES / "typical_english_inlet.toml"))])
 
 
+def test_the_stability_legend_gives_the_refined_areas_the_reading_gives():
+    # The typical inlet's unstable equilibrium: 58.35 m^2 between samples,
+    # 58.23 refined, as the reading says it.
+    sweep = zefcalc.sweep(**INLET)
+    unstable = sweep.equilibria[0]
+    assert f"{unstable.area:.4g}" == "58.35" and f"{unstable.refined_area:.4g}" == "58.23"
+    texts = [t.get_text() for t in zp.stability(sweep).get_legend().get_texts()]
+    assert any("unstable equilibrium: A = 58.23 m$^2$" in t for t in texts), texts
+    assert "58.23 m^2 (unstable)" in sweep.reading
+
+
 def test_history_fan_chart_and_grid_heat_map_draw_the_results():
     case = zefcalc.read_case(EXAMPLES / "evolving_inlet.toml")
     plain = zefcalc.evolve(**case)

@@ -108,6 +108,17 @@ class Equilibrium(_Result):
         """True for a stable equilibrium."""
         return self.kind == "stable"
 
+    @property
+    def best_area(self) -> float:
+        """The area to show: ``refined_area`` where found, else ``area``
+        (as the tool's table, its plot and the reading give it)."""
+        return self.area if self.refined_area is None else self.refined_area
+
+    @property
+    def best_velocity(self) -> float:
+        """The velocity at :attr:`best_area`."""
+        return self.velocity if self.refined_velocity is None else self.refined_velocity
+
     def __repr__(self) -> str:
         return f"Equilibrium(area={self.area!r}, velocity={self.velocity!r}, kind={self.kind!r})"
 

@@ -109,16 +109,18 @@ def stability(sweep: Any, ax: Any = None, label: Optional[str] = None,
                 label=_named(label, "equilibrium velocity") if k == 0 else None)
     top = max(float(np.nanmax(peak)), 0.0)
     top = max(top, min(float(np.nanmax(sweep.equil_vel)), 2.0 * top))
+    # Each equilibrium where the table and the reading put it (refined).
     for n, e in enumerate(sweep.equilibria, start=1):
         colour = GREEN if e.stable else RED
-        ax.plot(e.area, e.velocity, "o" if e.stable else "s", ms=10, mfc="none",
+        a, v = e.best_area, e.best_velocity
+        ax.plot(a, v, "o" if e.stable else "s", ms=10, mfc="none",
                 mec=colour, mew=2.0, zorder=4,
-                label=_named(label, f"{n}  {e.kind} equilibrium: A = {e.area:.4g} {u['area']}, "
-                                    f"V = {e.velocity:.3g} {u['velocity']}"))
-        ax.plot(e.area, e.velocity, "o", ms=2.5, color="black", zorder=5)
-        ax.annotate(str(n), (e.area, e.velocity), textcoords="offset points",
+                label=_named(label, f"{n}  {e.kind} equilibrium: A = {a:.4g} {u['area']}, "
+                                    f"V = {v:.3g} {u['velocity']}"))
+        ax.plot(a, v, "o", ms=2.5, color="black", zorder=5)
+        ax.annotate(str(n), (a, v), textcoords="offset points",
                     xytext=(8, 8), color=colour, fontsize=10)
-        top = max(top, e.velocity)
+        top = max(top, v)
     if not sweep.equilibria:
         ax.plot([], [], " ", label=_named(label, "no equilibrium: the curves do not cross"))
     ax.set_xscale("log")
@@ -127,7 +129,7 @@ def stability(sweep: Any, ax: Any = None, label: Optional[str] = None,
     # last, and up to the highest point drawn (of every sweep drawn into
     # these axes) with a tenth to spare.
     first = float(area[gap[0]]) if gap.size else float(area[0])
-    first = min([first] + [e.area for e in sweep.equilibria])
+    first = min([first] + [e.best_area for e in sweep.equilibria])
     lo, hi = first / 1.2, float(area[-1]) * 1.2
     top = 1.1 * (top if top > 0 else 1.0)
     if getattr(ax, "_zefcalc_stability", None):
