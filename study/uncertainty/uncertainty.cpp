@@ -110,13 +110,13 @@ void CheckInputs(const CaseInputs& base, const std::vector<UncertainInput>& unce
 }  // namespace
 
 StableArea StableAreaOf(const CaseInputs& inputs, const SweepResult& r, const Model& model,
-                        const ReadingOptions& options, Reading* whole) {
+                        const ReadingOptions& options, Reading* reading) {
   StableArea s;
-  Reading reading = ReadResult(inputs, r, model, options);
-  s.resolved = reading.resolved;
-  s.verdict = reading.verdict;
-  s.checkedScale = reading.checkedScale;
-  if (whole != nullptr) *whole = std::move(reading);
+  Reading read = ReadResult(inputs, r, model, options);
+  s.resolved = read.resolved;
+  s.verdict = read.verdict;
+  s.checkedScale = read.checkedScale;
+  if (reading != nullptr) *reading = std::move(read);
   if (!s.resolved) return s;
   const Equilibrium* last = nullptr;
   for (const Equilibrium& e : r.equilibria)
