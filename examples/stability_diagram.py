@@ -53,8 +53,8 @@ def main():
     r = draw(TYPICAL_INLET, args.output)
     u = zefcalc.units(r.inputs["unit_system"])
     for e in r.equilibria:
-        print(f"{e.kind:>8} equilibrium: area {e.area:.2f} {u['area']}, "
-              f"velocity {e.velocity:.3f} {u['velocity']}")
+        print(f"{e.kind:>8} equilibrium: area {e.best_area:.2f} {u['area']}, "
+              f"velocity {e.best_velocity:.3f} {u['velocity']}")
     print(f"wrote {args.output}")
 
 

@@ -94,6 +94,7 @@
 #include "study/models/finite_answer.h"
 #include "study/models/model.h"
 #include "study/models/model_registry.h"
+#include "study/models/refusals.h"
 #include "study/models/period_series.h"
 #include "study/case/keys.h"
 #include "study/case/number_format.h"
@@ -226,10 +227,12 @@ bool ReadOptions(const char* text, RunOptions& o, std::vector<std::string>& erro
 }
 
 // What a model refuses of a checked case, as the tool says it (with the
-// page's way to the model that takes it).
+// page's way to a model that runs it, where one does: ModelToRunInstead).
 std::vector<study::CaseError> Refused(const study::CaseInputs& inputs, const study::Model& model) {
   std::vector<study::CaseError> out = model.Refusals(inputs);
-  for (study::CaseError& e : out) e.what += " (choose the nonlinear model)";
+  for (study::CaseError& e : out)
+    if (const study::Model* other = study::ModelToRunInstead(e, model, inputs))
+      e.what += std::string(" (choose the ") + other->Name() + " model)";
   return out;
 }
 
@@ -679,12 +682,20 @@ std::string FlowPathFrom(const char* flowText, const char* pointText) {
   return Dump({{"ok", true}, {"path", PathJson(path)}});
 }
 
-// The first model of the registry that takes every input of the case;
-// null when none does.
-const study::Model* ModelTaking(const study::CaseInputs& inputs) {
-  for (const study::Model* m : study::AllModels())
-    if (m->Refusals(inputs).empty()) return m;
-  return nullptr;
+// The model to open the case with instead of `model`, which refuses
+// `refused` of it: one that takes every refused key and refuses nothing
+// (ModelToRunInstead); null when a refusal is of a value `model` takes (a
+// bound of its solver, which no other model makes an inlet's) or no model
+// runs the case.
+const study::Model* ModelTaking(const study::CaseInputs& inputs, const study::Model& model,
+                                const std::vector<study::CaseError>& refused) {
+  const study::Model* taking = nullptr;
+  for (const study::CaseError& e : refused) {
+    const study::Model* other = study::ModelToRunInstead(e, model, inputs);
+    if (other == nullptr) return nullptr;
+    if (taking == nullptr) taking = other;
+  }
+  return taking;
 }
 
 // A case file's bytes, read by the study's case reader under the user's file
@@ -718,7 +729,7 @@ std::string LoadCase(const char* name, const char* bytes, std::size_t size, cons
   // all opens the file, with a notice; refused only when none does.
   std::string switched;
   if (const auto refused = Refused(*inputs, *model); !refused.empty()) {
-    const study::Model* taking = ModelTaking(*inputs);
+    const study::Model* taking = ModelTaking(*inputs, *model, refused);
     if (!taking) {
       std::vector<std::string> messages;
       for (const study::CaseError& e : refused) messages.push_back(file + ": " + e.Text());

@@ -209,6 +209,21 @@ describe('the explorer\'s faults, mended', () => {
     assert.deepEqual(await page.$$eval('#problems p', (ps) => ps.map((p) => p.textContent)),
       tool.messages.map((m) => m.split(path).join('bad-river.toml')));
     assert.deepEqual(await fields(page), before);
+    // A value beyond the nonlinear model's bounds: refused as the tool
+    // refuses it under that model, not opened with another model.
+    await page.selectOption('#model', 'nonlinear');
+    await drawn(page);
+    const kept = await fields(page);
+    const tall = `${toml({ ...typicalSi, tideAmp: 200 })}`;
+    const tallPath = writeCase(tall);
+    const refusal = nativeRefusal('sweep', tallPath, '--model', 'nonlinear');
+    assert.equal(refusal.status, 2);
+    assert.doesNotMatch(refusal.messages.join('\n'), /--model/);
+    await loadFile(page, 'tall.toml', tall);
+    assert.equal(await page.inputValue('#model'), 'nonlinear');
+    assert.deepEqual(await page.$$eval('#problems p', (ps) => ps.map((p) => p.textContent)),
+      refusal.messages.map((m) => m.split(tallPath).join('tall.toml')));
+    assert.deepEqual(await fields(page), kept);
     await context.close();
   });
 

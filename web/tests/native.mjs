@@ -37,8 +37,8 @@ export function nativeFile(command, path) {
 }
 
 // The tool's messages (standard error) and exit code for a case file.
-export function nativeRefusal(command, path) {
-  const r = spawnSync(cli, [command, path, '--format', 'json'], { encoding: 'utf8' });
+export function nativeRefusal(command, path, ...options) {
+  const r = spawnSync(cli, [command, path, ...options, '--format', 'json'], { encoding: 'utf8' });
   return { status: r.status, messages: r.stderr.trim().split('\n').map((l) => l.replace(/^zefcalc: /, '')) };
 }
 
