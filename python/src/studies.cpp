@@ -356,6 +356,14 @@ class UncertaintyStudy {
     d["deterministic_stable"] = r.deterministicStable;
     d["deterministic_area"] = r.deterministicArea;
     d["deterministic_velocity"] = r.deterministicVelocity;
+    // What the case's reading says beside its verdict: the river's areas
+    // and notes, then its warnings, each as the reader gives them.
+    py::list notes, warned;
+    if (!r.deterministicRiver.empty()) notes.append(PythonSpelling(r.deterministicRiver));
+    for (const std::string& n : r.deterministicNotes) notes.append(PythonSpelling(n));
+    for (const std::string& w : r.deterministicWarnings) warned.append(PythonSpelling(w));
+    d["deterministic_notes"] = notes;
+    d["deterministic_warnings"] = warned;
     py::list sobol;
     for (const study::SobolIndex& s : r.sobol)
       sobol.append(py::make_tuple(s.first, s.total, s.firstInterval[0], s.firstInterval[1],

@@ -8,7 +8,7 @@ import os
 from dataclasses import dataclass
 from typing import TYPE_CHECKING, Any, Dict, Mapping, Optional, Sequence, Tuple, Union
 
-from ._cases import _case_values, _is_number, _type_name, _with_defaults, units
+from ._cases import _case_values, _is_number, _type_name, _warn, _with_defaults, units
 from ._loading import _zefcalc, np
 from ._progress import ProgressArg, run_in_blocks
 
@@ -54,6 +54,10 @@ class Uncertainty:
         deterministic_checked_area_scale: when they do not, the
             ``area_scale`` the reader checked resolves them (None when none
             was found).
+        deterministic_notes: what decided the case's own reading, as
+            :func:`zefcalc.sweep`'s ``notes`` (the areas that cannot carry a
+            river first); its warnings are warned of (:class:`InputWarning`),
+            as :func:`zefcalc.sweep` warns of them.
         sobol: with ``sobol=True``, per input (the index; a group of
             correlated inputs is one factor, named by its inputs joined by
             commas, ``"prism_coef,prism_exp"``) the first-order
@@ -89,6 +93,7 @@ class Uncertainty:
     deterministic_reading: str = ""
     deterministic_resolved: bool = True
     deterministic_checked_area_scale: Optional[float] = None
+    deterministic_notes: Tuple[str, ...] = ()
 
     def __repr__(self) -> str:
         q = self.stable_area
@@ -301,6 +306,7 @@ def uncertainty(
             list(r["sobol"]), index=pd.Index(list(r["sobol_names"]), name="input"),
             columns=["first", "total", "first_low", "first_high", "total_low", "total_high"])
     stable_case = r["deterministic_stable"]
+    _warn(r["deterministic_warnings"])
     return Uncertainty(
         samples=frame, probability_stable=r["probability_stable"],
         stable_area=pd.Series(dict(r["stable_area"]), name="stable_area", dtype=np.float64),
@@ -313,6 +319,7 @@ def uncertainty(
         deterministic_checked_area_scale=(
             None if math.isnan(r["deterministic_checked_area_scale"])
             else r["deterministic_checked_area_scale"]),
+        deterministic_notes=tuple(r["deterministic_notes"]),
         sobol=sobol_frame, sobol_rows=r["sobol_rows"], refused=r["refused"],
         probability_last_crossing_stable=r["probability_last_crossing_stable"],
         unconverged=r["unconverged"], unresolved=r["unresolved"],

@@ -217,12 +217,15 @@ class ReadingEverywhere(unittest.TestCase):
                 "    s = zefcalc.sweep(model=sys.argv[2], **v)\n"
                 "t = zefcalc.study(pd.DataFrame({k: [x] for k, x in v.items()}), "
                 "model=sys.argv[2])\n"
-                "u = zefcalc.uncertainty(model=sys.argv[2], samples=1, "
+                "with warnings.catch_warnings(record=True) as told:\n"
+                "    warnings.simplefilter('always')\n"
+                "    u = zefcalc.uncertainty(model=sys.argv[2], samples=1, "
                 "distributions={'loss_exit': 'uniform:1,1'}, **v)\n"
                 "print(json.dumps([s.reading, list(s.notes), t.reading[0],"
                 " [str(w.message) for w in said], "
                 "u.deterministic_reading, u.deterministic_resolved, "
-                "u.deterministic_checked_area_scale]))\n")
+                "u.deterministic_checked_area_scale, list(u.deterministic_notes),"
+                " [str(w.message) for w in told]]))\n")
             snake = {re.sub(r"([A-Z])", lambda m: "_" + m.group(1).lower(), k): x
                      for k, x in inputs.items()}
             env = dict(os.environ, PYTHONPATH=PYTHON_PATH)
@@ -230,13 +233,15 @@ class ReadingEverywhere(unittest.TestCase):
                                capture_output=True, text=True, timeout=600, env=env)
             self.assertEqual(p.returncode, 0, p.stderr)
             (reading, notes, row_reading, python_warnings, case_reading, case_resolved,
-             case_scale) = json.loads(p.stdout)
+             case_scale, case_notes, case_warnings) = json.loads(p.stdout)
             said["python sweep"] = [tool_spelling(w) for w in python_warnings]
             core, scale = split_suggestion(reading)
             out["python sweep"] = (tool_spelling(core), scale, [tool_spelling(n) for n in notes])
             out["python study"] = (tool_spelling(row_reading), None, None)
             core, scale = split_suggestion(case_reading)
-            out["python uncertainty"] = (tool_spelling(core), scale, None)
+            out["python uncertainty"] = (tool_spelling(core), scale,
+                                         [tool_spelling(n) for n in case_notes])
+            said["python uncertainty"] = [tool_spelling(w) for w in case_warnings]
             self.assertEqual(case_scale, scale)
             self.assertEqual(case_resolved, j["resolved"])
         # The reading's warnings, each shown once by every front end that
