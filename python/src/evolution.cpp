@@ -7,6 +7,7 @@
 #include <chrono>
 #include <future>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "study/case/case_error.h"
 #include "study/evolution/evolution_case.h"
 #include "study/evolution/evolution_output.h"
+#include "study/evolution/evolution_reading.h"
 #include "study/evolution/history.h"
 #include "study/evolution/storms.h"
 #include "study/evolution/system_evolution.h"
@@ -97,8 +99,15 @@ py::tuple Evolve(const py::dict& values, const py::dict& evolution, const py::li
   // KeyboardInterrupt here.
   study::StormWatch watch;
   const std::uint64_t total = c.settings.stormRate > 0.0 ? c.settings.histories : 0;
+  // The sweep the evolution runs on, read as every front end reads a
+  // sweep: its warnings and notes said, no evolution where it carries no
+  // verdict.
+  study::Reading reading;
   std::future<std::string> work = std::async(std::launch::async, [&]() {
     const study::EvolutionPlan plan = study::PlanEvolution(c, *model, *criterion);
+    reading = study::EvolutionReading(c, plan, *model, study::ModelSpelling::Python);
+    if (const std::string cannot = study::CannotEvolve(reading); !cannot.empty())
+      throw std::invalid_argument(cannot);
     const study::History history = study::RunHistory(plan);
     std::optional<study::StormStudy> storms;
     if (c.settings.stormRate > 0.0) storms = study::RunStorms(plan, c.settings, threads,
@@ -149,6 +158,8 @@ py::tuple Evolve(const py::dict& values, const py::dict& evolution, const py::li
   py::list warnings;
   for (const std::string& w : study::EvolutionWarnings(c.settings, study::KeyStyle::Snake))
     warnings.append(w);
+  for (const std::string& w : reading.warnings) warnings.append(study::SnakeCaseKeys(w));
+  for (const std::string& n : reading.notes) warnings.append(study::SnakeCaseKeys(n));
   return py::make_tuple(json, warnings);
 }
 

@@ -221,19 +221,39 @@ class ReadingEverywhere(unittest.TestCase):
                 "    warnings.simplefilter('always')\n"
                 "    u = zefcalc.uncertainty(model=sys.argv[2], samples=1, "
                 "distributions={'loss_exit': 'uniform:1,1'}, **v)\n"
+                "refused = None\n"
+                "with warnings.catch_warnings(record=True) as evolved:\n"
+                "    warnings.simplefilter('always')\n"
+                "    if sys.argv[3]:\n"
+                "        try:\n"
+                "            zefcalc.evolve(model=sys.argv[2], littoral_drift=1e4, years=1,"
+                " start_area=float(sys.argv[3]), **v)\n"
+                "            refused = ''\n"
+                "        except ValueError as e:\n"
+                "            refused = str(e)\n"
                 "print(json.dumps([s.reading, list(s.notes), t.reading[0],"
                 " [str(w.message) for w in said], "
                 "u.deterministic_reading, u.deterministic_resolved, "
                 "u.deterministic_checked_area_scale, list(u.deterministic_notes),"
-                " [str(w.message) for w in told]]))\n")
+                " [str(w.message) for w in told], refused,"
+                " [str(w.message) for w in evolved]]))\n")
             snake = {re.sub(r"([A-Z])", lambda m: "_" + m.group(1).lower(), k): x
                      for k, x in inputs.items()}
             env = dict(os.environ, PYTHONPATH=PYTHON_PATH)
-            p = subprocess.run([PYTHON, "-c", script, json.dumps(snake), model],
+            start = "" if "riverFlow" in inputs else repr(SECTION_AREA[os.path.basename(path)])
+            p = subprocess.run([PYTHON, "-c", script, json.dumps(snake), model, start],
                                capture_output=True, text=True, timeout=600, env=env)
             self.assertEqual(p.returncode, 0, p.stderr)
             (reading, notes, row_reading, python_warnings, case_reading, case_resolved,
-             case_scale, case_notes, case_warnings) = json.loads(p.stdout)
+             case_scale, case_notes, case_warnings, evolve_refused,
+             evolve_warnings) = json.loads(p.stdout)
+            # An evolution refused raises, its warnings untold.
+            if evolve_refused is not None:
+                self.assertEqual(evolve_refused == "", j["resolved"], evolve_refused)
+                if j["resolved"]:
+                    said["python evolve"] = [tool_spelling(w) for w in evolve_warnings]
+                else:
+                    self.assertIn("cannot carry an evolution", evolve_refused)
             said["python sweep"] = [tool_spelling(w) for w in python_warnings]
             core, scale = split_suggestion(reading)
             out["python sweep"] = (tool_spelling(core), scale, [tool_spelling(n) for n in notes])

@@ -19,6 +19,7 @@
 #include "study/case/number_format.h"
 #include "study/evolution/evolution_case.h"
 #include "study/evolution/evolution_output.h"
+#include "study/evolution/evolution_reading.h"
 #include "study/evolution/history.h"
 #include "study/evolution/storms.h"
 #include "study/models/criterion.h"
@@ -249,10 +250,11 @@ int Run(const EvolveOptions& o) {
     // The evolution runs between the equilibria of its sweep: read as
     // every front end reads a sweep, and none where its samples cannot
     // show the curves.
-    const study::Reading reading = study::ReadResult(c->inputs, plan->sweep, *model);
+    const study::Reading reading =
+        study::EvolutionReading(*c, *plan, *model, study::ModelSpelling::Tool);
     for (const std::string& w : reading.warnings) Warn(caseName + ": " + w);
-    if (!reading.resolved) {
-      Complain(caseName + ": the sweep of the case cannot carry an evolution: " + reading.verdict);
+    if (const std::string cannot = study::CannotEvolve(reading); !cannot.empty()) {
+      Complain(caseName + ": " + cannot);
       return ExitBadInput;
     }
     for (const std::string& note : reading.notes) Warn(caseName + ": " + note);
