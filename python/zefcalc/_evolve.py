@@ -158,12 +158,16 @@ def evolve(
             ``histories`` (1000) and ``seed`` (1).
 
     Raises:
-        ValueError: a problem with an input, naming it.
+        ValueError: a problem with an input, naming it; for one inlet, a
+            sweep of the case whose samples cannot show the curves (its
+            reading, as :func:`zefcalc.sweep` gives it, and a smaller
+            ``area_scale`` to try).
 
     Warns:
         InputWarning: what the run does not use, as the tool warns of it
             (``storm_volume`` without a positive ``storm_rate``: no random
-            storms).
+            storms); for one inlet, the warnings and notes of the reading of
+            its sweep, as the tool's ``evolve`` says them.
     """
     import pandas as pd
 
