@@ -56,7 +56,7 @@ class Uncertainty:
             was found).
         deterministic_notes: what decided the case's own reading, as
             :func:`zefcalc.sweep`'s ``notes`` (the areas that cannot carry a
-            river first); its warnings are warned of (:class:`InputWarning`),
+            river first); its warnings are warned of (as ``InputWarning``),
             as :func:`zefcalc.sweep` warns of them.
         sobol: with ``sobol=True``, per input (the index; a group of
             correlated inputs is one factor, named by its inputs joined by
