@@ -322,16 +322,24 @@ SweepResult RunSweepInChunks(const InletCase& c, double areaScale,
   SweepGatherer gather(c);
   for (std::size_t first = 0; first < chunks; first += wave) {
     const std::size_t count = std::min(wave, chunks - first);
+    if (count == 1) {
+      // One chunk at a time (one core, or inside a study's pool): each step
+      // gathered as it is solved, so that none past the stop is solved in
+      // vain. A step depends only on the steps before it in its chunk, so
+      // the bits are those of the whole chunk solved at once.
+      StepSolver solver(c, opt);
+      for (std::size_t i = starts[first]; i < starts[first + 1]; ++i) {
+        records[i] = solver.Solve(areas[i]);
+        if (gather.Add(records[i])) return gather.Take();
+      }
+      continue;
+    }
     const auto body = [&](std::size_t j) {
       const std::size_t chunk = first + j;
       StepSolver solver(c, opt);
       for (std::size_t i = starts[chunk]; i < starts[chunk + 1]; ++i) records[i] = solver.Solve(areas[i]);
     };
-    if (count == 1) {
-      body(0);
-    } else {
-      parallel(count, body);
-    }
+    parallel(count, body);
     for (std::size_t i = starts[first]; i < starts[first + count]; ++i) {
       if (gather.Add(records[i])) return gather.Take();
     }
