@@ -2,10 +2,10 @@
 // stepper of the one-inlet path (one_inlet_rhs.h), beside Odeint's
 // runge_kutta_dopri5 in make_dense_output, which it reproduces step for
 // step: the same accepted and rejected steps and the same values to
-// round-off (tests/fixed_dopri5_test.cpp). Written out for std::array so
-// that each stage is one loop the compiler unrolls, with no algebra layer
-// between; a restart at the point the stepper stands on keeps its
-// derivative (first same as last).
+// round-off (tests/fixed_dopri5_test.cpp). Written out for std::array, each
+// stage's sum two components at a time (dopri5_lanes, the scalar loop's
+// bits), with no algebra layer between; a restart at the point the stepper
+// stands on keeps its derivative (first same as last).
 //
 // The method: J. R. Dormand and P. J. Prince, "A family of embedded
 // Runge-Kutta formulae", J. Comput. Appl. Math. 6 (1980) 19-26, the
