@@ -77,7 +77,7 @@ TEST(NonlinearFixedDopri5, TakesOdeintsStepsToRoundOff) {
 template <std::size_t N>
 void ExpectLanesAreTheScalarSums() {
   using S = std::array<double, N>;
-  std::mt19937_64 rng(7);
+  std::mt19937_64 rng(7);  // NOLINT(cert-msc32-c,cert-msc51-cpp): a reproducible test
   std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
   std::uniform_int_distribution<int> exponent(-30, 30);
   const auto draw = [&] { return std::ldexp(mantissa(rng), exponent(rng)); };

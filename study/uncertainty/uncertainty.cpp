@@ -40,7 +40,7 @@ struct Outcome {
 // so its refined area is the same bits as when every one is refined; the
 // others keep their interpolated areas, which no sample's figures read. The
 // unstable small areas are the dearest to refine (a stiff channel, starts a
-// sweep step apart): their solves were about half of a sample's refinement.
+// sweep step apart): their solves were about 70 % of a sample's refinement.
 void RefineStableAreaOnly(const CaseInputs& inputs, const Model& model, Criterion criterion,
                           SweepResult& r) {
   for (std::size_t k = r.equilibria.size(); k-- > 0;) {
