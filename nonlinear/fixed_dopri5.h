@@ -2,10 +2,10 @@
 // stepper of the one-inlet path (one_inlet_rhs.h), beside Odeint's
 // runge_kutta_dopri5 in make_dense_output, which it reproduces step for
 // step: the same accepted and rejected steps and the same values to
-// round-off (tests/fixed_dopri5_test.cpp). Written out for std::array so
-// that each stage is one loop the compiler unrolls, with no algebra layer
-// between; a restart at the point the stepper stands on keeps its
-// derivative (first same as last).
+// round-off (tests/fixed_dopri5_test.cpp). Written out for std::array, each
+// stage's sum two components at a time (dopri5_lanes, the scalar loop's
+// bits), with no algebra layer between; a restart at the point the stepper
+// stands on keeps its derivative (first same as last).
 //
 // The method: J. R. Dormand and P. J. Prince, "A family of embedded
 // Runge-Kutta formulae", J. Comput. Appl. Math. 6 (1980) 19-26, the
@@ -28,10 +28,89 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
 namespace zef::nl {
+
+namespace dopri5_lanes {
+
+#if defined(__GNUC__)
+// Two lanes of doubles (the vector extension of GCC and Clang): each lane
+// is the scalar sum's own IEEE operations in the same order, and contraction
+// to fused multiply-adds is off (cmake/NumericFlags.cmake), so the results
+// are the scalar loop's to the bit, two components at a time.
+using Pair = double __attribute__((vector_size(16)));
+using PairBits = std::int64_t __attribute__((vector_size(16)));
+
+inline Pair Load(const double* p) {
+  Pair v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void Store(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
+inline Pair Splat(double a) { return Pair{a, a}; }
+inline Pair Abs(Pair v) {
+  const PairBits magnitude = {INT64_MAX, INT64_MAX};
+  return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(v) & magnitude);
+}
+#endif
+
+// out[i] = x[i] + b[0] k[0][i] + b[1] k[1][i] + ..., summed left to right.
+template <std::size_t N, std::size_t M>
+inline void Sum(std::array<double, N>& out, const std::array<double, N>& x,
+                const std::array<double, M>& b,
+                const std::array<const std::array<double, N>*, M>& k) {
+#if defined(__GNUC__)
+  if constexpr (N % 2 == 0) {
+    for (std::size_t i = 0; i < N; i += 2) {
+      Pair acc = Load(&x[i]);
+      for (std::size_t j = 0; j < M; ++j) acc = acc + Splat(b[j]) * Load(&(*k[j])[i]);
+      Store(&out[i], acc);
+    }
+    return;
+  }
+#endif
+  for (std::size_t i = 0; i < N; ++i) {
+    double acc = x[i];
+    for (std::size_t j = 0; j < M; ++j) acc = acc + b[j] * (*k[j])[i];
+    out[i] = acc;
+  }
+}
+
+// The step's error: the largest over i of |sum_j e[j] k[j][i]| /
+// (absTol + relTol (|x[i]| + ah |k1[i]|)), the maximum taken in the order of i.
+template <std::size_t N>
+inline double ErrorNorm(const std::array<double, 6>& e,
+                        const std::array<const std::array<double, N>*, 6>& k,
+                        const std::array<double, N>& x, const std::array<double, N>& k1,
+                        double ah, double absTol, double relTol) {
+  double err = 0.0;
+#if defined(__GNUC__)
+  if constexpr (N % 2 == 0) {
+    for (std::size_t i = 0; i < N; i += 2) {
+      Pair d = Splat(e[0]) * Load(&(*k[0])[i]);
+      for (std::size_t j = 1; j < 6; ++j) d = d + Splat(e[j]) * Load(&(*k[j])[i]);
+      const Pair r = Abs(d) / (Splat(absTol) +
+                               Splat(relTol) * (Abs(Load(&x[i])) + Splat(ah) * Abs(Load(&k1[i]))));
+      err = std::max(err, r[0]);
+      err = std::max(err, r[1]);
+    }
+    return err;
+  }
+#endif
+  for (std::size_t i = 0; i < N; ++i) {
+    double d = e[0] * (*k[0])[i];
+    for (std::size_t j = 1; j < 6; ++j) d = d + e[j] * (*k[j])[i];
+    const double r = std::fabs(d) / (absTol + relTol * (std::fabs(x[i]) + ah * std::fabs(k1[i])));
+    err = std::max(err, r);
+  }
+  return err;
+}
+
+}  // namespace dopri5_lanes
 
 template <std::size_t N>
 class FixedDopri5 {
@@ -96,13 +175,8 @@ class FixedDopri5 {
     const double w5 = h * (A * C5 + C * X5);
     const double w6 = h * (A * C6 - C * X6);
     const double w7 = h * (B + C * X7);
-    const State& x0 = x_[cur_ ^ 1U];
-    const State& k1 = k1_[cur_ ^ 1U];
-    const State& k7 = k1_[cur_];
-    for (std::size_t i = 0; i < N; ++i) {
-      out[i] = 1.0 * x0[i] + w1 * k1[i] + w3 * k3_[i] + w4 * k4_[i] + w5 * k5_[i] + w6 * k6_[i] +
-               w7 * k7[i];
-    }
+    dopri5_lanes::Sum<N, 6>(out, x_[cur_ ^ 1U], {w1, w3, w4, w5, w6, w7},
+                            {&k1_[cur_ ^ 1U], &k3_, &k4_, &k5_, &k6_, &k1_[cur_]});
   }
 
  private:
@@ -134,55 +208,23 @@ class FixedDopri5 {
     State& xNew = x_[cur_ ^ 1U];
     State& k7 = k1_[cur_ ^ 1U];
     State y;
-    {
-      const double b1 = h * B21;
-      for (std::size_t i = 0; i < N; ++i) y[i] = 1.0 * x[i] + b1 * k1[i];
-    }
+    dopri5_lanes::Sum<N, 1>(y, x, {h * B21}, {&k1});
     sys(y, k2_, t_ + h * A2);
-    {
-      const double b1 = h * B31, b2 = h * B32;
-      for (std::size_t i = 0; i < N; ++i) y[i] = 1.0 * x[i] + b1 * k1[i] + b2 * k2_[i];
-    }
+    dopri5_lanes::Sum<N, 2>(y, x, {h * B31, h * B32}, {&k1, &k2_});
     sys(y, k3_, t_ + h * A3);
-    {
-      const double b1 = h * B41, b2 = h * B42, b3 = h * B43;
-      for (std::size_t i = 0; i < N; ++i) {
-        y[i] = 1.0 * x[i] + b1 * k1[i] + b2 * k2_[i] + b3 * k3_[i];
-      }
-    }
+    dopri5_lanes::Sum<N, 3>(y, x, {h * B41, h * B42, h * B43}, {&k1, &k2_, &k3_});
     sys(y, k4_, t_ + h * A4);
-    {
-      const double b1 = h * B51, b2 = h * B52, b3 = h * B53, b4 = h * B54;
-      for (std::size_t i = 0; i < N; ++i) {
-        y[i] = 1.0 * x[i] + b1 * k1[i] + b2 * k2_[i] + b3 * k3_[i] + b4 * k4_[i];
-      }
-    }
+    dopri5_lanes::Sum<N, 4>(y, x, {h * B51, h * B52, h * B53, h * B54}, {&k1, &k2_, &k3_, &k4_});
     sys(y, k5_, t_ + h * A5);
-    {
-      const double b1 = h * B61, b2 = h * B62, b3 = h * B63, b4 = h * B64, b5 = h * B65;
-      for (std::size_t i = 0; i < N; ++i) {
-        y[i] = 1.0 * x[i] + b1 * k1[i] + b2 * k2_[i] + b3 * k3_[i] + b4 * k4_[i] + b5 * k5_[i];
-      }
-    }
+    dopri5_lanes::Sum<N, 5>(y, x, {h * B61, h * B62, h * B63, h * B64, h * B65},
+                            {&k1, &k2_, &k3_, &k4_, &k5_});
     sys(y, k6_, t_ + h);
-    {
-      const double c1 = h * C1, c3 = h * C3, c4 = h * C4, c5 = h * C5, c6 = h * C6;
-      for (std::size_t i = 0; i < N; ++i) {
-        xNew[i] = 1.0 * x[i] + c1 * k1[i] + c3 * k3_[i] + c4 * k4_[i] + c5 * k5_[i] + c6 * k6_[i];
-      }
-    }
+    dopri5_lanes::Sum<N, 5>(xNew, x, {h * C1, h * C3, h * C4, h * C5, h * C6},
+                            {&k1, &k3_, &k4_, &k5_, &k6_});
     sys(xNew, k7, t_ + h);
-    double err = 0.0;
-    {
-      const double e1 = h * E1, e3 = h * E3, e4 = h * E4, e5 = h * E5, e6 = h * E6, e7 = h * E7;
-      const double ah = std::fabs(h);
-      for (std::size_t i = 0; i < N; ++i) {
-        const double d = e1 * k1[i] + e3 * k3_[i] + e4 * k4_[i] + e5 * k5_[i] + e6 * k6_[i] + e7 * k7[i];
-        const double r = std::fabs(d) /
-                         (absTol_ + relTol_ * (1.0 * std::fabs(x[i]) + ah * std::fabs(k1[i])));
-        err = std::max(err, r);
-      }
-    }
+    double err = dopri5_lanes::ErrorNorm<N>({h * E1, h * E3, h * E4, h * E5, h * E6, h * E7},
+                                            {&k1, &k3_, &k4_, &k5_, &k6_, &k7}, x, k1,
+                                            std::fabs(h), absTol_, relTol_);
     if (err > 1.0) {
       dt_ = h * std::max(9.0 / 10.0 * std::pow(err, -1.0 / 3.0), 1.0 / 5.0);
       return false;

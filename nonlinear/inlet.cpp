@@ -1,8 +1,11 @@
 #include "nonlinear/inlet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include "model/area_prism.h"
 #include "model/constants.h"
@@ -317,25 +320,62 @@ SweepResult RunSweepInChunks(const InletCase& c, double areaScale,
     areas.push_back(factor * areaScale);
   const std::vector<std::size_t> starts = SweepChunkStarts(areas.size());
   const std::size_t chunks = starts.size() - 1;
-  const std::size_t wave = std::max<std::size_t>(1, chunksAtOnce);
-  std::vector<StepRecord> records(areas.size());
+  const std::size_t atOnce = std::min(std::max<std::size_t>(1, chunksAtOnce), chunks);
   SweepGatherer gather(c);
-  for (std::size_t first = 0; first < chunks; first += wave) {
-    const std::size_t count = std::min(wave, chunks - first);
-    const auto body = [&](std::size_t j) {
-      const std::size_t chunk = first + j;
+  if (atOnce <= 1) {
+    // One chunk at a time (one core, or inside a study's pool): each step
+    // gathered as it is solved, so that none past the stop is solved in
+    // vain. A step depends only on the steps before it in its chunk, so
+    // the bits are those of the whole chunk solved at once.
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
       StepSolver solver(c, opt);
-      for (std::size_t i = starts[chunk]; i < starts[chunk + 1]; ++i) records[i] = solver.Solve(areas[i]);
-    };
-    if (count == 1) {
-      body(0);
-    } else {
-      parallel(count, body);
+      for (std::size_t i = starts[chunk]; i < starts[chunk + 1]; ++i)
+        if (gather.Add(solver.Solve(areas[i]))) return gather.Take();
     }
-    for (std::size_t i = starts[first]; i < starts[first + count]; ++i) {
-      if (gather.Add(records[i])) return gather.Take();
-    }
+    return gather.Take();
   }
+  // atOnce workers take the chunks in order, each the next one as soon as
+  // it has finished its last (no wave waits for its slowest chunk: the
+  // stiff first area runs beside the rest of the sweep); each finished
+  // chunk is gathered in order, under the lock, as far as the chunks before
+  // it are done. Once the stop rule has ended the sweep no chunk is begun,
+  // and the chunks still running (all past the stop) end at their next step.
+  std::vector<StepRecord> records(areas.size());
+  std::vector<char> done(chunks, 0);
+  std::mutex lock;
+  std::size_t next = 0;      // the next chunk to hand out
+  std::size_t gathered = 0;  // the chunks gathered, in order
+  std::atomic<bool> stopped{false};
+  const auto worker = [&](std::size_t) {
+    for (;;) {
+      std::size_t chunk = 0;
+      {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (stopped.load() || next == chunks) return;
+        chunk = next++;
+      }
+      try {
+        StepSolver solver(c, opt);
+        for (std::size_t i = starts[chunk]; i < starts[chunk + 1] && !stopped.load(); ++i)
+          records[i] = solver.Solve(areas[i]);
+      } catch (...) {
+        stopped.store(true);  // hand out nothing more; the pool passes it on
+        throw;
+      }
+      const std::lock_guard<std::mutex> hold(lock);
+      done[chunk] = 1;
+      while (!stopped.load() && gathered < chunks && done[gathered] != 0) {
+        for (std::size_t i = starts[gathered]; i < starts[gathered + 1]; ++i) {
+          if (gather.Add(records[i])) {
+            stopped.store(true);
+            break;
+          }
+        }
+        ++gathered;
+      }
+    }
+  };
+  parallel(atOnce, worker);
   return gather.Take();
 }
 

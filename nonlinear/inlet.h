@@ -168,13 +168,15 @@ constexpr std::size_t SweepChunk = 16;
 std::vector<std::size_t> SweepChunkStarts(std::size_t areas);
 
 // RunSweepInChunks - RunSweep's steps, stop rule and marks, with the trial
-// areas in the chunks of SweepChunkStarts solved chunksAtOnce at a time through
-// `parallel`, and gathered in order until the stop rule ends the sweep.
-// Every chunk is solved alike whatever the number of chunks at once or of
-// threads, so the result is the same to the bit for any of them; it differs
-// from RunSweep's (which continues across the whole sweep) within the
-// solver's tolerance. Chunks after the stop are solved in vain: at most
-// chunksAtOnce - 1 of them, and the rest of the last one.
+// areas in the chunks of SweepChunkStarts solved by chunksAtOnce workers
+// through `parallel` (body(0) .. body(chunksAtOnce - 1), each taking the
+// next chunk in order as it finishes one), and gathered in order until the
+// stop rule ends the sweep. Every chunk is solved alike whatever the number
+// of chunks at once or of threads, so the result is the same to the bit for
+// any of them; it differs from RunSweep's (which continues across the whole
+// sweep) within the solver's tolerance. Past the stop, the chunks already
+// begun end at their next step (at most chunksAtOnce - 1 of them); one
+// chunk at a time, on the calling thread, solves no step past it.
 SweepResult RunSweepInChunks(const InletCase& c, double areaScale,
                              const ParallelFor& parallel, std::size_t chunksAtOnce,
                              const SolverOptions& opt = {});

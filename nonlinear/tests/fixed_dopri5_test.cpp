@@ -5,8 +5,11 @@
 // steps, the same states and dense output to round-off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include <boost/numeric/odeint.hpp>
@@ -66,6 +69,52 @@ TEST(NonlinearFixedDopri5, TakesOdeintsStepsToRoundOff) {
     EXPECT_GT(steps, 100);
     EXPECT_LT(worst, 1e-14);
   }
+}
+
+// The stages' sums and the error norm, two components at a time, against
+// the scalar formulas written here, to the bit: on values of every sign and
+// magnitude, zeros of both signs among them, for the two state sizes.
+template <std::size_t N>
+void ExpectLanesAreTheScalarSums() {
+  using S = std::array<double, N>;
+  std::mt19937_64 rng(7);  // NOLINT(cert-msc32-c,cert-msc51-cpp): a reproducible test
+  std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  const auto draw = [&] { return std::ldexp(mantissa(rng), exponent(rng)); };
+  for (int trial = 0; trial < 200; ++trial) {
+    std::array<S, 7> k{};
+    for (S& v : k)
+      for (double& x : v) x = draw();
+    k[0][0] = 0.0;
+    k[1][1] = -0.0;
+    std::array<double, 6> b{};
+    for (double& x : b) x = draw();
+    const S& x = k[6];
+    S lanes{};
+    dopri5_lanes::Sum<N, 6>(lanes, x, b, {&k[0], &k[1], &k[2], &k[3], &k[4], &k[5]});
+    for (std::size_t i = 0; i < N; ++i) {
+      const double scalar =
+          x[i] + b[0] * k[0][i] + b[1] * k[1][i] + b[2] * k[2][i] + b[3] * k[3][i] +
+          b[4] * k[4][i] + b[5] * k[5][i];
+      EXPECT_EQ(std::memcmp(&lanes[i], &scalar, sizeof scalar), 0) << trial << " " << i;
+    }
+    const double ah = std::fabs(draw()), absTol = 1e-10, relTol = 1e-10;
+    double scalarErr = 0.0;
+    for (std::size_t i = 0; i < N; ++i) {
+      const double d = b[0] * k[0][i] + b[1] * k[1][i] + b[2] * k[2][i] + b[3] * k[3][i] +
+                       b[4] * k[4][i] + b[5] * k[5][i];
+      scalarErr = std::max(scalarErr, std::fabs(d) / (absTol + relTol * (std::fabs(x[i]) +
+                                                                         ah * std::fabs(k[0][i]))));
+    }
+    const double laneErr = dopri5_lanes::ErrorNorm<N>(
+        b, {&k[0], &k[1], &k[2], &k[3], &k[4], &k[5]}, x, k[0], ah, absTol, relTol);
+    EXPECT_EQ(std::memcmp(&laneErr, &scalarErr, sizeof laneErr), 0) << trial;
+  }
+}
+
+TEST(NonlinearFixedDopri5, LanesAreTheScalarSumsToTheBit) {
+  ExpectLanesAreTheScalarSums<8>();
+  ExpectLanesAreTheScalarSums<4>();
 }
 
 }  // namespace

@@ -113,6 +113,8 @@ TEST(NonlinearRiverSweep, ChunksGiveTheSameBitsOnAnyThreads) {
       EXPECT_EQ(one.ebbVel, other.ebbVel);
       EXPECT_EQ(one.ampRatio, other.ampRatio);
       EXPECT_EQ(one.converged, other.converged);
+      EXPECT_EQ(one.states, other.states);
+      EXPECT_EQ(one.rhsEvaluations, other.rhsEvaluations);
     }
     ASSERT_EQ(one.steps, plain.steps);
     EXPECT_TRUE(one.allConverged);

@@ -327,6 +327,51 @@ TEST(Uncertainty, SameBitsForAnyThreadsAndChunks) {
   }
 }
 
+TEST(Uncertainty, ASampleReadsItsSweepWithEveryEquilibriumRefined) {
+  // A sample refines only the equilibrium it reads (the largest stable
+  // one); its stable area and velocity are still those of its case swept
+  // and read with every equilibrium refined, to the bit. The nonlinear
+  // model on the typical inlet (an unstable small equilibrium below the
+  // stable one), and the library's on the double-tide inlet whose last
+  // crossing is unstable (its stable area is the one below).
+  CaseInputs doubleTide = TypicalInlet();
+  doubleTide.tideAmp = 0.2;
+  doubleTide.tideAmp2 = 1.0;
+  doubleTide.areaScale = 5;
+  doubleTide.perimeter = 20;
+  doubleTide.channelLength = 3000;
+  doubleTide.bayArea = 1e6;
+  const struct {
+    CaseInputs base;
+    const Model* model;
+    std::vector<UncertainInput> in;
+  } cases[] = {
+      {TypicalInlet(), &NonlinearModel(),
+       Inputs({"manningN=lognormal:0.03,0.25", "lossExit=uniform:0.8,1.2"})},
+      {doubleTide, &LinearModel(), Inputs({"manningN=uniform:0.0299,0.0301"})},
+  };
+  for (const auto& k : cases) {
+    UncertaintyOptions o;
+    o.samples = 3;
+    std::vector<SampleRecord> records;
+    RunUncertainty(k.base, k.in, o, *k.model,
+                   [&](const SampleRecord& s) { records.push_back(s); });
+    ASSERT_EQ(records.size(), 3u);
+    for (const SampleRecord& s : records) {
+      CaseInputs c = k.base;
+      for (std::size_t d = 0; d < k.in.size(); ++d) SetValue(c, *k.in[d].key, s.values[d]);
+      const SweepResult full = RunSweep(c, *k.model);
+      const StableArea read = StableAreaOf(c, full, *k.model);
+      ASSERT_TRUE(read.stable) << k.model->Name() << ": " << read.verdict;
+      EXPECT_TRUE(s.stable);
+      EXPECT_EQ(s.lastStable, read.lastStable);
+      EXPECT_EQ(s.area, read.area) << k.model->Name() << " sample " << s.index;
+      EXPECT_EQ(s.velocity, read.velocity);
+    }
+    EXPECT_EQ(records[0].lastStable, k.model == &NonlinearModel());
+  }
+}
+
 TEST(Uncertainty, SobolOfTheInletAndRefusedSamples) {
   // tideAmp2 held at its value does nothing: both its indices are 0 within
   // their intervals; roughness and exit loss share the rest.

@@ -9,6 +9,7 @@
 #include "study/case/case_check.h"
 #include "study/case/case_error.h"
 #include "study/case/number_format.h"
+#include "study/models/refined_equilibria.h"
 #include "study/support/parallel.h"
 #include "study/runs/reading.h"
 #include "study/runs/run.h"
@@ -34,6 +35,24 @@ struct Outcome {
   }
 };
 
+// Refines, of the sweep's equilibria, the one a sample reads: the largest
+// stable one whose area is finite (StableAreaOf), tried from the last stable
+// equilibrium down. Each equilibrium is refined on its own (RefineEquilibria),
+// so its refined area is the same bits as when every one is refined; the
+// others keep their interpolated areas, which no sample's figures read. The
+// unstable small areas are the dearest to refine (a stiff channel, starts a
+// sweep step apart): their solves were about 70 % of a sample's refinement.
+void RefineStableAreaOnly(const CaseInputs& inputs, const Model& model, Criterion criterion,
+                          SweepResult& r) {
+  for (std::size_t k = r.equilibria.size(); k-- > 0;) {
+    if (r.equilibria[k].kind != EquilibriumKind::Stable) continue;
+    std::vector<Equilibrium> one{r.equilibria[k]};
+    RefineEquilibria(inputs, model, criterion, r, one);
+    r.equilibria[k] = one.front();
+    if (std::isfinite(BestArea(r.equilibria[k]))) return;
+  }
+}
+
 // The sweep of the case with the inputs at `x`, and its stable crossing.
 Outcome Evaluate(const CaseInputs& base, const std::vector<UncertainInput>& uncertain,
                  const double* x, const Model& model, Criterion criterion) {
@@ -50,7 +69,8 @@ Outcome Evaluate(const CaseInputs& base, const std::vector<UncertainInput>& unce
     if (!uncertain[i].key && !(std::isfinite(x[i]) && x[i] > 0.0)) return out;
   if (!CheckCase(c, Mode::Sweep).empty()) return out;
   out.valid = true;
-  const SweepResult r = RunSweep(c, model, criterion);
+  SweepResult r = RunSweep(c, model, criterion, Refine::No);
+  RefineStableAreaOnly(c, model, criterion, r);
   const StableArea s = StableAreaOf(c, r, model);
   out.converged = Converged(r);
   out.resolved = s.resolved;
