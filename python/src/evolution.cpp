@@ -192,9 +192,7 @@ py::tuple EvolveSystem(const std::string& text, const std::string& origin,
       });
     study::EquilibriumSearchOptions search;
     search.threads = threads;
-    study::SystemEquilibria eq = study::FindSystemEquilibria(model, search);
-    // The law as run: with dredging, the dredged law's roots.
-    eq.equilibria = study::DredgedSystemEquilibria(model, c->settings, eq.equilibria);
+    const study::SystemEquilibria eq = study::SystemEquilibriaAsRun(model, c->settings, search);
     notes = study::SystemHistoryNotes(model, h);
     return study::SystemEvolutionJson(model, c->settings, h, eq, mc).dump();
   });

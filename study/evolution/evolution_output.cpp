@@ -246,13 +246,24 @@ nlohmann::ordered_json SystemEvolutionJson(const SystemModel& model,
   j["area"] = area;
   j["closureYear"] = closure;
   if (Dredged(s)) {
-    // Per dredged inlet: its volume a year and the volume over the run.
-    nlohmann::ordered_json dredging = nlohmann::ordered_json::object();
-    for (std::size_t k = 0; k < model.InletCount() && k < s.dredgeVolumePerYear.size(); ++k)
-      if (s.dredgeVolumePerYear[k] > 0.0)
-        dredging[InletName(model, k)] = {{"volumePerYear", s.dredgeVolumePerYear[k]},
-                                         {"volumeDredged", h.volumeDredged[k]}};
+    // Per dredged inlet: its rule (a volume a year, or an area it is kept
+    // at or above), the volume over the run, and the volume by year.
+    nlohmann::ordered_json dredging = nlohmann::ordered_json::object(),
+                           byYear = nlohmann::ordered_json::object();
+    for (std::size_t k = 0; k < model.InletCount(); ++k) {
+      nlohmann::ordered_json rule;
+      if (k < s.dredgeVolumePerYear.size() && s.dredgeVolumePerYear[k] > 0.0)
+        rule["volumePerYear"] = s.dredgeVolumePerYear[k];
+      else if (k < s.dredgeToArea.size() && s.dredgeToArea[k] > 0.0)
+        rule["toArea"] = s.dredgeToArea[k];
+      else
+        continue;
+      rule["volumeDredged"] = h.volumeDredged[k];
+      dredging[InletName(model, k)] = rule;
+      byYear[InletName(model, k)] = h.dredged[k];
+    }
     j["dredging"] = dredging;
+    j["volumeDredged"] = byYear;
   }
   const SystemModel::Evaluation given = model.Evaluate(model.GivenAreas());
   j["equilibria"] = SystemJson(model, given, equilibria)["equilibria"];
@@ -284,6 +295,11 @@ std::string SystemEvolutionCsv(const SystemModel& model, const SystemHistory& h,
                                const std::optional<SystemStormStudy>& storms) {
   std::string out = "time";
   for (std::size_t k = 0; k < model.InletCount(); ++k) out += "," + CsvField(InletName(model, k));
+  // The dredged inlets' volumes by year, after the areas.
+  std::vector<std::size_t> dredged;
+  for (std::size_t k = 0; k < h.dredged.size(); ++k)
+    if (!h.dredged[k].empty()) dredged.push_back(k);
+  for (std::size_t k : dredged) out += "," + CsvField("volumeDredged(" + InletName(model, k) + ")");
   if (storms) {
     for (std::size_t k = 0; k < model.InletCount(); ++k)
       out += "," + CsvField("P(" + InletName(model, k) + ")");
@@ -295,6 +311,10 @@ std::string SystemEvolutionCsv(const SystemModel& model, const SystemHistory& h,
     for (std::size_t k = 0; k < model.InletCount(); ++k) {
       out += ',';
       AppendShortest(out, h.areas[k][i]);
+    }
+    for (std::size_t k : dredged) {
+      out += ',';
+      AppendShortest(out, h.dredged[k][i]);
     }
     if (storms) {
       for (std::size_t k = 0; k < model.InletCount(); ++k) {

@@ -60,13 +60,18 @@ std::string EvolutionCsv(const History& history, const std::optional<StormStudy>
 //   JSON  {"study": "systemEvolution", "criterion", "unitSystem", "law":
 //         {transportExponent, littoralDrift {INLET: M}}, "evolution" {years,
 //         outputStep, closedArea}, "time" [year], "area" {INLET: [area by
-//         year]}, "closureYear" {INLET: year or null}, "equilibria" (of
-//         the system, as zefcalc system gives them), "notes", and with
+//         year]}, "closureYear" {INLET: year or null}, with dredging
+//         "dredging" {INLET: {volumePerYear or toArea, volumeDredged}} and
+//         "volumeDredged" {INLET: [volume up to each year]} (the dredged
+//         inlets), "equilibria" (of the law as run, SystemEquilibriaAsRun),
+//         "notes", and with
 //         storms "monteCarlo" {histories, seed, stormRate,
 //         probabilityClosed {INLET: [by year]}, probabilityAllButOneClosed,
 //         q05, median, q95 {INLET: [area by year]}}}
-//   CSV   time,<inlet>...[,P(<inlet>)...,P(all but one)]: a row per
-//         reported year, the areas (0 closed), with storms the shares closed.
+//   CSV   time,<inlet>...[,volumeDredged(<inlet>)...][,P(<inlet>)...,
+//         P(all but one)]: a row per reported year, the areas (0 closed),
+//         the volume dredged so far from each dredged inlet, with storms
+//         the shares closed.
 nlohmann::ordered_json SystemEvolutionJson(const SystemModel& model,
                                            const SystemEvolutionSettings& s,
                                            const SystemHistory& history,

@@ -18,20 +18,29 @@
 // from CounterDraw(seed, h, 2 (j 2^32 + k)) and the next index, so that the
 // figures are the same bits for any number of threads.
 //
-// Dredging per year, per inlet: an [[event]] naming its channel and giving
-// dredgeVolumePerYear V_j (and no year, volume or toArea) dredges V_j every
-// year from that inlet over the whole run, the single inlet's rule
-// (history.h): V_j / L_j is added to the law's dA_j/dt while the inlet is
-// open, and the volume dredged is V_j times the years it was open (none
-// after its closure). The equilibria of the undredged law are not those of
-// such a run: the front ends report DredgedSystemEquilibria's instead. The
-// single inlet's dredgeToArea and trends are refused for a system.
+// Dredging, per inlet, by the single inlet's rules (history.h): an
+// [[event]] naming its channel and giving one of these (and no year,
+// volume or toArea) dredges that inlet over the whole run.
+//   - dredgeVolumePerYear V_j: V_j / L_j is added to the law's dA_j/dt
+//     while the inlet is open, and the volume dredged is V_j times the
+//     years it was open (none after its closure).
+//   - dredgeToArea D_j (above the inlet's closed area): its area is kept at
+//     or above D_j. While the law, with the other inlets as they are, would
+//     take it below, it is held at D_j and its dredged volume grows at
+//     -L_j dA_j/dt of the law there; it is let go where the law at D_j
+//     scours again. An event that drops it below is dredged back at once,
+//     (D_j - A) L_j, a deposit lowering it to 0 at most (it fills the
+//     channel, no more), so that no event is dredged for more than
+//     restoring D_j takes. Such an inlet never closes.
+// The equilibria of such a run are SystemEquilibriaAsRun's. Trends are
+// refused for a system.
 //
 // Integration: Boost.Odeint's Dormand-Prince 5(4), adaptive, to a relative
 // tolerance of 1e-8 (the network's own accuracy) and an absolute one of
-// 1e-8 times the smallest given area; an inlet's closure is located on the
-// dense output by TOMS 748 and the integration restarted there, as at every
-// event. A system of one inlet is the single inlet's history under the
+// 1e-8 times the smallest given area (the volumes dredged back to an area
+// integrated with the areas, to the same tolerances); an inlet's closure,
+// its reaching D_j and its leaving it are located on the dense output by
+// TOMS 748 and the integration restarted there, as at every event. A system of one inlet is the single inlet's history under the
 // nonlinear model (history.h), which the tests check to 1e-6.
 //
 // Not thread-safe across one run (it continues each network solve from
@@ -67,6 +76,9 @@ struct SystemEvolutionSettings {
   std::vector<SystemEvent> events;   // in the order given
   // V_j [L^3/year] per inlet (of SystemModel::Inlets()); empty: none.
   std::vector<double> dredgeVolumePerYear;
+  // D_j [L^2] per inlet, kept at or above it; empty or 0: none. One inlet
+  // takes one of the two rules.
+  std::vector<double> dredgeToArea;
   double stormRate = 0.0;            // per inlet and year
   std::optional<Distribution> stormVolume;
   std::uint64_t histories = 1000;
@@ -78,7 +90,7 @@ struct SystemEvolutionSettings {
   std::vector<double> drawTimes;
 };
 
-// Dredged - whether any inlet is dredged.
+// Dredged - whether any inlet is dredged (by either rule).
 bool Dredged(const SystemEvolutionSettings& s);
 
 struct SystemEvolutionCase {
@@ -103,25 +115,20 @@ struct SystemHistory {
   std::vector<std::optional<double>> closureYear;  // per inlet
   std::vector<SystemEvent> unapplied;      // events after their inlet closed
   std::vector<double> volumeDredged;       // per inlet, over the horizon [L^3]
+  // When Dredged: [inlet][time] the volume dredged up to the year [L^3],
+  // empty for an inlet not dredged.
+  std::vector<std::vector<double>> dredged;
   long long evaluations = 0;               // network solves
 };
 
-// DredgedSystemEquilibria - the equilibria of the dredged law, dA_j/dt =
-// AreaRate_j + V_j / L_j for every open inlet (closed ones stay closed),
-// followed from the undredged ones (`undredged`, FindSystemEquilibria's):
-// the dredging raised from 0 to V in 16 steps, at each Newton's method in
-// ln A with a forward-difference Jacobian until max |dA_j/dt| L_j / M_j
-// <= 1e-8 (r's own scale), the stability from the Jacobian by central
-// differences (step 1e-3 in ln A) as FindSystemEquilibria's. A root that
-// meets another and vanishes as the dredging grows (Newton finds none near
-// it) is left out, and counted in `lost`; a root the dredging would create
-// away from every undredged one is not searched for; one that leaves an
-// inlet's search range (areaMin .. areaMax) is left out, as
-// FindSystemEquilibria leaves it, and counted in `lost`. Without dredging:
-// `undredged` as it is.
-std::vector<SystemEquilibrium> DredgedSystemEquilibria(
-    const SystemModel& model, const SystemEvolutionSettings& s,
-    const std::vector<SystemEquilibrium>& undredged, int* lost = nullptr);
+// SystemEquilibriaAsRun - the equilibria of the law as the run has it:
+// FindSystemEquilibria's search (with `search`'s options) on the dredged
+// law itself where inlets are dredged per year (its roots, wherever they
+// lie in the inlets' search ranges, with the search's guarantee); the
+// undredged law's otherwise. Dredging to an area leaves the law as it is
+// above that area, as for a single inlet: its equilibria are the law's.
+SystemEquilibria SystemEquilibriaAsRun(const SystemModel& model, const SystemEvolutionSettings& s,
+                                       EquilibriumSearchOptions search = {});
 
 // RunSystemHistory - the history of the model's inlets from their given
 // areas, with `storms` (in any order) added to the events. Throws

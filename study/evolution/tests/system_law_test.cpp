@@ -268,10 +268,7 @@ TEST(SystemDredging, OneInletIsTheSingleInletsDredging) {
   ASSERT_EQ(sh.volumeDredged.size(), 1u);
   EXPECT_NEAR(sh.volumeDredged[0] / h.volumeDredged, 1.0, 1e-12);
   // The dredged law's roots: the single inlet's equilibria of the law as run.
-  int lost = -1;
-  const std::vector<SystemEquilibrium> undredged = FindSystemEquilibria(system).equilibria;
-  const std::vector<SystemEquilibrium> eq = DredgedSystemEquilibria(system, s, undredged, &lost);
-  EXPECT_EQ(lost, 0);
+  const std::vector<SystemEquilibrium> eq = SystemEquilibriaAsRun(system, s).equilibria;
   std::vector<const SystemEquilibrium*> open;
   for (const SystemEquilibrium& q : eq)
     if (q.areas[0] > 0.0) open.push_back(&q);
@@ -285,8 +282,7 @@ TEST(SystemDredging, OneInletIsTheSingleInletsDredging) {
   // Dredged more than the drift brings, V > M: (uhat/ueq)^p = 1 - V/M has
   // no root, and both equilibria are gone (the area grows without end).
   s.dredgeVolumePerYear = {1.2e5};
-  const std::vector<SystemEquilibrium> heavy = DredgedSystemEquilibria(system, s, undredged, &lost);
-  EXPECT_EQ(lost, 2);
+  const std::vector<SystemEquilibrium> heavy = SystemEquilibriaAsRun(system, s).equilibria;
   EXPECT_TRUE(std::all_of(heavy.begin(), heavy.end(),
                           [](const SystemEquilibrium& q) { return q.areas[0] == 0.0; }));
 }
@@ -346,10 +342,7 @@ TEST(SystemDredging, IdenticalInletsAgainstTheSymmetricReduction) {
   const auto root = boost::math::tools::toms748_solve(
       rate, 0.8 * x[0], 1.2 * x[0], boost::math::tools::eps_tolerance<double>(40), iterations);
   const double a = 0.5 * (root.first + root.second);
-  int lost = -1;
-  const std::vector<SystemEquilibrium> eq =
-      DredgedSystemEquilibria(pair, s, FindSystemEquilibria(pair).equilibria, &lost);
-  EXPECT_EQ(lost, 0);
+  const std::vector<SystemEquilibrium> eq = SystemEquilibriaAsRun(pair, s).equilibria;
   const auto both = std::find_if(eq.begin(), eq.end(), [&](const SystemEquilibrium& q) {
     return std::abs(q.areas[0] / a - 1.0) < 0.1 && std::abs(q.areas[1] / a - 1.0) < 0.1;
   });

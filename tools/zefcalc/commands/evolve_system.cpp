@@ -36,14 +36,16 @@ std::string Cell(double v) {
 void WriteTable(std::ostream& out, const study::SystemModel& model,
                 const study::SystemEvolutionSettings& s, const study::SystemHistory& h,
                 const study::SystemEquilibria& eq,
-                const std::optional<study::SystemStormStudy>& mc, int lost) {
+                const std::optional<study::SystemStormStudy>& mc) {
   const study::SystemCase& c = model.Case();
   const std::string area = study::AreaUnit(c.unitSystem);
+  bool perYear = false;  // the law as run is the dredged one
+  for (double v : s.dredgeVolumePerYear) perYear = perYear || v > 0.0;
   out << "Evolution of a system of " << model.InletCount() << " inlets (nonlinear network, "
       << study::CriterionLabel(model.Criterion()) << "; " << study::UnitSystemName(c.unitSystem)
       << " units)\n  L dA/dt = M ((uhat/ueq)^" << Cell(c.transportExponent)
-      << " - 1)" << (study::Dredged(s) ? " + V" : "") << " for each inlet, its own L and M"
-      << (study::Dredged(s) ? " (and V, its dredging per year)" : "");
+      << " - 1)" << (perYear ? " + V" : "") << " for each inlet, its own L and M"
+      << (perYear ? " (and V, its dredging per year)" : "");
   if (!model.DriftGiven())
     out << " (no littoralDrift given: 1 " << study::VolumeUnit(c.unitSystem)
         << "/year each, the years those of a unit drift)";
@@ -91,15 +93,20 @@ void WriteTable(std::ostream& out, const study::SystemModel& model,
   for (const std::string& n : study::SystemHistoryNotes(model, h)) out << "  note: " << n << "\n";
   if (study::Dredged(s)) {
     const std::string volume = study::VolumeUnit(c.unitSystem);
-    out << "\nDredged per year (while open), and over the run\n";
-    for (std::size_t k = 0; k < model.InletCount(); ++k)
+    out << "\nDredged (per year while open, or back to an area), and over the run\n";
+    for (std::size_t k = 0; k < model.InletCount(); ++k) {
+      const std::string name = "  " + c.channels[model.Inlets()[k]].name + ": ";
       if (k < s.dredgeVolumePerYear.size() && s.dredgeVolumePerYear[k] > 0.0)
-        out << "  " << c.channels[model.Inlets()[k]].name << ": " << Cell(s.dredgeVolumePerYear[k])
-            << " " << volume << "/year, " << Cell(h.volumeDredged[k]) << " " << volume << "\n";
-    out << "\nEquilibria of the dredged system (followed from those of zefcalc system as the "
-           "dredging grows; 0 = closed)\n";
-    if (lost > 0)
-      out << "  " << lost << " of the undredged equilibria vanish under the dredging\n";
+        out << name << Cell(s.dredgeVolumePerYear[k]) << " " << volume << "/year, "
+            << Cell(h.volumeDredged[k]) << " " << volume << "\n";
+      if (k < s.dredgeToArea.size() && s.dredgeToArea[k] > 0.0)
+        out << name << "kept at or above " << Cell(s.dredgeToArea[k]) << " " << area << ", "
+            << Cell(h.volumeDredged[k]) << " " << volume << "\n";
+    }
+  }
+  if (perYear) {
+    out << "\nEquilibria of the dredged system (its law's roots, searched as zefcalc system "
+           "searches; 0 = closed)\n";
   } else {
     out << "\nEquilibria of the system (as zefcalc system finds them; 0 = closed)\n";
   }
@@ -163,7 +170,6 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
   std::optional<study::SystemHistory> h;
   std::optional<study::SystemStormStudy> mc;
   study::SystemEquilibria eq;
-  int lost = 0;  // undredged equilibria the dredging takes away
   try {
     h.emplace(study::RunSystemHistory(model, c->settings));
     if (c->settings.stormRate > 0.0) {
@@ -181,9 +187,7 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
     }
     study::EquilibriumSearchOptions search;
     search.threads = r.threads;
-    eq = study::FindSystemEquilibria(model, search);
-    // The law as run: the dredged one's roots, never the undredged ones.
-    if (dredged) eq.equilibria = study::DredgedSystemEquilibria(model, c->settings, eq.equilibria, &lost);
+    eq = study::SystemEquilibriaAsRun(model, c->settings, search);
   } catch (const std::invalid_argument& e) {
     Complain(origin + ": " + e.what());
     return ExitBadInput;
@@ -195,7 +199,7 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
     else if (r.format == "csv")
       out << study::SystemEvolutionCsv(model, *h, mc);
     else
-      WriteTable(out, model, c->settings, *h, eq, mc, lost);
+      WriteTable(out, model, c->settings, *h, eq, mc);
     return true;
   });
   if (rc != ExitOk || r.plot.empty()) return rc;
