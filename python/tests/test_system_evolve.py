@@ -51,6 +51,7 @@ def test_a_systems_evolution_is_the_tools_json(bay, tool_json, storms):
     assert r.littoral_drift == {"west inlet": 1e5, "east inlet": 1e5}
     if not storms:
         assert r.monte_carlo is None and r.probability_all_but_one_closed is None
+        assert r.volume_dredged is None
         return
     m = j["monteCarlo"]
     assert r.histories == m["histories"] == 6
@@ -107,3 +108,20 @@ def test_a_dredged_systems_evolution_is_the_tools_json(tmp_path, tool_json):
     alone = [e["areas"]["east inlet"] for e in j["equilibria"]
              if e["kind"] == "stable" and e["areas"]["west inlet"] == 0 and e["areas"]["east inlet"] > 0]
     assert alone and alone[0] > 850  # undredged: 811.3 m^2
+    assert list(r.volume_dredged.columns) == ["east inlet"]
+
+
+def test_a_system_dredged_to_an_area_counts_its_volume_by_year(tmp_path, tool_json):
+    # The east inlet, which closes undredged, kept at 300 m^2: its area
+    # held there and the volume that takes by year, the tool's figures.
+    path = tmp_path / "kept.toml"
+    path.write_text(SYSTEM.read_text() + '\n[evolution]\nlittoralDrift = 1e5\nyears = 12\n'
+                    'outputStep = 2\n[[event]]\nchannel = "east inlet"\ndredgeToArea = 300\n')
+    r = zefcalc.evolve(path, threads=2, progress=False)
+    j = tool_json("evolve", path)
+    assert r.raw == j
+    assert r.closure_year["east inlet"] is None and list(r.areas["east inlet"]) == [300] * 7
+    assert list(r.volume_dredged.columns) == ["east inlet"]
+    assert list(r.volume_dredged["east inlet"]) == j["volumeDredged"]["east inlet"]
+    assert r.volume_dredged["east inlet"].iloc[-1] == j["dredging"]["east inlet"]["volumeDredged"]
+    assert r.volume_dredged["east inlet"].is_monotonic_increasing

@@ -36,6 +36,10 @@ class SystemEvolution:
             closed), ``kind``, ``eigenvalue_1`` ... (complex, [1/year])
             and ``residual``.
         littoral_drift: per inlet its M [m^3/year or ft^3/year].
+        volume_dredged: with dredging, one row per reported year (index
+            ``time``), one column per dredged inlet: the volume dredged from
+            it up to that year [m^3 or ft^3] (per year while open, or back
+            to its ``dredgeToArea``); else None.
         notes: what the run did not apply (events after their inlet
             closed), also warned of as an ``InputWarning``.
         monte_carlo: with storms, one row per reported year (index
@@ -56,6 +60,7 @@ class SystemEvolution:
     closure_year: Dict[str, Optional[float]]
     equilibria: "pandas.DataFrame"
     littoral_drift: Dict[str, float]
+    volume_dredged: "Optional[pandas.DataFrame]"
     notes: Tuple[str, ...]
     monte_carlo: "Optional[pandas.DataFrame]"
     probability_all_but_one_closed: "Optional[pandas.Series]"
@@ -113,6 +118,9 @@ def evolve_system(path: "str | os.PathLike[str]", criterion: str, threads: Optio
         rows.append(row)
     eigen = [f"eigenvalue_{k}" for k in range(1, len(inlets) + 1)]
     equilibria = pd.DataFrame(rows, columns=[*inlets, "kind", *eigen, "residual"])
+    dredged = None
+    if "volumeDredged" in d:
+        dredged = pd.DataFrame({k: d["volumeDredged"][k] for k in d["volumeDredged"]}, index=time)
     mc = all_but_one = None
     histories = 0
     if "monteCarlo" in d:
@@ -127,7 +135,7 @@ def evolve_system(path: "str | os.PathLike[str]", criterion: str, threads: Optio
                                 name="probability_all_but_one_closed")
     return SystemEvolution(
         inlets=inlets, areas=areas, closure_year=dict(d["closureYear"]), equilibria=equilibria,
-        littoral_drift=dict(d["law"]["littoralDrift"]), notes=tuple(d.get("notes", [])),
+        littoral_drift=dict(d["law"]["littoralDrift"]), volume_dredged=dredged, notes=tuple(d.get("notes", [])),
         monte_carlo=mc, probability_all_but_one_closed=all_but_one, histories=histories,
         criterion=d["criterion"], raw=d,
         unit_system=0 if units(d["unitSystem"])["length"] == "ft" else 1)

@@ -251,6 +251,45 @@ class Evolve(unittest.TestCase):
         self.assertEqual(r.returncode, 2)
         self.assertIn("is given per inlet for a system", r.stderr)
 
+    def test_a_system_dredged_back_to_an_area(self):
+        with open(example("two_inlet_bay_system.toml")) as f:
+            text = f.read()
+        base = text + '\n[evolution]\nlittoralDrift = 1e5\nyears = 12\noutputStep = 2\n'
+        # Undredged the east inlet closes; kept at 300 m^2 it stays open,
+        # the volume that takes counted by year in each form.
+        dredged = base + '[[event]]\nchannel = "east inlet"\ndredgeToArea = 300\n'
+        r = run("evolve", "-", stdin=dredged)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("east inlet: kept at or above 300 m^2, ", r.stdout)
+        j = json.loads(run("evolve", "-", "--format", "json", stdin=dredged).stdout)
+        self.assertIsNone(j["closureYear"]["east inlet"])
+        self.assertEqual(j["area"]["east inlet"], [300] * 7)
+        east = j["dredging"]["east inlet"]
+        self.assertEqual(east["toArea"], 300)
+        volumes = j["volumeDredged"]["east inlet"]
+        self.assertEqual(list(j["volumeDredged"]), ["east inlet"])
+        self.assertEqual(volumes[0], 0)
+        self.assertEqual(volumes[-1], east["volumeDredged"])
+        self.assertTrue(all(a < b for a, b in zip(volumes, volumes[1:])), volumes)
+        rows = run("evolve", "-", "--format", "csv", stdin=dredged).stdout.splitlines()
+        self.assertEqual(rows[0], "time,west inlet,east inlet,volumeDredged(east inlet)")
+        self.assertEqual(float(rows[-1].split(",")[-1]), volumes[-1])
+        for extra, message in [
+                ('[[event]]\nchannel = "east inlet"\ndredgeToArea = 1\n',
+                 "dredgeToArea: must be above the inlet's closed area (3)"),
+                ('[[event]]\nchannel = "east inlet"\ndredgeToArea = 300\ndredgeVolumePerYear = 1\n',
+                 "give one dredging rule"),
+                ('[[event]]\nchannel = "east inlet"\ndredgeToArea = 300\n'
+                 '[[event]]\nchannel = "east inlet"\ndredgeVolumePerYear = 2\n', "given twice"),
+                ('[[event]]\nchannel = "east inlet"\nyear = 1\ndredgeToArea = 300\n',
+                 "give it with the channel alone")]:
+            r = run("evolve", "-", stdin=base + extra)
+            self.assertEqual(r.returncode, 2, extra)
+            self.assertIn(message, r.stderr)
+        r = run("evolve", "-", stdin=base.replace("years = 12\n", "years = 12\ndredgeToArea = 300\n"))
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("dredgeToArea: is given per inlet for a system", r.stderr)
+
     def test_plots_of_a_system_all_or_none(self):
         with open(example("two_inlet_bay_system.toml")) as f:
             text = f.read()

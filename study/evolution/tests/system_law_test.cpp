@@ -6,13 +6,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/math/tools/roots.hpp>
 #include <boost/numeric/odeint.hpp>
 
 #include "study/evolution/history.h"
+#include "study/evolution/inlet_law.h"
 #include "study/evolution/system_evolution.h"
 #include "study/evolution/tests/evolution_fixture.h"
 #include "study/systems/system.h"
@@ -370,6 +374,138 @@ TEST(SystemDredging, NoneAfterClosure) {
   const SystemHistory h = RunSystemHistory(pair, s);
   ASSERT_TRUE(h.closureYear[1]);
   EXPECT_EQ(h.volumeDredged, (std::vector<double>{0.0, 1.5e4}));
+}
+
+}  // namespace
+}  // namespace zef::study
+
+namespace zef::study {
+namespace {
+
+// Dredging back to an area in a system of one inlet is the single inlet's
+// dredgeToArea (history.h): held at D while the law would take it lower,
+// let go when an event lifts it, a deposit past an empty channel dredged
+// back for D L and no more.
+TEST(SystemDredging, ToAreaOneInletIsTheSingleInlets) {
+  const EvolutionCase single = TypicalEvolution(
+      "[evolution]\nlittoralDrift = 1e5\nyears = 6\noutputStep = 0.5\nstartArea = 50\n"
+      "closedArea = 20\ndredgeToArea = 40\n"
+      "[[event]]\nyear = 3\ntoArea = 150\n[[event]]\nyear = 5\nvolume = 2e5\n");
+  const EvolutionPlan plan = PlanEvolution(single, NonlinearModel(), Criterion::Flood);
+  const History h = RunHistory(plan);
+  SystemCase one = TypicalSystem(1e5);
+  one.channels[0].channel.area = 50.0;
+  const SystemModel system(one, PeakCriterion::Flood);
+  SystemEvolutionSettings s;
+  s.years = 6.0;
+  s.outputStep = 0.5;
+  s.dredgeToArea = {40.0};
+  SystemEvent up, deposit;
+  up.event.year = 3.0;
+  up.event.setsArea = true;
+  up.event.toArea = 150.0;
+  deposit.event.year = 5.0;
+  deposit.event.volume = 2e5;
+  s.events = {up, deposit};
+  const SystemHistory sh = RunSystemHistory(system, s);
+  ASSERT_EQ(sh.times, plan.times);
+  ASSERT_EQ(sh.dredged.size(), 1u);
+  bool held = false;
+  for (std::size_t k = 0; k < sh.times.size(); ++k) {
+    EXPECT_NEAR(sh.areas[0][k] / h.points[k].area, 1.0, 1e-6) << sh.times[k];
+    EXPECT_NEAR(sh.dredged[0][k], h.points[k].volumeDredged, 1e-6 * h.volumeDredged) << sh.times[k];
+    held = held || (sh.times[k] < 3.0 && sh.areas[0][k] == 40.0);
+  }
+  EXPECT_TRUE(held);  // the case goes through every phase
+  EXPECT_GT(sh.areas[0][9], 150.0);  // year 4.5: let go, it scoured
+  EXPECT_EQ(sh.areas[0].back(), 40.0);  // the deposit emptied it: back to D
+  EXPECT_NEAR(sh.volumeDredged[0] / h.volumeDredged, 1.0, 1e-6);
+  EXPECT_FALSE(sh.closureYear[0]);
+}
+
+// Volumes counted by hand: an inlet held at D = 40 m^2 from the start (the
+// law silts it there: below the unstable root) is dredged at -L dA/dt of
+// the law at D every year, plus, for a deposit far larger than the channel
+// holds, D L (it filled the channel), and for toArea 10, (D - 10) L.
+TEST(SystemDredging, ToAreaVolumesCountedByHand) {
+  SystemCase c = TypicalSystem(1e5);
+  c.channels[0].channel.area = 40.0;
+  const SystemModel system(c, PeakCriterion::Flood);
+  const double rate = system.Evaluate({40.0}).areaRate[0];
+  ASSERT_LT(rate, 0.0);
+  SystemEvolutionSettings s;
+  s.years = 4.0;
+  s.outputStep = 1.0;
+  s.dredgeToArea = {40.0};
+  SystemEvent deposit, down;
+  deposit.event.year = 1.0;
+  deposit.event.volume = 1e9;
+  down.event.year = 2.5;
+  down.event.setsArea = true;
+  down.event.toArea = 10.0;
+  s.events = {deposit, down};
+  const SystemHistory h = RunSystemHistory(system, s);
+  const double perYear = -rate * 500.0;
+  // (A year's report comes after its event.)
+  const std::vector<double> expected{0.0, perYear + 40.0 * 500.0, 2.0 * perYear + 40.0 * 500.0,
+                                     3.0 * perYear + 40.0 * 500.0 + 30.0 * 500.0,
+                                     4.0 * perYear + 40.0 * 500.0 + 30.0 * 500.0};
+  ASSERT_EQ(h.dredged[0].size(), expected.size());
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    EXPECT_EQ(h.areas[0][k], 40.0) << k;
+    EXPECT_NEAR(h.dredged[0][k], expected[k], 1e-8 * expected.back()) << k;
+  }
+  EXPECT_EQ(h.volumeDredged[0], h.dredged[0].back());
+}
+
+// Dredging can create equilibria far from every undredged one. Under a
+// tide of 0.25 m the inlet's r = uhat / ueq - 1 peaks at -0.071 (near 134
+// m^2): undredged, every area silts up and the only equilibrium is the
+// closed inlet. Dredging V = 0.386 M moves the law's rest to r = (1 -
+// V/M)^(1/3) - 1 = -0.1496, which r crosses twice: an unstable and a
+// stable root, found by the search on the dredged law, and here by
+// TOMS 748 on the single inlet's law as run (inlet_law.h, the nonlinear
+// model), which shares none of the search.
+TEST(SystemDredging, RootsTheDredgingCreatesAreFound) {
+  SystemCase c = TypicalSystem(1e5);
+  c.sea.tideAmp = 0.25;
+  c.sea.tideAmp2 = 0.025;
+  const SystemModel system(c, PeakCriterion::Flood);
+  const std::vector<SystemEquilibrium> undredged = FindSystemEquilibria(system).equilibria;
+  ASSERT_EQ(undredged.size(), 1u);
+  EXPECT_EQ(undredged[0].areas[0], 0.0);
+  SystemEvolutionSettings s;
+  s.years = 1.0;
+  s.dredgeVolumePerYear = {3.86e4};
+  const std::vector<SystemEquilibrium> eq = SystemEquilibriaAsRun(system, s).equilibria;
+
+  std::string text = testing::ExampleText("typical_si_inlet.toml");
+  text.replace(text.find("tideAmp = 0.5"), 13, "tideAmp = 0.25");
+  text.replace(text.find("tideAmp2 = 0.05"), 15, "tideAmp2 = 0.025");
+  std::vector<std::string> errors;
+  const std::optional<EvolutionCase> single = ReadEvolutionText(
+      text + "\n[evolution]\nlittoralDrift = 1e5\nyears = 1\ndredgeVolumePerYear = 3.86e4\n",
+      "typical", {}, errors);
+  ASSERT_TRUE(single) << (errors.empty() ? "" : errors[0]);
+  const InletLaw law(NonlinearModel(), Criterion::Flood, single->inputs, single->settings);
+  auto rate = [&](double a) { return law.RateAsRun(0.0, a); };
+  ASSERT_GT(rate(134.0), 0.0);
+  std::vector<double> roots;
+  for (const auto& [lo, hi] : {std::pair{20.0, 134.0}, std::pair{134.0, 2000.0}}) {
+    std::uintmax_t iterations = 100;
+    const auto r = boost::math::tools::toms748_solve(rate, lo, hi,
+                                                     boost::math::tools::eps_tolerance<double>(40),
+                                                     iterations);
+    roots.push_back(0.5 * (r.first + r.second));
+  }
+  std::vector<const SystemEquilibrium*> open;
+  for (const SystemEquilibrium& q : eq)
+    if (q.areas[0] > 0.0) open.push_back(&q);
+  ASSERT_EQ(open.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) EXPECT_NEAR(open[k]->areas[0] / roots[k], 1.0, 1e-6) << k;
+  EXPECT_EQ(open[0]->kind, SystemKind::Unstable);
+  EXPECT_EQ(open[1]->kind, SystemKind::Stable);
+  EXPECT_LE(open[1]->residual, 1e-8);
 }
 
 }  // namespace
