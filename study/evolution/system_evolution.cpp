@@ -5,6 +5,7 @@
 #include <complex>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -56,7 +57,9 @@ class SystemRunner {
       length_.push_back(c.channel.length);
       dredge_.push_back(j < s.dredgeVolumePerYear.size() ? s.dredgeVolumePerYear[j] : 0.0);
       toArea_.push_back(j < s.dredgeToArea.size() ? s.dredgeToArea[j] : 0.0);
+      lengthTrend_.push_back(j < s.channelLengthTrend.size() ? s.channelLengthTrend[j] : 0.0);
     }
+    trends_ = HasTrends(s);
     // The volumes dredged back to an area ride in the state, after the
     // areas, only where such dredging is given (so that the integration
     // of every other run is as it was).
@@ -105,6 +108,10 @@ class SystemRunner {
   }
 
  private:
+  double LengthAt(std::size_t j, double t) const {
+    return lengthTrend_[j] != 0.0 ? length_[j] + lengthTrend_[j] * t : length_[j];
+  }
+
   // The volume dredged from inlet j up to year t: the integrated volume of
   // dredging back to an area, or the volume a year for every year open
   // (up to the closure).
@@ -115,7 +122,7 @@ class SystemRunner {
 
   // The law's dA/dt of every inlet at the areas of state x (a held inlet at
   // its dredged area), the dredging per year not added.
-  std::vector<double> AreaRates(const State& x) {
+  std::vector<double> AreaRates(const State& x, double t) {
     std::vector<double> areas(n_);
     std::vector<bool> open(n_);
     for (std::size_t j = 0; j < n_; ++j) {
@@ -124,10 +131,15 @@ class SystemRunner {
       open[j] = areas[j] > 0.0;
     }
     const std::vector<double>* start = open == lastOpen_ && !lastState_.empty() ? &lastState_ : nullptr;
-    SystemModel::Evaluation e = model_.Evaluate(areas, start);
+    // Under trends the system of the year (its case copied: a harmonic
+    // tide, so a few channels and basins).
+    std::optional<SystemModel> ofYear;
+    if (trends_) ofYear.emplace(SystemCaseAt(model_.Case(), s_, t), model_.Criterion(), model_.Options());
+    const SystemModel& m = trends_ ? *ofYear : model_;
+    SystemModel::Evaluation e = m.Evaluate(areas, start);
     ++evaluations_;
     if (!e.found && start) {
-      e = model_.Evaluate(areas, nullptr);
+      e = m.Evaluate(areas, nullptr);
       ++evaluations_;
     }
     if (!e.found)
@@ -140,15 +152,15 @@ class SystemRunner {
 
   // Held at its area, an inlet's dredged volume grows at -L dA/dt of the
   // law there while the law would take it below (history.h's rule).
-  void Rhs(const State& x, State& dxdt, double /*t*/) {
-    const std::vector<double> rate = AreaRates(x);
+  void Rhs(const State& x, State& dxdt, double t) {
+    const std::vector<double> rate = AreaRates(x, t);
     dxdt.assign(x.size(), 0.0);
     for (std::size_t j = 0; j < n_; ++j) {
       if (closed_[j]) continue;
       if (held_[j])
-        dxdt[n_ + j] = rate[j] < 0.0 ? -rate[j] * length_[j] : 0.0;
+        dxdt[n_ + j] = rate[j] < 0.0 ? -rate[j] * LengthAt(j, t) : 0.0;
       else
-        dxdt[j] = rate[j] + dredge_[j] / length_[j];
+        dxdt[j] = rate[j] + dredge_[j] / LengthAt(j, t);
     }
   }
 
@@ -173,9 +185,9 @@ class SystemRunner {
     if (d > 0.0) {
       held_[j] = false;
       if (x[j] <= d) {
-        x[n_ + j] += (d - x[j]) * length_[j];
+        x[n_ + j] += (d - x[j]) * LengthAt(j, t);
         x[j] = d;
-        held_[j] = AreaRates(x)[j] < 0.0;
+        held_[j] = AreaRates(x, t)[j] < 0.0;
       }
       return;
     }
@@ -203,7 +215,7 @@ class SystemRunner {
     }
     // A deposit fills the channel at most; dredged back, no more than
     // restoring the area takes.
-    x[j] = e.event.setsArea ? e.event.toArea : std::max(0.0, x[j] - e.event.volume / length_[j]);
+    x[j] = e.event.setsArea ? e.event.toArea : std::max(0.0, x[j] - e.event.volume / LengthAt(j, t));
     Enter(j, t, x);
   }
 
@@ -256,18 +268,18 @@ class SystemRunner {
         // area, below its dredged area, or held where the law scours.
         const bool held = AnyHeld();
         const std::vector<double> none;
-        const std::vector<double> rateCut = held ? AreaRates(xc) : none;
+        const std::vector<double> rateCut = held ? AreaRates(xc, cut) : none;
         std::vector<double> rateA;
         double first = HUGE_VAL;
         std::size_t which = n_;
         for (std::size_t j = 0; j < n_; ++j) {
           const double fc = Switch(j, xc, rateCut);
           if (!(fc < 0.0)) continue;
-          if (held_[j] && rateA.empty()) rateA = AreaRates(stepper.previous_state());
+          if (held_[j] && rateA.empty()) rateA = AreaRates(stepper.previous_state(), a);
           auto at = [&](double tt) {
             State xs = xc;
             stepper.calc_state(tt, xs);
-            return Switch(j, xs, held_[j] ? AreaRates(xs) : none);
+            return Switch(j, xs, held_[j] ? AreaRates(xs, tt) : none);
           };
           const double fa = Switch(j, stepper.previous_state(), rateA);
           std::uintmax_t iterations = 100;
@@ -313,8 +325,8 @@ class SystemRunner {
   const SystemEvolutionSettings& s_;
   double tolerance_;
   std::size_t n_;
-  std::vector<double> times_, closedArea_, length_, dredge_, toArea_;
-  bool volumes_ = false, keepVolumes_ = false;
+  std::vector<double> times_, closedArea_, length_, dredge_, toArea_, lengthTrend_;
+  bool volumes_ = false, keepVolumes_ = false, trends_ = false;
   double absTol_ = 0.0;
   std::vector<bool> closed_, held_;
   std::vector<SystemEvent> events_;
@@ -326,7 +338,64 @@ class SystemRunner {
   SystemHistory history_;
 };
 
+// A basin's [[event]]: its basin and bayAreaTrend, nothing else.
+void ReadBasinEvent(const SystemTable& t, const std::string& name, const SystemCase* system,
+                    bool gaveYears, SystemEvolutionSettings& s, std::vector<std::string>& errors) {
+  std::optional<std::size_t> basin;
+  std::optional<double> trend;
+  for (const SystemField& f : t.fields) {
+    if (f.key == "basin") {
+      if (system && (f.value.kind == InputValue::Kind::String || f.value.kind == InputValue::Kind::Text))
+        for (std::size_t b = 0; b < system->basins.size(); ++b)
+          if (system->basins[b].name == f.value.text) basin = b;
+      if (!basin && system) errors.push_back(name + "basin: must name a basin of the system");
+    } else if (EvolutionKeyFromName(f.key) == EvolutionKey::BayAreaTrend) {
+      const std::optional<double> v = NumberOfValue(f.value);
+      if (!v || !std::isfinite(*v))
+        errors.push_back(name + ForMessage(f.key) + ": must be a finite number");
+      else
+        trend = *v;
+    } else {
+      errors.push_back(name + ForMessage(f.key) +
+                       ": a basin's event takes the basin and bayAreaTrend alone");
+    }
+  }
+  if (!trend) errors.push_back(name + "bayAreaTrend: is missing (a basin's event gives its trend)");
+  if (!basin || !trend || !system) return;
+  s.bayAreaTrend.resize(system->basins.size(), 0.0);
+  if (s.bayAreaTrend[*basin] != 0.0)
+    errors.push_back(name + "bayAreaTrend: the basin's trend is given twice");
+  const double at = system->basins[*basin].basin.surfaceArea + *trend * s.years;
+  if (gaveYears && !(at > 0.0))
+    errors.push_back(name + "bayAreaTrend: takes the basin's surface to " + FormatShortest(at) +
+                     " by the last year; it must stay positive");
+  s.bayAreaTrend[*basin] = *trend;
+}
+
 }  // namespace
+
+bool HasTrends(const SystemEvolutionSettings& s) {
+  const auto nonzero = [](double v) { return v != 0.0; };
+  return s.tideAmpTrend != 0.0 ||
+         std::any_of(s.bayAreaTrend.begin(), s.bayAreaTrend.end(), nonzero) ||
+         std::any_of(s.channelLengthTrend.begin(), s.channelLengthTrend.end(), nonzero);
+}
+
+SystemCase SystemCaseAt(const SystemCase& c, const SystemEvolutionSettings& s, double year) {
+  SystemCase at = c;
+  // Left as given without a trend, so that the year-0 case is the case.
+  if (s.tideAmpTrend != 0.0) at.sea.tideAmp += s.tideAmpTrend * year;
+  for (std::size_t b = 0; b < s.bayAreaTrend.size() && b < at.basins.size(); ++b)
+    if (s.bayAreaTrend[b] != 0.0) at.basins[b].basin.surfaceArea += s.bayAreaTrend[b] * year;
+  std::size_t inlet = 0;
+  for (SystemChannel& ch : at.channels) {
+    if (!ch.IsInlet()) continue;
+    if (inlet < s.channelLengthTrend.size() && s.channelLengthTrend[inlet] != 0.0)
+      ch.channel.length += s.channelLengthTrend[inlet] * year;
+    ++inlet;
+  }
+  return at;
+}
 
 std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text,
                                                            const std::string& origin,
@@ -360,15 +429,27 @@ std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text
         if (k == EvolutionKey::Seed) s.seed = one.seed;
         continue;
       }
+      if (k == EvolutionKey::TideAmpTrend) {
+        const std::optional<double> v = NumberOfValue(f.value);
+        if (!v || !std::isfinite(*v))
+          errors.push_back(at + "must be a finite number");
+        else
+          s.tideAmpTrend = *v;
+        continue;
+      }
       if (k != EvolutionKey::Years && k != EvolutionKey::OutputStep && k != EvolutionKey::ClosedArea) {
         errors.push_back(
-            at + (k == EvolutionKey::DredgeVolumePerYear || k == EvolutionKey::DredgeToArea
+            at + (k == EvolutionKey::DredgeVolumePerYear || k == EvolutionKey::DredgeToArea ||
+                          k == EvolutionKey::ChannelLengthTrend
                       ? "is given per inlet for a system: an [[event]] with the channel and " +
                             ForMessage(f.key)
+                  : k == EvolutionKey::BayAreaTrend
+                      ? "is given per basin for a system: an [[event]] with the basin and " +
+                            ForMessage(f.key)
                   : k ? std::string("is not taken for a system of inlets (it takes littoralDrift, "
-                                    "transportExponent, years, outputStep, closedArea, stormRate, "
-                                    "stormVolume, histories and seed; dredging in an [[event]] "
-                                    "naming its channel)")
+                                    "transportExponent, years, outputStep, closedArea, tideAmpTrend, "
+                                    "stormRate, stormVolume, histories and seed; dredging and "
+                                    "trends in an [[event]] naming its channel or basin)")
                       : std::string("unknown key")));
         continue;
       }
@@ -403,6 +484,11 @@ std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text
   for (std::size_t k = 0; k < in.events.size(); ++k) {
     const SystemTable& t = in.events[k];
     const std::string name = Place(t.where) + "event #" + std::to_string(k + 1) + ": ";
+    if (std::any_of(t.fields.begin(), t.fields.end(),
+                    [](const SystemField& f) { return f.key == "basin"; })) {
+      ReadBasinEvent(t, name, system ? &*system : nullptr, gaveYears, s, errors);
+      continue;
+    }
     SystemEvent e;
     bool gaveYear = false, gaveVolume = false, gaveChannel = false;
     // A dredging rule, as spelt in the file: dredgeVolumePerYear or
@@ -412,17 +498,25 @@ std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text
     double dredge = 0.0;
     for (const SystemField& f : t.fields) {
       const std::optional<EvolutionKey> key = EvolutionKeyFromName(f.key);
-      if (key == EvolutionKey::DredgeVolumePerYear || key == EvolutionKey::DredgeToArea) {
+      if (key == EvolutionKey::DredgeVolumePerYear || key == EvolutionKey::DredgeToArea ||
+          key == EvolutionKey::ChannelLengthTrend) {
         if (rule)
-          errors.push_back(name + ForMessage(f.key) + ": give one dredging rule in an event, " +
-                           ruleName + " or " + ForMessage(f.key) + ", not both");
+          errors.push_back(name + ForMessage(f.key) + ": give one rule in an event, " + ruleName +
+                           " or " + ForMessage(f.key) + ", not both");
         rule = key;
         ruleName = ForMessage(f.key);
         const std::optional<double> v = NumberOfValue(f.value);
-        if (!v || !std::isfinite(*v) || !(*v > 0.0))
-          errors.push_back(name + ForMessage(f.key) + ": must be a positive finite number");
+        const bool trend = key == EvolutionKey::ChannelLengthTrend;
+        if (!v || !std::isfinite(*v) || !(trend || *v > 0.0))
+          errors.push_back(name + ForMessage(f.key) +
+                           (trend ? ": must be a finite number" : ": must be a positive finite number"));
         else
           dredge = *v;
+        continue;
+      }
+      if (key == EvolutionKey::BayAreaTrend) {
+        errors.push_back(name + ForMessage(f.key) +
+                         ": is a basin's: give it in an [[event]] with the basin alone");
         continue;
       }
       if (f.key == "channel") {
@@ -448,7 +542,7 @@ std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text
     if (rule) {
       // A standing rule of the whole run, not an event at a year.
       if (gaveYear || gaveVolume || e.event.setsArea)
-        errors.push_back(name + ruleName + ": is dredged all through the run; give it "
+        errors.push_back(name + ruleName + ": holds all through the run; give it "
                                 "with the channel alone (no year, volume or toArea)");
       if (gaveChannel && system) {
         std::size_t inlets = 0;
@@ -457,10 +551,19 @@ std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text
           if (ch.IsInlet() && inlets++ == e.inlet) inlet = &ch;
         s.dredgeVolumePerYear.resize(inlets, 0.0);
         s.dredgeToArea.resize(inlets, 0.0);
-        if (s.dredgeVolumePerYear[e.inlet] > 0.0 || s.dredgeToArea[e.inlet] > 0.0)
+        if (*rule == EvolutionKey::ChannelLengthTrend) {
+          s.channelLengthTrend.resize(inlets, 0.0);
+          if (s.channelLengthTrend[e.inlet] != 0.0)
+            errors.push_back(name + ruleName + ": the channel's trend is given twice");
+          const double at = inlet->channel.length + dredge * s.years;
+          if (gaveYears && !(at > 0.0))
+            errors.push_back(name + ruleName + ": takes the channel's length to " +
+                             FormatShortest(at) + " by the last year; it must stay positive");
+          s.channelLengthTrend[e.inlet] = dredge;
+        } else if (s.dredgeVolumePerYear[e.inlet] > 0.0 || s.dredgeToArea[e.inlet] > 0.0) {
           errors.push_back(name + ruleName +
                            ": the channel's dredging is given twice (one rule an inlet)");
-        if (*rule == EvolutionKey::DredgeVolumePerYear) {
+        } else if (*rule == EvolutionKey::DredgeVolumePerYear) {
           s.dredgeVolumePerYear[e.inlet] = dredge;
         } else {
           // Held at D, the inlet must be open there.
@@ -484,6 +587,14 @@ std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text
                                                 : "volume: must be a finite number not below 0"));
     s.events.push_back(e);
   }
+  if (system && s.tideAmpTrend != 0.0 && gaveYears &&
+      !(system->sea.tideAmp + s.tideAmpTrend * s.years > 0.0))
+    errors.push_back(origin + ": " + head + ": tideAmpTrend: takes tideAmp to " +
+                     FormatShortest(system->sea.tideAmp + s.tideAmpTrend * s.years) +
+                     " by the last year; it must stay positive");
+  if (system && HasTrends(s) && !system->sea.record.time.empty())
+    errors.push_back(origin + ": " + head + ": the trends need the harmonic sea tide, not a "
+                                            "sea-level record");
   if (!system || errors.size() != before) return std::nullopt;
   return SystemEvolutionCase{std::move(*system), std::move(s)};
 }
@@ -510,6 +621,137 @@ SystemEquilibria SystemEquilibriaAsRun(const SystemModel& model, const SystemEvo
                                        EquilibriumSearchOptions search) {
   search.dredgeVolumePerYear = s.dredgeVolumePerYear;
   return FindSystemEquilibria(model, search);
+}
+
+namespace {
+
+// Newton's method in ln A on the open inlets' r_j - DredgedRoot_j of
+// `model` from `areas` (0 for closed inlets): the root, or nothing where
+// it does not converge to 1e-8 in 60 steps of at most 0.25 in ln A.
+std::optional<std::vector<double>> NewtonRoot(const SystemModel& model,
+                                              const SystemEvolutionSettings& s,
+                                              std::vector<double> areas,
+                                              std::vector<double>* state) {
+  const std::size_t n = model.InletCount();
+  std::vector<std::size_t> open;
+  std::vector<double> target;
+  for (std::size_t j = 0; j < n; ++j)
+    if (areas[j] > 0.0) {
+      open.push_back(j);
+      target.push_back(DredgedRoot(model, j, j < s.dredgeVolumePerYear.size() ? s.dredgeVolumePerYear[j] : 0.0));
+    }
+  const auto k = static_cast<Eigen::Index>(open.size());
+  auto residual = [&](const std::vector<double>& a, Eigen::VectorXd& r) {
+    SystemModel::Evaluation e = model.Evaluate(a, state && !state->empty() ? state : nullptr);
+    if (!e.found) e = model.Evaluate(a, nullptr);
+    if (!e.found) return false;
+    if (state) *state = e.result.state;
+    r.resize(k);
+    for (Eigen::Index i = 0; i < k; ++i)
+      r[i] = e.rate[open[static_cast<std::size_t>(i)]] - target[static_cast<std::size_t>(i)];
+    return r.allFinite();
+  };
+  Eigen::VectorXd r;
+  for (int it = 0; it < 60; ++it) {
+    if (!residual(areas, r)) return std::nullopt;
+    if (r.cwiseAbs().maxCoeff() <= 1e-8) return areas;
+    Eigen::MatrixXd jac(k, k);
+    for (Eigen::Index c = 0; c < k; ++c) {
+      std::vector<double> side = areas;
+      side[open[static_cast<std::size_t>(c)]] *= std::exp(1e-6);
+      Eigen::VectorXd rs;
+      if (!residual(side, rs)) return std::nullopt;
+      jac.col(c) = (rs - r) / 1e-6;
+    }
+    const Eigen::VectorXd dx = jac.fullPivLu().solve(-r);
+    if (!dx.allFinite()) return std::nullopt;
+    const double big = dx.cwiseAbs().maxCoeff();
+    const double scale = big > 0.25 ? 0.25 / big : 1.0;
+    for (Eigen::Index c = 0; c < k; ++c) areas[open[static_cast<std::size_t>(c)]] *= std::exp(scale * dx[c]);
+  }
+  return std::nullopt;
+}
+
+// The largest |ln A| difference between two equilibria of the same open
+// inlets; +inf where the open inlets differ.
+double LogDistance(const std::vector<double>& a, const std::vector<double>& b) {
+  double d = 0.0;
+  for (std::size_t j = 0; j < a.size(); ++j) {
+    if ((a[j] > 0.0) != (b[j] > 0.0)) return HUGE_VAL;
+    if (a[j] > 0.0) d = std::max(d, std::fabs(std::log(a[j] / b[j])));
+  }
+  return d;
+}
+
+}  // namespace
+
+SystemEquilibriumTrack TrackSystemEquilibria(const SystemModel& model,
+                                             const SystemEvolutionSettings& s,
+                                             EquilibriumSearchOptions search) {
+  SystemEquilibriumTrack out;
+  search.dredgeVolumePerYear = s.dredgeVolumePerYear;
+  const std::vector<double> times = ReportedYears(s.years, s.outputStep);
+  if (!HasTrends(s)) {
+    out.years = {0.0};
+  } else if (times.size() <= MaxTrackedSystemYears) {
+    out.years = times;
+  } else {
+    for (std::size_t i = 0; i < MaxTrackedSystemYears; ++i)
+      out.years.push_back(times[(i * (times.size() - 1) + (MaxTrackedSystemYears - 1) / 2) /
+                                (MaxTrackedSystemYears - 1)]);
+  }
+  auto modelAt = [&](double year) {
+    return SystemModel(SystemCaseAt(model.Case(), s, year), model.Criterion(), model.Options());
+  };
+  for (double y : out.years)
+    out.equilibria.push_back(HasTrends(s) ? FindSystemEquilibria(modelAt(y), search)
+                                          : FindSystemEquilibria(model, search));
+  for (const SystemEquilibrium& q : out.equilibria.front().equilibria) {
+    if (q.kind != SystemKind::Stable) continue;
+    if (std::all_of(q.areas.begin(), q.areas.end(), [](double a) { return a == 0.0; })) continue;
+    SystemEquilibriumTrack::Stable st;
+    st.areas = st.lastAreas = q.areas;
+    for (std::size_t k = 1; k < out.years.size() && !st.lostYear; ++k) {
+      const SystemEquilibrium* next = nullptr;
+      double best = HUGE_VAL;
+      for (const SystemEquilibrium& e : out.equilibria[k].equilibria) {
+        const double d = LogDistance(e.areas, st.lastAreas);
+        if (e.kind == SystemKind::Stable && d < best) {
+          best = d;
+          next = &e;
+        }
+      }
+      if (next) {
+        st.lastAreas = next->areas;
+        continue;
+      }
+      // Lost between years k - 1 and k: bisection on a stable root near
+      // the last one found.
+      double lo = out.years[k - 1], hi = out.years[k];
+      std::vector<double> state;
+      while (hi - lo > 1e-9 * s.years) {
+        const double mid = 0.5 * (lo + hi);
+        const SystemModel at = modelAt(mid);
+        const std::optional<std::vector<double>> root = NewtonRoot(at, s, st.lastAreas, &state);
+        bool stable = false;
+        if (root && LogDistance(*root, st.lastAreas) < 1.0) {
+          SystemEquilibrium lin;
+          long long evaluations = 0;
+          Linearise(at, *root, nullptr, search.jacobianStep, lin, evaluations);
+          stable = lin.kind == SystemKind::Stable;
+        }
+        if (stable) {
+          lo = mid;
+          st.lastAreas = *root;
+        } else {
+          hi = mid;
+        }
+      }
+      st.lostYear = hi;
+    }
+    out.stable.push_back(std::move(st));
+  }
+  return out;
 }
 
 SystemHistory RunSystemHistory(const SystemModel& model, const SystemEvolutionSettings& s,

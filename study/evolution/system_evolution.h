@@ -32,8 +32,18 @@
 //     (D_j - A) L_j, a deposit lowering it to 0 at most (it fills the
 //     channel, no more), so that no event is dredged for more than
 //     restoring D_j takes. Such an inlet never closes.
-// The equilibria of such a run are SystemEquilibriaAsRun's. Trends are
-// refused for a system.
+// The equilibria of such a run are SystemEquilibriaAsRun's.
+//
+// Trends, the single inlet's (inlet_law.h), linear in time from year 0:
+// tideAmpTrend in [evolution] on the sea's main amplitude (the harmonic
+// tide; not with a sea-level record); channelLengthTrend in an [[event]]
+// naming its channel (alone, as a dredging rule) on that inlet's length;
+// bayAreaTrend in an [[event]] naming its `basin` (and nothing else) on
+// that basin's surface. Each must leave its value positive over the
+// horizon. The law at year t is the system's at t (SystemCaseAt): the
+// network, and the L_j of the law, of a deposit's volume / L_j and of the
+// dredging, are those of the year. The equilibria move with it: see
+// TrackSystemEquilibria.
 //
 // Integration: Boost.Odeint's Dormand-Prince 5(4), adaptive, to a relative
 // tolerance of 1e-8 (the network's own accuracy) and an absolute one of
@@ -79,6 +89,12 @@ struct SystemEvolutionSettings {
   // D_j [L^2] per inlet, kept at or above it; empty or 0: none. One inlet
   // takes one of the two rules.
   std::vector<double> dredgeToArea;
+  // Trends per year: the sea's tideAmp [L/year]; per basin (of the case's
+  // basins) its surface [L^2/year]; per inlet its channel length [L/year].
+  // Empty or 0: none.
+  double tideAmpTrend = 0.0;
+  std::vector<double> bayAreaTrend;
+  std::vector<double> channelLengthTrend;
   double stormRate = 0.0;            // per inlet and year
   std::optional<Distribution> stormVolume;
   std::uint64_t histories = 1000;
@@ -92,6 +108,13 @@ struct SystemEvolutionSettings {
 
 // Dredged - whether any inlet is dredged (by either rule).
 bool Dredged(const SystemEvolutionSettings& s);
+
+// HasTrends - whether any trend is given.
+bool HasTrends(const SystemEvolutionSettings& s);
+
+// SystemCaseAt - the system at `year`, its trends applied (the case as it
+// is where none is given).
+SystemCase SystemCaseAt(const SystemCase& c, const SystemEvolutionSettings& s, double year);
 
 struct SystemEvolutionCase {
   SystemCase system;
@@ -129,6 +152,39 @@ struct SystemHistory {
 // above that area, as for a single inlet: its equilibria are the law's.
 SystemEquilibria SystemEquilibriaAsRun(const SystemModel& model, const SystemEvolutionSettings& s,
                                        EquilibriumSearchOptions search = {});
+
+// The equilibria through time under trends: those of the law of each
+// tracked year (up to MaxTrackedSystemYears of the reported ones, evenly
+// chosen with the first and the last; each a full search), and for every
+// stable equilibrium of year 0 with an inlet open, the year it is lost.
+// It is followed from year to year as the stable equilibrium of the same
+// open inlets nearest it (in ln A); where a tracked year has none, the year
+// between is found by bisection (to 1e-9 of the horizon) on whether
+// Newton's method in ln A, from the last areas found and on the law of the
+// year, reaches a stable root (its kind by Linearise): the year it meets
+// an unstable or saddle equilibrium and both vanish (a fold), as the single
+// inlet's stableLost. Near the fold the roots close in, so the loss is
+// found to the bisection's accuracy where Newton converges up to it (the
+// one-inlet test: the single inlet's year to 1e-6).
+constexpr std::size_t MaxTrackedSystemYears = 21;
+
+struct SystemEquilibriumTrack {
+  std::vector<double> years;
+  std::vector<SystemEquilibria> equilibria;  // at each year, of its law
+  struct Stable {
+    std::vector<double> areas;        // at year 0
+    std::optional<double> lostYear;   // none: kept to the horizon
+    std::vector<double> lastAreas;    // where last found (at the loss, near it)
+  };
+  std::vector<Stable> stable;
+};
+
+// TrackSystemEquilibria - the equilibria of the law as run (the dredged
+// law's with dredging per year, SystemEquilibriaAsRun) through time; one
+// year (0) without trends.
+SystemEquilibriumTrack TrackSystemEquilibria(const SystemModel& model,
+                                             const SystemEvolutionSettings& s,
+                                             EquilibriumSearchOptions search = {});
 
 // RunSystemHistory - the history of the model's inlets from their given
 // areas, with `storms` (in any order) added to the events. Throws

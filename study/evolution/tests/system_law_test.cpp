@@ -510,3 +510,47 @@ TEST(SystemDredging, RootsTheDredgingCreatesAreFound) {
 
 }  // namespace
 }  // namespace zef::study
+
+namespace zef::study {
+namespace {
+
+// Trends in a system of one inlet are the single inlet's (inlet_law.h):
+// the tide falling, the bay shrinking and the channel lengthening, as in
+// evolve's own trend tests, the areas through time and the year the stable
+// equilibrium meets the unstable one and both vanish.
+TEST(SystemTrends, OneInletIsTheSingleInlets) {
+  const EvolutionCase single = TypicalEvolution(
+      "[evolution]\nlittoralDrift = 1e5\nyears = 50\noutputStep = 2.5\nstartArea = 300\n"
+      "closedArea = 20\ntideAmpTrend = -0.005\nbayAreaTrend = -5e4\nchannelLengthTrend = 5\n");
+  const EvolutionPlan plan = PlanEvolution(single, NonlinearModel(), Criterion::Flood);
+  const History h = RunHistory(plan);
+  ASSERT_TRUE(plan.track.stableLost && plan.track.lossRefined);
+  const SystemModel system(TypicalSystem(1e5), PeakCriterion::Flood);
+  SystemEvolutionSettings s;
+  s.years = 50.0;
+  s.outputStep = 2.5;
+  s.tideAmpTrend = -0.005;
+  s.bayAreaTrend = {-5e4};
+  s.channelLengthTrend = {5.0};
+  ASSERT_TRUE(HasTrends(s));
+  const SystemHistory sh = RunSystemHistory(system, s);
+  ASSERT_EQ(sh.times, plan.times);
+  for (std::size_t k = 0; k < sh.times.size(); ++k) {
+    ASSERT_EQ(sh.areas[0][k] == 0.0, h.points[k].closed) << sh.times[k];
+    if (!h.points[k].closed) {
+      EXPECT_NEAR(sh.areas[0][k] / h.points[k].area, 1.0, 1e-6) << sh.times[k];
+    }
+  }
+  ASSERT_EQ(sh.closureYear[0].has_value(), h.closureYear.has_value());
+  ASSERT_TRUE(h.closureYear);  // doomed once the stable root is lost (year 30)
+  EXPECT_NEAR(*sh.closureYear[0], *h.closureYear, 1e-6 * 50.0);
+
+  const SystemEquilibriumTrack track = TrackSystemEquilibria(system, s);
+  ASSERT_EQ(track.stable.size(), 1u);
+  ASSERT_TRUE(track.stable[0].lostYear);
+  EXPECT_NEAR(*track.stable[0].lostYear, *plan.track.stableLost, 1e-6 * 50.0);
+  EXPECT_NEAR(track.stable[0].areas[0] / plan.track.years.front().equilibria.back().area, 1.0, 1e-6);
+}
+
+}  // namespace
+}  // namespace zef::study
