@@ -222,7 +222,8 @@ nlohmann::ordered_json SystemEvolutionJson(const SystemModel& model,
                                            const SystemEvolutionSettings& s,
                                            const SystemHistory& h,
                                            const SystemEquilibria& equilibria,
-                                           const std::optional<SystemStormStudy>& storms) {
+                                           const std::optional<SystemStormStudy>& storms,
+                                           const SystemEquilibriumTrack* track) {
   nlohmann::ordered_json j;
   j["study"] = "systemEvolution";
   j["criterion"] = CriterionName(model.Criterion());
@@ -267,6 +268,33 @@ nlohmann::ordered_json SystemEvolutionJson(const SystemModel& model,
   }
   const SystemModel::Evaluation given = model.Evaluate(model.GivenAreas());
   j["equilibria"] = SystemJson(model, given, equilibria)["equilibria"];
+  if (track && HasTrends(s)) {
+    const SystemCase& c = model.Case();
+    nlohmann::ordered_json trends, bays = nlohmann::ordered_json::object(),
+                                   lengths = nlohmann::ordered_json::object();
+    trends["tideAmpTrend"] = s.tideAmpTrend;
+    for (std::size_t b = 0; b < s.bayAreaTrend.size() && b < c.basins.size(); ++b)
+      if (s.bayAreaTrend[b] != 0.0) bays[c.basins[b].name] = s.bayAreaTrend[b];
+    for (std::size_t k = 0; k < s.channelLengthTrend.size() && k < model.InletCount(); ++k)
+      if (s.channelLengthTrend[k] != 0.0) lengths[InletName(model, k)] = s.channelLengthTrend[k];
+    trends["bayAreaTrend"] = bays;
+    trends["channelLengthTrend"] = lengths;
+    j["trends"] = trends;
+    nlohmann::ordered_json years = nlohmann::ordered_json::array();
+    for (std::size_t k = 0; k < track->years.size(); ++k)
+      years.push_back({{"year", track->years[k]},
+                       {"equilibria", SystemJson(model, given, track->equilibria[k])["equilibria"]}});
+    j["equilibriaThroughTime"] = years;
+    nlohmann::ordered_json lost = nlohmann::ordered_json::array();
+    for (const SystemEquilibriumTrack::Stable& st : track->stable) {
+      nlohmann::ordered_json areas = nlohmann::ordered_json::object();
+      for (std::size_t k = 0; k < model.InletCount(); ++k) areas[InletName(model, k)] = st.areas[k];
+      lost.push_back({{"areas", areas},
+                      {"year", st.lostYear ? nlohmann::ordered_json(*st.lostYear)
+                                           : nlohmann::ordered_json(nullptr)}});
+    }
+    j["stableLost"] = lost;
+  }
   j["notes"] = SystemHistoryNotes(model, h);
   if (storms) {
     nlohmann::ordered_json mc;

@@ -64,7 +64,10 @@ std::string EvolutionCsv(const History& history, const std::optional<StormStudy>
 //         "dredging" {INLET: {volumePerYear or toArea, volumeDredged}} and
 //         "volumeDredged" {INLET: [volume up to each year]} (the dredged
 //         inlets), "equilibria" (of the law as run, SystemEquilibriaAsRun),
-//         "notes", and with
+//         "notes", with trends (`track`) "trends" {tideAmpTrend,
+//         bayAreaTrend {BASIN: per year}, channelLengthTrend {INLET: per
+//         year}}, "equilibriaThroughTime" [{year, equilibria}] and
+//         "stableLost" [{areas {INLET: at year 0}, year or null}], and with
 //         storms "monteCarlo" {histories, seed, stormRate,
 //         probabilityClosed {INLET: [by year]}, probabilityAllButOneClosed,
 //         q05, median, q95 {INLET: [area by year]}}}
@@ -76,7 +79,8 @@ nlohmann::ordered_json SystemEvolutionJson(const SystemModel& model,
                                            const SystemEvolutionSettings& s,
                                            const SystemHistory& history,
                                            const SystemEquilibria& equilibria,
-                                           const std::optional<SystemStormStudy>& storms = {});
+                                           const std::optional<SystemStormStudy>& storms = {},
+                                           const SystemEquilibriumTrack* track = nullptr);
 std::string SystemEvolutionCsv(const SystemModel& model, const SystemHistory& history,
                                const std::optional<SystemStormStudy>& storms = {});
 // The notes of a system's history: events after their inlet closed.

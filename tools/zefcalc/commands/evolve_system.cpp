@@ -36,7 +36,8 @@ std::string Cell(double v) {
 void WriteTable(std::ostream& out, const study::SystemModel& model,
                 const study::SystemEvolutionSettings& s, const study::SystemHistory& h,
                 const study::SystemEquilibria& eq,
-                const std::optional<study::SystemStormStudy>& mc) {
+                const std::optional<study::SystemStormStudy>& mc,
+                const study::SystemEquilibriumTrack& track) {
   const study::SystemCase& c = model.Case();
   const std::string area = study::AreaUnit(c.unitSystem);
   bool perYear = false;  // the law as run is the dredged one
@@ -110,10 +111,35 @@ void WriteTable(std::ostream& out, const study::SystemModel& model,
   } else {
     out << "\nEquilibria of the system (as zefcalc system finds them; 0 = closed)\n";
   }
-  for (const study::SystemEquilibrium& e : eq.equilibria) {
-    out << "  " << study::SystemKindName(e.kind) << " at";
-    for (std::size_t k = 0; k < model.InletCount(); ++k) out << " " << Cell(e.areas[k]);
-    out << " " << area << "\n";
+  auto areasText = [&](const std::vector<double>& a) {
+    std::string t;
+    for (std::size_t k = 0; k < model.InletCount(); ++k) t += (k ? " " : "") + Cell(a[k]);
+    return t;
+  };
+  const bool trends = study::HasTrends(s);
+  if (trends) out << "  at year 0:\n";
+  for (const study::SystemEquilibrium& e : eq.equilibria)
+    out << "  " << study::SystemKindName(e.kind) << " at " << areasText(e.areas) << " " << area
+        << "\n";
+  if (trends) {
+    // The equilibria of each tracked year's law, and when a stable one goes.
+    out << "\nEquilibria through time (the law of each year under its trends; 0 = closed)\n";
+    for (std::size_t y = 0; y < track.years.size(); ++y) {
+      out << "  year " << Cell(track.years[y]) << ":";
+      const char* sep = " ";
+      for (const study::SystemEquilibrium& e : track.equilibria[y].equilibria) {
+        out << sep << study::SystemKindName(e.kind) << " " << areasText(e.areas);
+        sep = "; ";
+      }
+      out << "\n";
+    }
+    for (const study::SystemEquilibriumTrack::Stable& st : track.stable)
+      out << "  the stable equilibrium at " << areasText(st.areas) << " " << area << " (year 0) "
+          << (st.lostYear ? "is lost in year " + Cell(*st.lostYear) +
+                                " (it meets another equilibrium near " + areasText(st.lastAreas) +
+                                " " + area + ")"
+                          : std::string("holds to the horizon"))
+          << "\n";
   }
   if (mc)
     out << "\n  Monte Carlo: " << mc->histories << " histories (seed " << s.seed << "), "
@@ -157,10 +183,10 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
   const study::Criterion criterion =
       study::CriterionFromName(r.criterion).value_or(study::Criterion::Flood);
   const study::SystemModel model(c->system, criterion);
-  // Dredging makes the run's law another than the undredged system's: the
-  // equilibria reported are the dredged law's, and the flow diagram (the
-  // undredged law's field) is not drawn for it.
-  const bool dredged = study::Dredged(c->settings);
+  // Dredging and trends make the run's law another than the system's as
+  // given: the equilibria reported are the law's as run, and the flow
+  // diagram (the given law's field) is not drawn for it.
+  const bool dredged = study::Dredged(c->settings) || study::HasTrends(c->settings);
   const std::vector<RunFile> inputs{{"the system file", r.path}};
   std::vector<RunFile> outputs{{"-o", r.output}};
   const std::vector<RunFile> plots =
@@ -169,7 +195,8 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
   if (!OutputsAllowed(inputs, outputs)) return ExitBadInput;
   std::optional<study::SystemHistory> h;
   std::optional<study::SystemStormStudy> mc;
-  study::SystemEquilibria eq;
+  study::SystemEquilibria eq;  // of the law at year 0
+  study::SystemEquilibriumTrack track;
   try {
     h.emplace(study::RunSystemHistory(model, c->settings));
     if (c->settings.stormRate > 0.0) {
@@ -187,7 +214,8 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
     }
     study::EquilibriumSearchOptions search;
     search.threads = r.threads;
-    eq = study::SystemEquilibriaAsRun(model, c->settings, search);
+    track = study::TrackSystemEquilibria(model, c->settings, search);
+    eq = track.equilibria.front();
   } catch (const std::invalid_argument& e) {
     Complain(origin + ": " + e.what());
     return ExitBadInput;
@@ -195,11 +223,11 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
   for (const std::string& n : study::SystemHistoryNotes(model, *h)) Warn(n);
   const int rc = WithOutput(r.output, [&](std::ostream& out) {
     if (r.format == "json")
-      out << study::SystemEvolutionJson(model, c->settings, *h, eq, mc).dump(2) << "\n";
+      out << study::SystemEvolutionJson(model, c->settings, *h, eq, mc, &track).dump(2) << "\n";
     else if (r.format == "csv")
       out << study::SystemEvolutionCsv(model, *h, mc);
     else
-      WriteTable(out, model, c->settings, *h, eq, mc);
+      WriteTable(out, model, c->settings, *h, eq, mc, track);
     return true;
   });
   if (rc != ExitOk || r.plot.empty()) return rc;
