@@ -52,6 +52,7 @@ def test_a_systems_evolution_is_the_tools_json(bay, tool_json, storms):
     if not storms:
         assert r.monte_carlo is None and r.probability_all_but_one_closed is None
         assert r.volume_dredged is None
+        assert r.equilibria_through_time is None and r.stable_lost is None
         return
     m = j["monteCarlo"]
     assert r.histories == m["histories"] == 6
@@ -125,3 +126,26 @@ def test_a_system_dredged_to_an_area_counts_its_volume_by_year(tmp_path, tool_js
     assert list(r.volume_dredged["east inlet"]) == j["volumeDredged"]["east inlet"]
     assert r.volume_dredged["east inlet"].iloc[-1] == j["dredging"]["east inlet"]["volumeDredged"]
     assert r.volume_dredged["east inlet"].is_monotonic_increasing
+
+
+def test_a_system_under_trends_moves_its_equilibria(tmp_path, tool_json):
+    # The tide falling and the east channel lengthening: the tool's figures,
+    # the equilibria of each tracked year's law, and the east inlet's stable
+    # state alone lost before the horizon while the west one's holds.
+    path = tmp_path / "trends.toml"
+    path.write_text(SYSTEM.read_text() + '\n[evolution]\nlittoralDrift = 1e5\nyears = 30\n'
+                    'outputStep = 3\ntideAmpTrend = -0.01\n[[event]]\nchannel = "east inlet"\n'
+                    'channelLengthTrend = 20\n')
+    r = zefcalc.evolve(path, threads=2, progress=False)
+    j = tool_json("evolve", path)
+    assert r.raw == j
+    assert j["trends"] == {"tideAmpTrend": -0.01, "bayAreaTrend": {},
+                           "channelLengthTrend": {"east inlet": 20}}
+    years = sorted(set(r.equilibria_through_time["year"]))
+    assert years == [y["year"] for y in j["equilibriaThroughTime"]] == list(r.areas.index)
+    first = r.equilibria_through_time[r.equilibria_through_time["year"] == 0]
+    assert list(first["kind"]) == list(r.equilibria["kind"])
+    lost = {tuple(a.values()): y for a, y in r.stable_lost}
+    assert len(lost) == 2
+    west, east = sorted(lost, key=lambda a: a[1])  # (A_west, 0) and (0, A_east)
+    assert lost[west] is None and 0 < lost[east] < 30

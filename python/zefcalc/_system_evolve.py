@@ -36,6 +36,12 @@ class SystemEvolution:
             closed), ``kind``, ``eigenvalue_1`` ... (complex, [1/year])
             and ``residual``.
         littoral_drift: per inlet its M [m^3/year or ft^3/year].
+        equilibria_through_time: with trends, one row per equilibrium of
+            the law of each tracked year: ``year``, each inlet's area (0
+            when closed) and ``kind``; else None.
+        stable_lost: with trends, per stable equilibrium of year 0 (with an
+            inlet open) a pair of its areas by inlet and the year it is
+            lost (None: it holds to the horizon); else None.
         volume_dredged: with dredging, one row per reported year (index
             ``time``), one column per dredged inlet: the volume dredged from
             it up to that year [m^3 or ft^3] (per year while open, or back
@@ -61,6 +67,8 @@ class SystemEvolution:
     equilibria: "pandas.DataFrame"
     littoral_drift: Dict[str, float]
     volume_dredged: "Optional[pandas.DataFrame]"
+    equilibria_through_time: "Optional[pandas.DataFrame]"
+    stable_lost: Optional[Tuple[Tuple[Dict[str, float], Optional[float]], ...]]
     notes: Tuple[str, ...]
     monte_carlo: "Optional[pandas.DataFrame]"
     probability_all_but_one_closed: "Optional[pandas.Series]"
@@ -121,6 +129,13 @@ def evolve_system(path: "str | os.PathLike[str]", criterion: str, threads: Optio
     dredged = None
     if "volumeDredged" in d:
         dredged = pd.DataFrame({k: d["volumeDredged"][k] for k in d["volumeDredged"]}, index=time)
+    through = lost = None
+    if "equilibriaThroughTime" in d:
+        through = pd.DataFrame(
+            [{"year": y["year"], **{k: float(e["areas"][k]) for k in inlets}, "kind": e["kind"]}
+             for y in d["equilibriaThroughTime"] for e in y["equilibria"]],
+            columns=["year", *inlets, "kind"])
+        lost = tuple((dict(x["areas"]), x["year"]) for x in d["stableLost"])
     mc = all_but_one = None
     histories = 0
     if "monteCarlo" in d:
@@ -135,7 +150,8 @@ def evolve_system(path: "str | os.PathLike[str]", criterion: str, threads: Optio
                                 name="probability_all_but_one_closed")
     return SystemEvolution(
         inlets=inlets, areas=areas, closure_year=dict(d["closureYear"]), equilibria=equilibria,
-        littoral_drift=dict(d["law"]["littoralDrift"]), volume_dredged=dredged, notes=tuple(d.get("notes", [])),
+        littoral_drift=dict(d["law"]["littoralDrift"]), volume_dredged=dredged,
+        equilibria_through_time=through, stable_lost=lost, notes=tuple(d.get("notes", [])),
         monte_carlo=mc, probability_all_but_one_closed=all_but_one, histories=histories,
         criterion=d["criterion"], raw=d,
         unit_system=0 if units(d["unitSystem"])["length"] == "ft" else 1)

@@ -552,5 +552,68 @@ TEST(SystemTrends, OneInletIsTheSingleInlets) {
   EXPECT_NEAR(track.stable[0].areas[0] / plan.track.years.front().equilibria.back().area, 1.0, 1e-6);
 }
 
+// Two identical inlets under trends against the symmetric reduction, the
+// trends applied by hand to one channel of twice the area and perimeter
+// (each inlet carrying half its prism), integrated on its own with
+// Odeint's Runge-Kutta-Fehlberg 7(8): the areas through time, and the
+// symmetric equilibrium of the last year's law its root.
+TEST(SystemTrends, IdenticalInletsAgainstTheSymmetricReduction) {
+  SystemCase two = TypicalSystem(1e5);
+  two.basins[0].basin.surfaceArea = 1e7;
+  two.channels[0].channel.area = 200.0;
+  two.channels.push_back(two.channels[0]);
+  two.channels[1].name = "twin";
+  const SystemModel pair(two, PeakCriterion::Flood);
+  SystemEvolutionSettings s;
+  s.years = 10.0;
+  s.outputStep = 1.0;
+  s.tideAmpTrend = -0.005;
+  s.bayAreaTrend = {-2e5};
+  s.channelLengthTrend = {10.0, 10.0};
+  const SystemHistory h = RunSystemHistory(pair, s);
+
+  auto rate = [](double a, double t) {
+    SystemCase one = TypicalSystem(1e5);
+    one.sea.tideAmp = 0.5 - 0.005 * t;
+    one.basins[0].basin.surfaceArea = 1e7 - 2e5 * t;
+    one.channels[0].channel.perimeter = 100.0;
+    one.channels[0].channel.length = 500.0 + 10.0 * t;
+    const SystemModel::Evaluation e = SystemModel(one, PeakCriterion::Flood).Evaluate({2.0 * a});
+    if (!e.found) throw std::runtime_error("no periodic state");
+    const double ueq = 3.14159265358979 * std::pow(a / 3.039e-5, 1.0 / 1.05) / (a * 44712.0);
+    return 1e5 * (std::pow(e.result.channels[0].peakFloodVel / ueq, 3.0) - 1.0) / (500.0 + 10.0 * t);
+  };
+  auto rhs = [&](const std::vector<double>& x, std::vector<double>& dxdt, double t) {
+    dxdt = {rate(x[0], t)};
+  };
+  std::vector<double> x{200.0};
+  double t = 0.0;
+  for (std::size_t k = 0; k < h.times.size(); ++k) {
+    if (h.times[k] > t)
+      boost::numeric::odeint::integrate_adaptive(
+          boost::numeric::odeint::make_controlled(1e-10, 1e-10,
+                                                  boost::numeric::odeint::runge_kutta_fehlberg78<std::vector<double>>()),
+          rhs, x, t, h.times[k], 0.01);
+    t = h.times[k];
+    EXPECT_EQ(h.areas[0][k], h.areas[1][k]) << t;
+    // To 1e-5, as the undredged reduction (the relation's rounded ueq).
+    EXPECT_NEAR(h.areas[0][k] / x[0], 1.0, 1e-5) << t;
+  }
+  const SystemEquilibriumTrack track = TrackSystemEquilibria(pair, s);
+  ASSERT_EQ(track.years.size(), h.times.size());
+  std::uintmax_t iterations = 100;
+  const auto root = boost::math::tools::toms748_solve(
+      [&](double a) { return rate(a, 10.0); }, 100.0, 1000.0,
+      boost::math::tools::eps_tolerance<double>(40), iterations);
+  const double a = 0.5 * (root.first + root.second);
+  const std::vector<SystemEquilibrium>& last = track.equilibria.back().equilibria;
+  const auto both = std::find_if(last.begin(), last.end(), [&](const SystemEquilibrium& q) {
+    return std::abs(q.areas[0] / a - 1.0) < 0.1 && std::abs(q.areas[1] / a - 1.0) < 0.1;
+  });
+  ASSERT_NE(both, last.end());
+  EXPECT_NEAR(both->areas[0] / a, 1.0, 1e-5);
+  EXPECT_NEAR(both->areas[1] / a, 1.0, 1e-5);
+}
+
 }  // namespace
 }  // namespace zef::study
