@@ -31,8 +31,9 @@ class SystemEvolution:
         areas: one row per reported year (index ``time`` [year]), one
             column per inlet: its area [m^2 or ft^2], 0 once closed.
         closure_year: per inlet the year it closed, or None.
-        equilibria: one row per equilibrium of the system (as
-            :func:`zefcalc.system` finds them): each inlet's area (0 when
+        equilibria: one row per equilibrium of the law as run at year 0
+            (dredged per year where given; searched as :func:`zefcalc.system`
+            searches): each inlet's area (0 when
             closed), ``kind``, ``eigenvalue_1`` ... (complex, [1/year])
             and ``residual``.
         littoral_drift: per inlet its M [m^3/year or ft^3/year].
