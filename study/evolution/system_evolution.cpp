@@ -599,6 +599,11 @@ std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text
   return SystemEvolutionCase{std::move(*system), std::move(s)};
 }
 
+bool DredgedPerYear(const SystemEvolutionSettings& s) {
+  return std::any_of(s.dredgeVolumePerYear.begin(), s.dredgeVolumePerYear.end(),
+                     [](double v) { return v > 0.0; });
+}
+
 bool Dredged(const SystemEvolutionSettings& s) {
   const auto positive = [](double v) { return v > 0.0; };
   return std::any_of(s.dredgeVolumePerYear.begin(), s.dredgeVolumePerYear.end(), positive) ||

@@ -108,6 +108,9 @@ struct SystemEvolutionSettings {
 
 // Dredged - whether any inlet is dredged (by either rule).
 bool Dredged(const SystemEvolutionSettings& s);
+// DredgedPerYear - whether any inlet is dredged by a volume a year: the
+// law as run is then the dredged one, L dA/dt = M (...) + V.
+bool DredgedPerYear(const SystemEvolutionSettings& s);
 
 // HasTrends - whether any trend is given.
 bool HasTrends(const SystemEvolutionSettings& s);

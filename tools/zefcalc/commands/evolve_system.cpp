@@ -40,8 +40,7 @@ void WriteTable(std::ostream& out, const study::SystemModel& model,
                 const study::SystemEquilibriumTrack& track) {
   const study::SystemCase& c = model.Case();
   const std::string area = study::AreaUnit(c.unitSystem);
-  bool perYear = false;  // the law as run is the dredged one
-  for (double v : s.dredgeVolumePerYear) perYear = perYear || v > 0.0;
+  const bool perYear = study::DredgedPerYear(s);  // the law as run is the dredged one
   out << "Evolution of a system of " << model.InletCount() << " inlets (nonlinear network, "
       << study::CriterionLabel(model.Criterion()) << "; " << study::UnitSystemName(c.unitSystem)
       << " units)\n  L dA/dt = M ((uhat/ueq)^" << Cell(c.transportExponent)
@@ -50,7 +49,8 @@ void WriteTable(std::ostream& out, const study::SystemModel& model,
   if (!model.DriftGiven())
     out << " (no littoralDrift given: 1 " << study::VolumeUnit(c.unitSystem)
         << "/year each, the years those of a unit drift)";
-  out << "; over " << Cell(s.years) << " years\n\n";
+  out << "; over " << Cell(s.years) << " years" << (study::HasTrends(s) ? ", under trends" : "")
+      << "\n\n";
   char line[256];
   std::snprintf(line, sizeof line, "%10s", "year");
   out << line;
