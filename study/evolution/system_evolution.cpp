@@ -690,9 +690,9 @@ double LogDistance(const std::vector<double>& a, const std::vector<double>& b) {
 
 }  // namespace
 
-SystemEquilibriumTrack TrackSystemEquilibria(const SystemModel& model,
-                                             const SystemEvolutionSettings& s,
-                                             EquilibriumSearchOptions search) {
+SystemEquilibriumTrack TrackSystemEquilibria(
+    const SystemModel& model, const SystemEvolutionSettings& s, EquilibriumSearchOptions search,
+    const std::function<void(std::size_t done, std::size_t total)>& yearDone) {
   SystemEquilibriumTrack out;
   search.dredgeVolumePerYear = s.dredgeVolumePerYear;
   const std::vector<double> times = ReportedYears(s.years, s.outputStep);
@@ -708,9 +708,11 @@ SystemEquilibriumTrack TrackSystemEquilibria(const SystemModel& model,
   auto modelAt = [&](double year) {
     return SystemModel(SystemCaseAt(model.Case(), s, year), model.Criterion(), model.Options());
   };
-  for (double y : out.years)
+  for (double y : out.years) {
     out.equilibria.push_back(HasTrends(s) ? FindSystemEquilibria(modelAt(y), search)
                                           : FindSystemEquilibria(model, search));
+    if (yearDone) yearDone(out.equilibria.size(), out.years.size());
+  }
   for (const SystemEquilibrium& q : out.equilibria.front().equilibria) {
     if (q.kind != SystemKind::Stable) continue;
     if (std::all_of(q.areas.begin(), q.areas.end(), [](double a) { return a == 0.0; })) continue;

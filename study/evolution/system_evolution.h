@@ -185,9 +185,11 @@ struct SystemEquilibriumTrack {
 // TrackSystemEquilibria - the equilibria of the law as run (the dredged
 // law's with dredging per year, SystemEquilibriaAsRun) through time; one
 // year (0) without trends.
-SystemEquilibriumTrack TrackSystemEquilibria(const SystemModel& model,
-                                             const SystemEvolutionSettings& s,
-                                             EquilibriumSearchOptions search = {});
+// `yearDone`, when given, is called after each tracked year's search with
+// the years done and the years in all (reading only).
+SystemEquilibriumTrack TrackSystemEquilibria(
+    const SystemModel& model, const SystemEvolutionSettings& s, EquilibriumSearchOptions search = {},
+    const std::function<void(std::size_t done, std::size_t total)>& yearDone = {});
 
 // RunSystemHistory - the history of the model's inlets from their given
 // areas, with `storms` (in any order) added to the events. Throws

@@ -59,6 +59,14 @@ void WriteTable(std::ostream& out, const study::SystemModel& model,
                   (c.channels[model.Inlets()[k]].name + " [" + area + "]").c_str());
     out << line;
   }
+  // The volume dredged so far from each dredged inlet.
+  const std::string volumeUnit = study::VolumeUnit(c.unitSystem);
+  for (std::size_t k = 0; k < h.dredged.size(); ++k) {
+    if (h.dredged[k].empty()) continue;
+    std::snprintf(line, sizeof line, " %24s",
+                  ("dredged " + c.channels[model.Inlets()[k]].name + " [" + volumeUnit + "]").c_str());
+    out << line;
+  }
   if (mc) {
     for (std::size_t k = 0; k < model.InletCount(); ++k) {
       std::snprintf(line, sizeof line, " %14s",
@@ -74,6 +82,11 @@ void WriteTable(std::ostream& out, const study::SystemModel& model,
     for (std::size_t k = 0; k < model.InletCount(); ++k) {
       std::snprintf(line, sizeof line, " %18s",
                     h.areas[k][i] > 0.0 ? Cell(h.areas[k][i]).c_str() : "closed");
+      out << line;
+    }
+    for (std::size_t k = 0; k < h.dredged.size(); ++k) {
+      if (h.dredged[k].empty()) continue;
+      std::snprintf(line, sizeof line, " %24s", Cell(h.dredged[k][i]).c_str());
       out << line;
     }
     if (mc) {
@@ -93,16 +106,15 @@ void WriteTable(std::ostream& out, const study::SystemModel& model,
         << "\n";
   for (const std::string& n : study::SystemHistoryNotes(model, h)) out << "  note: " << n << "\n";
   if (study::Dredged(s)) {
-    const std::string volume = study::VolumeUnit(c.unitSystem);
     out << "\nDredged (per year while open, or back to an area), and over the run\n";
     for (std::size_t k = 0; k < model.InletCount(); ++k) {
       const std::string name = "  " + c.channels[model.Inlets()[k]].name + ": ";
       if (k < s.dredgeVolumePerYear.size() && s.dredgeVolumePerYear[k] > 0.0)
-        out << name << Cell(s.dredgeVolumePerYear[k]) << " " << volume << "/year, "
-            << Cell(h.volumeDredged[k]) << " " << volume << "\n";
+        out << name << Cell(s.dredgeVolumePerYear[k]) << " " << volumeUnit << "/year, "
+            << Cell(h.volumeDredged[k]) << " " << volumeUnit << "\n";
       if (k < s.dredgeToArea.size() && s.dredgeToArea[k] > 0.0)
         out << name << "kept at or above " << Cell(s.dredgeToArea[k]) << " " << area << ", "
-            << Cell(h.volumeDredged[k]) << " " << volume << "\n";
+            << Cell(h.volumeDredged[k]) << " " << volumeUnit << "\n";
     }
   }
   if (perYear) {
@@ -214,7 +226,19 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
     }
     study::EquilibriumSearchOptions search;
     search.threads = r.threads;
-    track = study::TrackSystemEquilibria(model, c->settings, search);
+    if (study::HasTrends(c->settings)) {
+      // A search for every tracked year: its progress shown.
+      Progress progress;
+      track = study::TrackSystemEquilibria(
+          model, c->settings, search, [&](std::size_t done, std::size_t total) {
+            progress.Show(static_cast<double>(done) / static_cast<double>(total),
+                          "equilibria of " + std::to_string(done) + " of " + std::to_string(total) +
+                              " years");
+          });
+      progress.Finish();
+    } else {
+      track = study::TrackSystemEquilibria(model, c->settings, search);
+    }
     eq = track.equilibria.front();
   } catch (const std::invalid_argument& e) {
     Complain(origin + ": " + e.what());
