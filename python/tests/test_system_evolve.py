@@ -126,6 +126,14 @@ def test_a_system_dredged_to_an_area_counts_its_volume_by_year(tmp_path, tool_js
     assert list(r.volume_dredged["east inlet"]) == j["volumeDredged"]["east inlet"]
     assert r.volume_dredged["east inlet"].iloc[-1] == j["dredging"]["east inlet"]["volumeDredged"]
     assert r.volume_dredged["east inlet"].is_monotonic_increasing
+    # With storms, the mean volume dredged by year over the histories.
+    stormy = tmp_path / "kept-stormy.toml"
+    stormy.write_text(path.read_text().replace("outputStep = 2\n", "outputStep = 2\n" + STORMS))
+    m = zefcalc.evolve(stormy, threads=2, progress=False)
+    assert m.raw == tool_json("evolve", stormy)
+    assert list(m.monte_carlo["expected_dredged"].columns) == ["east inlet"]
+    assert list(m.monte_carlo["expected_dredged", "east inlet"]) == \
+        m.raw["monteCarlo"]["expectedDredged"]["east inlet"]
 
 
 def test_a_system_under_trends_moves_its_equilibria(tmp_path, tool_json):

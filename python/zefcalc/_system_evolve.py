@@ -52,7 +52,9 @@ class SystemEvolution:
         monte_carlo: with storms, one row per reported year (index
             ``time``), columns ``(figure, inlet)``: ``probability_closed``
             (the share of histories in which the inlet has closed by that
-            year), ``q05``, ``median`` and ``q95`` of its area; else None.
+            year), ``q05``, ``median`` and ``q95`` of its area, and for each
+            dredged inlet ``expected_dredged`` (the mean volume dredged up
+            to that year); else None.
         probability_all_but_one_closed: with storms, per reported year the
             share of histories in which all inlets but one (or all) have
             closed; else None.
@@ -146,6 +148,8 @@ def evolve_system(path: "str | os.PathLike[str]", criterion: str, threads: Optio
                    "q95": "q95"}
         mc = pd.DataFrame({(f, k): m[j][k] for f, j in figures.items() for k in inlets},
                           index=time)
+        for k, v in m.get("expectedDredged", {}).items():
+            mc[("expected_dredged", k)] = v
         mc.columns.names = ["figure", "inlet"]
         all_but_one = pd.Series(m["probabilityAllButOneClosed"], index=time,
                                 name="probability_all_but_one_closed")

@@ -314,6 +314,12 @@ nlohmann::ordered_json SystemEvolutionJson(const SystemModel& model,
     mc["q05"] = lo;
     mc["median"] = mid;
     mc["q95"] = hi;
+    if (!storms->expectedDredged.empty()) {
+      nlohmann::ordered_json dredged = nlohmann::ordered_json::object();
+      for (std::size_t k = 0; k < model.InletCount(); ++k)
+        if (!storms->expectedDredged[k].empty()) dredged[InletName(model, k)] = storms->expectedDredged[k];
+      mc["expectedDredged"] = dredged;
+    }
     j["monteCarlo"] = mc;
   }
   return j;
@@ -332,6 +338,7 @@ std::string SystemEvolutionCsv(const SystemModel& model, const SystemHistory& h,
     for (std::size_t k = 0; k < model.InletCount(); ++k)
       out += "," + CsvField("P(" + InletName(model, k) + ")");
     out += ",P(all but one)";
+    for (std::size_t k : dredged) out += "," + CsvField("expectedDredged(" + InletName(model, k) + ")");
   }
   out += "\r\n";
   for (std::size_t i = 0; i < h.times.size(); ++i) {
@@ -351,6 +358,10 @@ std::string SystemEvolutionCsv(const SystemModel& model, const SystemHistory& h,
       }
       out += ',';
       AppendShortest(out, storms->probabilityAllButOneClosed[i]);
+      for (std::size_t k : dredged) {
+        out += ',';
+        AppendShortest(out, storms->expectedDredged[k][i]);
+      }
     }
     out += "\r\n";
   }

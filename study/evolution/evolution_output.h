@@ -70,11 +70,13 @@ std::string EvolutionCsv(const History& history, const std::optional<StormStudy>
 //         "stableLost" [{areas {INLET: at year 0}, year or null}], and with
 //         storms "monteCarlo" {histories, seed, stormRate,
 //         probabilityClosed {INLET: [by year]}, probabilityAllButOneClosed,
-//         q05, median, q95 {INLET: [area by year]}}}
+//         q05, median, q95 {INLET: [area by year]}, with dredging
+//         expectedDredged {INLET: [mean volume dredged up to each year]}}}
 //   CSV   time,<inlet>...[,volumeDredged(<inlet>)...][,P(<inlet>)...,
-//         P(all but one)]: a row per reported year, the areas (0 closed),
-//         the volume dredged so far from each dredged inlet, with storms
-//         the shares closed.
+//         P(all but one)[,expectedDredged(<inlet>)...]]: a row per reported
+//         year, the areas (0 closed), the volume dredged so far from each
+//         dredged inlet, with storms the shares closed (and the mean
+//         volume dredged so far).
 nlohmann::ordered_json SystemEvolutionJson(const SystemModel& model,
                                            const SystemEvolutionSettings& s,
                                            const SystemHistory& history,

@@ -819,6 +819,12 @@ SystemStormStudy RunSystemStorms(const SystemModel& model, const SystemEvolution
   std::vector<double> area(n * m * ni);
   std::vector<double> closure(n * ni);
   const std::size_t chunk = std::max<std::size_t>(64, n / 100);
+  // The dredged volumes at the reported years, a chunk's at a time, summed
+  // in the order of the histories (the same bits on any thread count).
+  const bool dredged = Dredged(s);
+  const std::size_t nt = times.size();
+  std::vector<double> volumes(dredged ? chunk * ni * nt : 0), volumeSum(dredged ? ni * nt : 0, 0.0);
+  std::vector<bool> dredgedInlet(ni, false);
   for (std::size_t first = 0; first < n; first += chunk) {
     const std::size_t count = std::min(chunk, n - first);
     ParallelFor(count, threads, [&](std::size_t i) {
@@ -827,10 +833,17 @@ SystemStormStudy RunSystemStorms(const SystemModel& model, const SystemEvolution
       for (std::size_t j = 0; j < ni; ++j) {
         for (std::size_t k = 0; k < m; ++k) area[(h * ni + j) * m + k] = hist.areas[j][k];
         closure[h * ni + j] = hist.closureYear[j] ? *hist.closureYear[j] : HUGE_VAL;
+        if (dredged && !hist.dredged[j].empty())
+          for (std::size_t k = 0; k < nt; ++k) volumes[(i * ni + j) * nt + k] = hist.dredged[j][at[k]];
       }
     });
+    for (std::size_t i = 0; i < count && dredged; ++i)
+      for (std::size_t q = 0; q < ni * nt; ++q) volumeSum[q] += volumes[i * ni * nt + q];
     if (progress) progress(first + count);
   }
+  for (std::size_t j = 0; j < ni; ++j)
+    dredgedInlet[j] = (j < s.dredgeVolumePerYear.size() && s.dredgeVolumePerYear[j] > 0.0) ||
+                      (j < s.dredgeToArea.size() && s.dredgeToArea[j] > 0.0);
   SystemStormStudy out;
   out.histories = s.histories;
   out.times = times;
@@ -838,6 +851,13 @@ SystemStormStudy RunSystemStorms(const SystemModel& model, const SystemEvolution
   out.median.assign(ni, {});
   out.q05.assign(ni, {});
   out.q95.assign(ni, {});
+  if (dredged) {
+    out.expectedDredged.assign(ni, {});
+    for (std::size_t j = 0; j < ni; ++j)
+      if (dredgedInlet[j])
+        for (std::size_t k = 0; k < nt; ++k)
+          out.expectedDredged[j].push_back(volumeSum[j * nt + k] / static_cast<double>(n));
+  }
   std::vector<double> column(n);
   auto sorted = [&](std::size_t j, std::size_t place) {
     for (std::size_t h = 0; h < n; ++h) column[h] = area[(h * ni + j) * m + place];

@@ -209,6 +209,9 @@ struct SystemStormStudy {
   std::vector<std::vector<double>> probabilityClosed;  // [inlet][time]
   std::vector<double> probabilityAllButOneClosed;      // [time]
   std::vector<std::vector<double>> median, q05, q95;   // [inlet][time] of the area
+  // With dredging: [inlet][time] the mean over the histories of the volume
+  // dredged up to the year, empty for an inlet not dredged.
+  std::vector<std::vector<double>> expectedDredged;
   // At s.drawTimes (empty without): the same quantiles, [inlet][draw time].
   std::vector<double> drawTimes;
   std::vector<std::vector<double>> drawMedian, drawQ05, drawQ95;

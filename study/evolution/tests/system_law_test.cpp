@@ -458,6 +458,40 @@ TEST(SystemDredging, ToAreaVolumesCountedByHand) {
   EXPECT_EQ(h.volumeDredged[0], h.dredged[0].back());
 }
 
+// The Monte Carlo's expected volume, counted by hand: held at D from the
+// start, an inlet is dredged -L dA/dt of the law at D a year and D L for
+// each storm (every one far larger than the channel holds), so a history's
+// volume by year t is t (-L rate) + N(t) D L with N(t) its storms by then;
+// the mean over the histories the same bits for any number of threads.
+TEST(SystemDredging, ToAreaExpectedVolumeCountedByHand) {
+  SystemCase c = TypicalSystem(1e5);
+  c.channels[0].channel.area = 40.0;
+  const SystemModel system(c, PeakCriterion::Flood);
+  const double perYear = -system.Evaluate({40.0}).areaRate[0] * 500.0;
+  SystemEvolutionSettings s;
+  s.years = 3.0;
+  s.outputStep = 1.0;
+  s.dredgeToArea = {40.0};
+  s.stormRate = 1.0;
+  std::string problem;
+  s.stormVolume = ParseDistribution("uniform:1e9,1e9", problem);
+  s.histories = 16;
+  const SystemStormStudy mc = RunSystemStorms(system, s, 1);
+  ASSERT_EQ(mc.expectedDredged.size(), 1u);
+  ASSERT_EQ(mc.expectedDredged[0].size(), 4u);
+  for (std::size_t k = 0; k < mc.times.size(); ++k) {
+    double sum = 0.0;
+    for (std::uint64_t h = 0; h < s.histories; ++h) {
+      std::size_t storms = 0;
+      for (const SystemEvent& e : SystemStormsOf(system, s, h)) storms += e.event.year <= mc.times[k];
+      sum += mc.times[k] * perYear + static_cast<double>(storms) * 40.0 * 500.0;
+    }
+    EXPECT_NEAR(mc.expectedDredged[0][k], sum / 16.0, 1e-8 * sum / 16.0) << mc.times[k];
+  }
+  EXPECT_GT(mc.expectedDredged[0].back(), 3.0 * perYear);  // storms came
+  EXPECT_EQ(RunSystemStorms(system, s, 3).expectedDredged, mc.expectedDredged);
+}
+
 // Dredging can create equilibria far from every undredged one. Under a
 // tide of 0.25 m the inlet's r = uhat / ueq - 1 peaks at -0.071 (near 134
 // m^2): undredged, every area silts up and the only equilibrium is the
