@@ -203,11 +203,11 @@ py::tuple EvolveSystem(const std::string& text, const std::string& origin,
       });
     study::EquilibriumSearchOptions search;
     search.threads = threads;
-    study::SystemEquilibria eq = study::FindSystemEquilibria(model, search);
-    // The law as run: with dredging, the dredged law's roots.
-    eq.equilibria = study::DredgedSystemEquilibria(model, c->settings, eq.equilibria);
+    const study::SystemEquilibriumTrack track =
+        study::TrackSystemEquilibria(model, c->settings, search);
     notes = study::SystemHistoryNotes(model, h);
-    return study::SystemEvolutionJson(model, c->settings, h, eq, mc).dump();
+    return study::SystemEvolutionJson(model, c->settings, h, track.equilibria.front(), mc, &track)
+        .dump();
   });
   // Stops the work and waits for it, the GIL released.
   const auto halt = [&]() {

@@ -51,6 +51,8 @@ def test_a_systems_evolution_is_the_tools_json(bay, tool_json, storms):
     assert r.littoral_drift == {"west inlet": 1e5, "east inlet": 1e5}
     if not storms:
         assert r.monte_carlo is None and r.probability_all_but_one_closed is None
+        assert r.volume_dredged is None
+        assert r.equilibria_through_time is None and r.stable_lost is None
         return
     m = j["monteCarlo"]
     assert r.histories == m["histories"] == 6
@@ -107,3 +109,51 @@ def test_a_dredged_systems_evolution_is_the_tools_json(tmp_path, tool_json):
     alone = [e["areas"]["east inlet"] for e in j["equilibria"]
              if e["kind"] == "stable" and e["areas"]["west inlet"] == 0 and e["areas"]["east inlet"] > 0]
     assert alone and alone[0] > 850  # undredged: 811.3 m^2
+    assert list(r.volume_dredged.columns) == ["east inlet"]
+
+
+def test_a_system_dredged_to_an_area_counts_its_volume_by_year(tmp_path, tool_json):
+    # The east inlet, which closes undredged, kept at 300 m^2: its area
+    # held there and the volume that takes by year, the tool's figures.
+    path = tmp_path / "kept.toml"
+    path.write_text(SYSTEM.read_text() + '\n[evolution]\nlittoralDrift = 1e5\nyears = 12\n'
+                    'outputStep = 2\n[[event]]\nchannel = "east inlet"\ndredgeToArea = 300\n')
+    r = zefcalc.evolve(path, threads=2, progress=False)
+    j = tool_json("evolve", path)
+    assert r.raw == j
+    assert r.closure_year["east inlet"] is None and list(r.areas["east inlet"]) == [300] * 7
+    assert list(r.volume_dredged.columns) == ["east inlet"]
+    assert list(r.volume_dredged["east inlet"]) == j["volumeDredged"]["east inlet"]
+    assert r.volume_dredged["east inlet"].iloc[-1] == j["dredging"]["east inlet"]["volumeDredged"]
+    assert r.volume_dredged["east inlet"].is_monotonic_increasing
+    # With storms, the mean volume dredged by year over the histories.
+    stormy = tmp_path / "kept-stormy.toml"
+    stormy.write_text(path.read_text().replace("outputStep = 2\n", "outputStep = 2\n" + STORMS))
+    m = zefcalc.evolve(stormy, threads=2, progress=False)
+    assert m.raw == tool_json("evolve", stormy)
+    assert list(m.monte_carlo["expected_dredged"].columns) == ["east inlet"]
+    assert list(m.monte_carlo["expected_dredged", "east inlet"]) == \
+        m.raw["monteCarlo"]["expectedDredged"]["east inlet"]
+
+
+def test_a_system_under_trends_moves_its_equilibria(tmp_path, tool_json):
+    # The tide falling and the east channel lengthening: the tool's figures,
+    # the equilibria of each tracked year's law, and the east inlet's stable
+    # state alone lost before the horizon while the west one's holds.
+    path = tmp_path / "trends.toml"
+    path.write_text(SYSTEM.read_text() + '\n[evolution]\nlittoralDrift = 1e5\nyears = 30\n'
+                    'outputStep = 3\ntideAmpTrend = -0.01\n[[event]]\nchannel = "east inlet"\n'
+                    'channelLengthTrend = 20\n')
+    r = zefcalc.evolve(path, threads=2, progress=False)
+    j = tool_json("evolve", path)
+    assert r.raw == j
+    assert j["trends"] == {"tideAmpTrend": -0.01, "bayAreaTrend": {},
+                           "channelLengthTrend": {"east inlet": 20}}
+    years = sorted(set(r.equilibria_through_time["year"]))
+    assert years == [y["year"] for y in j["equilibriaThroughTime"]] == list(r.areas.index)
+    first = r.equilibria_through_time[r.equilibria_through_time["year"] == 0]
+    assert list(first["kind"]) == list(r.equilibria["kind"])
+    lost = {tuple(a.values()): y for a, y in r.stable_lost}
+    assert len(lost) == 2
+    west, east = sorted(lost, key=lambda a: a[1])  # (A_west, 0) and (0, A_east)
+    assert lost[west] is None and 0 < lost[east] < 30

@@ -31,17 +31,30 @@ class SystemEvolution:
         areas: one row per reported year (index ``time`` [year]), one
             column per inlet: its area [m^2 or ft^2], 0 once closed.
         closure_year: per inlet the year it closed, or None.
-        equilibria: one row per equilibrium of the system (as
-            :func:`zefcalc.system` finds them): each inlet's area (0 when
+        equilibria: one row per equilibrium of the law as run at year 0
+            (dredged per year where given; searched as :func:`zefcalc.system`
+            searches): each inlet's area (0 when
             closed), ``kind``, ``eigenvalue_1`` ... (complex, [1/year])
             and ``residual``.
         littoral_drift: per inlet its M [m^3/year or ft^3/year].
+        equilibria_through_time: with trends, one row per equilibrium of
+            the law of each tracked year: ``year``, each inlet's area (0
+            when closed) and ``kind``; else None.
+        stable_lost: with trends, per stable equilibrium of year 0 (with an
+            inlet open) a pair of its areas by inlet and the year it is
+            lost (None: it holds to the horizon); else None.
+        volume_dredged: with dredging, one row per reported year (index
+            ``time``), one column per dredged inlet: the volume dredged from
+            it up to that year [m^3 or ft^3] (per year while open, or back
+            to its ``dredgeToArea``); else None.
         notes: what the run did not apply (events after their inlet
             closed), also warned of as an ``InputWarning``.
         monte_carlo: with storms, one row per reported year (index
             ``time``), columns ``(figure, inlet)``: ``probability_closed``
             (the share of histories in which the inlet has closed by that
-            year), ``q05``, ``median`` and ``q95`` of its area; else None.
+            year), ``q05``, ``median`` and ``q95`` of its area, and for each
+            dredged inlet ``expected_dredged`` (the mean volume dredged up
+            to that year); else None.
         probability_all_but_one_closed: with storms, per reported year the
             share of histories in which all inlets but one (or all) have
             closed; else None.
@@ -56,6 +69,9 @@ class SystemEvolution:
     closure_year: Dict[str, Optional[float]]
     equilibria: "pandas.DataFrame"
     littoral_drift: Dict[str, float]
+    volume_dredged: "Optional[pandas.DataFrame]"
+    equilibria_through_time: "Optional[pandas.DataFrame]"
+    stable_lost: Optional[Tuple[Tuple[Dict[str, float], Optional[float]], ...]]
     notes: Tuple[str, ...]
     monte_carlo: "Optional[pandas.DataFrame]"
     probability_all_but_one_closed: "Optional[pandas.Series]"
@@ -113,6 +129,16 @@ def evolve_system(path: "str | os.PathLike[str]", criterion: str, threads: Optio
         rows.append(row)
     eigen = [f"eigenvalue_{k}" for k in range(1, len(inlets) + 1)]
     equilibria = pd.DataFrame(rows, columns=[*inlets, "kind", *eigen, "residual"])
+    dredged = None
+    if "volumeDredged" in d:
+        dredged = pd.DataFrame({k: d["volumeDredged"][k] for k in d["volumeDredged"]}, index=time)
+    through = lost = None
+    if "equilibriaThroughTime" in d:
+        through = pd.DataFrame(
+            [{"year": y["year"], **{k: float(e["areas"][k]) for k in inlets}, "kind": e["kind"]}
+             for y in d["equilibriaThroughTime"] for e in y["equilibria"]],
+            columns=["year", *inlets, "kind"])
+        lost = tuple((dict(x["areas"]), x["year"]) for x in d["stableLost"])
     mc = all_but_one = None
     histories = 0
     if "monteCarlo" in d:
@@ -122,12 +148,15 @@ def evolve_system(path: "str | os.PathLike[str]", criterion: str, threads: Optio
                    "q95": "q95"}
         mc = pd.DataFrame({(f, k): m[j][k] for f, j in figures.items() for k in inlets},
                           index=time)
+        for k, v in m.get("expectedDredged", {}).items():
+            mc[("expected_dredged", k)] = v
         mc.columns.names = ["figure", "inlet"]
         all_but_one = pd.Series(m["probabilityAllButOneClosed"], index=time,
                                 name="probability_all_but_one_closed")
     return SystemEvolution(
         inlets=inlets, areas=areas, closure_year=dict(d["closureYear"]), equilibria=equilibria,
-        littoral_drift=dict(d["law"]["littoralDrift"]), notes=tuple(d.get("notes", [])),
+        littoral_drift=dict(d["law"]["littoralDrift"]), volume_dredged=dredged,
+        equilibria_through_time=through, stable_lost=lost, notes=tuple(d.get("notes", [])),
         monte_carlo=mc, probability_all_but_one_closed=all_but_one, histories=histories,
         criterion=d["criterion"], raw=d,
         unit_system=0 if units(d["unitSystem"])["length"] == "ft" else 1)

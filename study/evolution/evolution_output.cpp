@@ -222,7 +222,8 @@ nlohmann::ordered_json SystemEvolutionJson(const SystemModel& model,
                                            const SystemEvolutionSettings& s,
                                            const SystemHistory& h,
                                            const SystemEquilibria& equilibria,
-                                           const std::optional<SystemStormStudy>& storms) {
+                                           const std::optional<SystemStormStudy>& storms,
+                                           const SystemEquilibriumTrack* track) {
   nlohmann::ordered_json j;
   j["study"] = "systemEvolution";
   j["criterion"] = CriterionName(model.Criterion());
@@ -246,16 +247,54 @@ nlohmann::ordered_json SystemEvolutionJson(const SystemModel& model,
   j["area"] = area;
   j["closureYear"] = closure;
   if (Dredged(s)) {
-    // Per dredged inlet: its volume a year and the volume over the run.
-    nlohmann::ordered_json dredging = nlohmann::ordered_json::object();
-    for (std::size_t k = 0; k < model.InletCount() && k < s.dredgeVolumePerYear.size(); ++k)
-      if (s.dredgeVolumePerYear[k] > 0.0)
-        dredging[InletName(model, k)] = {{"volumePerYear", s.dredgeVolumePerYear[k]},
-                                         {"volumeDredged", h.volumeDredged[k]}};
+    // Per dredged inlet: its rule (a volume a year, or an area it is kept
+    // at or above), the volume over the run, and the volume by year.
+    nlohmann::ordered_json dredging = nlohmann::ordered_json::object(),
+                           byYear = nlohmann::ordered_json::object();
+    for (std::size_t k = 0; k < model.InletCount(); ++k) {
+      nlohmann::ordered_json rule;
+      if (k < s.dredgeVolumePerYear.size() && s.dredgeVolumePerYear[k] > 0.0)
+        rule["volumePerYear"] = s.dredgeVolumePerYear[k];
+      else if (k < s.dredgeToArea.size() && s.dredgeToArea[k] > 0.0)
+        rule["toArea"] = s.dredgeToArea[k];
+      else
+        continue;
+      rule["volumeDredged"] = h.volumeDredged[k];
+      dredging[InletName(model, k)] = rule;
+      byYear[InletName(model, k)] = h.dredged[k];
+    }
     j["dredging"] = dredging;
+    j["volumeDredged"] = byYear;
   }
   const SystemModel::Evaluation given = model.Evaluate(model.GivenAreas());
   j["equilibria"] = SystemJson(model, given, equilibria)["equilibria"];
+  if (track && HasTrends(s)) {
+    const SystemCase& c = model.Case();
+    nlohmann::ordered_json trends, bays = nlohmann::ordered_json::object(),
+                                   lengths = nlohmann::ordered_json::object();
+    trends["tideAmpTrend"] = s.tideAmpTrend;
+    for (std::size_t b = 0; b < s.bayAreaTrend.size() && b < c.basins.size(); ++b)
+      if (s.bayAreaTrend[b] != 0.0) bays[c.basins[b].name] = s.bayAreaTrend[b];
+    for (std::size_t k = 0; k < s.channelLengthTrend.size() && k < model.InletCount(); ++k)
+      if (s.channelLengthTrend[k] != 0.0) lengths[InletName(model, k)] = s.channelLengthTrend[k];
+    trends["bayAreaTrend"] = bays;
+    trends["channelLengthTrend"] = lengths;
+    j["trends"] = trends;
+    nlohmann::ordered_json years = nlohmann::ordered_json::array();
+    for (std::size_t k = 0; k < track->years.size(); ++k)
+      years.push_back({{"year", track->years[k]},
+                       {"equilibria", SystemJson(model, given, track->equilibria[k])["equilibria"]}});
+    j["equilibriaThroughTime"] = years;
+    nlohmann::ordered_json lost = nlohmann::ordered_json::array();
+    for (const SystemEquilibriumTrack::Stable& st : track->stable) {
+      nlohmann::ordered_json areas = nlohmann::ordered_json::object();
+      for (std::size_t k = 0; k < model.InletCount(); ++k) areas[InletName(model, k)] = st.areas[k];
+      lost.push_back({{"areas", areas},
+                      {"year", st.lostYear ? nlohmann::ordered_json(*st.lostYear)
+                                           : nlohmann::ordered_json(nullptr)}});
+    }
+    j["stableLost"] = lost;
+  }
   j["notes"] = SystemHistoryNotes(model, h);
   if (storms) {
     nlohmann::ordered_json mc;
@@ -275,6 +314,12 @@ nlohmann::ordered_json SystemEvolutionJson(const SystemModel& model,
     mc["q05"] = lo;
     mc["median"] = mid;
     mc["q95"] = hi;
+    if (!storms->expectedDredged.empty()) {
+      nlohmann::ordered_json dredged = nlohmann::ordered_json::object();
+      for (std::size_t k = 0; k < model.InletCount(); ++k)
+        if (!storms->expectedDredged[k].empty()) dredged[InletName(model, k)] = storms->expectedDredged[k];
+      mc["expectedDredged"] = dredged;
+    }
     j["monteCarlo"] = mc;
   }
   return j;
@@ -284,10 +329,16 @@ std::string SystemEvolutionCsv(const SystemModel& model, const SystemHistory& h,
                                const std::optional<SystemStormStudy>& storms) {
   std::string out = "time";
   for (std::size_t k = 0; k < model.InletCount(); ++k) out += "," + CsvField(InletName(model, k));
+  // The dredged inlets' volumes by year, after the areas.
+  std::vector<std::size_t> dredged;
+  for (std::size_t k = 0; k < h.dredged.size(); ++k)
+    if (!h.dredged[k].empty()) dredged.push_back(k);
+  for (std::size_t k : dredged) out += "," + CsvField("volumeDredged(" + InletName(model, k) + ")");
   if (storms) {
     for (std::size_t k = 0; k < model.InletCount(); ++k)
       out += "," + CsvField("P(" + InletName(model, k) + ")");
     out += ",P(all but one)";
+    for (std::size_t k : dredged) out += "," + CsvField("expectedDredged(" + InletName(model, k) + ")");
   }
   out += "\r\n";
   for (std::size_t i = 0; i < h.times.size(); ++i) {
@@ -296,6 +347,10 @@ std::string SystemEvolutionCsv(const SystemModel& model, const SystemHistory& h,
       out += ',';
       AppendShortest(out, h.areas[k][i]);
     }
+    for (std::size_t k : dredged) {
+      out += ',';
+      AppendShortest(out, h.dredged[k][i]);
+    }
     if (storms) {
       for (std::size_t k = 0; k < model.InletCount(); ++k) {
         out += ',';
@@ -303,6 +358,10 @@ std::string SystemEvolutionCsv(const SystemModel& model, const SystemHistory& h,
       }
       out += ',';
       AppendShortest(out, storms->probabilityAllButOneClosed[i]);
+      for (std::size_t k : dredged) {
+        out += ',';
+        AppendShortest(out, storms->expectedDredged[k][i]);
+      }
     }
     out += "\r\n";
   }

@@ -60,18 +60,29 @@ std::string EvolutionCsv(const History& history, const std::optional<StormStudy>
 //   JSON  {"study": "systemEvolution", "criterion", "unitSystem", "law":
 //         {transportExponent, littoralDrift {INLET: M}}, "evolution" {years,
 //         outputStep, closedArea}, "time" [year], "area" {INLET: [area by
-//         year]}, "closureYear" {INLET: year or null}, "equilibria" (of
-//         the system, as zefcalc system gives them), "notes", and with
+//         year]}, "closureYear" {INLET: year or null}, with dredging
+//         "dredging" {INLET: {volumePerYear or toArea, volumeDredged}} and
+//         "volumeDredged" {INLET: [volume up to each year]} (the dredged
+//         inlets), "equilibria" (of the law as run, SystemEquilibriaAsRun),
+//         "notes", with trends (`track`) "trends" {tideAmpTrend,
+//         bayAreaTrend {BASIN: per year}, channelLengthTrend {INLET: per
+//         year}}, "equilibriaThroughTime" [{year, equilibria}] and
+//         "stableLost" [{areas {INLET: at year 0}, year or null}], and with
 //         storms "monteCarlo" {histories, seed, stormRate,
 //         probabilityClosed {INLET: [by year]}, probabilityAllButOneClosed,
-//         q05, median, q95 {INLET: [area by year]}}}
-//   CSV   time,<inlet>...[,P(<inlet>)...,P(all but one)]: a row per
-//         reported year, the areas (0 closed), with storms the shares closed.
+//         q05, median, q95 {INLET: [area by year]}, with dredging
+//         expectedDredged {INLET: [mean volume dredged up to each year]}}}
+//   CSV   time,<inlet>...[,volumeDredged(<inlet>)...][,P(<inlet>)...,
+//         P(all but one)[,expectedDredged(<inlet>)...]]: a row per reported
+//         year, the areas (0 closed), the volume dredged so far from each
+//         dredged inlet, with storms the shares closed (and the mean
+//         volume dredged so far).
 nlohmann::ordered_json SystemEvolutionJson(const SystemModel& model,
                                            const SystemEvolutionSettings& s,
                                            const SystemHistory& history,
                                            const SystemEquilibria& equilibria,
-                                           const std::optional<SystemStormStudy>& storms = {});
+                                           const std::optional<SystemStormStudy>& storms = {},
+                                           const SystemEquilibriumTrack* track = nullptr);
 std::string SystemEvolutionCsv(const SystemModel& model, const SystemHistory& history,
                                const std::optional<SystemStormStudy>& storms = {});
 // The notes of a system's history: events after their inlet closed.

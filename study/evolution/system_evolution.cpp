@@ -5,6 +5,7 @@
 #include <complex>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -55,12 +56,22 @@ class SystemRunner {
       closedArea_.push_back(s.closedArea ? *s.closedArea : ScanMin(c));
       length_.push_back(c.channel.length);
       dredge_.push_back(j < s.dredgeVolumePerYear.size() ? s.dredgeVolumePerYear[j] : 0.0);
+      toArea_.push_back(j < s.dredgeToArea.size() ? s.dredgeToArea[j] : 0.0);
+      lengthTrend_.push_back(j < s.channelLengthTrend.size() ? s.channelLengthTrend[j] : 0.0);
     }
+    trends_ = HasTrends(s);
+    // The volumes dredged back to an area ride in the state, after the
+    // areas, only where such dredging is given (so that the integration
+    // of every other run is as it was).
+    volumes_ = std::any_of(toArea_.begin(), toArea_.end(), [](double d) { return d > 0.0; });
+    keepVolumes_ = Dredged(s);
     const std::vector<double> given = model.GivenAreas();
     absTol_ = tolerance * *std::min_element(given.begin(), given.end());
     closed_.assign(n_, false);
+    held_.assign(n_, false);
     history_.times = times_;
     history_.areas.assign(n_, {});
+    if (keepVolumes_) history_.dredged.assign(n_, {});
     history_.closureYear.assign(n_, std::nullopt);
     events_ = s.events;
     plan_ = events_.size();
@@ -72,9 +83,9 @@ class SystemRunner {
 
   SystemHistory Run() {
     State x = model_.GivenAreas();
+    if (volumes_) x.resize(2 * n_, 0.0);
     double t = 0.0;
-    for (std::size_t j = 0; j < n_; ++j)
-      if (x[j] < closedArea_[j]) Close(j, t, x);
+    for (std::size_t j = 0; j < n_; ++j) Enter(j, t, x);
     std::size_t next = 0;
     for (;;) {
       const bool last = next >= events_.size();
@@ -92,27 +103,43 @@ class SystemRunner {
       }
     }
     history_.evaluations = evaluations_;
-    // Dredged while open: every year up to the closure, or the horizon.
-    for (std::size_t j = 0; j < n_; ++j)
-      history_.volumeDredged.push_back(
-          dredge_[j] * (history_.closureYear[j] ? *history_.closureYear[j] : s_.years));
+    for (std::size_t j = 0; j < n_; ++j) history_.volumeDredged.push_back(VolumeDredged(j, s_.years, x));
     return std::move(history_);
   }
 
  private:
-  void Rhs(const State& x, State& dxdt, double /*t*/) {
+  double LengthAt(std::size_t j, double t) const {
+    return lengthTrend_[j] != 0.0 ? length_[j] + lengthTrend_[j] * t : length_[j];
+  }
+
+  // The volume dredged from inlet j up to year t: the integrated volume of
+  // dredging back to an area, or the volume a year for every year open
+  // (up to the closure).
+  double VolumeDredged(std::size_t j, double t, const State& x) const {
+    if (toArea_[j] > 0.0) return x[n_ + j];
+    return dredge_[j] * (history_.closureYear[j] ? std::min(t, *history_.closureYear[j]) : t);
+  }
+
+  // The law's dA/dt of every inlet at the areas of state x (a held inlet at
+  // its dredged area), the dredging per year not added.
+  std::vector<double> AreaRates(const State& x, double t) {
     std::vector<double> areas(n_);
     std::vector<bool> open(n_);
     for (std::size_t j = 0; j < n_; ++j) {
       // An open inlet probed below 0 within a step is the closed one's limit.
-      areas[j] = closed_[j] ? 0.0 : std::max(0.0, x[j]);
+      areas[j] = closed_[j] ? 0.0 : held_[j] ? toArea_[j] : std::max(0.0, x[j]);
       open[j] = areas[j] > 0.0;
     }
     const std::vector<double>* start = open == lastOpen_ && !lastState_.empty() ? &lastState_ : nullptr;
-    SystemModel::Evaluation e = model_.Evaluate(areas, start);
+    // Under trends the system of the year (its case copied: a harmonic
+    // tide, so a few channels and basins).
+    std::optional<SystemModel> ofYear;
+    if (trends_) ofYear.emplace(SystemCaseAt(model_.Case(), s_, t), model_.Criterion(), model_.Options());
+    const SystemModel& m = trends_ ? *ofYear : model_;
+    SystemModel::Evaluation e = m.Evaluate(areas, start);
     ++evaluations_;
     if (!e.found && start) {
-      e = model_.Evaluate(areas, nullptr);
+      e = m.Evaluate(areas, nullptr);
       ++evaluations_;
     }
     if (!e.found)
@@ -120,9 +147,51 @@ class SystemRunner {
                                   AreasText(areas) + ")");
     lastOpen_ = open;
     lastState_ = e.result.state;
-    dxdt.assign(n_, 0.0);
-    for (std::size_t j = 0; j < n_; ++j)
-      if (!closed_[j]) dxdt[j] = e.areaRate[j] + dredge_[j] / length_[j];
+    return std::move(e.areaRate);
+  }
+
+  // Held at its area, an inlet's dredged volume grows at -L dA/dt of the
+  // law there while the law would take it below (history.h's rule).
+  void Rhs(const State& x, State& dxdt, double t) {
+    const std::vector<double> rate = AreaRates(x, t);
+    dxdt.assign(x.size(), 0.0);
+    for (std::size_t j = 0; j < n_; ++j) {
+      if (closed_[j]) continue;
+      if (held_[j])
+        dxdt[n_ + j] = rate[j] < 0.0 ? -rate[j] * LengthAt(j, t) : 0.0;
+      else
+        dxdt[j] = rate[j] + dredge_[j] / LengthAt(j, t);
+    }
+  }
+
+  // The switch of inlet j's phase at state x (`rate` the law's there, for
+  // a held inlet): not negative while the phase lasts, negative once it has
+  // ended (an open inlet below its closed area, or below its dredged area;
+  // the law at a held inlet's area scouring). +1 for a closed inlet.
+  double Switch(std::size_t j, const State& x, const std::vector<double>& rate) const {
+    if (closed_[j]) return 1.0;
+    if (held_[j]) return -rate[j];
+    return x[j] - (toArea_[j] > 0.0 ? toArea_[j] : closedArea_[j]);
+  }
+
+  bool AnyHeld() const { return std::find(held_.begin(), held_.end(), true) != held_.end(); }
+
+  // At an event or the start: an inlet dredged to an area and found at or
+  // below it is dredged back, (D - A) L, and held there if the law would
+  // take it lower; any other closes below its closed area.
+  void Enter(std::size_t j, double t, State& x) {
+    if (closed_[j]) return;
+    const double d = toArea_[j];
+    if (d > 0.0) {
+      held_[j] = false;
+      if (x[j] <= d) {
+        x[n_ + j] += (d - x[j]) * LengthAt(j, t);
+        x[j] = d;
+        held_[j] = AreaRates(x, t)[j] < 0.0;
+      }
+      return;
+    }
+    if (x[j] < closedArea_[j]) Close(j, t, x);
   }
 
   std::string AreasText(const std::vector<double>& a) const {
@@ -144,14 +213,19 @@ class SystemRunner {
       if (e.fromPlan) history_.unapplied.push_back(e);
       return;
     }
-    x[j] = e.event.setsArea ? e.event.toArea : std::max(0.0, x[j] - e.event.volume / length_[j]);
-    if (x[j] < closedArea_[j]) Close(j, t, x);
+    // A deposit fills the channel at most; dredged back, no more than
+    // restoring the area takes.
+    x[j] = e.event.setsArea ? e.event.toArea : std::max(0.0, x[j] - e.event.volume / LengthAt(j, t));
+    Enter(j, t, x);
   }
 
   void Report(double t, const State& x) {
-    for (std::size_t j = 0; j < n_; ++j) history_.areas[j].push_back(closed_[j] ? 0.0 : x[j]);
+    for (std::size_t j = 0; j < n_; ++j) {
+      history_.areas[j].push_back(closed_[j] ? 0.0 : held_[j] ? toArea_[j] : x[j]);
+      if (keepVolumes_ && (toArea_[j] > 0.0 || dredge_[j] > 0.0))
+        history_.dredged[j].push_back(VolumeDredged(j, t, x));
+    }
     ++reported_;
-    static_cast<void>(t);
   }
 
   template <typename Dense>
@@ -190,22 +264,29 @@ class SystemRunner {
         const double cut = std::min(b, end);
         State xc = stepper.current_state();
         if (cut < b) stepper.calc_state(cut, xc);
-        // The first open inlet to fall below its closed area in (a, cut].
+        // The first inlet whose phase ends in (a, cut]: below its closed
+        // area, below its dredged area, or held where the law scours.
+        const bool held = AnyHeld();
+        const std::vector<double> none;
+        const std::vector<double> rateCut = held ? AreaRates(xc, cut) : none;
+        std::vector<double> rateA;
         double first = HUGE_VAL;
         std::size_t which = n_;
         for (std::size_t j = 0; j < n_; ++j) {
-          if (closed_[j] || !(xc[j] < closedArea_[j])) continue;
-          auto below = [&](double tt) {
-            State xs(n_);
+          const double fc = Switch(j, xc, rateCut);
+          if (!(fc < 0.0)) continue;
+          if (held_[j] && rateA.empty()) rateA = AreaRates(stepper.previous_state(), a);
+          auto at = [&](double tt) {
+            State xs = xc;
             stepper.calc_state(tt, xs);
-            return xs[j] - closedArea_[j];
+            return Switch(j, xs, held_[j] ? AreaRates(xs, tt) : none);
           };
-          const double fa = stepper.previous_state()[j] - closedArea_[j];
+          const double fa = Switch(j, stepper.previous_state(), rateA);
           std::uintmax_t iterations = 100;
           const double tj =
               fa > 0.0 ? boost::math::tools::toms748_solve(
-                             below, a, cut, fa, xc[j] - closedArea_[j],
-                             boost::math::tools::eps_tolerance<double>(50), iterations)
+                             at, a, cut, fa, fc, boost::math::tools::eps_tolerance<double>(50),
+                             iterations)
                              .second
                        : a;
           if (tj < first) {
@@ -214,10 +295,10 @@ class SystemRunner {
           }
         }
         if (which < n_) {
-          State xs(n_);
+          State xs = xc;
           stepper.calc_state(first, xs);
           ReportUpTo(first, false, &stepper, xs);
-          Close(which, first, xs);
+          ChangePhase(which, first, xs);
           t = first;
           x = xs;
           restarted = true;
@@ -231,13 +312,23 @@ class SystemRunner {
     return x;
   }
 
+  void ChangePhase(std::size_t j, double t, State& x) {
+    if (toArea_[j] > 0.0) {
+      x[j] = toArea_[j];  // reached from above, or left from it
+      held_[j] = !held_[j];
+    } else {
+      Close(j, t, x);
+    }
+  }
+
   const SystemModel& model_;
   const SystemEvolutionSettings& s_;
   double tolerance_;
   std::size_t n_;
-  std::vector<double> times_, closedArea_, length_, dredge_;
+  std::vector<double> times_, closedArea_, length_, dredge_, toArea_, lengthTrend_;
+  bool volumes_ = false, keepVolumes_ = false, trends_ = false;
   double absTol_ = 0.0;
-  std::vector<bool> closed_;
+  std::vector<bool> closed_, held_;
   std::vector<SystemEvent> events_;
   std::size_t plan_ = 0;
   std::vector<bool> lastOpen_;
@@ -247,7 +338,64 @@ class SystemRunner {
   SystemHistory history_;
 };
 
+// A basin's [[event]]: its basin and bayAreaTrend, nothing else.
+void ReadBasinEvent(const SystemTable& t, const std::string& name, const SystemCase* system,
+                    bool gaveYears, SystemEvolutionSettings& s, std::vector<std::string>& errors) {
+  std::optional<std::size_t> basin;
+  std::optional<double> trend;
+  for (const SystemField& f : t.fields) {
+    if (f.key == "basin") {
+      if (system && (f.value.kind == InputValue::Kind::String || f.value.kind == InputValue::Kind::Text))
+        for (std::size_t b = 0; b < system->basins.size(); ++b)
+          if (system->basins[b].name == f.value.text) basin = b;
+      if (!basin && system) errors.push_back(name + "basin: must name a basin of the system");
+    } else if (EvolutionKeyFromName(f.key) == EvolutionKey::BayAreaTrend) {
+      const std::optional<double> v = NumberOfValue(f.value);
+      if (!v || !std::isfinite(*v))
+        errors.push_back(name + ForMessage(f.key) + ": must be a finite number");
+      else
+        trend = *v;
+    } else {
+      errors.push_back(name + ForMessage(f.key) +
+                       ": a basin's event takes the basin and bayAreaTrend alone");
+    }
+  }
+  if (!trend) errors.push_back(name + "bayAreaTrend: is missing (a basin's event gives its trend)");
+  if (!basin || !trend || !system) return;
+  s.bayAreaTrend.resize(system->basins.size(), 0.0);
+  if (s.bayAreaTrend[*basin] != 0.0)
+    errors.push_back(name + "bayAreaTrend: the basin's trend is given twice");
+  const double at = system->basins[*basin].basin.surfaceArea + *trend * s.years;
+  if (gaveYears && !(at > 0.0))
+    errors.push_back(name + "bayAreaTrend: takes the basin's surface to " + FormatShortest(at) +
+                     " by the last year; it must stay positive");
+  s.bayAreaTrend[*basin] = *trend;
+}
+
 }  // namespace
+
+bool HasTrends(const SystemEvolutionSettings& s) {
+  const auto nonzero = [](double v) { return v != 0.0; };
+  return s.tideAmpTrend != 0.0 ||
+         std::any_of(s.bayAreaTrend.begin(), s.bayAreaTrend.end(), nonzero) ||
+         std::any_of(s.channelLengthTrend.begin(), s.channelLengthTrend.end(), nonzero);
+}
+
+SystemCase SystemCaseAt(const SystemCase& c, const SystemEvolutionSettings& s, double year) {
+  SystemCase at = c;
+  // Left as given without a trend, so that the year-0 case is the case.
+  if (s.tideAmpTrend != 0.0) at.sea.tideAmp += s.tideAmpTrend * year;
+  for (std::size_t b = 0; b < s.bayAreaTrend.size() && b < at.basins.size(); ++b)
+    if (s.bayAreaTrend[b] != 0.0) at.basins[b].basin.surfaceArea += s.bayAreaTrend[b] * year;
+  std::size_t inlet = 0;
+  for (SystemChannel& ch : at.channels) {
+    if (!ch.IsInlet()) continue;
+    if (inlet < s.channelLengthTrend.size() && s.channelLengthTrend[inlet] != 0.0)
+      ch.channel.length += s.channelLengthTrend[inlet] * year;
+    ++inlet;
+  }
+  return at;
+}
 
 std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text,
                                                            const std::string& origin,
@@ -281,15 +429,27 @@ std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text
         if (k == EvolutionKey::Seed) s.seed = one.seed;
         continue;
       }
+      if (k == EvolutionKey::TideAmpTrend) {
+        const std::optional<double> v = NumberOfValue(f.value);
+        if (!v || !std::isfinite(*v))
+          errors.push_back(at + "must be a finite number");
+        else
+          s.tideAmpTrend = *v;
+        continue;
+      }
       if (k != EvolutionKey::Years && k != EvolutionKey::OutputStep && k != EvolutionKey::ClosedArea) {
         errors.push_back(
-            at + (k == EvolutionKey::DredgeVolumePerYear
-                      ? std::string("is given per inlet for a system: an [[event]] with the channel "
-                                    "and dredgeVolumePerYear")
+            at + (k == EvolutionKey::DredgeVolumePerYear || k == EvolutionKey::DredgeToArea ||
+                          k == EvolutionKey::ChannelLengthTrend
+                      ? "is given per inlet for a system: an [[event]] with the channel and " +
+                            ForMessage(f.key)
+                  : k == EvolutionKey::BayAreaTrend
+                      ? "is given per basin for a system: an [[event]] with the basin and " +
+                            ForMessage(f.key)
                   : k ? std::string("is not taken for a system of inlets (it takes littoralDrift, "
-                                    "transportExponent, years, outputStep, closedArea, stormRate, "
-                                    "stormVolume, histories and seed; dredging per year in an "
-                                    "[[event]] naming its channel)")
+                                    "transportExponent, years, outputStep, closedArea, tideAmpTrend, "
+                                    "stormRate, stormVolume, histories and seed; dredging and "
+                                    "trends in an [[event]] naming its channel or basin)")
                       : std::string("unknown key")));
         continue;
       }
@@ -324,17 +484,39 @@ std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text
   for (std::size_t k = 0; k < in.events.size(); ++k) {
     const SystemTable& t = in.events[k];
     const std::string name = Place(t.where) + "event #" + std::to_string(k + 1) + ": ";
+    if (std::any_of(t.fields.begin(), t.fields.end(),
+                    [](const SystemField& f) { return f.key == "basin"; })) {
+      ReadBasinEvent(t, name, system ? &*system : nullptr, gaveYears, s, errors);
+      continue;
+    }
     SystemEvent e;
-    bool gaveYear = false, gaveVolume = false, gaveChannel = false, gaveDredge = false;
+    bool gaveYear = false, gaveVolume = false, gaveChannel = false;
+    // A dredging rule, as spelt in the file: dredgeVolumePerYear or
+    // dredgeToArea, and its value.
+    std::optional<EvolutionKey> rule;
+    std::string ruleName;
     double dredge = 0.0;
     for (const SystemField& f : t.fields) {
-      if (EvolutionKeyFromName(f.key) == EvolutionKey::DredgeVolumePerYear) {
-        gaveDredge = true;
+      const std::optional<EvolutionKey> key = EvolutionKeyFromName(f.key);
+      if (key == EvolutionKey::DredgeVolumePerYear || key == EvolutionKey::DredgeToArea ||
+          key == EvolutionKey::ChannelLengthTrend) {
+        if (rule)
+          errors.push_back(name + ForMessage(f.key) + ": give one rule in an event, " + ruleName +
+                           " or " + ForMessage(f.key) + ", not both");
+        rule = key;
+        ruleName = ForMessage(f.key);
         const std::optional<double> v = NumberOfValue(f.value);
-        if (!v || !std::isfinite(*v) || !(*v > 0.0))
-          errors.push_back(name + ForMessage(f.key) + ": must be a positive finite number");
+        const bool trend = key == EvolutionKey::ChannelLengthTrend;
+        if (!v || !std::isfinite(*v) || !(trend || *v > 0.0))
+          errors.push_back(name + ForMessage(f.key) +
+                           (trend ? ": must be a finite number" : ": must be a positive finite number"));
         else
           dredge = *v;
+        continue;
+      }
+      if (key == EvolutionKey::BayAreaTrend) {
+        errors.push_back(name + ForMessage(f.key) +
+                         ": is a basin's: give it in an [[event]] with the basin alone");
         continue;
       }
       if (f.key == "channel") {
@@ -357,18 +539,40 @@ std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text
       gaveVolume = gaveVolume || f.key == "volume";
     }
     if (!gaveChannel) errors.push_back(name + "channel: is missing (the inlet the event is in)");
-    if (gaveDredge) {
+    if (rule) {
       // A standing rule of the whole run, not an event at a year.
       if (gaveYear || gaveVolume || e.event.setsArea)
-        errors.push_back(name + "dredgeVolumePerYear: is dredged every year of the run; give it "
+        errors.push_back(name + ruleName + ": holds all through the run; give it "
                                 "with the channel alone (no year, volume or toArea)");
       if (gaveChannel && system) {
         std::size_t inlets = 0;
-        for (const SystemChannel& ch : system->channels) if (ch.IsInlet()) ++inlets;
+        const SystemChannel* inlet = nullptr;
+        for (const SystemChannel& ch : system->channels)
+          if (ch.IsInlet() && inlets++ == e.inlet) inlet = &ch;
         s.dredgeVolumePerYear.resize(inlets, 0.0);
-        if (s.dredgeVolumePerYear[e.inlet] > 0.0)
-          errors.push_back(name + "dredgeVolumePerYear: the channel's dredging is given twice");
-        s.dredgeVolumePerYear[e.inlet] = dredge;
+        s.dredgeToArea.resize(inlets, 0.0);
+        if (*rule == EvolutionKey::ChannelLengthTrend) {
+          s.channelLengthTrend.resize(inlets, 0.0);
+          if (s.channelLengthTrend[e.inlet] != 0.0)
+            errors.push_back(name + ruleName + ": the channel's trend is given twice");
+          const double at = inlet->channel.length + dredge * s.years;
+          if (gaveYears && !(at > 0.0))
+            errors.push_back(name + ruleName + ": takes the channel's length to " +
+                             FormatShortest(at) + " by the last year; it must stay positive");
+          s.channelLengthTrend[e.inlet] = dredge;
+        } else if (s.dredgeVolumePerYear[e.inlet] > 0.0 || s.dredgeToArea[e.inlet] > 0.0) {
+          errors.push_back(name + ruleName +
+                           ": the channel's dredging is given twice (one rule an inlet)");
+        } else if (*rule == EvolutionKey::DredgeVolumePerYear) {
+          s.dredgeVolumePerYear[e.inlet] = dredge;
+        } else {
+          // Held at D, the inlet must be open there.
+          const double closed = s.closedArea ? *s.closedArea : ScanMin(*inlet);
+          if (dredge > 0.0 && !(dredge > closed))
+            errors.push_back(name + ruleName + ": must be above the inlet's closed area (" +
+                             FormatShortest(closed) + "), got " + FormatShortest(dredge));
+          s.dredgeToArea[e.inlet] = dredge;
+        }
       }
       continue;
     }
@@ -383,13 +587,27 @@ std::optional<SystemEvolutionCase> ReadSystemEvolutionText(std::string_view text
                                                 : "volume: must be a finite number not below 0"));
     s.events.push_back(e);
   }
+  if (system && s.tideAmpTrend != 0.0 && gaveYears &&
+      !(system->sea.tideAmp + s.tideAmpTrend * s.years > 0.0))
+    errors.push_back(origin + ": " + head + ": tideAmpTrend: takes tideAmp to " +
+                     FormatShortest(system->sea.tideAmp + s.tideAmpTrend * s.years) +
+                     " by the last year; it must stay positive");
+  if (system && HasTrends(s) && !system->sea.record.time.empty())
+    errors.push_back(origin + ": " + head + ": the trends need the harmonic sea tide, not a "
+                                            "sea-level record");
   if (!system || errors.size() != before) return std::nullopt;
   return SystemEvolutionCase{std::move(*system), std::move(s)};
 }
 
-bool Dredged(const SystemEvolutionSettings& s) {
+bool DredgedPerYear(const SystemEvolutionSettings& s) {
   return std::any_of(s.dredgeVolumePerYear.begin(), s.dredgeVolumePerYear.end(),
                      [](double v) { return v > 0.0; });
+}
+
+bool Dredged(const SystemEvolutionSettings& s) {
+  const auto positive = [](double v) { return v > 0.0; };
+  return std::any_of(s.dredgeVolumePerYear.begin(), s.dredgeVolumePerYear.end(), positive) ||
+         std::any_of(s.dredgeToArea.begin(), s.dredgeToArea.end(), positive);
 }
 
 std::vector<double> SystemDrawingTimes(const SystemEvolutionSettings& s, std::size_t count) {
@@ -404,138 +622,141 @@ std::vector<double> SystemDrawingTimes(const SystemEvolutionSettings& s, std::si
   return t;
 }
 
-std::vector<SystemEquilibrium> DredgedSystemEquilibria(
-    const SystemModel& model, const SystemEvolutionSettings& s,
-    const std::vector<SystemEquilibrium>& undredged, int* lost) {
-  if (lost) *lost = 0;
-  if (!Dredged(s)) return undredged;
+SystemEquilibria SystemEquilibriaAsRun(const SystemModel& model, const SystemEvolutionSettings& s,
+                                       EquilibriumSearchOptions search) {
+  search.dredgeVolumePerYear = s.dredgeVolumePerYear;
+  return FindSystemEquilibria(model, search);
+}
+
+namespace {
+
+// Newton's method in ln A on the open inlets' r_j - DredgedRoot_j of
+// `model` from `areas` (0 for closed inlets): the root, or nothing where
+// it does not converge to 1e-8 in 60 steps of at most 0.25 in ln A.
+std::optional<std::vector<double>> NewtonRoot(const SystemModel& model,
+                                              const SystemEvolutionSettings& s,
+                                              std::vector<double> areas,
+                                              std::vector<double>* state) {
   const std::size_t n = model.InletCount();
-  std::vector<double> length(n), scale(n), dredge(n, 0.0);
-  for (std::size_t j = 0; j < n; ++j) {
-    length[j] = model.Case().channels[model.Inlets()[j]].channel.length;
-    scale[j] = model.Drift(j) / length[j];  // M / L: dA/dt of r of order 1
-    if (j < s.dredgeVolumePerYear.size()) dredge[j] = s.dredgeVolumePerYear[j];
+  std::vector<std::size_t> open;
+  std::vector<double> target;
+  for (std::size_t j = 0; j < n; ++j)
+    if (areas[j] > 0.0) {
+      open.push_back(j);
+      target.push_back(DredgedRoot(model, j, j < s.dredgeVolumePerYear.size() ? s.dredgeVolumePerYear[j] : 0.0));
+    }
+  const auto k = static_cast<Eigen::Index>(open.size());
+  auto residual = [&](const std::vector<double>& a, Eigen::VectorXd& r) {
+    SystemModel::Evaluation e = model.Evaluate(a, state && !state->empty() ? state : nullptr);
+    if (!e.found) e = model.Evaluate(a, nullptr);
+    if (!e.found) return false;
+    if (state) *state = e.result.state;
+    r.resize(k);
+    for (Eigen::Index i = 0; i < k; ++i)
+      r[i] = e.rate[open[static_cast<std::size_t>(i)]] - target[static_cast<std::size_t>(i)];
+    return r.allFinite();
+  };
+  Eigen::VectorXd r;
+  for (int it = 0; it < 60; ++it) {
+    if (!residual(areas, r)) return std::nullopt;
+    if (r.cwiseAbs().maxCoeff() <= 1e-8) return areas;
+    Eigen::MatrixXd jac(k, k);
+    for (Eigen::Index c = 0; c < k; ++c) {
+      std::vector<double> side = areas;
+      side[open[static_cast<std::size_t>(c)]] *= std::exp(1e-6);
+      Eigen::VectorXd rs;
+      if (!residual(side, rs)) return std::nullopt;
+      jac.col(c) = (rs - r) / 1e-6;
+    }
+    const Eigen::VectorXd dx = jac.fullPivLu().solve(-r);
+    if (!dx.allFinite()) return std::nullopt;
+    const double big = dx.cwiseAbs().maxCoeff();
+    const double scale = big > 0.25 ? 0.25 / big : 1.0;
+    for (Eigen::Index c = 0; c < k; ++c) areas[open[static_cast<std::size_t>(c)]] *= std::exp(scale * dx[c]);
   }
-  std::vector<SystemEquilibrium> out;
-  for (const SystemEquilibrium& q : undredged) {
-    std::vector<std::size_t> open;
-    for (std::size_t j = 0; j < n; ++j) if (q.areas[j] > 0.0) open.push_back(j);
-    const std::size_t k = open.size();
-    if (k == 0) {
-      out.push_back(q);  // every inlet closed: nothing is dredged
-      continue;
-    }
-    // The law's dA/dt of the open inlets at ln A = x, with a fraction f of
-    // the dredging; false where the network has no periodic state.
-    auto rates = [&](const Eigen::VectorXd& x, double f, Eigen::VectorXd& r,
-                     SystemModel::Evaluation* keep) {
-      std::vector<double> areas(n, 0.0);
-      for (std::size_t i = 0; i < k; ++i) areas[open[i]] = std::exp(x[static_cast<Eigen::Index>(i)]);
-      SystemModel::Evaluation e = model.Evaluate(areas);
-      if (!e.found) return false;
-      r.resize(static_cast<Eigen::Index>(k));
-      for (std::size_t i = 0; i < k; ++i)
-        r[static_cast<Eigen::Index>(i)] =
-            (e.areaRate[open[i]] + f * dredge[open[i]] / length[open[i]]) / scale[open[i]];
-      if (keep) *keep = std::move(e);
-      return r.allFinite();
-    };
-    Eigen::VectorXd x(static_cast<Eigen::Index>(k));
-    for (std::size_t i = 0; i < k; ++i) x[static_cast<Eigen::Index>(i)] = std::log(q.areas[open[i]]);
-    bool ok = true;
-    constexpr int steps = 16;
-    for (int step = 1; step <= steps && ok; ++step) {
-      const double f = static_cast<double>(step) / steps;
-      ok = false;
-      Eigen::VectorXd r;
-      for (int it = 0; it < 40; ++it) {
-        if (!rates(x, f, r, nullptr)) break;
-        if (r.cwiseAbs().maxCoeff() <= 1e-8) {
-          ok = true;
-          break;
+  return std::nullopt;
+}
+
+// The largest |ln A| difference between two equilibria of the same open
+// inlets; +inf where the open inlets differ.
+double LogDistance(const std::vector<double>& a, const std::vector<double>& b) {
+  double d = 0.0;
+  for (std::size_t j = 0; j < a.size(); ++j) {
+    if ((a[j] > 0.0) != (b[j] > 0.0)) return HUGE_VAL;
+    if (a[j] > 0.0) d = std::max(d, std::fabs(std::log(a[j] / b[j])));
+  }
+  return d;
+}
+
+}  // namespace
+
+SystemEquilibriumTrack TrackSystemEquilibria(
+    const SystemModel& model, const SystemEvolutionSettings& s, EquilibriumSearchOptions search,
+    const std::function<void(std::size_t done, std::size_t total)>& yearDone) {
+  SystemEquilibriumTrack out;
+  search.dredgeVolumePerYear = s.dredgeVolumePerYear;
+  const std::vector<double> times = ReportedYears(s.years, s.outputStep);
+  if (!HasTrends(s)) {
+    out.years = {0.0};
+  } else if (times.size() <= MaxTrackedSystemYears) {
+    out.years = times;
+  } else {
+    for (std::size_t i = 0; i < MaxTrackedSystemYears; ++i)
+      out.years.push_back(times[(i * (times.size() - 1) + (MaxTrackedSystemYears - 1) / 2) /
+                                (MaxTrackedSystemYears - 1)]);
+  }
+  auto modelAt = [&](double year) {
+    return SystemModel(SystemCaseAt(model.Case(), s, year), model.Criterion(), model.Options());
+  };
+  for (double y : out.years) {
+    out.equilibria.push_back(HasTrends(s) ? FindSystemEquilibria(modelAt(y), search)
+                                          : FindSystemEquilibria(model, search));
+    if (yearDone) yearDone(out.equilibria.size(), out.years.size());
+  }
+  for (const SystemEquilibrium& q : out.equilibria.front().equilibria) {
+    if (q.kind != SystemKind::Stable) continue;
+    if (std::all_of(q.areas.begin(), q.areas.end(), [](double a) { return a == 0.0; })) continue;
+    SystemEquilibriumTrack::Stable st;
+    st.areas = st.lastAreas = q.areas;
+    for (std::size_t k = 1; k < out.years.size() && !st.lostYear; ++k) {
+      const SystemEquilibrium* next = nullptr;
+      double best = HUGE_VAL;
+      for (const SystemEquilibrium& e : out.equilibria[k].equilibria) {
+        const double d = LogDistance(e.areas, st.lastAreas);
+        if (e.kind == SystemKind::Stable && d < best) {
+          best = d;
+          next = &e;
         }
-        Eigen::MatrixXd jac(r.size(), r.size());
-        bool columns = true;
-        for (Eigen::Index c = 0; c < r.size() && columns; ++c) {
-          Eigen::VectorXd xs = x, rs;
-          xs[c] += 1e-6;
-          columns = rates(xs, f, rs, nullptr);
-          if (columns) jac.col(c) = (rs - r) / 1e-6;
-        }
-        if (!columns) break;
-        const Eigen::VectorXd dx = jac.fullPivLu().solve(-r);
-        if (!dx.allFinite()) break;
-        // Steps of at most 0.5 in ln A, so that a vanished root is not
-        // replaced by a far one.
-        const double big = dx.cwiseAbs().maxCoeff();
-        x += big > 0.5 ? Eigen::VectorXd(dx * (0.5 / big)) : dx;
-        // Beyond an inlet's search range: a root the search would leave
-        // out too, or none.
-        bool inside = true;
-        for (std::size_t i = 0; i < k; ++i) {
-          const SystemChannel& c = model.Case().channels[model.Inlets()[open[i]]];
-          const double a = std::exp(x[static_cast<Eigen::Index>(i)]);
-          inside = inside && a >= ScanMin(c) && a <= ScanMax(c);
-        }
-        if (!inside) break;
       }
+      if (next) {
+        st.lastAreas = next->areas;
+        continue;
+      }
+      // Lost between years k - 1 and k: bisection on a stable root near
+      // the last one found.
+      double lo = out.years[k - 1], hi = out.years[k];
+      std::vector<double> state;
+      while (hi - lo > 1e-9 * s.years) {
+        const double mid = 0.5 * (lo + hi);
+        const SystemModel at = modelAt(mid);
+        const std::optional<std::vector<double>> root = NewtonRoot(at, s, st.lastAreas, &state);
+        bool stable = false;
+        if (root && LogDistance(*root, st.lastAreas) < 1.0) {
+          SystemEquilibrium lin;
+          long long evaluations = 0;
+          Linearise(at, *root, nullptr, search.jacobianStep, lin, evaluations);
+          stable = lin.kind == SystemKind::Stable;
+        }
+        if (stable) {
+          lo = mid;
+          st.lastAreas = *root;
+        } else {
+          hi = mid;
+        }
+      }
+      st.lostYear = hi;
     }
-    if (!ok) {
-      if (lost) ++*lost;
-      continue;
-    }
-    SystemEquilibrium e;
-    Eigen::VectorXd r;
-    SystemModel::Evaluation at;
-    if (!rates(x, 1.0, r, &at)) {
-      if (lost) ++*lost;
-      continue;
-    }
-    e.areas.assign(n, 0.0);
-    for (std::size_t i = 0; i < k; ++i) e.areas[open[i]] = std::exp(x[static_cast<Eigen::Index>(i)]);
-    e.residual = r.cwiseAbs().maxCoeff();
-    e.result = at.result;
-    e.channelOf = at.channelOf;
-    e.basinOf = at.basinOf;
-    // The Jacobian dA_i/dt over A_j: central differences in ln A for the
-    // open block, the undredged row of a closed inlet (it stays closed).
-    e.jacobian.assign(n * n, std::numeric_limits<double>::quiet_NaN());
-    for (std::size_t i = 0; i < n; ++i)
-      if (q.areas[i] == 0.0)
-        for (std::size_t j = 0; j < n; ++j) e.jacobian[i * n + j] = q.jacobian[i * n + j];
-    constexpr double h = 1e-3;
-    bool formed = true;
-    for (std::size_t c = 0; c < k && formed; ++c) {
-      Eigen::VectorXd up = x, down = x, ru, rd;
-      up[static_cast<Eigen::Index>(c)] += h;
-      down[static_cast<Eigen::Index>(c)] -= h;
-      formed = rates(up, 1.0, ru, nullptr) && rates(down, 1.0, rd, nullptr);
-      if (!formed) break;
-      for (std::size_t i = 0; i < k; ++i)
-        e.jacobian[open[i] * n + open[c]] =
-            (ru[static_cast<Eigen::Index>(i)] - rd[static_cast<Eigen::Index>(i)]) * scale[open[i]] /
-            (2.0 * h * e.areas[open[c]]);
-    }
-    Eigen::MatrixXd block(static_cast<Eigen::Index>(k), static_cast<Eigen::Index>(k));
-    for (std::size_t i = 0; i < k; ++i)
-      for (std::size_t c = 0; c < k; ++c)
-        block(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(c)) =
-            formed ? e.jacobian[open[i] * n + open[c]] : std::numeric_limits<double>::quiet_NaN();
-    if (formed) {
-      const Eigen::EigenSolver<Eigen::MatrixXd> solver(block, false);
-      for (Eigen::Index i = 0; i < solver.eigenvalues().size(); ++i)
-        e.eigenvalues.push_back(solver.eigenvalues()[i]);
-    } else {
-      e.eigenvalues.assign(k, std::complex<double>(std::numeric_limits<double>::quiet_NaN(), 0.0));
-    }
-    for (std::size_t i = 0; i < n; ++i)
-      if (q.areas[i] == 0.0) e.eigenvalues.emplace_back(q.jacobian[i * n + i], 0.0);
-    std::sort(e.eigenvalues.begin(), e.eigenvalues.end(),
-              [](const std::complex<double>& a, const std::complex<double>& b) {
-                return a.real() != b.real() ? a.real() < b.real() : a.imag() < b.imag();
-              });
-    e.kind = KindOf(e.eigenvalues);
-    out.push_back(std::move(e));
+    out.stable.push_back(std::move(st));
   }
   return out;
 }
@@ -598,6 +819,12 @@ SystemStormStudy RunSystemStorms(const SystemModel& model, const SystemEvolution
   std::vector<double> area(n * m * ni);
   std::vector<double> closure(n * ni);
   const std::size_t chunk = std::max<std::size_t>(64, n / 100);
+  // The dredged volumes at the reported years, a chunk's at a time, summed
+  // in the order of the histories (the same bits on any thread count).
+  const bool dredged = Dredged(s);
+  const std::size_t nt = times.size();
+  std::vector<double> volumes(dredged ? chunk * ni * nt : 0), volumeSum(dredged ? ni * nt : 0, 0.0);
+  std::vector<bool> dredgedInlet(ni, false);
   for (std::size_t first = 0; first < n; first += chunk) {
     const std::size_t count = std::min(chunk, n - first);
     ParallelFor(count, threads, [&](std::size_t i) {
@@ -606,10 +833,17 @@ SystemStormStudy RunSystemStorms(const SystemModel& model, const SystemEvolution
       for (std::size_t j = 0; j < ni; ++j) {
         for (std::size_t k = 0; k < m; ++k) area[(h * ni + j) * m + k] = hist.areas[j][k];
         closure[h * ni + j] = hist.closureYear[j] ? *hist.closureYear[j] : HUGE_VAL;
+        if (dredged && !hist.dredged[j].empty())
+          for (std::size_t k = 0; k < nt; ++k) volumes[(i * ni + j) * nt + k] = hist.dredged[j][at[k]];
       }
     });
+    for (std::size_t i = 0; i < count && dredged; ++i)
+      for (std::size_t q = 0; q < ni * nt; ++q) volumeSum[q] += volumes[i * ni * nt + q];
     if (progress) progress(first + count);
   }
+  for (std::size_t j = 0; j < ni; ++j)
+    dredgedInlet[j] = (j < s.dredgeVolumePerYear.size() && s.dredgeVolumePerYear[j] > 0.0) ||
+                      (j < s.dredgeToArea.size() && s.dredgeToArea[j] > 0.0);
   SystemStormStudy out;
   out.histories = s.histories;
   out.times = times;
@@ -617,6 +851,13 @@ SystemStormStudy RunSystemStorms(const SystemModel& model, const SystemEvolution
   out.median.assign(ni, {});
   out.q05.assign(ni, {});
   out.q95.assign(ni, {});
+  if (dredged) {
+    out.expectedDredged.assign(ni, {});
+    for (std::size_t j = 0; j < ni; ++j)
+      if (dredgedInlet[j])
+        for (std::size_t k = 0; k < nt; ++k)
+          out.expectedDredged[j].push_back(volumeSum[j * nt + k] / static_cast<double>(n));
+  }
   std::vector<double> column(n);
   auto sorted = [&](std::size_t j, std::size_t place) {
     for (std::size_t h = 0; h < n; ++h) column[h] = area[(h * ni + j) * m + place];

@@ -18,20 +18,39 @@
 // from CounterDraw(seed, h, 2 (j 2^32 + k)) and the next index, so that the
 // figures are the same bits for any number of threads.
 //
-// Dredging per year, per inlet: an [[event]] naming its channel and giving
-// dredgeVolumePerYear V_j (and no year, volume or toArea) dredges V_j every
-// year from that inlet over the whole run, the single inlet's rule
-// (history.h): V_j / L_j is added to the law's dA_j/dt while the inlet is
-// open, and the volume dredged is V_j times the years it was open (none
-// after its closure). The equilibria of the undredged law are not those of
-// such a run: the front ends report DredgedSystemEquilibria's instead. The
-// single inlet's dredgeToArea and trends are refused for a system.
+// Dredging, per inlet, by the single inlet's rules (history.h): an
+// [[event]] naming its channel and giving one of these (and no year,
+// volume or toArea) dredges that inlet over the whole run.
+//   - dredgeVolumePerYear V_j: V_j / L_j is added to the law's dA_j/dt
+//     while the inlet is open, and the volume dredged is V_j times the
+//     years it was open (none after its closure).
+//   - dredgeToArea D_j (above the inlet's closed area): its area is kept at
+//     or above D_j. While the law, with the other inlets as they are, would
+//     take it below, it is held at D_j and its dredged volume grows at
+//     -L_j dA_j/dt of the law there; it is let go where the law at D_j
+//     scours again. An event that drops it below is dredged back at once,
+//     (D_j - A) L_j, a deposit lowering it to 0 at most (it fills the
+//     channel, no more), so that no event is dredged for more than
+//     restoring D_j takes. Such an inlet never closes.
+// The equilibria of such a run are SystemEquilibriaAsRun's.
+//
+// Trends, the single inlet's (inlet_law.h), linear in time from year 0:
+// tideAmpTrend in [evolution] on the sea's main amplitude (the harmonic
+// tide; not with a sea-level record); channelLengthTrend in an [[event]]
+// naming its channel (alone, as a dredging rule) on that inlet's length;
+// bayAreaTrend in an [[event]] naming its `basin` (and nothing else) on
+// that basin's surface. Each must leave its value positive over the
+// horizon. The law at year t is the system's at t (SystemCaseAt): the
+// network, and the L_j of the law, of a deposit's volume / L_j and of the
+// dredging, are those of the year. The equilibria move with it: see
+// TrackSystemEquilibria.
 //
 // Integration: Boost.Odeint's Dormand-Prince 5(4), adaptive, to a relative
 // tolerance of 1e-8 (the network's own accuracy) and an absolute one of
-// 1e-8 times the smallest given area; an inlet's closure is located on the
-// dense output by TOMS 748 and the integration restarted there, as at every
-// event. A system of one inlet is the single inlet's history under the
+// 1e-8 times the smallest given area (the volumes dredged back to an area
+// integrated with the areas, to the same tolerances); an inlet's closure,
+// its reaching D_j and its leaving it are located on the dense output by
+// TOMS 748 and the integration restarted there, as at every event. A system of one inlet is the single inlet's history under the
 // nonlinear model (history.h), which the tests check to 1e-6.
 //
 // Not thread-safe across one run (it continues each network solve from
@@ -67,6 +86,15 @@ struct SystemEvolutionSettings {
   std::vector<SystemEvent> events;   // in the order given
   // V_j [L^3/year] per inlet (of SystemModel::Inlets()); empty: none.
   std::vector<double> dredgeVolumePerYear;
+  // D_j [L^2] per inlet, kept at or above it; empty or 0: none. One inlet
+  // takes one of the two rules.
+  std::vector<double> dredgeToArea;
+  // Trends per year: the sea's tideAmp [L/year]; per basin (of the case's
+  // basins) its surface [L^2/year]; per inlet its channel length [L/year].
+  // Empty or 0: none.
+  double tideAmpTrend = 0.0;
+  std::vector<double> bayAreaTrend;
+  std::vector<double> channelLengthTrend;
   double stormRate = 0.0;            // per inlet and year
   std::optional<Distribution> stormVolume;
   std::uint64_t histories = 1000;
@@ -78,8 +106,18 @@ struct SystemEvolutionSettings {
   std::vector<double> drawTimes;
 };
 
-// Dredged - whether any inlet is dredged.
+// Dredged - whether any inlet is dredged (by either rule).
 bool Dredged(const SystemEvolutionSettings& s);
+// DredgedPerYear - whether any inlet is dredged by a volume a year: the
+// law as run is then the dredged one, L dA/dt = M (...) + V.
+bool DredgedPerYear(const SystemEvolutionSettings& s);
+
+// HasTrends - whether any trend is given.
+bool HasTrends(const SystemEvolutionSettings& s);
+
+// SystemCaseAt - the system at `year`, its trends applied (the case as it
+// is where none is given).
+SystemCase SystemCaseAt(const SystemCase& c, const SystemEvolutionSettings& s, double year);
 
 struct SystemEvolutionCase {
   SystemCase system;
@@ -103,25 +141,55 @@ struct SystemHistory {
   std::vector<std::optional<double>> closureYear;  // per inlet
   std::vector<SystemEvent> unapplied;      // events after their inlet closed
   std::vector<double> volumeDredged;       // per inlet, over the horizon [L^3]
+  // When Dredged: [inlet][time] the volume dredged up to the year [L^3],
+  // empty for an inlet not dredged.
+  std::vector<std::vector<double>> dredged;
   long long evaluations = 0;               // network solves
 };
 
-// DredgedSystemEquilibria - the equilibria of the dredged law, dA_j/dt =
-// AreaRate_j + V_j / L_j for every open inlet (closed ones stay closed),
-// followed from the undredged ones (`undredged`, FindSystemEquilibria's):
-// the dredging raised from 0 to V in 16 steps, at each Newton's method in
-// ln A with a forward-difference Jacobian until max |dA_j/dt| L_j / M_j
-// <= 1e-8 (r's own scale), the stability from the Jacobian by central
-// differences (step 1e-3 in ln A) as FindSystemEquilibria's. A root that
-// meets another and vanishes as the dredging grows (Newton finds none near
-// it) is left out, and counted in `lost`; a root the dredging would create
-// away from every undredged one is not searched for; one that leaves an
-// inlet's search range (areaMin .. areaMax) is left out, as
-// FindSystemEquilibria leaves it, and counted in `lost`. Without dredging:
-// `undredged` as it is.
-std::vector<SystemEquilibrium> DredgedSystemEquilibria(
-    const SystemModel& model, const SystemEvolutionSettings& s,
-    const std::vector<SystemEquilibrium>& undredged, int* lost = nullptr);
+// SystemEquilibriaAsRun - the equilibria of the law as the run has it:
+// FindSystemEquilibria's search (with `search`'s options) on the dredged
+// law itself where inlets are dredged per year (its roots, wherever they
+// lie in the inlets' search ranges, with the search's guarantee); the
+// undredged law's otherwise. Dredging to an area leaves the law as it is
+// above that area, as for a single inlet: its equilibria are the law's.
+SystemEquilibria SystemEquilibriaAsRun(const SystemModel& model, const SystemEvolutionSettings& s,
+                                       EquilibriumSearchOptions search = {});
+
+// The equilibria through time under trends: those of the law of each
+// tracked year (up to MaxTrackedSystemYears of the reported ones, evenly
+// chosen with the first and the last; each a full search), and for every
+// stable equilibrium of year 0 with an inlet open, the year it is lost.
+// It is followed from year to year as the stable equilibrium of the same
+// open inlets nearest it (in ln A); where a tracked year has none, the year
+// between is found by bisection (to 1e-9 of the horizon) on whether
+// Newton's method in ln A, from the last areas found and on the law of the
+// year, reaches a stable root (its kind by Linearise): the year it meets
+// an unstable or saddle equilibrium and both vanish (a fold), as the single
+// inlet's stableLost. Near the fold the roots close in, so the loss is
+// found to the bisection's accuracy where Newton converges up to it (the
+// one-inlet test: the single inlet's year to 1e-6).
+constexpr std::size_t MaxTrackedSystemYears = 21;
+
+struct SystemEquilibriumTrack {
+  std::vector<double> years;
+  std::vector<SystemEquilibria> equilibria;  // at each year, of its law
+  struct Stable {
+    std::vector<double> areas;        // at year 0
+    std::optional<double> lostYear;   // none: kept to the horizon
+    std::vector<double> lastAreas;    // where last found (at the loss, near it)
+  };
+  std::vector<Stable> stable;
+};
+
+// TrackSystemEquilibria - the equilibria of the law as run (the dredged
+// law's with dredging per year, SystemEquilibriaAsRun) through time; one
+// year (0) without trends.
+// `yearDone`, when given, is called after each tracked year's search with
+// the years done and the years in all (reading only).
+SystemEquilibriumTrack TrackSystemEquilibria(
+    const SystemModel& model, const SystemEvolutionSettings& s, EquilibriumSearchOptions search = {},
+    const std::function<void(std::size_t done, std::size_t total)>& yearDone = {});
 
 // RunSystemHistory - the history of the model's inlets from their given
 // areas, with `storms` (in any order) added to the events. Throws
@@ -141,6 +209,9 @@ struct SystemStormStudy {
   std::vector<std::vector<double>> probabilityClosed;  // [inlet][time]
   std::vector<double> probabilityAllButOneClosed;      // [time]
   std::vector<std::vector<double>> median, q05, q95;   // [inlet][time] of the area
+  // With dredging: [inlet][time] the mean over the histories of the volume
+  // dredged up to the year, empty for an inlet not dredged.
+  std::vector<std::vector<double>> expectedDredged;
   // At s.drawTimes (empty without): the same quantiles, [inlet][draw time].
   std::vector<double> drawTimes;
   std::vector<std::vector<double>> drawMedian, drawQ05, drawQ95;

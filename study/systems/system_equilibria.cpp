@@ -39,6 +39,9 @@ struct Scan {
   std::vector<std::size_t> inlets;    // the open ones, k of them
   std::size_t n = 0;                  // points per axis
   std::vector<std::vector<double>> x; // ln A per open inlet, n each
+  // Per open inlet the r its root runs at: 0, or with dredging per year
+  // the DredgedRoot; the search's rates are r minus it.
+  std::vector<double> target;
   std::vector<double> rate;           // k per grid point
   std::vector<std::vector<double>> state;
   std::size_t Points() const {
@@ -108,7 +111,7 @@ class Walker {
       ++evaluations_;
     }
     if (!e.found) ++unconverged_;
-    for (std::size_t j = 0; j < r.size(); ++j) r[j] = e.rate[s_.inlets[j]];
+    for (std::size_t j = 0; j < r.size(); ++j) r[j] = e.rate[s_.inlets[j]] - s_.target[j];
     if (e.found) state_ = e.result.state;
     if (keep) *keep = std::move(e);
     return r;
@@ -341,6 +344,12 @@ std::string SearchCostRefusal(const SystemModel& model, const EquilibriumSearchO
   return problem.value_or("");
 }
 
+double DredgedRoot(const SystemModel& model, std::size_t inlet, double volumePerYear) {
+  if (!(volumePerYear > 0.0)) return 0.0;
+  const double left = 1.0 - volumePerYear / model.Drift(inlet);
+  return left > 0.0 ? std::pow(left, 1.0 / model.Case().transportExponent) - 1.0 : -1.0;
+}
+
 void Linearise(const SystemModel& model, const std::vector<double>& areas,
                const std::vector<double>* state, double step,
                SystemEquilibrium& out, long long& evaluations) {
@@ -415,7 +424,12 @@ SystemEquilibria FindSystemEquilibria(const SystemModel& model,
     Scan s;
     s.open = open;
     for (std::size_t i = 0; i < ni; ++i)
-      if (open[i]) s.inlets.push_back(i);
+      if (open[i]) {
+        s.inlets.push_back(i);
+        s.target.push_back(i < options.dredgeVolumePerYear.size()
+                               ? DredgedRoot(model, i, options.dredgeVolumePerYear[i])
+                               : 0.0);
+      }
     const std::size_t k = s.inlets.size();
     s.n = options.points > 1 ? options.points : DefaultPoints(k);
     if (k == 0) s.n = 1;
@@ -571,7 +585,8 @@ SystemEquilibria FindSystemEquilibria(const SystemModel& model,
     Linearise(model, e.areas, r.at.found ? &r.at.result.state : nullptr,
               options.jacobianStep, e, linEvaluations[q]);
     double residual = 0.0;
-    for (std::size_t i : s.inlets) residual = std::max(residual, std::fabs(r.at.rate[i]));
+    for (std::size_t j = 0; j < s.inlets.size(); ++j)
+      residual = std::max(residual, std::fabs(r.at.rate[s.inlets[j]] - s.target[j]));
     e.residual = residual;
     e.result = std::move(r.at.result);
     e.channelOf = std::move(r.at.channelOf);

@@ -22,6 +22,15 @@
 // can be missed where r keeps its sign over every corner of a cell; a finer
 // grid (`points`) finds them.
 //
+// With dredging per year V_j (the law as evolve runs it, L_j dA_j/dt =
+// M_j ((1 + r_j)^p - 1) + V_j), the same search on the dredged law itself:
+// its roots are where r_j = DredgedRoot(V_j), so the scan, the candidates
+// and the solves above run on r_j minus it, with the same guarantee, and a
+// root the dredging creates away from every undredged one is found as any
+// other. The Jacobian is the dredged law's too (V_j / L_j is constant: the
+// differences are the undredged law's at the dredged root); a closed
+// inlet is not dredged (it stays closed), its row as above.
+//
 // Stability: the Jacobian of the law's evolution dA_i/dt (system.h) at
 // the equilibrium. Its block of the open inlets is d(dA_i/dt)/dA_j (central
 // differences of step `jacobianStep` in ln A, over A_j); a closed inlet's
@@ -74,7 +83,7 @@ struct SystemEquilibrium {
   // Its eigenvalues in order of real part (then imaginary part).
   std::vector<std::complex<double>> eigenvalues;
   SystemKind kind = SystemKind::Saddle;
-  double residual = 0.0;      // the largest |r_i| of the open inlets
+  double residual = 0.0;      // the largest |r_i - DredgedRoot| of the open inlets
   nl::NetworkResult result;   // the system's answer at the equilibrium
   std::vector<int> channelOf;  // as SystemModel::Evaluation's
   std::vector<int> basinOf;
@@ -91,6 +100,9 @@ struct EquilibriumSearchOptions {
   // the model's own tolerance.
   double scanTolerance = 1e-7;
   double jacobianStep = 1e-3;  // in ln A, central differences
+  // V_j [L^3/year] per inlet: the roots of the dredged law, as above;
+  // empty or 0: undredged.
+  std::vector<double> dredgeVolumePerYear;
   // Lifts the cap on the scan's network solves (MaxSearchSolves); the bound
   // on the memory its grid holds (MaxSearchBytes) stays.
   bool noLimit = false;
@@ -114,6 +126,12 @@ struct SystemEquilibria {
 // FindSystemEquilibria - every equilibrium, as above.
 SystemEquilibria FindSystemEquilibria(const SystemModel& model,
                                       const EquilibriumSearchOptions& options = {});
+
+// DredgedRoot - the r at which inlet k's dredged law is at rest: M ((1 +
+// r)^p - 1) + V = 0, r = (1 - V / M)^(1/p) - 1; 0 for V = 0, and -1 (a
+// root no open inlet reaches: uhat > 0) when V >= M, the dredging taking
+// out all the drift brings or more.
+double DredgedRoot(const SystemModel& model, std::size_t inlet, double volumePerYear);
 
 // DefaultPoints - the grid points per inlet that the search uses for k open
 // inlets when `points` is 0.

@@ -251,6 +251,93 @@ class Evolve(unittest.TestCase):
         self.assertEqual(r.returncode, 2)
         self.assertIn("is given per inlet for a system", r.stderr)
 
+    def test_a_system_dredged_back_to_an_area(self):
+        with open(example("two_inlet_bay_system.toml")) as f:
+            text = f.read()
+        base = text + '\n[evolution]\nlittoralDrift = 1e5\nyears = 12\noutputStep = 2\n'
+        # Undredged the east inlet closes; kept at 300 m^2 it stays open,
+        # the volume that takes counted by year in each form.
+        dredged = base + '[[event]]\nchannel = "east inlet"\ndredgeToArea = 300\n'
+        r = run("evolve", "-", stdin=dredged)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("east inlet: kept at or above 300 m^2, ", r.stdout)
+        j = json.loads(run("evolve", "-", "--format", "json", stdin=dredged).stdout)
+        self.assertIsNone(j["closureYear"]["east inlet"])
+        self.assertEqual(j["area"]["east inlet"], [300] * 7)
+        east = j["dredging"]["east inlet"]
+        self.assertEqual(east["toArea"], 300)
+        volumes = j["volumeDredged"]["east inlet"]
+        self.assertEqual(list(j["volumeDredged"]), ["east inlet"])
+        self.assertEqual(volumes[0], 0)
+        self.assertEqual(volumes[-1], east["volumeDredged"])
+        self.assertTrue(all(a < b for a, b in zip(volumes, volumes[1:])), volumes)
+        rows = run("evolve", "-", "--format", "csv", stdin=dredged).stdout.splitlines()
+        self.assertEqual(rows[0], "time,west inlet,east inlet,volumeDredged(east inlet)")
+        self.assertEqual(float(rows[-1].split(",")[-1]), volumes[-1])
+        for extra, message in [
+                ('[[event]]\nchannel = "east inlet"\ndredgeToArea = 1\n',
+                 "dredgeToArea: must be above the inlet's closed area (3)"),
+                ('[[event]]\nchannel = "east inlet"\ndredgeToArea = 300\ndredgeVolumePerYear = 1\n',
+                 "give one rule in an event, dredgeToArea or dredgeVolumePerYear, not both"),
+                ('[[event]]\nchannel = "east inlet"\ndredgeToArea = 300\n'
+                 '[[event]]\nchannel = "east inlet"\ndredgeVolumePerYear = 2\n', "given twice"),
+                ('[[event]]\nchannel = "east inlet"\nyear = 1\ndredgeToArea = 300\n',
+                 "give it with the channel alone")]:
+            r = run("evolve", "-", stdin=base + extra)
+            self.assertEqual(r.returncode, 2, extra)
+            self.assertIn(message, r.stderr)
+        r = run("evolve", "-", stdin=base.replace("years = 12\n", "years = 12\ndredgeToArea = 300\n"))
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("dredgeToArea: is given per inlet for a system", r.stderr)
+
+    def test_a_system_under_trends(self):
+        with open(example("two_inlet_bay_system.toml")) as f:
+            text = f.read()
+        base = text + '\n[evolution]\nlittoralDrift = 1e5\nyears = 30\noutputStep = 3\n'
+        trends = base.replace("years = 30\n", "years = 30\ntideAmpTrend = -0.01\n") + (
+            '[[event]]\nchannel = "east inlet"\nchannelLengthTrend = 20\n'
+            '[[event]]\nbasin = "bay"\nbayAreaTrend = -1e4\n')
+        r = run("evolve", "-", stdin=trends)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("Equilibria through time", r.stdout)
+        self.assertIn("(year 0) holds to the horizon", r.stdout)
+        self.assertIn("(year 0) is lost in year ", r.stdout)
+        j = json.loads(run("evolve", "-", "--format", "json", stdin=trends).stdout)
+        self.assertEqual(j["trends"]["bayAreaTrend"], {"bay": -1e4})
+        self.assertEqual([y["year"] for y in j["equilibriaThroughTime"]], j["time"])
+        self.assertEqual(j["equilibriaThroughTime"][0]["equilibria"], j["equilibria"])
+        self.assertEqual(sorted(x["year"] is None for x in j["stableLost"]), [False, True])
+        plain = json.loads(run("evolve", "-", "--format", "json", stdin=base).stdout)
+        self.assertNotIn("equilibriaThroughTime", plain)
+        self.assertNotIn("stableLost", plain)
+        # The flow diagram is the law as given: not drawn under trends.
+        png = os.path.join(self.dir, "t.png")
+        r = run("evolve", "-", "--plot", png, stdin=trends)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["t.png"])
+        for extra, message in [
+                ('[[event]]\nbasin = "lagoon"\nbayAreaTrend = 1\n',
+                 "basin: must name a basin of the system"),
+                ('[[event]]\nbasin = "bay"\n', "bayAreaTrend: is missing"),
+                ('[[event]]\nbasin = "bay"\nbayAreaTrend = 1\nyear = 2\n',
+                 "takes the basin and bayAreaTrend alone"),
+                ('[[event]]\nbasin = "bay"\nbayAreaTrend = -1e6\n',
+                 "takes the basin's surface to -2e+07 by the last year"),
+                ('[[event]]\nchannel = "east inlet"\nchannelLengthTrend = -100\n',
+                 "takes the channel's length to"),
+                ('[[event]]\nchannel = "east inlet"\nbayAreaTrend = 1\n', "is a basin's"),
+                ('[[event]]\nchannel = "east inlet"\nchannelLengthTrend = 1\n'
+                 '[[event]]\nchannel = "east inlet"\nchannelLengthTrend = 2\n', "given twice")]:
+            r = run("evolve", "-", stdin=base + extra)
+            self.assertEqual(r.returncode, 2, extra)
+            self.assertIn(message, r.stderr)
+        for key, message in [("tideAmpTrend = -1", "tideAmpTrend: takes tideAmp to -29.5"),
+                             ("bayAreaTrend = 1", "is given per basin for a system"),
+                             ("channelLengthTrend = 1", "is given per inlet for a system")]:
+            r = run("evolve", "-", stdin=base.replace("years = 30\n", "years = 30\n" + key + "\n"))
+            self.assertEqual(r.returncode, 2, key)
+            self.assertIn(message, r.stderr)
+
     def test_plots_of_a_system_all_or_none(self):
         with open(example("two_inlet_bay_system.toml")) as f:
             text = f.read()

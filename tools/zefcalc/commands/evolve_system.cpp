@@ -36,24 +36,35 @@ std::string Cell(double v) {
 void WriteTable(std::ostream& out, const study::SystemModel& model,
                 const study::SystemEvolutionSettings& s, const study::SystemHistory& h,
                 const study::SystemEquilibria& eq,
-                const std::optional<study::SystemStormStudy>& mc, int lost) {
+                const std::optional<study::SystemStormStudy>& mc,
+                const study::SystemEquilibriumTrack& track) {
   const study::SystemCase& c = model.Case();
   const std::string area = study::AreaUnit(c.unitSystem);
+  const bool perYear = study::DredgedPerYear(s);  // the law as run is the dredged one
   out << "Evolution of a system of " << model.InletCount() << " inlets (nonlinear network, "
       << study::CriterionLabel(model.Criterion()) << "; " << study::UnitSystemName(c.unitSystem)
       << " units)\n  L dA/dt = M ((uhat/ueq)^" << Cell(c.transportExponent)
-      << " - 1)" << (study::Dredged(s) ? " + V" : "") << " for each inlet, its own L and M"
-      << (study::Dredged(s) ? " (and V, its dredging per year)" : "");
+      << " - 1)" << (perYear ? " + V" : "") << " for each inlet, its own L and M"
+      << (perYear ? " (and V, its dredging per year)" : "");
   if (!model.DriftGiven())
     out << " (no littoralDrift given: 1 " << study::VolumeUnit(c.unitSystem)
         << "/year each, the years those of a unit drift)";
-  out << "; over " << Cell(s.years) << " years\n\n";
+  out << "; over " << Cell(s.years) << " years" << (study::HasTrends(s) ? ", under trends" : "")
+      << "\n\n";
   char line[256];
   std::snprintf(line, sizeof line, "%10s", "year");
   out << line;
   for (std::size_t k = 0; k < model.InletCount(); ++k) {
     std::snprintf(line, sizeof line, " %18s",
                   (c.channels[model.Inlets()[k]].name + " [" + area + "]").c_str());
+    out << line;
+  }
+  // The volume dredged so far from each dredged inlet.
+  const std::string volumeUnit = study::VolumeUnit(c.unitSystem);
+  for (std::size_t k = 0; k < h.dredged.size(); ++k) {
+    if (h.dredged[k].empty()) continue;
+    std::snprintf(line, sizeof line, " %24s",
+                  ("dredged " + c.channels[model.Inlets()[k]].name + " [" + volumeUnit + "]").c_str());
     out << line;
   }
   if (mc) {
@@ -73,6 +84,11 @@ void WriteTable(std::ostream& out, const study::SystemModel& model,
                     h.areas[k][i] > 0.0 ? Cell(h.areas[k][i]).c_str() : "closed");
       out << line;
     }
+    for (std::size_t k = 0; k < h.dredged.size(); ++k) {
+      if (h.dredged[k].empty()) continue;
+      std::snprintf(line, sizeof line, " %24s", Cell(h.dredged[k][i]).c_str());
+      out << line;
+    }
     if (mc) {
       for (std::size_t k = 0; k < model.InletCount(); ++k) {
         std::snprintf(line, sizeof line, " %14s", Cell(mc->probabilityClosed[k][i]).c_str());
@@ -90,23 +106,52 @@ void WriteTable(std::ostream& out, const study::SystemModel& model,
         << "\n";
   for (const std::string& n : study::SystemHistoryNotes(model, h)) out << "  note: " << n << "\n";
   if (study::Dredged(s)) {
-    const std::string volume = study::VolumeUnit(c.unitSystem);
-    out << "\nDredged per year (while open), and over the run\n";
-    for (std::size_t k = 0; k < model.InletCount(); ++k)
+    out << "\nDredged (per year while open, or back to an area), and over the run\n";
+    for (std::size_t k = 0; k < model.InletCount(); ++k) {
+      const std::string name = "  " + c.channels[model.Inlets()[k]].name + ": ";
       if (k < s.dredgeVolumePerYear.size() && s.dredgeVolumePerYear[k] > 0.0)
-        out << "  " << c.channels[model.Inlets()[k]].name << ": " << Cell(s.dredgeVolumePerYear[k])
-            << " " << volume << "/year, " << Cell(h.volumeDredged[k]) << " " << volume << "\n";
-    out << "\nEquilibria of the dredged system (followed from those of zefcalc system as the "
-           "dredging grows; 0 = closed)\n";
-    if (lost > 0)
-      out << "  " << lost << " of the undredged equilibria vanish under the dredging\n";
+        out << name << Cell(s.dredgeVolumePerYear[k]) << " " << volumeUnit << "/year, "
+            << Cell(h.volumeDredged[k]) << " " << volumeUnit << "\n";
+      if (k < s.dredgeToArea.size() && s.dredgeToArea[k] > 0.0)
+        out << name << "kept at or above " << Cell(s.dredgeToArea[k]) << " " << area << ", "
+            << Cell(h.volumeDredged[k]) << " " << volumeUnit << "\n";
+    }
+  }
+  if (perYear) {
+    out << "\nEquilibria of the dredged system (its law's roots, searched as zefcalc system "
+           "searches; 0 = closed)\n";
   } else {
     out << "\nEquilibria of the system (as zefcalc system finds them; 0 = closed)\n";
   }
-  for (const study::SystemEquilibrium& e : eq.equilibria) {
-    out << "  " << study::SystemKindName(e.kind) << " at";
-    for (std::size_t k = 0; k < model.InletCount(); ++k) out << " " << Cell(e.areas[k]);
-    out << " " << area << "\n";
+  auto areasText = [&](const std::vector<double>& a) {
+    std::string t;
+    for (std::size_t k = 0; k < model.InletCount(); ++k) t += (k ? " " : "") + Cell(a[k]);
+    return t;
+  };
+  const bool trends = study::HasTrends(s);
+  if (trends) out << "  at year 0:\n";
+  for (const study::SystemEquilibrium& e : eq.equilibria)
+    out << "  " << study::SystemKindName(e.kind) << " at " << areasText(e.areas) << " " << area
+        << "\n";
+  if (trends) {
+    // The equilibria of each tracked year's law, and when a stable one goes.
+    out << "\nEquilibria through time (the law of each year under its trends; 0 = closed)\n";
+    for (std::size_t y = 0; y < track.years.size(); ++y) {
+      out << "  year " << Cell(track.years[y]) << ":";
+      const char* sep = " ";
+      for (const study::SystemEquilibrium& e : track.equilibria[y].equilibria) {
+        out << sep << study::SystemKindName(e.kind) << " " << areasText(e.areas);
+        sep = "; ";
+      }
+      out << "\n";
+    }
+    for (const study::SystemEquilibriumTrack::Stable& st : track.stable)
+      out << "  the stable equilibrium at " << areasText(st.areas) << " " << area << " (year 0) "
+          << (st.lostYear ? "is lost in year " + Cell(*st.lostYear) +
+                                " (it meets another equilibrium near " + areasText(st.lastAreas) +
+                                " " + area + ")"
+                          : std::string("holds to the horizon"))
+          << "\n";
   }
   if (mc)
     out << "\n  Monte Carlo: " << mc->histories << " histories (seed " << s.seed << "), "
@@ -150,10 +195,10 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
   const study::Criterion criterion =
       study::CriterionFromName(r.criterion).value_or(study::Criterion::Flood);
   const study::SystemModel model(c->system, criterion);
-  // Dredging makes the run's law another than the undredged system's: the
-  // equilibria reported are the dredged law's, and the flow diagram (the
-  // undredged law's field) is not drawn for it.
-  const bool dredged = study::Dredged(c->settings);
+  // Dredging and trends make the run's law another than the system's as
+  // given: the equilibria reported are the law's as run, and the flow
+  // diagram (the given law's field) is not drawn for it.
+  const bool dredged = study::Dredged(c->settings) || study::HasTrends(c->settings);
   const std::vector<RunFile> inputs{{"the system file", r.path}};
   std::vector<RunFile> outputs{{"-o", r.output}};
   const std::vector<RunFile> plots =
@@ -162,8 +207,8 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
   if (!OutputsAllowed(inputs, outputs)) return ExitBadInput;
   std::optional<study::SystemHistory> h;
   std::optional<study::SystemStormStudy> mc;
-  study::SystemEquilibria eq;
-  int lost = 0;  // undredged equilibria the dredging takes away
+  study::SystemEquilibria eq;  // of the law at year 0
+  study::SystemEquilibriumTrack track;
   try {
     h.emplace(study::RunSystemHistory(model, c->settings));
     if (c->settings.stormRate > 0.0) {
@@ -181,9 +226,20 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
     }
     study::EquilibriumSearchOptions search;
     search.threads = r.threads;
-    eq = study::FindSystemEquilibria(model, search);
-    // The law as run: the dredged one's roots, never the undredged ones.
-    if (dredged) eq.equilibria = study::DredgedSystemEquilibria(model, c->settings, eq.equilibria, &lost);
+    if (study::HasTrends(c->settings)) {
+      // A search for every tracked year: its progress shown.
+      Progress progress;
+      track = study::TrackSystemEquilibria(
+          model, c->settings, search, [&](std::size_t done, std::size_t total) {
+            progress.Show(static_cast<double>(done) / static_cast<double>(total),
+                          "equilibria of " + std::to_string(done) + " of " + std::to_string(total) +
+                              " years");
+          });
+      progress.Finish();
+    } else {
+      track = study::TrackSystemEquilibria(model, c->settings, search);
+    }
+    eq = track.equilibria.front();
   } catch (const std::invalid_argument& e) {
     Complain(origin + ": " + e.what());
     return ExitBadInput;
@@ -191,11 +247,11 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
   for (const std::string& n : study::SystemHistoryNotes(model, *h)) Warn(n);
   const int rc = WithOutput(r.output, [&](std::ostream& out) {
     if (r.format == "json")
-      out << study::SystemEvolutionJson(model, c->settings, *h, eq, mc).dump(2) << "\n";
+      out << study::SystemEvolutionJson(model, c->settings, *h, eq, mc, &track).dump(2) << "\n";
     else if (r.format == "csv")
       out << study::SystemEvolutionCsv(model, *h, mc);
     else
-      WriteTable(out, model, c->settings, *h, eq, mc, lost);
+      WriteTable(out, model, c->settings, *h, eq, mc, track);
     return true;
   });
   if (rc != ExitOk || r.plot.empty()) return rc;

@@ -41,10 +41,10 @@ void Axes(double x1, double y1, const std::string& ylabel, const std::string& ti
 }
 
 std::string Subtitle(const study::SystemModel& model, const study::SystemEvolutionSettings& s) {
-  return "L dA/dt = M ((uhat/ueq)#up#d - 1)" + std::string(study::Dredged(s) ? " + V" : "") +
-         " for each inlet (nonlinear network, " +
+  return "L dA/dt = M ((uhat/ueq)#up#d - 1)" +
+         std::string(study::DredgedPerYear(s) ? " + V" : "") + " for each inlet (nonlinear network, " +
          std::string(study::CriterionName(model.Criterion())) + " peak); over " +
-         Round(s.years, 4) + " years";
+         Round(s.years, 4) + " years" + (study::HasTrends(s) ? ", under trends" : "");
 }
 
 // The top of the area axis: what the areas reach below the legend's `rows`
