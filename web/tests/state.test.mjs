@@ -47,9 +47,10 @@ function toolWarnings(args) {
   return r.trim().split('\n').filter(Boolean).map((l) => l.replace(/^zefcalc: warning: [^:]*: /, ''));
 }
 
-// Two CSV texts: the same header and rows, each number within `rel`.
+// Two CSV texts: the same header and rows, each number within `rel` (the
+// page's under its caption's comment lines).
 function sameCsv(mine, theirs, rel) {
-  const rows = (t) => t.trim().split(/\r?\n/).map((r) => r.split(','));
+  const rows = (t) => t.trim().split(/\r?\n/).filter((r) => !r.startsWith('#')).map((r) => r.split(','));
   const [a, b] = [rows(mine), rows(theirs)];
   assert.deepEqual(a[0], b[0], 'header');
   assert.equal(a.length, b.length, 'rows');
@@ -175,7 +176,7 @@ describe('one state, one picture', () => {
     }
     await page.fill('#f-manningN', '0.03');
     await page.evaluate(() => window.zefcalc.whenDrawn());
-    for (const [id, name] of [['#save', 'typical_si_inlet.toml'], ['#png', 'zefcalc-stability.png'], ['#csv-sweep', 'zefcalc-sweep-linear-flood-SI.csv'], ['#csv-tides', 'zefcalc-section-linear-SI.csv']]) {
+    for (const [id, name] of [['#save', 'typical_si_inlet.toml'], ['#png', 'zefcalc-stability.png'], ['#csv-sweep', 'zefcalc-sweep-linear-flood-SI.csv'], ['#csv-tides', 'zefcalc-section-linear-flood-SI.csv']]) {
       const [d] = await Promise.all([page.waitForEvent('download'), page.click(id)]);
       assert.equal(d.suggestedFilename(), name);
       await page.waitForFunction((n) => document.getElementById('notice').textContent === `Exported ${n}.`, name);
