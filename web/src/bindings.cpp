@@ -112,6 +112,19 @@
 #include "study/systems/system_json.h"
 #include "study/systems/system_warnings.h"
 
+// The share of a system's search done, handed to the module's onProgress
+// where the page's worker set one (core.js); the search's results do not
+// depend on it.
+#ifdef __EMSCRIPTEN__
+EM_JS(void, zef_search_progress, (double done, double total), {
+  if (typeof Module['onProgress'] === 'function') Module['onProgress'](done, total);
+});
+#else
+namespace {
+void zef_search_progress(double /*done*/, double /*total*/) {}
+}  // namespace
+#endif
+
 namespace {
 
 using nlohmann::json;
@@ -518,7 +531,12 @@ std::string SystemViewOf(const study::SystemCase& c, const char* criterionName, 
   const json opts = json::parse(optionsText ? optionsText : "{}", nullptr, false);
   const study::SystemModel model(c, *criterion);
   const study::SystemModel::Evaluation given = model.Evaluate(model.GivenAreas());
-  const study::SystemEquilibria eq = study::FindSystemEquilibria(model, {});
+  // The scan's grid lines done, as they complete (most of the search's work).
+  study::EquilibriumSearchOptions search;
+  search.progress = [](std::size_t done, std::size_t total) {
+    zef_search_progress(static_cast<double>(done), static_cast<double>(total));
+  };
+  const study::SystemEquilibria eq = study::FindSystemEquilibria(model, search);
   // (The same two warnings as zef_system's.)
   std::vector<std::string> warnings;
   if (!given.found)

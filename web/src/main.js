@@ -368,6 +368,10 @@ class Runner {
       this.worker.onmessage = (e) => {
         const p = this.pending;
         if (!p || p.id !== e.data.id) return;
+        if (e.data.progress) {
+          p.onProgress?.(e.data.progress);
+          return;
+        }
         this.pending = null;
         p.resolve(e.data.answers);
       };
@@ -399,11 +403,13 @@ class Runner {
     p.reject(new Error('cancelled'));
   }
 
-  run(jobs) {
+  // `onProgress` is given what the worker reports of a run as it goes
+  // ({done, total}); a run on the page's thread reports nothing.
+  run(jobs, onProgress = null) {
     this.cancel();
     const id = ++this.next;
     return new Promise((resolve, reject) => {
-      this.pending = { id, jobs, resolve, reject };
+      this.pending = { id, jobs, resolve, reject, onProgress };
       const w = this.spawn();
       if (w) {
         w.postMessage({ id, jobs });
@@ -949,7 +955,6 @@ let systemTables = null;  // the system's tables as its inputs show them
 let systemEdited = false; // whether they were changed since the file
 let editTimer = 0;
 const systemRunner = new Runner(scriptUrl ? new URL('explorer-worker.js', scriptUrl).href : null);
-let systemTimer = 0;
 
 // The buttons that export the single inlet: not offered in the system view.
 const inletOnly = ['csv-sweep', 'csv-tides', 'csv-series', 'share'];
@@ -960,7 +965,7 @@ function hideSystem() {
   systemEdited = false;
   clearTimeout(editTimer);
   systemRunner.cancel();
-  clearInterval(systemTimer);
+  showSearch(null);
   systemCase = null;
   systemAnswer = null;
   $('system').hidden = true;
@@ -1066,12 +1071,32 @@ function addInlet() {
   notice(`Added “inlet ${k}”, a copy of “${tableName(first)}”.`);
 }
 
+// The search's progress bar and its words: the share of the scan's grid
+// lines done ({done, total} as the worker reports them, {} before its
+// first report), or null to hide it once the search has ended.
+function showSearch(progress, name = '', criterion = '') {
+  const bar = $('system-progress');
+  bar.hidden = !progress;
+  if (!progress) return;
+  const { done = 0, total = 0 } = progress;
+  const share = total > 0 ? Math.min(1, done / total) : 0;
+  bar.setAttribute('aria-valuenow', String(Math.floor(100 * share)));
+  bar.setAttribute('aria-valuetext', total > 0 ? `${done} of ${total} lines of the scan’s grid` : 'starting');
+  bar.firstElementChild.style.width = `${100 * share}%`;
+  const by = `the equilibria of ${name} by the ${criterionLabel(criterion)}`;
+  $('system-status').textContent = total === 0
+    ? `Searching for ${by} …`
+    : done < total
+      ? `Searching for ${by}: ${done} of ${total} lines of the scan’s grid (${Math.floor(100 * share)} %) …`
+      : `Scanned the grid for ${by}; refining the equilibria and computing the flow diagram …`;
+}
+
 // A system case: its equilibria and channels as the study layer gives them
 // (`zefcalc system --format json`), found in the second thread by the
-// page's criterion; the time taken is shown, and Cancel ends the search.
+// page's criterion; the share of the search done is shown as it goes, and
+// Cancel ends the search.
 function showSystem(name, text) {
   systemRunner.cancel();
-  clearInterval(systemTimer);
   systemCase = { name, text };
   if (!systemEdited) systemAnswer = null;
   document.querySelector('main.layout').hidden = true;
@@ -1080,24 +1105,19 @@ function showSystem(name, text) {
   showProblems([]);
   const criterion = $('criterion').value;
   $('system-criterion').value = criterion;
-  const since = performance.now();
-  const say = () => {
-    $('system-status').textContent = `Finding the equilibria of ${name} by the ${criterionLabel(criterion)} … ${((performance.now() - since) / 1000).toFixed(1)} s`;
-  };
-  say();
-  systemTimer = setInterval(say, 250);
+  showSearch({}, name, criterion);
   $('system-cancel').hidden = false;
   $('system').setAttribute('aria-busy', 'true');
   notice(`Loaded ${name}, a system of inlets.`);
   const finish = () => {
-    clearInterval(systemTimer);
+    showSearch(null);
     $('system-cancel').hidden = true;
     $('system').removeAttribute('aria-busy');
   };
   const pair = flowPair ?? { first: 0, second: 1 };
   const edited = systemEdited;
   const job = edited ? ['system-edit', name, systemTables, criterion, pair] : ['system-view', name, text, criterion, pair];
-  systemSearch = systemRunner.run([job]).then(([a]) => {
+  systemSearch = systemRunner.run([job], (p) => showSearch(p, name, criterion)).then(([a]) => {
     finish();
     if (systemCase?.text !== text) return;
     if (a.toml) systemCase.text = a.toml;

@@ -249,17 +249,49 @@ describe('the system view', () => {
     await context.close();
   });
 
-  test('the system search runs beside the page and can be cancelled', async () => {
-    const { page, context } = await open();
+  // The worker reports the share of the scan's grid lines done as they
+  // complete; the bar (role progressbar) shows it, and Cancel ends the
+  // search where it is.
+  test('the system search runs beside the page, shows its progress to the end, and can be cancelled', async () => {
+    const { page, context, problems } = await open();
     const file = readFileSync(join(repo, 'examples', 'split_bay_system.toml'), 'utf8');
+    // Every value the bar takes, as the page sets it.
+    const watch = () => page.evaluate(() => {
+      window.seen = [];
+      const bar = document.getElementById('system-progress');
+      new MutationObserver(() => {
+        if (!bar.hidden) window.seen.push([Number(bar.getAttribute('aria-valuenow')), document.getElementById('system-status').textContent]);
+      }).observe(bar, { attributes: true, attributeFilter: ['aria-valuenow'] });
+    });
+    await watch();
     await page.evaluate(([t]) => { window.zefcalc.open(t, 'split.toml'); }, [file]);
-    await page.waitForSelector('#system-cancel', { state: 'visible' });
+    await page.waitForSelector('#system-progress', { state: 'visible' });
+    assert.equal(await page.getAttribute('#system-progress', 'aria-valuemax'), '100');
     // The page answers while the search runs (in the second thread).
     await page.evaluate(() => 1);
-    assert.match(await text(page, '#system-status'), /^Finding the equilibria of split\.toml by the flood peak … \d+\.\d s$/);
+    await page.evaluate(() => window.zefcalc.whenDrawn());
+    const seen = await page.evaluate(() => window.seen);
+    const values = seen.map(([v]) => v);
+    assert.ok(new Set(values).size > 3, `values ${values.join(', ')}`);
+    values.slice(1).forEach((v, i) => assert.ok(v >= values[i], `falls from ${values[i]} to ${v}`));
+    assert.equal(values.at(-1), 100);
+    assert.match(seen.find(([v]) => v > 0 && v < 100)[1], /^Searching for the equilibria of split\.toml by the flood peak: \d+ of \d+ lines of the scan’s grid \(\d+ %\) …$/);
+    assert.doesNotMatch(seen.map(([, t]) => t).join('\n'), /\d s$/m, 'no elapsed time');
+    assert.equal(await page.isHidden('#system-progress'), true);
+    assert.ok((await page.$$('#system-equilibria tbody tr')).length > 0);
+    // Cancelled part way: the bar stops where it was and goes.
+    await watch();
+    await page.selectOption('#system-criterion', 'ebb');
+    await page.waitForFunction(() => window.seen.some(([v]) => v > 0));
     await page.click('#system-cancel');
     await page.waitForFunction(() => /was cancelled/.test(document.getElementById('system-status').textContent));
+    const at = await page.evaluate(() => window.seen.length);
+    assert.ok((await page.evaluate(() => window.seen.at(-1)[0])) < 100, 'cancelled before the end');
+    await page.waitForTimeout(1000);
+    assert.equal(await page.evaluate(() => window.seen.length), at, 'no progress after cancel');
     assert.equal(await page.isHidden('#system-cancel'), true);
+    assert.equal(await page.isHidden('#system-progress'), true);
+    assert.deepEqual(problems, []);
     await context.close();
   });
 });
