@@ -642,6 +642,11 @@ describe('accessibility of the new views', () => {
       await setState(page, { presenting: true });
       await violations('presenting');
       await setState(page, { presenting: false, compare: [] });
+      // A search under way: its progress bar and Cancel.
+      await page.evaluate(([t]) => { window.zefcalc.open(t, 'split.toml'); }, [readFileSync(join(repo, 'examples', 'split_bay_system.toml'), 'utf8')]);
+      await page.waitForFunction(() => Number(document.getElementById('system-progress').getAttribute('aria-valuenow')) > 0);
+      await violations('the system search under way');
+      await page.click('#system-cancel');
       await page.evaluate(([t]) => window.zefcalc.open(t, 'two.toml'), [file]);
       await page.click('#system-inputs summary');
       await violations('the system view');
