@@ -69,6 +69,7 @@
 #define EMSCRIPTEN_KEEPALIVE
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -90,6 +91,7 @@
 #include "study/case/case_inputs.h"
 #include "study/case/case_parse.h"
 #include "study/case/case_warnings.h"
+#include "study/models/convention_warnings.h"
 #include "study/models/criterion.h"
 #include "study/models/finite_answer.h"
 #include "study/models/model.h"
@@ -110,6 +112,19 @@
 #include "study/systems/system_file.h"
 #include "study/systems/system_json.h"
 #include "study/systems/system_warnings.h"
+
+// The share of a system's search done, handed to the module's onProgress
+// where the page's worker set one (core.js); the search's results do not
+// depend on it.
+#ifdef __EMSCRIPTEN__
+EM_JS(void, zef_search_progress, (double done, double total), {
+  if (typeof Module['onProgress'] === 'function') Module['onProgress'](done, total);
+});
+#else
+namespace {
+void zef_search_progress(double /*done*/, double /*total*/) {}
+}  // namespace
+#endif
 
 namespace {
 
@@ -244,6 +259,25 @@ std::string SweepCsvOf(const study::SweepResult& r) {
   return study::SweepsCsv({r});
 }
 
+// The warnings the tool prints for a section of the case (`zefcalc section`):
+// the case's own and the library's conventions where they decide the
+// section's peaks. They go with the section's CSV and series (the page's
+// caption of them); its JSON answer keeps the case's own.
+std::vector<std::string> SectionWarnings(const study::CaseInputs& inputs, const study::Model& model,
+                                         std::vector<std::string> warnings) {
+  for (std::string& w : study::ConventionWarnings(
+           inputs, model, study::ConventionQuery{study::ConventionUse::Section, study::Criterion::Flood, {}},
+           study::ModelSpelling::Tool))
+    warnings.push_back(std::move(w));
+  return warnings;
+}
+
+// Texts in their first order, each once (the warnings of several models).
+void AddOnce(std::vector<std::string>& to, const std::vector<std::string>& texts) {
+  for (const std::string& t : texts)
+    if (std::find(to.begin(), to.end(), t) == to.end()) to.push_back(t);
+}
+
 std::string Run(int mode, const char* inputsText, int format, const char* optionsText) {
   std::vector<study::CaseError> errors;
   std::vector<std::string> warnings;
@@ -258,7 +292,10 @@ std::string Run(int mode, const char* inputsText, int format, const char* option
     const study::SectionResult r = study::RunSection(*inputs, *o.model);
     if (const std::string why = study::SectionNotFinite(*inputs, r); !why.empty())
       return Dump(Failure(std::vector<std::string>{why}));
-    if (csv) return Dump({{"ok", true}, {"csv", study::SectionCsv(r)}});
+    if (csv)
+      return Dump({{"ok", true},
+                   {"csv", study::SectionCsv(r)},
+                   {"warnings", Strings(SectionWarnings(*inputs, *o.model, warnings))}});
     return Dump({{"ok", true},
                  {"warnings", Strings(warnings)},
                  {"result", study::SectionJson(*inputs, r)}});
@@ -266,12 +303,12 @@ std::string Run(int mode, const char* inputsText, int format, const char* option
   const study::SweepResult r = study::RunSweep(*inputs, *o.model, o.criterion);
   if (const std::string why = study::SweepNotFinite(*inputs, r); !why.empty())
     return Dump(Failure(std::vector<std::string>{why}));
-  if (csv) return Dump({{"ok", true}, {"csv", SweepCsvOf(r)}});
   // The reading every front end shows (no ranges when the samples cannot
   // carry a verdict), what decided it and its warnings; the sweep's JSON
   // carries it too, as the tool's does.
   const study::Reading read = study::ReadResult(*inputs, r, *o.model);
   warnings.insert(warnings.end(), read.warnings.begin(), read.warnings.end());
+  if (csv) return Dump({{"ok", true}, {"csv", SweepCsvOf(r)}, {"warnings", Strings(warnings)}});
   ordered_json result = study::SweepJson(*inputs, r);
   result["reading"] = study::ReadingJson(read);
   const std::vector<study::AreaRange>& ranges = read.ranges;
@@ -321,6 +358,7 @@ std::string RunModels(const char* inputsText, int format, const char* optionsTex
   const std::optional<study::CaseInputs> inputs = Build(inputsText, study::Mode::Sweep, errors, warnings);
   if (!inputs) return Dump(Failure(errors));
   std::vector<study::SweepResult> results;
+  std::vector<std::string> all;  // every model's warnings, for the CSV
   ordered_json refused = ordered_json::object();
   ordered_json each = ordered_json::object();
   for (const study::Model* m : models) {
@@ -336,6 +374,7 @@ std::string RunModels(const char* inputsText, int format, const char* optionsTex
     const study::Reading read = study::ReadResult(*inputs, r, *m);
     std::vector<std::string> own = warnings;
     own.insert(own.end(), read.warnings.begin(), read.warnings.end());
+    AddOnce(all, own);
     ordered_json sweep = study::SweepJson(*inputs, r);
     sweep["reading"] = study::ReadingJson(read);
     each[m->Name()] = {{"reading", read.verdict.empty() ? ordered_json(nullptr) : ordered_json(read.verdict)},
@@ -345,7 +384,10 @@ std::string RunModels(const char* inputsText, int format, const char* optionsTex
     results.push_back(std::move(r));
   }
   if (format == 1)
-    return Dump({{"ok", true}, {"csv", results.empty() ? std::string() : study::SweepsCsv(results)}, {"refused", refused}});
+    return Dump({{"ok", true},
+                 {"csv", results.empty() ? std::string() : study::SweepsCsv(results)},
+                 {"warnings", Strings(all)},
+                 {"refused", refused}});
   return Dump({{"ok", true}, {"models", each}, {"refused", refused}});
 }
 
@@ -492,7 +534,12 @@ std::string SystemViewOf(const study::SystemCase& c, const char* criterionName, 
   const json opts = json::parse(optionsText ? optionsText : "{}", nullptr, false);
   const study::SystemModel model(c, *criterion);
   const study::SystemModel::Evaluation given = model.Evaluate(model.GivenAreas());
-  const study::SystemEquilibria eq = study::FindSystemEquilibria(model, {});
+  // The scan's grid lines done, as they complete (most of the search's work).
+  study::EquilibriumSearchOptions search;
+  search.progress = [](std::size_t done, std::size_t total) {
+    zef_search_progress(static_cast<double>(done), static_cast<double>(total));
+  };
+  const study::SystemEquilibria eq = study::FindSystemEquilibria(model, search);
   // (The same two warnings as zef_system's.)
   std::vector<std::string> warnings;
   if (!given.found)
@@ -851,7 +898,7 @@ std::string Keys() {
 // The series of the section through one period, as the page's series panel
 // and its marker read it: `options` {"model", "points"} (points per period,
 // 720 when not given), the series with its marks and its CSV (hours, the
-// levels and the velocity in the case's units, a caption line first).
+// levels and the velocity in the case's units; the page captions it).
 ordered_json MarkJson(const std::optional<study::SeriesMark>& m) {
   if (!m) return nullptr;
   return {{"hours", m->hours}, {"value", m->value}};
@@ -890,11 +937,7 @@ std::string PeriodSeriesAnswer(const char* inputsText, const char* optionsText) 
         return Dump(Failure(std::vector<std::string>{"the model's series through the period is not finite for these inputs"}));
   const std::string length = inputs->unitSystem == 0 ? "ft" : "m";
   const std::string velocity = length + "/s";
-  std::string csv = std::string("# ") + o.model->Name() + " model, section of area " +
-                    study::FormatShortest(inputs->area) + " " + length + "^2, one period of " +
-                    study::FormatShortest(s.periodHours) + " h, " +
-                    (s.continuous ? "from the model's continuous answer" : "its half-hourly samples") +
-                    "\nhours,seaTide_" + length + ",bayTide_" + length + ",velocity_" + velocity + "\n";
+  std::string csv = "hours,seaTide_" + length + ",bayTide_" + length + ",velocity_" + velocity + "\n";
   for (std::size_t k = 0; k < s.hours.size(); ++k) {
     for (const double v : {s.hours[k], s.sea[k], s.bay[k]}) {
       study::AppendShortest(csv, v);
@@ -918,7 +961,10 @@ std::string PeriodSeriesAnswer(const char* inputsText, const char* optionsText) 
                            {"seaLow", MarkJson(s.seaLow)},
                            {"bayHigh", MarkJson(s.bayHigh)},
                            {"bayLow", MarkJson(s.bayLow)}}}};
-  return Dump({{"ok", true}, {"series", series}, {"csv", csv}});
+  return Dump({{"ok", true},
+               {"series", series},
+               {"csv", csv},
+               {"warnings", Strings(SectionWarnings(*inputs, *o.model, warnings))}});
 }
 
 // Nothing may escape into JavaScript as a C++ exception; an unexpected one

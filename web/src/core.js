@@ -95,6 +95,9 @@ export async function loadCore() {
     periodSeries: (inputs, options = {}) =>
       withStrings([inputsText(inputs), JSON.stringify(options ?? {})],
         (p, o) => answer(m._zef_period_series(p, o))),
+    // What a system's search reports as it goes (the scan's grid lines
+    // done, and in all): fn(done, total), or null for nothing.
+    onProgress: (fn) => { m.onProgress = fn; },
     saveCase: (mode, inputs) =>
       withStrings([inputsText(inputs)], (p) => answer(m._zef_save_case(mode, p))),
   };

@@ -35,6 +35,7 @@ import { Diagram, PeriodTides, Tides, printScheme } from './charts.js';
 import { diagramPng, diagramSvg, svgPng } from './svg.js';
 import { flowFrame, flowSvg } from './flow.js';
 import { download, fmtG, unitText } from './format.js';
+import { captionedCsv, describeColumns } from './csv_caption.js';
 import {
   areaField, customFields, englishFactor, fromPosition, modelFields, sweepFields, toPosition,
 } from './fields.js';
@@ -367,6 +368,10 @@ class Runner {
       this.worker.onmessage = (e) => {
         const p = this.pending;
         if (!p || p.id !== e.data.id) return;
+        if (e.data.progress) {
+          p.onProgress?.(e.data.progress);
+          return;
+        }
         this.pending = null;
         p.resolve(e.data.answers);
       };
@@ -398,11 +403,13 @@ class Runner {
     p.reject(new Error('cancelled'));
   }
 
-  run(jobs) {
+  // `onProgress` is given what the worker reports of a run as it goes
+  // ({done, total}); a run on the page's thread reports nothing.
+  run(jobs, onProgress = null) {
     this.cancel();
     const id = ++this.next;
     return new Promise((resolve, reject) => {
-      this.pending = { id, jobs, resolve, reject };
+      this.pending = { id, jobs, resolve, reject, onProgress };
       const w = this.spawn();
       if (w) {
         w.postMessage({ id, jobs });
@@ -948,7 +955,6 @@ let systemTables = null;  // the system's tables as its inputs show them
 let systemEdited = false; // whether they were changed since the file
 let editTimer = 0;
 const systemRunner = new Runner(scriptUrl ? new URL('explorer-worker.js', scriptUrl).href : null);
-let systemTimer = 0;
 
 // The buttons that export the single inlet: not offered in the system view.
 const inletOnly = ['csv-sweep', 'csv-tides', 'csv-series', 'share'];
@@ -959,7 +965,7 @@ function hideSystem() {
   systemEdited = false;
   clearTimeout(editTimer);
   systemRunner.cancel();
-  clearInterval(systemTimer);
+  showSearch(null);
   systemCase = null;
   systemAnswer = null;
   $('system').hidden = true;
@@ -1065,12 +1071,32 @@ function addInlet() {
   notice(`Added “inlet ${k}”, a copy of “${tableName(first)}”.`);
 }
 
+// The search's progress bar and its words: the share of the scan's grid
+// lines done ({done, total} as the worker reports them, {} before its
+// first report), or null to hide it once the search has ended.
+function showSearch(progress, name = '', criterion = '') {
+  const bar = $('system-progress');
+  bar.hidden = !progress;
+  if (!progress) return;
+  const { done = 0, total = 0 } = progress;
+  const share = total > 0 ? Math.min(1, done / total) : 0;
+  bar.setAttribute('aria-valuenow', String(Math.floor(100 * share)));
+  bar.setAttribute('aria-valuetext', total > 0 ? `${done} of ${total} lines of the scan’s grid` : 'starting');
+  bar.firstElementChild.style.width = `${100 * share}%`;
+  const by = `the equilibria of ${name} by the ${criterionLabel(criterion)}`;
+  $('system-status').textContent = total === 0
+    ? `Searching for ${by} …`
+    : done < total
+      ? `Searching for ${by}: ${done} of ${total} lines of the scan’s grid (${Math.floor(100 * share)} %) …`
+      : `Scanned the grid for ${by}; refining the equilibria and computing the flow diagram …`;
+}
+
 // A system case: its equilibria and channels as the study layer gives them
 // (`zefcalc system --format json`), found in the second thread by the
-// page's criterion; the time taken is shown, and Cancel ends the search.
+// page's criterion; the share of the search done is shown as it goes, and
+// Cancel ends the search.
 function showSystem(name, text) {
   systemRunner.cancel();
-  clearInterval(systemTimer);
   systemCase = { name, text };
   if (!systemEdited) systemAnswer = null;
   document.querySelector('main.layout').hidden = true;
@@ -1079,24 +1105,19 @@ function showSystem(name, text) {
   showProblems([]);
   const criterion = $('criterion').value;
   $('system-criterion').value = criterion;
-  const since = performance.now();
-  const say = () => {
-    $('system-status').textContent = `Finding the equilibria of ${name} by the ${criterionLabel(criterion)} … ${((performance.now() - since) / 1000).toFixed(1)} s`;
-  };
-  say();
-  systemTimer = setInterval(say, 250);
+  showSearch({}, name, criterion);
   $('system-cancel').hidden = false;
   $('system').setAttribute('aria-busy', 'true');
   notice(`Loaded ${name}, a system of inlets.`);
   const finish = () => {
-    clearInterval(systemTimer);
+    showSearch(null);
     $('system-cancel').hidden = true;
     $('system').removeAttribute('aria-busy');
   };
   const pair = flowPair ?? { first: 0, second: 1 };
   const edited = systemEdited;
   const job = edited ? ['system-edit', name, systemTables, criterion, pair] : ['system-view', name, text, criterion, pair];
-  systemSearch = systemRunner.run([job]).then(([a]) => {
+  systemSearch = systemRunner.run([job], (p) => showSearch(p, name, criterion)).then(([a]) => {
     finish();
     if (systemCase?.text !== text) return;
     if (a.toml) systemCase.text = a.toml;
@@ -1339,18 +1360,17 @@ async function setPageState(p) {
 
 // The caption of an exported figure: the model and the criterion, the
 // case's inputs with their units, and the warnings, in words.
-function captionText() {
-  const r = shownSweep.result;
+function captionText(r = shownSweep.result, extras = shownExtras, warnings = shownWarnings) {
   const u = unitSystem();
   const rel = r.inputs.relationSet;
   const builtIn = relations.find((x) => x.set === rel);
   const relation = builtIn ? `area–prism relation set ${rel}: ${unitText(builtIn[u])}` : `custom area–prism relation A = c·Pᵐ (set ${rel})`;
-  const beside = shownExtras.length ? `, beside it ${shownExtras.map((x) => `the ${x.model}`).join(' and ')} model${shownExtras.length > 1 ? 's' : ''}` : '';
+  const beside = extras.length ? `, beside it ${extras.map((x) => `the ${x.model}`).join(' and ')} model${extras.length > 1 ? 's' : ''}` : '';
   const head = `${labelOf(modelName())} model${beside}; equilibria where the ${criterionLabel($('criterion').value)} velocity equals the equilibrium velocity; ${u} units; ${relation}`;
   const inputs = Object.entries(r.inputs)
     .filter(([k, v]) => typeof v === 'number' && k !== 'unitSystem' && k !== 'relationSet')
     .map(([k, v]) => `${k} = ${fmtG(v)}${keyInfo[k]?.unit[u] ? ` ${unitText(keyInfo[k].unit[u])}` : ''}`);
-  return [head, inputs.join(', '), ...shownWarnings.map((w) => `Warning: ${unitText(w)}`)].join('\n');
+  return [head, inputs.join(', '), ...warnings.map((w) => `Warning: ${unitText(w)}`)].join('\n');
 }
 
 class ExportRefused extends Error {}
@@ -1416,8 +1436,9 @@ async function exportData(kind) {
     // The series of the state's inputs and model, as the panel draws it.
     const a = await workerRun(seriesJob());
     if (!a.ok) throw new ExportRefused(`The series was not exported: ${a.errors.map((e) => unitText(e.text)).join(' ')}`);
-    return a.csv;
+    return csvOf(kind, a, a.series);
   }
+  if (kind === 'csv' || kind === 'tides-csv') return csvOf(kind, await toolCsv(kind));
   const view = diagram.zoom;
   if (kind === 'svg') return diagramSvg(shownSweep.result, view, captionText(), shownExtras);
   if (kind === 'png') return blobUrl(await diagramPng(shownSweep.result, view, captionText(), shownExtras));
@@ -1428,10 +1449,17 @@ async function exportData(kind) {
     for (const x of shownExtras) all[x.model] = x.raw;
     return `${JSON.stringify(all, null, 2)}\n`;
   }
+  throw new Error(`exportData: no export "${kind}"`);
+}
+
+// The tool's CSV of the curves (a column per model beside the chosen one)
+// or of the section's tides, computed beside the page for a slower model:
+// the answer {csv, warnings}, the warnings the tool gives for that run.
+async function toolCsv(kind) {
   if (kind === 'csv' && shownExtras.length) {
     const a = await workerRun(['models', sweepInputs(), Format.csv, { models: [modelName(), ...comparedModels()], criterion: $('criterion').value }]);
     if (!a.ok) throw new ExportRefused(`The CSV was not exported: ${a.errors.map((e) => e.text).join(' ')}`);
-    return a.csv;
+    return a;
   }
   const job = kind === 'csv'
     ? [Mode.sweep, sweepInputs(), Format.csv, runOptions()]
@@ -1441,7 +1469,31 @@ async function exportData(kind) {
     showErrors(a.errors);
     throw new ExportRefused('The CSV was not exported: some inputs are refused (marked beside them).');
   }
-  return a.csv;
+  return a;
+}
+
+// An exported CSV: the caption of the figures' (the models, the criterion,
+// the unit system, the relation, the inputs with their units) with the
+// case, how the tool writes the same rows, the unit of every column and
+// the warnings of the run that made it, over the CSV itself. `answer` is
+// the run's {csv, warnings}; `series` the period series' record, for its
+// CSV.
+function csvOf(kind, answer, series = null) {
+  const body = answer.csv;
+  const result = kind === 'csv' ? shownSweep.result : lastSection.result;
+  const all = [modelName(), ...(kind === 'csv' ? comparedModels() : [])].join(',');
+  const how = {
+    csv: `the curves of the sweep, as zefcalc sweep CASE --model ${all} --criterion ${$('criterion').value} --format csv writes them`,
+    'tides-csv': `the tides of the section over two days, as zefcalc section CASE --model ${all} --format csv writes them`,
+    'series-csv': `one period (${fmtG(series?.periodHours)} h) of the section from the ${series?.continuous ? 'model’s continuous answer' : 'its half-hourly samples'}, ${series?.points} points (the explorer's series panel)`,
+  }[kind];
+  const [header] = body.split(/\r?\n/, 1);
+  return captionedCsv([
+    `ZefCalc explorer, case ${caseName}: ${how}.`,
+    ...captionText(result, kind === 'csv' ? shownExtras : [], []).split('\n'),
+    ...describeColumns(header, result.units).map((c) => `Column ${c}.`),
+    ...answer.warnings.map((w) => `Warning: ${unitText(w)}`),
+  ], body);
 }
 
 // What a download of the system view holds: its file and its equilibria.
@@ -1724,12 +1776,13 @@ function wire() {
     if (option?.value) notice(`Example “${option.textContent}”: press Enter to load it.`);
   });
   $('save').addEventListener('click', () => offer('case', systemCase ? systemCase.name : caseName.endsWith('.toml') ? caseName : `${caseName}.toml`, 'application/toml'));
-  // A CSV holds the tool's columns only: its name says the model, the
-  // criterion and the unit system its numbers are of.
-  const runName = (what) => `zefcalc-${what}-${[modelName(), ...comparedModels()].join('+')}-${$('criterion').value}-${unitSystem()}`;
+  // A CSV's name says the models, the criterion and the unit system its
+  // numbers are of (its caption says the rest); the section's tides and
+  // series are of the chosen model alone.
+  const runName = (what, all = [modelName(), ...comparedModels()]) => `zefcalc-${what}-${all.join('+')}-${$('criterion').value}-${unitSystem()}`;
   $('csv-sweep').addEventListener('click', () => offer('csv', `${runName('sweep')}.csv`, 'text/csv'));
-  $('csv-tides').addEventListener('click', () => offer('tides-csv', `zefcalc-section-${modelName()}-${unitSystem()}.csv`, 'text/csv'));
-  $('csv-series').addEventListener('click', () => offer('series-csv', `zefcalc-period-${modelName()}-${unitSystem()}.csv`, 'text/csv'));
+  $('csv-tides').addEventListener('click', () => offer('tides-csv', `${runName('section', [modelName()])}.csv`, 'text/csv'));
+  $('csv-series').addEventListener('click', () => offer('series-csv', `${runName('period', [modelName()])}.csv`, 'text/csv'));
   $('json').addEventListener('click', () => offer('json', systemCase ? `zefcalc-system-${$('criterion').value}.json` : `${runName('sweep')}.json`, 'application/json'));
   $('svg').addEventListener('click', () => offer('svg', 'zefcalc-stability.svg', 'image/svg+xml'));
   $('png').addEventListener('click', () => offer('png', 'zefcalc-stability.png', 'image/png'));

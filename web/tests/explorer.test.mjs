@@ -425,7 +425,8 @@ describe('the explorer page', () => {
     for (const [id, command, inputs] of [['#csv-sweep', 'sweep', typicalSi], ['#csv-tides', 'section', sectionOf(typicalSi, 269.97)]]) {
       const csv = (await get(id)).data.toString('utf8');
       const theirs = native(command, inputs, 'csv');
-      const rows = (s) => s.trim().split('\r\n').map((r) => r.split(','));
+      // (Under the caption's comment lines, which tests/csv.test.mjs reads.)
+      const rows = (s) => s.trim().split('\r\n').filter((r) => !r.startsWith('#')).map((r) => r.split(','));
       const [a, b] = [rows(csv), rows(theirs)];
       assert.deepEqual(a[0], b[0]);
       assert.equal(a.length, b.length);

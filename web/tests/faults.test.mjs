@@ -356,12 +356,87 @@ describe('the explorer\'s faults, mended', () => {
   });
 });
 
+// The nonlinear model iterates to its periodic state (Newton corrections
+// to 1e-10 of the dimensionless state, the integrator at 1e-10 a step:
+// nonlinear/solver_options.h), which leaves every figure converged to 1e-8
+// of its scale (nonlinear/README.md, checked there by tightening every
+// tolerance a hundredfold). The page's build and the tool's run that
+// iteration with different math libraries (musl's sin and pow, glibc's),
+// whose last bits may flip a step of the integrator or of Newton's method,
+// so the two answers may differ by as much as that convergence leaves open
+// and no more: each figure within 1e-8 of its scale. The scale is the
+// figure's own size for a peak, an amplitude, a prism or a per-step figure
+// of a sweep; for a sample of the tides or the velocity (which pass through
+// zero, where a relative difference means nothing) the largest of its
+// series; the tide's period for the lag of high water; the bay's range for
+// its mean level and the largest velocity for the mean velocity (both zero
+// to that accuracy without a river).
+const NonlinearConverged = 1e-8;
+const tideSeries = new Set(['timeAxis', 'seaTide', 'bayTide', 'velocity']);
+
+// The largest difference of two nonlinear answers in units of each
+// figure's scale (as above), and the figures beyond `tol` of theirs.
+function convergedProblems(mine, theirs, tol) {
+  const out = { worst: 0, where: '', problems: [] };
+  const walk = (x, y, path, scale) => {
+    if (typeof x === 'number' && typeof y === 'number') {
+      const s = scale ?? Math.max(Math.abs(x), Math.abs(y));
+      const d = x === y ? 0 : Math.abs(x - y) / s;
+      if (d > out.worst) Object.assign(out, { worst: d, where: path });
+      if (!(d <= tol)) out.problems.push(`${path}: ${x} vs ${y} (${d} of its scale ${s})`);
+      return;
+    }
+    if (Array.isArray(x) && Array.isArray(y) && x.length === y.length) {
+      y.forEach((v, i) => walk(x[i], v, `${path}[${i}]`, scale));
+      return;
+    }
+    if (x && y && typeof x === 'object' && typeof y === 'object' && !Array.isArray(x) && !Array.isArray(y)) {
+      if (Object.keys(x).join() !== Object.keys(y).join()) {
+        out.problems.push(`${path}: keys ${Object.keys(x)} vs ${Object.keys(y)}`);
+        return;
+      }
+      // (A sweep's crossing has its figures in an object of their own,
+      // its series beside it.)
+      const largest = (k) => Math.max(...(Array.isArray(y[k]) ? y[k] : theirs[k]).map(Math.abs));
+      for (const k of Object.keys(y)) {
+        let s = null;
+        if (tideSeries.has(k) && Array.isArray(y[k])) s = largest(k);
+        else if (k === 'lagHighWater') s = theirs.inputs.period / 3600;
+        else if (k === 'meanBayLevel') s = y.bayRange;
+        else if (k === 'meanVelocity') s = largest('velocity');
+        walk(x[k], y[k], `${path}.${k}`, s);
+      }
+      return;
+    }
+    if (x !== y) out.problems.push(`${path}: ${JSON.stringify(x)} vs ${JSON.stringify(y)}`);
+  };
+  walk(mine, theirs, '$', null);
+  return out;
+}
+
+// A system's eigenvalues, page against tool: each difference over the
+// equilibrium's largest finite |λ| (a closed inlet that reopens has an
+// infinite one, re null, which must be the same).
+function eigenvalueDifferences(mine, theirs) {
+  return theirs.equilibria.flatMap((e, i) => {
+    const finite = e.eigenvalues.filter((l) => l.re !== null);
+    const scale = Math.max(...finite.map((l) => Math.hypot(l.re, l.im)));
+    return e.eigenvalues.map((l, j) => {
+      const m = mine.equilibria[i]?.eigenvalues[j];
+      if (!m) return { at: `${i + 1}.${j + 1}`, d: Infinity };
+      if (l.re === null || m.re === null) return { at: `${i + 1}.${j + 1}`, d: l.re === m.re ? 0 : Infinity };
+      return { at: `${i + 1}.${j + 1}`, d: Math.hypot(l.re - m.re, l.im - m.im) / scale, l, m };
+    });
+  });
+}
+const eigenvalueWorst = (mine, theirs) => Math.max(0, ...eigenvalueDifferences(mine, theirs).map((x) => x.d));
+const eigenvalueProblems = (mine, theirs, tol) => eigenvalueDifferences(mine, theirs)
+  .filter((x) => !(x.d <= tol)).map((x) => `equilibrium ${x.at}: ${JSON.stringify(x.m)} vs ${JSON.stringify(x.l)} (${x.d} of the scale)`);
+
 describe('every model and systems of inlets, against the native tool', () => {
-  // The linear models (the library's and the harmonic) to 1e-12, as everywhere. The nonlinear model iterates
-  // to its periodic state, converged to 1e-8 relative (nonlinear/README.md):
-  // the math library's last bits (musl's sin and pow here, glibc's there)
-  // move its figures by about 1e-10, so it is held to 1e-9, and a figure
-  // that is zero to that accuracy (the mean velocity, 1e-13) to 1e-9 apart.
+  // The linear models (the library's and the harmonic) to 1e-12, as
+  // everywhere; the nonlinear model to what its periodic state is
+  // converged to (above).
   test('window.zefcalc.sweep and section with a model and criterion agree with the tool', async (t) => {
     const { page, context } = await open();
     const { areaScale, ...rest } = typicalSi;
@@ -384,12 +459,38 @@ describe('every model and systems of inlets, against the native tool', () => {
       // to 2^-34 (6e-11) of their bracket: the solver's path, which the math
       // library's last bits steer, moves them by up to that; held to 1e-9.
       const refined = (r) => ({ ...r, equilibria: r.equilibria?.map(({ refinedArea, refinedVelocity, ...e }) => e) });
-      const s = model !== 'nonlinear' ? compare(refined(mine), refined(theirs)) : compare(mine, theirs, 1e-9, 1e-9);
+      const s = model !== 'nonlinear' ? compare(refined(mine), refined(theirs)) : convergedProblems(mine, theirs, NonlinearConverged);
       if (mine.equilibria) assert.deepEqual(compare(mine.equilibria, theirs.equilibria, 1e-9).problems, [], `${command} ${model} ${criterion}`);
       assert.deepEqual(s.problems, [], `${command} ${model} ${criterion}`);
-      worst = Math.max(worst, s.maxRel);
+      if (model !== 'nonlinear') worst = Math.max(worst, s.maxRel);
     }
-    t.diagnostic(`largest relative difference ${worst}`);
+    t.diagnostic(`linear models: largest relative difference ${worst}`);
+    await context.close();
+  });
+
+  // The nonlinear section through the range of a sweep, with a river and
+  // without the overtide: the tides and the velocity sample by sample
+  // (they cross zero, where the relative difference of a sample is
+  // meaningless: 5e-8 on the bay's tide and 2.5e-6 on the velocity were
+  // seen there), every figure within the convergence of its scale.
+  // Measured: 8.2e-10 of the largest velocity at worst, 6.1e-11 of the
+  // bay's tide, 3e-11 on the peaks, 4e-10 of a tide on the lag.
+  test('the nonlinear section agrees with the tool to what its periodic state is converged to', async (t) => {
+    const { page, context } = await open();
+    const { areaScale, ...rest } = typicalSi;
+    let worst = { worst: 0 };
+    for (const area of [30, 100, 150, 300, 800]) {
+      for (const extra of [{}, { riverFlow: 10 }, { tideAmp2: 0 }]) {
+        const inputs = { ...rest, ...extra, area };
+        const mine = await page.evaluate((c) => window.zefcalc.section(c, { model: 'nonlinear' }), inputs);
+        const theirs = JSON.parse(execFileSync(cli, ['section', writeCase(inputs), '--format', 'json', '--model', 'nonlinear'],
+          { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }));
+        const s = convergedProblems(mine, theirs, NonlinearConverged);
+        assert.deepEqual(s.problems, [], `area ${area} ${JSON.stringify(extra)}`);
+        if (s.worst > worst.worst) worst = { ...s, area, extra };
+      }
+    }
+    t.diagnostic(`largest difference ${worst.worst} of its scale, at ${worst.where} (area ${worst.area} ${JSON.stringify(worst.extra)})`);
     await context.close();
   });
 
@@ -429,15 +530,23 @@ describe('every model and systems of inlets, against the native tool', () => {
   });
 
   // A system's equilibria are roots found to max |r| < 1e-8 and their
-  // eigenvalues central differences of the rates (step 1e-3 in ln A): the
-  // math library's last bits move the areas by about 3e-11 and the
-  // eigenvalues by up to 3e-8 relative, and the residuals are noise below
-  // the tolerance. So: the same equilibria, kinds and keys; the figures at
-  // the given areas to 1e-8, the accuracy they are converged to (the
-  // integrals move by up to 1.1e-9 between the two builds), the
-  // equilibrium areas to 1e-9; eigenvalues to 1e-6;
-  // residuals, both below 1e-8, to 1e-8 apart;
-  // the search's counts are the solver's path and may differ.
+  // eigenvalues central differences of the rates (step h = 1e-3 in ln A):
+  // the math library's last bits move the areas by about 1e-10, and the
+  // residuals are noise below the tolerance. So: the same equilibria,
+  // kinds and keys; the figures at the given areas to 1e-8, the accuracy
+  // they are converged to (the integrals move by up to 1.1e-9 between the
+  // two builds), the equilibrium areas to 1e-9; residuals, both below 1e-8,
+  // to 1e-8 apart; the search's counts are the solver's path and may
+  // differ.
+  //
+  // The eigenvalues are converged to 1e-6 of their scale (the equilibrium's
+  // largest |λ|: study/systems/system_equilibria.h, checked there against
+  // every tolerance tightened a hundredfold): the step's own error, of
+  // order h² r''', which both builds share (the same step at the same
+  // points), and the rates' own error over h. Only the latter can differ
+  // between the builds: the rates' last digits (the peak velocities agree
+  // to about 3e-11) over h = 1e-3, times the law's exponent, is the 6e-8
+  // measured on the split bay. Held to 1e-6 of the scale, as converged.
   test('a system file loads as a system, its equilibria the tool\'s', async () => {
     const { page, context } = await open();
     for (const file of ['two_inlet_bay_system.toml', 'split_bay_system.toml']) {
@@ -448,7 +557,9 @@ describe('every model and systems of inlets, against the native tool', () => {
       const { search: a, ...mineRest } = mine;
       const { search: b, ...theirsRest } = theirs;
       assert.deepEqual(Object.keys(a), Object.keys(b));
-      assert.deepEqual(compare(mineRest, theirsRest, 1e-6, 1e-8).problems, [], file);
+      const noEigenvalues = (r) => ({ ...r, equilibria: r.equilibria.map(({ eigenvalues, ...e }) => e) });
+      assert.deepEqual(compare(noEigenvalues(mineRest), noEigenvalues(theirsRest), 1e-6, 1e-8).problems, [], file);
+      assert.deepEqual(eigenvalueProblems(mine, theirs, 1e-6), [], file);
       assert.deepEqual(compare(mine.channels, theirs.channels, 1e-8).problems, [], file);
       assert.deepEqual(compare(mine.equilibria.map((e) => e.areas), theirs.equilibria.map((e) => e.areas), 1e-9).problems, [], file);
       if (file !== 'two_inlet_bay_system.toml') continue;  // (the page's panel once: its search takes seconds)
@@ -461,6 +572,25 @@ describe('every model and systems of inlets, against the native tool', () => {
       await page.click('#system-close');
       await page.waitForFunction(() => document.getElementById('system').hidden);
     }
+    await context.close();
+  });
+
+  // The eigenvalues by each criterion (which moves the equilibria and their
+  // stability), to the convergence above; measured: 6.1e-8 of the scale.
+  test('a system\'s eigenvalues agree with the tool to what their differences are converged to', async (t) => {
+    const { page, context } = await open();
+    let worst = 0;
+    for (const file of ['two_inlet_bay_system.toml', 'split_bay_system.toml']) {
+      const path = join(repo, 'examples', file);
+      for (const criterion of ['ebb', 'max']) {
+        const theirs = JSON.parse(execFileSync(cli, ['system', path, '--criterion', criterion, '--format', 'json'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }));
+        const mine = await page.evaluate(([text, c]) => window.zefcalc.system(text, { criterion: c }), [readFileSync(path, 'utf8'), criterion]);
+        assert.deepEqual(mine.equilibria.map((e) => e.kind), theirs.equilibria.map((e) => e.kind), `${file} ${criterion}`);
+        assert.deepEqual(eigenvalueProblems(mine, theirs, 1e-6), [], `${file} ${criterion}`);
+        worst = Math.max(worst, eigenvalueWorst(mine, theirs));
+      }
+    }
+    t.diagnostic(`largest eigenvalue difference ${worst} of its equilibrium's largest |λ|`);
     await context.close();
   });
 

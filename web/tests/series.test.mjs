@@ -86,11 +86,12 @@ describe('the series through one period', () => {
     const { page, context, problems } = await open();
     const { csv, s } = await page.evaluate(async () => ({
       csv: await window.zefcalc.exportData('series-csv'), s: window.zefcalc.series() }));
-    const lines = csv.trim().split('\n');
-    assert.match(lines[0], /^# linear model, section of area [\d.]+ m\^2, one period of 12\.42 h, from the model's continuous answer$/);
-    assert.equal(lines[1], 'hours,seaTide_m,bayTide_m,velocity_m/s');
-    assert.equal(lines.length, 2 + s.points + 1);
-    const row = lines[2 + 360].split(',').map(Number);
+    // Under its caption (tests/csv.test.mjs): the period, and the header.
+    assert.match(csv, /^# ZefCalc explorer, case typical_si_inlet\.toml: one period \(12\.42 h\) of the section from the model’s continuous answer, 720 points/);
+    const lines = csv.trim().split('\n').filter((l) => !l.startsWith('#'));
+    assert.equal(lines[0], 'hours,seaTide_m,bayTide_m,velocity_m/s');
+    assert.equal(lines.length, 1 + s.points + 1);
+    const row = lines[1 + 360].split(',').map(Number);
     assert.deepEqual(row, [s.hours[360], s.seaTide[360], s.bayTide[360], s.velocity[360]]);
     // The linear model's continuous flood peak lies above its largest
     // half-hourly sample (the section's figure), by under 1 %.

@@ -47,9 +47,10 @@ function toolWarnings(args) {
   return r.trim().split('\n').filter(Boolean).map((l) => l.replace(/^zefcalc: warning: [^:]*: /, ''));
 }
 
-// Two CSV texts: the same header and rows, each number within `rel`.
+// Two CSV texts: the same header and rows, each number within `rel` (the
+// page's under its caption's comment lines).
 function sameCsv(mine, theirs, rel) {
-  const rows = (t) => t.trim().split(/\r?\n/).map((r) => r.split(','));
+  const rows = (t) => t.trim().split(/\r?\n/).filter((r) => !r.startsWith('#')).map((r) => r.split(','));
   const [a, b] = [rows(mine), rows(theirs)];
   assert.deepEqual(a[0], b[0], 'header');
   assert.equal(a.length, b.length, 'rows');
@@ -175,7 +176,7 @@ describe('one state, one picture', () => {
     }
     await page.fill('#f-manningN', '0.03');
     await page.evaluate(() => window.zefcalc.whenDrawn());
-    for (const [id, name] of [['#save', 'typical_si_inlet.toml'], ['#png', 'zefcalc-stability.png'], ['#csv-sweep', 'zefcalc-sweep-linear-flood-SI.csv'], ['#csv-tides', 'zefcalc-section-linear-SI.csv']]) {
+    for (const [id, name] of [['#save', 'typical_si_inlet.toml'], ['#png', 'zefcalc-stability.png'], ['#csv-sweep', 'zefcalc-sweep-linear-flood-SI.csv'], ['#csv-tides', 'zefcalc-section-linear-flood-SI.csv']]) {
       const [d] = await Promise.all([page.waitForEvent('download'), page.click(id)]);
       assert.equal(d.suggestedFilename(), name);
       await page.waitForFunction((n) => document.getElementById('notice').textContent === `Exported ${n}.`, name);
@@ -248,17 +249,49 @@ describe('the system view', () => {
     await context.close();
   });
 
-  test('the system search runs beside the page and can be cancelled', async () => {
-    const { page, context } = await open();
+  // The worker reports the share of the scan's grid lines done as they
+  // complete; the bar (role progressbar) shows it, and Cancel ends the
+  // search where it is.
+  test('the system search runs beside the page, shows its progress to the end, and can be cancelled', async () => {
+    const { page, context, problems } = await open();
     const file = readFileSync(join(repo, 'examples', 'split_bay_system.toml'), 'utf8');
+    // Every value the bar takes, as the page sets it.
+    const watch = () => page.evaluate(() => {
+      window.seen = [];
+      const bar = document.getElementById('system-progress');
+      new MutationObserver(() => {
+        if (!bar.hidden) window.seen.push([Number(bar.getAttribute('aria-valuenow')), document.getElementById('system-status').textContent]);
+      }).observe(bar, { attributes: true, attributeFilter: ['aria-valuenow'] });
+    });
+    await watch();
     await page.evaluate(([t]) => { window.zefcalc.open(t, 'split.toml'); }, [file]);
-    await page.waitForSelector('#system-cancel', { state: 'visible' });
+    await page.waitForSelector('#system-progress', { state: 'visible' });
+    assert.equal(await page.getAttribute('#system-progress', 'aria-valuemax'), '100');
     // The page answers while the search runs (in the second thread).
     await page.evaluate(() => 1);
-    assert.match(await text(page, '#system-status'), /^Finding the equilibria of split\.toml by the flood peak … \d+\.\d s$/);
+    await page.evaluate(() => window.zefcalc.whenDrawn());
+    const seen = await page.evaluate(() => window.seen);
+    const values = seen.map(([v]) => v);
+    assert.ok(new Set(values).size > 3, `values ${values.join(', ')}`);
+    values.slice(1).forEach((v, i) => assert.ok(v >= values[i], `falls from ${values[i]} to ${v}`));
+    assert.equal(values.at(-1), 100);
+    assert.match(seen.find(([v]) => v > 0 && v < 100)[1], /^Searching for the equilibria of split\.toml by the flood peak: \d+ of \d+ lines of the scan’s grid \(\d+ %\) …$/);
+    assert.doesNotMatch(seen.map(([, t]) => t).join('\n'), /\d s$/m, 'no elapsed time');
+    assert.equal(await page.isHidden('#system-progress'), true);
+    assert.ok((await page.$$('#system-equilibria tbody tr')).length > 0);
+    // Cancelled part way: the bar stops where it was and goes.
+    await watch();
+    await page.selectOption('#system-criterion', 'ebb');
+    await page.waitForFunction(() => window.seen.some(([v]) => v > 0));
     await page.click('#system-cancel');
     await page.waitForFunction(() => /was cancelled/.test(document.getElementById('system-status').textContent));
+    const at = await page.evaluate(() => window.seen.length);
+    assert.ok((await page.evaluate(() => window.seen.at(-1)[0])) < 100, 'cancelled before the end');
+    await page.waitForTimeout(1000);
+    assert.equal(await page.evaluate(() => window.seen.length), at, 'no progress after cancel');
     assert.equal(await page.isHidden('#system-cancel'), true);
+    assert.equal(await page.isHidden('#system-progress'), true);
+    assert.deepEqual(problems, []);
     await context.close();
   });
 });
@@ -609,6 +642,11 @@ describe('accessibility of the new views', () => {
       await setState(page, { presenting: true });
       await violations('presenting');
       await setState(page, { presenting: false, compare: [] });
+      // A search under way: its progress bar and Cancel.
+      await page.evaluate(([t]) => { window.zefcalc.open(t, 'split.toml'); }, [readFileSync(join(repo, 'examples', 'split_bay_system.toml'), 'utf8')]);
+      await page.waitForFunction(() => Number(document.getElementById('system-progress').getAttribute('aria-valuenow')) > 0);
+      await violations('the system search under way');
+      await page.click('#system-cancel');
       await page.evaluate(([t]) => window.zefcalc.open(t, 'two.toml'), [file]);
       await page.click('#system-inputs summary');
       await violations('the system view');
