@@ -62,7 +62,7 @@ Example::
 
 from . import _build
 from ._loading import _zefcalc
-from ._results import Equilibrium, NonlinearSection, NonlinearSweep, Section, Sweep
+from ._results import FIGURES, Equilibrium, NonlinearSection, NonlinearSweep, Section, Sweep
 from ._cases import (DEFAULTS, MODELS, RELATION_SETS, SECTION_INPUTS, SWEEP_INPUTS,
                      InputWarning, models, read_case, section, sweep, units)
 from ._study import STUDY_OUTPUTS, study
@@ -95,6 +95,7 @@ __all__ = [
     "DEFAULTS",
     "FIT_INPUTS",
     "QUANTITIES",
+    "FIGURES",
     "system",
     "evolve",
     "Evolution",

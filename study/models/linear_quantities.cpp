@@ -40,14 +40,14 @@ SectionQuantities LinearQuantities(const CaseInputs& inputs,
   const InletCurveFigures k = InletFigures(h.sea, h.bay, h.velocity, c.bayArea);
 
   SectionQuantities q;
-  q.Set(Quantity::AmpRatio, section.ampRatio);
-  q.Set(Quantity::BayRange, k.bayRange);
+  q.Set(Figure::AmpRatio, section.ampRatio);
+  q.Set(Figure::BayRange, k.bayRange);
   // The library's own peak rule, as its sweep takes it (velocity_peaks.h).
-  q.Set(Quantity::PeakVel, SeriesPeak(section.velocity.data()));
-  q.Set(Quantity::PeakFloodVel, k.floodPeak);
-  q.Set(Quantity::PeakEbbVel, k.ebbPeak);
-  q.Set(Quantity::TidalPrism, k.tidalPrism);
-  q.Set(Quantity::LagHighWater, k.lagHighWater);
+  q.Set(Figure::PeakVel, SeriesPeak(section.velocity.data()));
+  q.Set(Figure::FloodPeakVel, k.floodPeak);
+  q.Set(Figure::EbbPeakVel, k.ebbPeak);
+  q.Set(Figure::TidalPrism, k.tidalPrism);
+  q.Set(Figure::LagHighWater, k.lagHighWater);
   return q;
 }
 

@@ -26,7 +26,7 @@ TEST(KeuleganModel, InTheRegistryWithItsFigures) {
   EXPECT_FALSE(s.figures.Has(Figure::KingK2));  // no inertia
   EXPECT_TRUE(s.figures.converged.value_or(false));
   const SectionQuantities q = KeuleganModel().Quantities(TypicalInlet());
-  for (Quantity k : AllQuantities()) EXPECT_TRUE(q.Offers(k)) << QuantityName(k);
+  for (Figure k : MeasurableFigures()) EXPECT_TRUE(q.Offers(k)) << FigureName(k).json;
 }
 
 // With a channel of 1 cm both models are the same inlet: at the crossing
