@@ -754,8 +754,12 @@ py::dict System(py::handle source, const std::string& criterion, const py::objec
     py::dict d;
     d["kind"] = sc.IsInlet() ? "inlet" : "connection";
     d["area"] = sc.channel.area;
-    d["peak_flood_vel"] = r.peakFloodVel;
-    d["peak_ebb_vel"] = r.peakEbbVel;
+    // Under their one name, and for one release the names they had before.
+    for (const auto& [figure, v] : {std::pair{study::Figure::FloodPeakVel, r.peakFloodVel},
+                                    std::pair{study::Figure::EbbPeakVel, r.peakEbbVel}}) {
+      d[study::FigureName(figure).python] = v;
+      d[study::FigureName(figure).pythonAlias] = v;
+    }
     d["tidal_prism"] = r.tidalPrism;
     d["equil_vel"] = sc.IsInlet() ? r.equilVel : std::nan("");
     // As the tool's JSON (system_json.h): the drift where one is given,
