@@ -1,6 +1,7 @@
 #include "study/models/linear_quantities.h"
 
 #include <cmath>
+#include <optional>
 
 #include "study/case/model_numbers.h"
 #include "study/models/library.h"
@@ -37,17 +38,14 @@ SectionQuantities LinearQuantities(const CaseInputs& inputs,
                                    const SectionResult& section) {
   const CaseInputs& c = inputs;
   const LinearHarmonics h = HarmonicsOf(c);
-  const InletCurveFigures k = InletFigures(h.sea, h.bay, h.velocity, c.bayArea);
+  const SectionFigures curves = InletSectionFigures(h.sea, h.bay, h.velocity, c.bayArea);
 
   SectionQuantities q;
   q.Set(Figure::AmpRatio, section.ampRatio);
-  q.Set(Figure::BayRange, k.bayRange);
   // The library's own peak rule, as its sweep takes it (velocity_peaks.h).
   q.Set(Figure::PeakVel, SeriesPeak(section.velocity.data()));
-  q.Set(Figure::FloodPeakVel, k.floodPeak);
-  q.Set(Figure::EbbPeakVel, k.ebbPeak);
-  q.Set(Figure::TidalPrism, k.tidalPrism);
-  q.Set(Figure::LagHighWater, k.lagHighWater);
+  for (Figure f : MeasurableFigures())
+    if (const std::optional<double> v = curves.Get(f)) q.Set(f, *v);
   return q;
 }
 
