@@ -168,7 +168,7 @@ FIGURES: Tuple[Dict[str, Any], ...] = tuple(dict(f) for f in _zefcalc.figures())
 
 def _figure_line(f: Dict[str, Any]) -> str:
     english, si = f["units"]
-    unit = f" [{si} or {english}]" if si else " [-]"
+    unit = (f" [{si}]" if si == english else f" [{si} or {english}]") if si else " [-]"
     line = f"        {f['name']}: {f['meaning']}{unit}."
     if f["old_name"]:
         line += f" ``{f['old_name']}`` before (still read for one release)."
