@@ -27,7 +27,8 @@ class Keulegan final : public Model {
   const char* Name() const override { return Named; }
   const char* Description() const override {
     return "Keulegan's inlet without inertia: the head balancing the entrance, exit and "
-           "friction losses, the bay's continuity with the river, in its periodic state";
+           "friction losses, the bay's continuity with the river, in its periodic state; it "
+           "takes constituents, a sea-level record and a river flow";
   }
   bool Linearised() const override { return false; }
   ModelCost Cost() const override { return ModelCost::Iterative; }
