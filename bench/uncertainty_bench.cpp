@@ -71,7 +71,7 @@ void BM_Calibrate(benchmark::State& state) {
   section.perimeter = 60;
   CalibrationRequest request;
   request.fit = {FitInput::ManningN};
-  request.targets = {{Quantity::AmpRatio, 0.78, std::nullopt}};
+  request.targets = {{Figure::AmpRatio, 0.78, std::nullopt}};
   for (auto iteration : state) {
     static_cast<void>(iteration);
     benchmark::DoNotOptimize(Calibrate(section, request).values[0]);

@@ -49,7 +49,7 @@ def models():
         # At each model's stable area: the library's largest flood and ebb
         # samples, the nonlinear model's continuous peaks.
         flood_l, ebb_l = _largest(lin.velocity), _largest(-lin.velocity)
-        flood_n, ebb_n = nl.crossing.peak_flood_vel, nl.crossing.peak_ebb_vel
+        flood_n, ebb_n = nl.crossing.flood_peak_vel, nl.crossing.ebb_peak_vel
         _check(ebb_l > flood_l and flood_n > ebb_n,
                f"{name}: the larger peak at the stable area is not the library's ebb and "
                "the nonlinear model's flood")

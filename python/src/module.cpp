@@ -26,6 +26,7 @@
 #include "study/case/keys.h"
 #include "study/models/model.h"
 #include "study/models/model_registry.h"
+#include "study/models/quantities.h"
 #include "study/runs/reading.h"
 #include "study/runs/run.h"
 #include "bindings.h"
@@ -250,6 +251,34 @@ py::list FigureNames(const study::Model& model) {
   return out;
 }
 
+// Every figure of a section and its names, in the order of the enum: the
+// one table Python's result attributes, QUANTITIES and old names read.
+py::list Figures() {
+  py::list out;
+  for (study::Figure f : study::AllFigures()) {
+    const study::FigureNames& n = study::FigureName(f);
+    py::dict d;
+    d["name"] = n.python;
+    d["json"] = n.json;
+    d["old_name"] = n.pythonAlias != nullptr ? py::object(py::str(n.pythonAlias)) : py::none();
+    d["old_json"] = n.jsonAlias != nullptr ? py::object(py::str(n.jsonAlias)) : py::none();
+    d["meaning"] = study::FigureMeaning(f);
+    d["units"] = py::make_tuple(study::FigureUnit(f, study::EnglishUnits),
+                                study::FigureUnit(f, study::SIUnits));
+    d["reported"] = static_cast<std::size_t>(f) < study::ReportedFigureCount;
+    d["measurable"] = study::IsMeasurable(f);
+    out.append(d);
+  }
+  return out;
+}
+
+// The old name's note, as the tool says it (Python warns of it).
+std::string OldFigureName(const std::string& name) {
+  const std::optional<study::NamedFigure> f = study::FigureFromName(name);
+  if (!f || !f->oldName) throw py::value_error(name + ": not an old name of a figure");
+  return study::OldNameNote(name, f->figure);
+}
+
 // The registered models and what each says of itself, in the registry's
 // order: the one list Python's MODELS, its messages and docstrings read.
 py::list Models() {
@@ -275,7 +304,7 @@ py::list Models() {
 // (peak_flood_vel, peak_ebb_vel) with the same value; `converged` where
 // the model iterates.
 void FigureEntries(py::dict& d, const study::SectionFigures& f) {
-  for (study::Figure figure : study::AllFigures()) {
+  for (study::Figure figure : study::ReportedFigures()) {
     const std::optional<double> v = f.Get(figure);
     if (!v) continue;
     const study::FigureNames& name = study::FigureName(figure);
@@ -725,8 +754,12 @@ py::dict System(py::handle source, const std::string& criterion, const py::objec
     py::dict d;
     d["kind"] = sc.IsInlet() ? "inlet" : "connection";
     d["area"] = sc.channel.area;
-    d["peak_flood_vel"] = r.peakFloodVel;
-    d["peak_ebb_vel"] = r.peakEbbVel;
+    // Under their one name, and for one release the names they had before.
+    for (const auto& [figure, v] : {std::pair{study::Figure::FloodPeakVel, r.peakFloodVel},
+                                    std::pair{study::Figure::EbbPeakVel, r.peakEbbVel}}) {
+      d[study::FigureName(figure).python] = v;
+      d[study::FigureName(figure).pythonAlias] = v;
+    }
     d["tidal_prism"] = r.tidalPrism;
     d["equil_vel"] = sc.IsInlet() ? r.equilVel : std::nan("");
     // As the tool's JSON (system_json.h): the drift where one is given,
@@ -838,6 +871,11 @@ PYBIND11_MODULE(_zefcalc, m) {
   m.def("models", &Models,
         "The registered models, each with its name, description, whether it is "
         "linearised, its cost class, the keys it refuses and the figures it reports.");
+  m.def("figures", &Figures,
+        "Every figure of a section: its names (snake_case, JSON, the old ones), meaning, "
+        "units (English, SI), whether models report it and whether it is measurable.");
+  m.def("old_figure_name", &OldFigureName, py::arg("name"),
+        "The note for a figure named by its old name.");
   m.def("units", &Units, py::arg("unit_system"),
         "Unit symbols of lengths, areas and velocities in a unit system.");
   BindStudies(m);

@@ -91,7 +91,7 @@ py::dict Sections(const py::dict& columns, std::size_t rows, unsigned threads,
         row.hydRadius = s.hydRadius;
         row.ampRatio = s.ampRatio;
         row.equilVel = s.equilVel;
-        for (study::Figure f : study::AllFigures())
+        for (study::Figure f : study::ReportedFigures())
           row.figures[static_cast<std::size_t>(f)] = s.figures.Get(f);
         if (s.figures.converged && !*s.figures.converged) row.status = study::StatusNotConverged;
         row.warnings = b.Warnings();
@@ -106,7 +106,7 @@ py::dict Sections(const py::dict& columns, std::size_t rows, unsigned threads,
   d["equil_vel"] = Column(out, &Row::equilVel);
   // Each figure some row has, under its one name and the name it had
   // before (as section() gives them); NaN in the rows without it.
-  for (study::Figure f : study::AllFigures()) {
+  for (study::Figure f : study::ReportedFigures()) {
     const auto k = static_cast<std::size_t>(f);
     bool any = false;
     for (const Row& row : out) any = any || row.figures[k].has_value();

@@ -56,7 +56,7 @@ std::string Snake(const std::string& camel) {
 std::string PythonSpelling(const std::string& text) {
   std::string s = study::SnakeCaseKeys(text);
   std::vector<std::string> names;
-  for (study::Quantity q : study::AllQuantities()) names.emplace_back(study::QuantityName(q));
+  for (study::Figure q : study::MeasurableFigures()) names.emplace_back(study::FigureName(q).json);
   names.emplace_back(study::FitInputName(study::FitInput::FrictionScale));
   for (const std::string& name : names) {
     const std::string snake = Snake(name);
@@ -131,17 +131,23 @@ py::dict Calibrate(const py::dict& values, const std::vector<std::string>& fit,
                             PythonSpelling(study::FitInputChoices()) + ")");
     request.fit.push_back(*input);
   }
+  // A quantity named by its old name is read, its note returned (Python
+  // warns of it), and its figures given under the old name too.
+  py::list oldNames;
+  std::vector<const char*> alsoAs;
   for (const auto& [name, value, sd] : targets) {
-    const std::optional<study::Quantity> q = study::QuantityFromName(name);
-    if (!q) {
+    const std::optional<study::NamedFigure> q = study::FigureFromName(name);
+    if (!q || !study::IsMeasurable(q->figure)) {
       std::string all;
-      for (study::Quantity each : study::AllQuantities())
-        all += (all.empty() ? "" : ", ") + Snake(study::QuantityName(each));
+      for (study::Figure each : study::MeasurableFigures())
+        all += (all.empty() ? "" : ", ") + std::string(study::FigureName(each).python);
       throw py::value_error("targets: unknown quantity \"" + name + "\" (use one of " + all + ")");
     }
     if (sd && !(*sd > 0.0))
       throw py::value_error("targets: " + name + ": the uncertainty must be a positive number");
-    request.targets.push_back({*q, value, sd});
+    request.targets.push_back({q->figure, value, sd});
+    alsoAs.push_back(q->oldName ? study::FigureName(q->figure).pythonAlias : nullptr);
+    if (q->oldName) oldNames.append(study::OldNameNote(name, q->figure));
   }
   const study::CaseInputs in = BuildCase(study::Mode::Section, values);
   study::ConventionQuery use{study::ConventionUse::Calibration, study::Criterion::Flood, {}};
@@ -158,9 +164,13 @@ py::dict Calibrate(const py::dict& values, const std::vector<std::string>& fit,
   for (std::size_t i = 0; i < request.fit.size(); ++i)
     fitted[py::str(Snake(study::FitInputName(request.fit[i])))] = r.values[i];
   for (std::size_t k = 0; k < request.targets.size(); ++k) {
-    const py::str name(Snake(study::QuantityName(request.targets[k].quantity)));
+    const py::str name(study::FigureName(request.targets[k].quantity).python);
     achieved[name] = r.achieved[k];
     residual[name] = r.residuals[k];
+    if (alsoAs[k] != nullptr) {
+      achieved[py::str(alsoAs[k])] = r.achieved[k];
+      residual[py::str(alsoAs[k])] = r.residuals[k];
+    }
   }
   py::dict d;
   d["fitted"] = fitted;
@@ -184,6 +194,7 @@ py::dict Calibrate(const py::dict& values, const std::vector<std::string>& fit,
   for (const std::string& m : r.misfits) misfits.append(PythonSpelling(m));
   d["misfits"] = misfits;
   d["warnings"] = conventions;
+  d["old_names"] = oldNames;
   d["inputs"] = CaseDict(r.fitted, study::Mode::Section);
   return d;
 }
@@ -197,8 +208,13 @@ py::dict Quantities(const py::dict& values, const std::string& modelName) {
     q = model.Quantities(in);
   }
   py::dict d;
-  for (study::Quantity each : study::AllQuantities())
-    if (q.Offers(each)) d[py::str(Snake(study::QuantityName(each)))] = q.Get(each);
+  // Each under its one name and, for one release, the name it had before.
+  for (study::Figure each : study::MeasurableFigures()) {
+    if (!q.Offers(each)) continue;
+    const study::FigureNames& name = study::FigureName(each);
+    d[py::str(name.python)] = q.Get(each);
+    if (name.pythonAlias != nullptr) d[py::str(name.pythonAlias)] = q.Get(each);
+  }
   d["warnings"] = ConventionWarningList(
       in, model, {study::ConventionUse::Quantities, study::Criterion::Flood, {}});
   return d;

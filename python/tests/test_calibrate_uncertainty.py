@@ -39,7 +39,8 @@ def test_least_squares_recovers_the_inputs():
     # Measurements made by a known inlet, fitted from the typical one.
     truth = dict(SECTION, manning_n=0.05, channel_length=900.0)
     q = zefcalc.quantities(**truth)
-    assert set(q) == set(zefcalc.QUANTITIES)
+    # (With the old names of two, for one release.)
+    assert set(q) == set(zefcalc.QUANTITIES) | {"peak_flood_vel", "peak_ebb_vel"}
     c = zefcalc.calibrate(fit=["manning_n", "channel_length"],
                           targets={"amp_ratio": (q["amp_ratio"], 0.005),
                                    "lag_high_water": (q["lag_high_water"], 0.5)}, **SECTION)

@@ -11,9 +11,9 @@ import pytest
 import zefcalc
 from conftest import INLET, SECTION, assert_same_bits
 
-# The figures of the model's record, by the names Python gives them.
-_FIGURES = dict(ampRatio="amp_ratio", peakFloodVel="peak_flood_vel",
-                peakEbbVel="peak_ebb_vel", tidalPrism="tidal_prism",
+# The figures of the solver's record (its field names), by the names Python gives them.
+_FIGURES = dict(ampRatio="amp_ratio", peakFloodVel="flood_peak_vel",
+                peakEbbVel="ebb_peak_vel", tidalPrism="tidal_prism",
                 lagHighWater="lag_high_water", keuleganK="keulegan_k", kingK1="king_k1",
                 kingK2="king_k2", hydRadius="hyd_radius", equilVel="equil_vel", area="area",
                 bayRange="bay_range", seaRange="sea_range", rangeRatio="range_ratio",
@@ -58,7 +58,7 @@ def test_section_is_the_models_own(nl_reference, river_flow):
 def test_constituents_in_every_form(constituents):
     harmonic = zefcalc.section(**SECTION, model="nonlinear")
     s = zefcalc.section(**_HARMONIC, constituents=constituents, model="nonlinear")
-    for name in ("amp_ratio", "peak_flood_vel", "tidal_prism", "lag_high_water", "velocity"):
+    for name in ("amp_ratio", "flood_peak_vel", "tidal_prism", "lag_high_water", "velocity"):
         assert_same_bits(getattr(s, name), getattr(harmonic, name), name)
     assert [c["phase"] for c in s.inputs["constituents"]] == [0.0, 0.0]
 
@@ -113,7 +113,7 @@ def test_sweep_by_either_criterion(nonlinear_sweep):
     ebb = zefcalc.sweep(**INLET, model="nonlinear", criterion="ebb")
     assert_same_bits(ebb.peak_vel, flood.peak_vel, "the curves do not depend on the criterion")
     assert ebb.cross_area != flood.cross_area
-    assert ebb.crossing.peak_ebb_vel == pytest.approx(ebb.cross_vel, rel=1e-3)
+    assert ebb.crossing.ebb_peak_vel == pytest.approx(ebb.cross_vel, rel=1e-3)
     again = pickle.loads(pickle.dumps(ebb))
     assert again == ebb and not again.crossing.velocity.flags.writeable
 

@@ -72,7 +72,7 @@ def test_the_nonlinear_model_meets_kings_chart_answers():
     # The bay's amplitude as the chart reads it: half its range.
     amp_ratio = s.bay_range / (2 * TIDE_AMP)
     assert amp_ratio == pytest.approx(CHART_AMP_RATIO, abs=CHART)
-    peak = max(s.peak_flood_vel, s.peak_ebb_vel)
+    peak = max(s.flood_peak_vel, s.ebb_peak_vel)
     dimensionless = peak * AREA * PERIOD / (2 * math.pi * TIDE_AMP * BAY_AREA)
     assert dimensionless == pytest.approx(CHART_PEAK_VEL, abs=CHART)
     # The manual's figures formed from them: V_m 1.72 m/s, the prism
@@ -92,7 +92,7 @@ def test_keulegans_model_meets_the_manuals_reading_of_keulegans_curves():
     assert k.model == "keulegan" and k.converged
     assert k.keulegan_k == pytest.approx(0.745, abs=0.0005)
     assert k.king_k1 is None and k.king_k2 is None  # no inertia, no King's numbers
-    peak = max(k.peak_flood_vel, k.peak_ebb_vel)
+    peak = max(k.flood_peak_vel, k.ebb_peak_vel)
     # Like with like: Keulegan's factor from a model without inertia.
     assert peak * AREA * PERIOD / (math.pi * k.tidal_prism) == pytest.approx(
         CHART_KEULEGAN_C, abs=CHART)

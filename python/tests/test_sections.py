@@ -33,7 +33,7 @@ def test_each_row_is_the_section_of_its_inputs(model):
         for name in ("hyd_radius", "amp_ratio", "equil_vel"):
             assert_same_bits(r[name][i], getattr(one, name), f"{model} row {i} {name}")
         if model == "nonlinear":
-            for name in ("tidal_prism", "keulegan_k", "lag_high_water", "peak_flood_vel"):
+            for name in ("tidal_prism", "keulegan_k", "lag_high_water", "flood_peak_vel"):
                 assert_same_bits(r[name][i], getattr(one, name), f"row {i} {name}")
     one_thread = zefcalc.sections(area=areas, channel_length=lengths, model=model,
                                   threads=1, **rest)

@@ -70,7 +70,7 @@ def test_channels_are_the_tools_json(tmp_path, tool_json, drift):
     j = tool_json("system", path, "--points", 8)
     assert s.drift_given == j["law"]["driftGiven"] == (drift is not None)
     names = {"excess": "excess", "rate": "rate", "littoral_drift": "littoralDrift",
-             "equil_vel": "equilVel", "peak_flood_vel": "peakFloodVel"}
+             "equil_vel": "equilVel", "flood_peak_vel": "floodPeakVel"}
     for channel, row in s.channels.iterrows():
         for py, js in names.items():
             want = j["channels"][channel].get(js)

@@ -62,7 +62,7 @@ Example::
 
 from . import _build
 from ._loading import _zefcalc
-from ._results import Equilibrium, NonlinearSection, NonlinearSweep, Section, Sweep
+from ._results import FIGURES, Equilibrium, NonlinearSection, NonlinearSweep, Section, Sweep
 from ._cases import (DEFAULTS, MODELS, RELATION_SETS, SECTION_INPUTS, SWEEP_INPUTS,
                      InputWarning, models, read_case, section, sweep, units)
 from ._study import STUDY_OUTPUTS, study
@@ -95,6 +95,7 @@ __all__ = [
     "DEFAULTS",
     "FIT_INPUTS",
     "QUANTITIES",
+    "FIGURES",
     "system",
     "evolve",
     "Evolution",
@@ -124,6 +125,13 @@ RELATION_SETS = RELATION_SETS
 #: tide), ``loss_exit`` 1 (the jet loses its whole velocity head) and
 #: ``unit_system`` ``"SI"``.
 DEFAULTS = DEFAULTS
+#: Every figure of a section, one dict each in the order of the tool's
+#: output: ``name`` (the attribute and key in Python), ``json`` (the name
+#: in the tool's JSON, CSV and ``--target``), ``old_name`` and
+#: ``old_json`` (the name before, still read for one release; None),
+#: ``meaning``, ``units`` (English, SI), ``reported`` (a model's section
+#: reports it where it can) and ``measurable`` (one of :data:`QUANTITIES`).
+FIGURES = FIGURES
 #: The registered models' names, ``model=`` of every run (:func:`models`
 #: says what each is).
 MODELS = MODELS

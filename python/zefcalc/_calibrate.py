@@ -6,10 +6,12 @@ from dataclasses import dataclass, field
 from typing import Any, Dict, List, Mapping, Optional, Sequence, Tuple, Union
 
 import math
+import warnings
 
 from ._cases import (_case_values, _inputs_with_record, _is_number, _sea_level, _type_name,
                      _warn, _with_defaults)
 from ._loading import _zefcalc, np
+from ._results import FIGURES
 
 __all__ = ["calibrate", "quantities", "Calibration", "FIT_INPUTS", "QUANTITIES",
            "fit_relation", "RelationFit"]
@@ -17,9 +19,22 @@ __all__ = ["calibrate", "quantities", "Calibration", "FIT_INPUTS", "QUANTITIES",
 #: Inputs :func:`calibrate` can fit.
 FIT_INPUTS: Tuple[str, ...] = ("manning_n", "loss_entry", "loss_exit", "channel_length",
                                "friction_scale")
-#: Measurable quantities of a section, as :func:`calibrate` takes them.
-QUANTITIES: Tuple[str, ...] = ("amp_ratio", "bay_range", "peak_vel", "peak_flood_vel",
-                               "peak_ebb_vel", "tidal_prism", "lag_high_water")
+#: Measurable quantities of a section, as :func:`calibrate` takes them: the
+#: measurable figures of the native table (:data:`zefcalc.FIGURES`).
+QUANTITIES: Tuple[str, ...] = tuple(f["name"] for f in FIGURES if f["measurable"])
+# The old names of the quantities (for one release), and their new ones.
+_OLD_NAMES: Dict[str, str] = {f["old_name"]: f["name"] for f in FIGURES
+                              if f["measurable"] and f["old_name"]}
+
+
+class _Quantities(dict):
+    """A dict of quantities that also holds each one's old name for one
+    release, and warns when read by it."""
+
+    def __getitem__(self, key: Any) -> Any:
+        if key in _OLD_NAMES:
+            warnings.warn(_zefcalc.old_figure_name(key), DeprecationWarning, stacklevel=2)
+        return super().__getitem__(key)
 
 Measurement = Union[float, Tuple[float, float]]
 
@@ -110,9 +125,12 @@ def calibrate(
         targets: measured quantities, each a value or ``(value,
             uncertainty)`` (one standard deviation): ``amp_ratio`` [-],
             ``bay_range`` [m or ft], ``peak_vel`` (the largest half-hourly
-            sample of the velocity, the library's peak), ``peak_flood_vel``,
-            ``peak_ebb_vel`` [m/s or ft/s], ``tidal_prism`` [m^3 or ft^3],
-            ``lag_high_water`` [degrees of the main period].
+            sample of the velocity, the library's peak), ``flood_peak_vel``,
+            ``ebb_peak_vel`` [m/s or ft/s], ``tidal_prism`` [m^3 or ft^3],
+            ``lag_high_water`` [degrees of the main period]
+            (:data:`QUANTITIES`). The old names ``peak_flood_vel`` and
+            ``peak_ebb_vel`` are read for one more release, with a
+            DeprecationWarning; the result then names the quantity by both.
         model: ``"linear"`` (the library's model, the default) or
             ``"nonlinear"``.
         allow_misfit: return a least-squares fit that misses a target by
@@ -142,6 +160,8 @@ def calibrate(
         d = _zefcalc.calibrate(_case_values(values), names, _targets(targets), model)
     d["inputs"] = _inputs_with_record(dict(d["inputs"]), record, inputs.get("sea_level"))
     _warn(d["warnings"])
+    for note in d["old_names"]:
+        warnings.warn(note, DeprecationWarning, stacklevel=2)
     misfits = list(d["misfits"])
     if misfits and not allow_misfit:
         raise ValueError("no values of the fitted inputs meet every target; the "
@@ -149,7 +169,8 @@ def calibrate(
                          " (allow_misfit=True returns this fit)")
     d["notes"] = list(d["notes"]) + ["misses " + m for m in misfits]
     return Calibration(
-        fitted=dict(d["fitted"]), achieved=dict(d["achieved"]), residual=dict(d["residual"]),
+        fitted=dict(d["fitted"]), achieved=_Quantities(d["achieved"]),
+        residual=_Quantities(d["residual"]),
         standard_errors=dict(d["standard_errors"]) if d["standard_errors"] is not None else None,
         iterations=d["iterations"], evaluations=d["evaluations"], method=d["method"],
         notes=tuple(d["notes"]), inputs=dict(d["inputs"]))
@@ -158,15 +179,16 @@ def calibrate(
 def quantities(*, model: str = "linear", **inputs: Any) -> Dict[str, float]:
     """The measurable quantities of a section (those :func:`calibrate` fits
     to), as the model gives them: ``amp_ratio``, ``bay_range``, ``peak_vel``,
-    ``peak_flood_vel``, ``peak_ebb_vel``, ``tidal_prism`` and
-    ``lag_high_water``, in the units of the case.
+    ``flood_peak_vel``, ``ebb_peak_vel``, ``tidal_prism`` and
+    ``lag_high_water``, in the units of the case (and, for one release,
+    ``peak_flood_vel`` and ``peak_ebb_vel`` too, which warn when read).
 
     >>> q = quantities(**section_inputs)   # doctest: +SKIP
     >>> q["lag_high_water"]                # doctest: +SKIP
     """
     values = _with_defaults(inputs)
     with _sea_level(values):
-        d = dict(_zefcalc.quantities(_case_values(values), model))
+        d = _Quantities(_zefcalc.quantities(_case_values(values), model))
     _warn(d.pop("warnings"))
     return d
 

@@ -2,12 +2,14 @@
 frozen dataclasses whose series are read-only float64 arrays. The results of a
 model that reports further figures are subclasses with them."""
 
-from dataclasses import dataclass, field, fields
+from dataclasses import dataclass, field, fields, make_dataclass
 from typing import Any, Dict, Optional, Tuple
 
-from ._loading import np
+import warnings
 
-__all__ = ["Equilibrium", "Section", "Sweep", "NonlinearSection", "NonlinearSweep"]
+from ._loading import _zefcalc, np
+
+__all__ = ["Equilibrium", "Section", "Sweep", "NonlinearSection", "NonlinearSweep", "FIGURES"]
 
 # A field shown by repr() only when it differs from its default.
 _QUIET = {"quiet": True}
@@ -169,9 +171,32 @@ class Section(_Result):
                              velocity=self.velocity)
 
 
-@dataclass(frozen=True, eq=False, repr=False)
-class NonlinearSection(Section):
-    """One inlet cross-section of a model that reports further figures, the
+#: Every figure of a section, from the native layer's one table of them
+#: (its names, old name, meaning, units, whether models report it and
+#: whether calibration measures it), in its order.
+FIGURES: Tuple[Dict[str, Any], ...] = tuple(dict(f) for f in _zefcalc.figures())
+
+
+def _figure_line(f: Dict[str, Any]) -> str:
+    english, si = f["units"]
+    unit = (f" [{si}]" if si == english else f" [{si} or {english}]") if si else " [-]"
+    line = f"        {f['name']}: {f['meaning']}{unit}."
+    if f["old_name"]:
+        line += f" ``{f['old_name']}`` before (still read for one release)."
+    return line
+
+
+def _old_name(name: str, old: str) -> property:
+    """The figure ``name`` under its old name, which says so when read."""
+
+    def get(self: Any) -> Any:
+        warnings.warn(_zefcalc.old_figure_name(old), DeprecationWarning, stacklevel=2)
+        return getattr(self, name)
+
+    return property(get, doc=f"``{name}`` under its old name (for one release).")
+
+
+_NONLINEAR_DOC = """One inlet cross-section of a model that reports further figures, the
     result of :func:`section` with such a model (harmonic, nonlinear,
     keulegan: each model's ``figures`` in :func:`models`); ``model`` names
     it. A figure the model does not report is None.
@@ -181,52 +206,28 @@ class NonlinearSection(Section):
     after one period; otherwise the whole periods after a spin-up).
     Besides the fields of :class:`Section` (``amp_ratio`` is, as for every
     model, the bay's amplitude of the main constituent over the sea's; the
-    series start at the sea tide's phase 0):
+    series start at the sea tide's phase 0), its figures, by the names of
+    every front end:
 
     Attributes:
-        peak_flood_vel: largest velocity into the bay [m/s or ft/s].
-        peak_ebb_vel: largest velocity out of the bay, as a magnitude.
-        flood_peak_vel: ``peak_flood_vel`` under its new name (the former
-            kept for one release).
-        ebb_peak_vel: ``peak_ebb_vel`` under its new name (likewise).
-        range_ratio: bay range over sea range [-].
-        tidal_prism: flood volume per period of the main constituent
-            [m^3 or ft^3].
-        lag_high_water: bay high water after the sea's, in degrees of the
-            main period (negative when the bay's comes first).
-        keulegan_k: Keulegan's repletion coefficient [-].
-        king_k1: King's friction number [-].
-        king_k2: King's inertia number [-].
-        bay_range: highest minus lowest bay level per period [m or ft].
-        sea_range: the same of the sea [m or ft].
-        range_ratio: ``bay_range`` over ``sea_range`` [-] (with one
-            sinusoid the same as ``amp_ratio``; with an overtide, or the
-            harmonics quadratic friction makes, it differs).
-        mean_bay_level: mean bay level [m or ft] (raised by a river flow).
-        mean_velocity: mean inlet velocity [m/s or ft/s] (-river flow /
-            area).
-        river_flow: river inflow into the bay [m^3/s or ft^3/s].
+""" + "\n".join(_figure_line(f) for f in FIGURES if f["reported"]) + """
         converged: False when the periodic state was not found to the
             solver's tolerance: the figures are then less accurate than
             stated.
     """
 
-    peak_flood_vel: Optional[float] = field(default=None, metadata=_QUIET)
-    peak_ebb_vel: Optional[float] = field(default=None, metadata=_QUIET)
-    flood_peak_vel: Optional[float] = field(default=None, metadata=_QUIET)
-    ebb_peak_vel: Optional[float] = field(default=None, metadata=_QUIET)
-    range_ratio: Optional[float] = field(default=None, metadata=_QUIET)
-    tidal_prism: Optional[float] = field(default=None, metadata=_QUIET)
-    lag_high_water: Optional[float] = field(default=None, metadata=_QUIET)
-    keulegan_k: Optional[float] = field(default=None, metadata=_QUIET)
-    king_k1: Optional[float] = field(default=None, metadata=_QUIET)
-    king_k2: Optional[float] = field(default=None, metadata=_QUIET)
-    bay_range: Optional[float] = field(default=None, metadata=_QUIET)
-    sea_range: Optional[float] = field(default=None, metadata=_QUIET)
-    mean_bay_level: Optional[float] = field(default=None, metadata=_QUIET)
-    mean_velocity: Optional[float] = field(default=None, metadata=_QUIET)
-    river_flow: Optional[float] = field(default=None, metadata=_QUIET)
-    converged: Optional[bool] = field(default=None, metadata=_QUIET)
+# The fields are the figures models report, as the native table names
+# them; each old name a property that warns.
+NonlinearSection = make_dataclass(
+    "NonlinearSection",
+    [(f["name"], Optional[float], field(default=None, metadata=_QUIET))
+     for f in FIGURES if f["reported"]]
+    + [("converged", Optional[bool], field(default=None, metadata=_QUIET))],
+    bases=(Section,), frozen=True, eq=False, repr=False,
+    namespace={"__doc__": _NONLINEAR_DOC,
+               **{f["old_name"]: _old_name(f["name"], f["old_name"])
+                  for f in FIGURES if f["reported"] and f["old_name"]}})
+NonlinearSection.__module__ = __name__
 
 
 @dataclass(frozen=True, eq=False, repr=False)

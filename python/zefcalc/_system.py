@@ -65,7 +65,8 @@ class System:
         inlets: the inlets' names, in the case's order.
         channels: one row per channel at the given areas (index: name):
             ``kind`` (``"inlet"`` or ``"connection"``), ``area``,
-            ``peak_flood_vel``, ``peak_ebb_vel``, ``tidal_prism``,
+            ``flood_peak_vel``, ``ebb_peak_vel`` (and, for one release,
+            ``peak_flood_vel``, ``peak_ebb_vel``), ``tidal_prism``,
             and, NaN for a connection, ``equil_vel``, ``littoral_drift``
             (M_j [m^3/year or ft^3/year]; NaN where none is given),
             ``excess`` (uhat / ueq - 1) and ``rate`` (the law's dA/dt

@@ -143,12 +143,12 @@ void CheckRequest(const CalibrationRequest& r, const SectionQuantities& probe) {
       if (r.fit[i] == r.fit[j])
         throw CalibrationError(std::string(FitInputName(r.fit[i])) + ": fitted twice");
   for (std::size_t i = 0; i < r.targets.size(); ++i) {
-    const Quantity q = r.targets[i].quantity;
+    const Figure q = r.targets[i].quantity;
     for (std::size_t j = 0; j < i; ++j)
       if (r.targets[j].quantity == q)
-        throw CalibrationError(std::string(QuantityName(q)) + ": measured twice");
+        throw CalibrationError(std::string(FigureName(q).json) + ": measured twice");
     if (!probe.Offers(q))
-      throw CalibrationError(std::string(QuantityName(q)) +
+      throw CalibrationError(std::string(FigureName(q).json) +
                              ": this model does not give it (it gives " +
                              OfferedQuantities(probe) + ")");
   }
@@ -219,7 +219,7 @@ CalibrationResult SolveOne(const CaseInputs& base, const CalibrationRequest& r,
     previous = v;
   }
   const char* name = FitInputName(input);
-  const char* qname = QuantityName(target.quantity);
+  const char* qname = FigureName(target.quantity).json;
   const std::string span = std::string(name) + " from " + Short(range.low) + " to " +
                            Short(range.high);
   if (!(qmin <= qmax))
@@ -400,7 +400,7 @@ CalibrationResult SolveLeastSquares(const CaseInputs& base, const CalibrationReq
     const Target& t = r.targets[k];
     const double a = q.Get(t.quantity);
     if (!std::isfinite(a))
-      throw CalibrationError(std::string(QuantityName(t.quantity)) +
+      throw CalibrationError(std::string(FigureName(t.quantity).json) +
                              ": the model gives no finite value at the fit");
     result.achieved.push_back(a);
     result.residuals.push_back(a - t.value);
@@ -500,20 +500,25 @@ void ApplyFit(CaseInputs& c, const CaseInputs& base, FitInput input, double valu
   }
 }
 
-std::optional<Target> ParseTarget(std::string_view text, std::string& problem) {
+std::optional<Target> ParseTarget(std::string_view text, std::string& problem,
+                                  std::string* oldName) {
   const std::size_t eq = text.find('=');
   if (eq == std::string_view::npos) {
     problem = "expected QUANTITY=VALUE, e.g. ampRatio=0.78 or ampRatio=0.78±0.02";
     return std::nullopt;
   }
   const std::string name = Trim(text.substr(0, eq));
-  const std::optional<Quantity> q = QuantityFromName(name);
-  if (!q) {
+  const std::optional<NamedFigure> q = FigureFromName(name);
+  if (!q || !IsMeasurable(q->figure)) {
     std::string all;
-    for (Quantity each : AllQuantities()) all += (all.empty() ? "" : ", ") + std::string(QuantityName(each));
-    problem = "unknown quantity \"" + ForMessage(name) + "\" (use one of " + all + ")";
+    for (Figure each : MeasurableFigures())
+      all += (all.empty() ? "" : ", ") + std::string(FigureName(each).json);
+    problem = (q ? std::string(FigureName(q->figure).json) + " is not a measured quantity"
+                 : "unknown quantity \"" + ForMessage(name) + "\"") +
+              " (use one of " + all + ")";
     return std::nullopt;
   }
+  if (q->oldName && oldName != nullptr) *oldName = OldNameNote(name, q->figure);
   std::string rest = Trim(text.substr(eq + 1));
   std::string spread;
   for (const char* sep : {"\xC2\xB1", "+-", "+/-"}) {  // the first is UTF-8 "±"
@@ -534,7 +539,7 @@ std::optional<Target> ParseTarget(std::string_view text, std::string& problem) {
     return std::nullopt;
   }
   Target t;
-  t.quantity = *q;
+  t.quantity = q->figure;
   t.value = *v;
   if (!spread.empty()) {
     const std::optional<double> s = ReadNumber(spread);
@@ -570,7 +575,7 @@ std::vector<std::string> Misfits(const CalibrationRequest& request,
     const double miss = std::fabs(result.residuals[k]);
     const double allowed = t.uncertainty ? *t.uncertainty : MisfitTolerance * std::fabs(t.value);
     if (miss <= allowed) continue;
-    std::string s = std::string(QuantityName(t.quantity)) + ": achieved " +
+    std::string s = std::string(FigureName(t.quantity).json) + ": achieved " +
                     Short(result.achieved[k]) + " against " + Short(t.value);
     if (t.uncertainty)
       s += " +- " + Short(*t.uncertainty) + " (" + Short(miss / *t.uncertainty) +

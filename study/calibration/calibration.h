@@ -80,14 +80,17 @@ double FitValue(const CaseInputs& inputs, FitInput input);
 void ApplyFit(CaseInputs& c, const CaseInputs& base, FitInput input, double value);
 
 struct Target {
-  Quantity quantity = Quantity::AmpRatio;
+  Figure quantity = Figure::AmpRatio;  // one of MeasurableFigures
   double value = 0.0;
   std::optional<double> uncertainty;  // one standard deviation, > 0
 };
 
-// ParseTarget - "ampRatio=0.78", "ampRatio=0.78±0.02" or "ampRatio=0.78+-0.02";
-// nullopt with the reason in `problem`.
-std::optional<Target> ParseTarget(std::string_view text, std::string& problem);
+// ParseTarget - "ampRatio=0.78", "ampRatio=0.78±0.02" or "ampRatio=0.78+-0.02",
+// the quantity by either spelling of a measurable figure's name (or its
+// old name, for one release: then `oldName`, where given, receives the
+// note to show, OldNameNote); nullopt with the reason in `problem`.
+std::optional<Target> ParseTarget(std::string_view text, std::string& problem,
+                                  std::string* oldName = nullptr);
 
 struct CalibrationRequest {
   std::vector<FitInput> fit;

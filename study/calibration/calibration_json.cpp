@@ -38,7 +38,7 @@ ordered_json CalibrationJson(const CalibrationRequest& request, const Calibratio
     fitted[FitInputName(request.fit[i])] = JsonNumber(r.values[i]);
   for (std::size_t k = 0; k < request.targets.size(); ++k) {
     const Target& t = request.targets[k];
-    const char* name = QuantityName(t.quantity);
+    const char* name = FigureName(t.quantity).json;
     achieved[name] = JsonNumber(r.achieved[k]);
     targets[name] = {{"value", JsonNumber(t.value)},
                      {"uncertainty", t.uncertainty ? JsonNumber(*t.uncertainty) : nullptr}};

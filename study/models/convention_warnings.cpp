@@ -26,9 +26,9 @@ std::string PhaseReader(const ConventionQuery& q) {
       if (q.criterion == Criterion::Max) return "the larger-peak criterion's equilibria";
       return {};
     case ConventionUse::Calibration:
-      for (Quantity t : q.targets)
-        if (t == Quantity::LagHighWater || t == Quantity::PeakVel ||
-            t == Quantity::PeakFloodVel || t == Quantity::PeakEbbVel)
+      for (Figure t : q.targets)
+        if (t == Figure::LagHighWater || t == Figure::PeakVel ||
+            t == Figure::FloodPeakVel || t == Figure::EbbPeakVel)
           return "a calibration to the lag of high water or to a peak velocity";
       return {};
     case ConventionUse::Quantities:

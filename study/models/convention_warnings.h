@@ -50,7 +50,7 @@ enum class ConventionUse {
 struct ConventionQuery {
   ConventionUse use = ConventionUse::Section;
   Criterion criterion = Criterion::Flood;  // Sweep
-  std::vector<Quantity> targets;           // Calibration
+  std::vector<Figure> targets;             // Calibration
 };
 
 // How a front end names a model: --model harmonic, model="harmonic".

@@ -58,7 +58,7 @@ std::string FrictionlessMessage(bool nonlinear) {
 
 // The further figures of a section that the model gives.
 Bad FiguresNotFinite(const SectionFigures& f) {
-  for (Figure figure : AllFigures())
+  for (Figure figure : ReportedFigures())
     if (const std::optional<double> v = f.Get(figure))
       if (const Bad bad = NotFinite(FigureName(figure).json, *v)) return bad;
   return {};

@@ -1,6 +1,7 @@
 #include "study/models/linear_quantities.h"
 
 #include <cmath>
+#include <optional>
 
 #include "study/case/model_numbers.h"
 #include "study/models/library.h"
@@ -37,17 +38,14 @@ SectionQuantities LinearQuantities(const CaseInputs& inputs,
                                    const SectionResult& section) {
   const CaseInputs& c = inputs;
   const LinearHarmonics h = HarmonicsOf(c);
-  const InletCurveFigures k = InletFigures(h.sea, h.bay, h.velocity, c.bayArea);
+  const SectionFigures curves = InletSectionFigures(h.sea, h.bay, h.velocity, c.bayArea);
 
   SectionQuantities q;
-  q.Set(Quantity::AmpRatio, section.ampRatio);
-  q.Set(Quantity::BayRange, k.bayRange);
+  q.Set(Figure::AmpRatio, section.ampRatio);
   // The library's own peak rule, as its sweep takes it (velocity_peaks.h).
-  q.Set(Quantity::PeakVel, SeriesPeak(section.velocity.data()));
-  q.Set(Quantity::PeakFloodVel, k.floodPeak);
-  q.Set(Quantity::PeakEbbVel, k.ebbPeak);
-  q.Set(Quantity::TidalPrism, k.tidalPrism);
-  q.Set(Quantity::LagHighWater, k.lagHighWater);
+  q.Set(Figure::PeakVel, SeriesPeak(section.velocity.data()));
+  for (Figure f : MeasurableFigures())
+    if (const std::optional<double> v = curves.Get(f)) q.Set(f, *v);
   return q;
 }
 

@@ -42,7 +42,7 @@ class Nonlinear final : public Model {
   bool Linearised() const override { return false; }
   ModelCost Cost() const override { return ModelCost::Iterative; }
   std::vector<Figure> Figures() const override {
-    std::vector<Figure> all(AllFigures().begin(), AllFigures().end());
+    std::vector<Figure> all(ReportedFigures().begin(), ReportedFigures().end());
     return all;
   }
   // It takes every key, within the physical bounds its solver handles.

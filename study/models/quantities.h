@@ -2,8 +2,9 @@
 // compare with a tide gauge in the bay, a current meter in the channel or a
 // volume survey, and what calibration fits a case to.
 //
-// Each quantity is defined once, here, for every model; a model says which
-// ones it gives (Model::Quantities) and computes them from its own answer.
+// The quantities are figures of a section (results.h), under the figures'
+// names, and defined once, here, for every model; a model says which ones
+// it gives (Model::Quantities) and computes them from its own answer.
 // Units are those of the case's unit system.
 //
 //   ampRatio      bay / sea amplitude of the main constituent [-]: the
@@ -14,11 +15,12 @@
 //                 the largest of the 97 half-hourly samples of the section's
 //                 velocity series [m/s or ft/s] (the figure the sweep
 //                 compares with the equilibrium velocity). It is up to about
-//                 0.8 % below the continuous curve's peak, peakFloodVel.
-//   peakFloodVel  the largest velocity into the bay (flood) of the
-//                 continuous velocity curve [m/s or ft/s].
-//   peakEbbVel    the largest velocity out of the bay (ebb), as a positive
-//                 speed [m/s or ft/s].
+//                 0.8 % below the continuous curve's peak, floodPeakVel.
+//   floodPeakVel  the largest velocity into the bay (flood) of the
+//                 continuous velocity curve [m/s or ft/s] (peakFloodVel
+//                 before, still read for one release).
+//   ebbPeakVel    the largest velocity out of the bay (ebb), as a positive
+//                 speed [m/s or ft/s] (peakEbbVel before, likewise).
 //   tidalPrism    the volume that flows into the bay over one main period,
 //                 A * integral of max(u, 0) dt [m^3 or ft^3]; by continuity
 //                 the bay area times the sum of the bay's rises.
@@ -40,49 +42,30 @@
 #include <string>
 #include <string_view>
 
+#include "study/models/results.h"
+
 namespace zef::study {
 
-enum class Quantity : int {
-  AmpRatio,
-  BayRange,
-  PeakVel,
-  PeakFloodVel,
-  PeakEbbVel,
-  TidalPrism,
-  LagHighWater,
-};
-constexpr int QuantityCount = 7;
+// The measurable figures, in the order they are listed and printed.
+inline constexpr std::size_t MeasurableCount = 7;
+const std::array<Figure, MeasurableCount>& MeasurableFigures();
 
-// All quantities in the order they are listed and printed.
-const std::array<Quantity, QuantityCount>& AllQuantities();
-
-// "ampRatio", "bayRange", ... (the names of the command line and JSON).
-const char* QuantityName(Quantity q);
-
-// The quantity of a name, camelCase or snake_case ("lag_high_water");
-// nullopt for anything else.
-std::optional<Quantity> QuantityFromName(std::string_view name);
-
-// Unit symbols of a quantity's value: "", "m", "m/s", "m^3", "deg" (feet in
-// English units).
-const char* QuantityUnit(Quantity q, std::int32_t unitSystem);
-
-// One line on what the quantity is, for help texts and messages.
-const char* QuantityMeaning(Quantity q);
+// Whether a figure is one of them.
+bool IsMeasurable(Figure figure);
 
 // The figures of one section that a model gives.
 class SectionQuantities {
  public:
-  bool Offers(Quantity q) const { return (offered_ >> Bit(q)) & 1u; }
-  double Get(Quantity q) const { return values_[Bit(q)]; }
-  void Set(Quantity q, double value) {
+  bool Offers(Figure q) const { return (offered_ >> Bit(q)) & 1u; }
+  double Get(Figure q) const { return values_[Bit(q)]; }
+  void Set(Figure q, double value) {
     values_[Bit(q)] = value;
     offered_ |= 1u << Bit(q);
   }
 
  private:
-  static unsigned Bit(Quantity q) { return static_cast<unsigned>(q); }
-  std::array<double, QuantityCount> values_{};
+  static unsigned Bit(Figure q) { return static_cast<unsigned>(q); }
+  std::array<double, FigureCount> values_{};
   std::uint32_t offered_ = 0;
 };
 
@@ -90,12 +73,14 @@ class SectionQuantities {
 // (for messages); `probe` is any result of that model.
 std::string OfferedQuantities(const SectionQuantities& probe);
 
-struct SectionResult;
+// FigureValue - a figure of the section: one it reports (absent where its
+// model gives none), its ampRatio, or peakVel, the largest half-hourly
+// sample of its velocity series.
+std::optional<double> FigureValue(const SectionResult& section, Figure figure);
 
-// FigureQuantities - the quantities of a section whose model gives the
-// continuous figures (bayRange, floodPeakVel, ebbPeakVel, tidalPrism,
-// lagHighWater, results.h): those figures, its ampRatio, and peakVel as
-// the largest half-hourly sample of its velocity series.
+// FigureQuantities - the measurable figures of a section whose model gives
+// the continuous figures (bayRange, floodPeakVel, ebbPeakVel, tidalPrism,
+// lagHighWater), by FigureValue.
 SectionQuantities FigureQuantities(const SectionResult& section);
 
 }  // namespace zef::study

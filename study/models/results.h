@@ -16,7 +16,10 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "study/models/criterion.h"
@@ -28,10 +31,13 @@ namespace zef::study {
 using Series = std::array<double, ZEFCALC_SERIES_LENGTH>;
 using SweepArray = std::array<double, ZEFCALC_MAX_SWEEP_STEPS>;
 
-// The figures of a section beyond the library's four. Units: velocities in
-// m/s or ft/s (magnitudes), the prism in m^3 or ft^3 (the flood volume of
-// one main period), the lag in degrees of the main constituent, the flow
-// in m^3/s or ft^3/s, levels in m or ft; K, K1, K2 dimensionless.
+// Every figure of a section, by one name. Units: velocities in m/s or
+// ft/s (magnitudes), the prism in m^3 or ft^3 (the flood volume of one
+// main period), the lag in degrees of the main constituent, the flow in
+// m^3/s or ft^3/s, levels in m or ft; K, K1, K2 and the ratios
+// dimensionless. The first ReportedFigureCount are those a model reports
+// in SectionFigures where it can (Model::Figures); the last two every
+// section has from the library's fields (FigureValue, quantities.h).
 enum class Figure : std::size_t {
   FloodPeakVel,  // largest velocity into the bay
   EbbPeakVel,    // largest velocity out of it; 0 when it never ebbs
@@ -46,13 +52,16 @@ enum class Figure : std::size_t {
   MeanBayLevel,
   MeanVelocity,
   RiverFlow,
+  AmpRatio,      // bay / sea amplitude of the main constituent (SectionResult::ampRatio)
+  PeakVel,       // the largest half-hourly sample of the velocity series
 };
-inline constexpr std::size_t FigureCount = 13;
+inline constexpr std::size_t FigureCount = 15;
+inline constexpr std::size_t ReportedFigureCount = 13;
 
-// The names of a figure: JSON/CSV (camelCase) and Python (snake_case), and
-// the names the nonlinear model's figures had before (JSON and Python),
-// still written beside the new ones for one release; nullptr where the
-// figure had no other name.
+// The names of a figure: JSON/CSV/command line (camelCase) and Python
+// (snake_case), and the names the figure had before, still accepted and
+// (where a section's document carries its full record) written beside the
+// new ones for one release; nullptr where the figure had no other name.
 struct FigureNames {
   const char* json;
   const char* python;
@@ -61,9 +70,35 @@ struct FigureNames {
 };
 const FigureNames& FigureName(Figure figure);
 
+// One line on what the figure is, for help texts and messages.
+const char* FigureMeaning(Figure figure);
+
+// Unit symbols of a figure's value: "", "m", "m/s", "m^3", "m^3/s", "deg"
+// (feet in English units).
+const char* FigureUnit(Figure figure, std::int32_t unitSystem);
+
+// The figure of a name: either spelling of its name, or of the name it
+// had before (`oldName` then true: say so, OldNameNote). Exact match;
+// nullopt for anything else.
+struct NamedFigure {
+  Figure figure;
+  bool oldName;
+};
+std::optional<NamedFigure> FigureFromName(std::string_view name);
+
+// The note for a figure given by its old name `given`: "peakFloodVel is
+// the old name of floodPeakVel, still read in this release; use
+// floodPeakVel" (the new name in the spelling of `given`).
+std::string OldNameNote(std::string_view given, Figure figure);
+
 // Every figure, in the order of the enum (the order of JSON and tables).
 const std::array<Figure, FigureCount>& AllFigures();
 
+// The figures a model reports in SectionFigures, in the order of the enum.
+const std::array<Figure, ReportedFigureCount>& ReportedFigures();
+
+// The reported figures of one section (ReportedFigures; the others are
+// never set).
 struct SectionFigures {
   std::array<std::optional<double>, FigureCount> values{};
   // Whether the model's iteration met its tolerance; absent for a model

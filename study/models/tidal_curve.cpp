@@ -104,4 +104,18 @@ InletCurveFigures InletFigures(const TidalCurve& sea, const TidalCurve& bay,
   return f;
 }
 
+SectionFigures InletSectionFigures(const TidalCurve& sea, const TidalCurve& bay,
+                                   const TidalCurve& velocity, double bayArea) {
+  const InletCurveFigures k = InletFigures(sea, bay, velocity, bayArea);
+  SectionFigures f;
+  f.Set(Figure::FloodPeakVel, k.floodPeak);
+  f.Set(Figure::EbbPeakVel, k.ebbPeak);
+  f.Set(Figure::TidalPrism, k.tidalPrism);
+  f.Set(Figure::LagHighWater, k.lagHighWater);
+  f.Set(Figure::BayRange, k.bayRange);
+  f.Set(Figure::SeaRange, k.seaRange);
+  f.Set(Figure::RangeRatio, k.bayRange / k.seaRange);
+  return f;
+}
+
 }  // namespace zef::study

@@ -19,6 +19,8 @@
 
 #include <vector>
 
+#include "study/models/results.h"
+
 namespace zef::study {
 
 struct TidalCurve {
@@ -67,6 +69,12 @@ struct InletCurveFigures {
 };
 InletCurveFigures InletFigures(const TidalCurve& sea, const TidalCurve& bay,
                                const TidalCurve& velocity, double bayArea);
+
+// The same as the section's figures (results.h), each under its one name:
+// floodPeakVel, ebbPeakVel, tidalPrism, lagHighWater, bayRange, seaRange
+// and rangeRatio = bayRange / seaRange.
+SectionFigures InletSectionFigures(const TidalCurve& sea, const TidalCurve& bay,
+                                   const TidalCurve& velocity, double bayArea);
 
 }  // namespace zef::study
 

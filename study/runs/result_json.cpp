@@ -60,7 +60,7 @@ void SectionFigureJson(ordered_json& j, const SectionResult& r) {
   j["equilVel"] = JsonNumber(r.equilVel);
   j["areaOut"] = JsonNumber(r.areaOut);
   const bool aliases = HasFurtherUnits(r.figures);
-  for (Figure f : AllFigures()) {
+  for (Figure f : ReportedFigures()) {
     const FigureNames& name = FigureName(f);
     const std::optional<double> v = r.figures.Get(f);
     const bool peak = f == Figure::FloodPeakVel || f == Figure::EbbPeakVel;

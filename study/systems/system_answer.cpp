@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "study/case/case_error.h"
+#include "study/models/results.h"
 #include "study/case/number_format.h"
 
 namespace zef::study {
@@ -36,7 +37,9 @@ std::string SolveFailure(const SystemModel& model, const SystemModel::Evaluation
     if (j < 0) continue;
     const nl::ChannelResult& r = given.result.channels[static_cast<std::size_t>(j)];
     std::vector<std::pair<const char*, double>> figures = {
-        {"peakFloodVel", r.peakFloodVel}, {"peakEbbVel", r.peakEbbVel}, {"tidalPrism", r.tidalPrism}};
+        {FigureName(Figure::FloodPeakVel).json, r.peakFloodVel},
+        {FigureName(Figure::EbbPeakVel).json, r.peakEbbVel},
+        {FigureName(Figure::TidalPrism).json, r.tidalPrism}};
     if (isInlet) {
       figures.emplace_back("equilVel", r.equilVel);
       figures.emplace_back("rate", rate);

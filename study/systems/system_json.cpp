@@ -1,8 +1,10 @@
 #include "study/systems/system_json.h"
 
 #include <cmath>
+#include <utility>
 
 #include "study/case/keys.h"
+#include "study/models/results.h"
 #include "study/support/json_number.h"
 
 namespace zef::study {
@@ -37,8 +39,13 @@ ordered_json SystemJson(const SystemModel& model, const SystemModel::Evaluation&
     ordered_json o;
     o["kind"] = sc.IsInlet() ? "inlet" : "connection";
     o["area"] = JsonNumber(sc.channel.area);
-    o["peakFloodVel"] = JsonNumber(r.peakFloodVel);
-    o["peakEbbVel"] = JsonNumber(r.peakEbbVel);
+    // The peaks under their one name, and for one release the names they
+    // had before, with the same values.
+    for (const auto& [figure, v] : {std::pair{Figure::FloodPeakVel, r.peakFloodVel},
+                                    std::pair{Figure::EbbPeakVel, r.peakEbbVel}}) {
+      o[FigureName(figure).json] = JsonNumber(v);
+      o[FigureName(figure).jsonAlias] = JsonNumber(v);
+    }
     o["tidalPrism"] = JsonNumber(r.tidalPrism);
     o["equilVel"] = sc.IsInlet() ? JsonNumber(r.equilVel) : ordered_json(nullptr);
     // The law's dA/dt, its drift and uhat / ueq - 1.

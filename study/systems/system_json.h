@@ -3,8 +3,9 @@
 //
 //   {"command": "system", "criterion": "flood", "units": {... "rate",
 //    "eigenvalue"}, "law": {"transportExponent", "driftGiven"},
-//    "channels": {NAME: {"kind": "inlet"|"connection", "area", "peakFloodVel",
-//                        "peakEbbVel", "tidalPrism", "equilVel",
+//    "channels": {NAME: {"kind": "inlet"|"connection", "area", "floodPeakVel",
+//                        "ebbPeakVel" (and, for one release, their old names
+//                        "peakFloodVel", "peakEbbVel"), "tidalPrism", "equilVel",
 //                        "littoralDrift" (null where none is given),
 //                        "excess" (uhat / ueq - 1), "rate" (the law's dA/dt,
 //                        system.h)}},

@@ -27,7 +27,7 @@ CaseInputs TypicalSection() {
   return c;
 }
 
-double QuantityOf(const CaseInputs& c, Quantity q) {
+double QuantityOf(const CaseInputs& c, Figure q) {
   return LinearModel().Quantities(c).Get(q);
 }
 
@@ -46,8 +46,8 @@ TEST(Calibrate, EveryPairReproducesItsTarget) {
   for (const Move& m : moves) {
     CaseInputs made = base;
     ApplyFit(made, base, m.input, m.value);
-    for (Quantity q : AllQuantities()) {
-      SCOPED_TRACE(std::string(FitInputName(m.input)) + " / " + QuantityName(q));
+    for (Figure q : MeasurableFigures()) {
+      SCOPED_TRACE(std::string(FitInputName(m.input)) + " / " + FigureName(q).json);
       const double target = QuantityOf(made, q);
       CalibrationRequest request;
       request.fit = {m.input};
@@ -76,14 +76,14 @@ TEST(Calibrate, NonlinearSyntheticTruthComesBack) {
   struct Row {
     std::vector<FitInput> fit;
     std::vector<double> truth;
-    std::vector<Quantity> measured;
+    std::vector<Figure> measured;
   };
   const Row rows[] = {
-      {{FitInput::ManningN}, {0.045}, {Quantity::AmpRatio}},
-      {{FitInput::ChannelLength}, {1200.0}, {Quantity::LagHighWater}},
+      {{FitInput::ManningN}, {0.045}, {Figure::AmpRatio}},
+      {{FitInput::ChannelLength}, {1200.0}, {Figure::LagHighWater}},
       {{FitInput::ManningN, FitInput::ChannelLength},
        {0.04, 900.0},
-       {Quantity::AmpRatio, Quantity::LagHighWater, Quantity::TidalPrism}},
+       {Figure::AmpRatio, Figure::LagHighWater, Figure::TidalPrism}},
   };
   for (const Row& row : rows) {
     CaseInputs truth = start;
@@ -91,7 +91,7 @@ TEST(Calibrate, NonlinearSyntheticTruthComesBack) {
     const SectionQuantities q = NonlinearModel().Quantities(truth);
     CalibrationRequest request;
     request.fit = row.fit;
-    for (Quantity m : row.measured) request.targets.push_back({m, q.Get(m), std::nullopt});
+    for (Figure m : row.measured) request.targets.push_back({m, q.Get(m), std::nullopt});
     const CalibrationResult r = Calibrate(start, request, NonlinearModel());
     SCOPED_TRACE(FitInputName(row.fit[0]));
     ASSERT_EQ(r.values.size(), row.fit.size());
@@ -105,7 +105,7 @@ TEST(Calibrate, UnreachableAndNotMonotone) {
   const CaseInputs base = TypicalSection();
   CalibrationRequest request;
   request.fit = {FitInput::ManningN};
-  request.targets = {{Quantity::AmpRatio, 1.2, std::nullopt}};
+  request.targets = {{Figure::AmpRatio, 1.2, std::nullopt}};
   try {
     Calibrate(base, request);
     FAIL() << "an amplitude ratio of 1.2 was reached";
@@ -115,7 +115,7 @@ TEST(Calibrate, UnreachableAndNotMonotone) {
   }
   // The peak velocity first rises with roughness (less resonance), then
   // falls: two solutions, and the one nearer the case's n = 0.03 is taken.
-  request.targets = {{Quantity::PeakVel, 0.96, std::nullopt}};
+  request.targets = {{Figure::PeakVel, 0.96, std::nullopt}};
   const CalibrationResult r = Calibrate(base, request);
   ASSERT_EQ(r.notes.size(), 1u);
   EXPECT_NE(r.notes[0].find("not monotone"), std::string::npos) << r.notes[0];
@@ -125,7 +125,7 @@ TEST(Calibrate, UnreachableAndNotMonotone) {
   // The lag jumps by 180 degrees where the bay passes its resonance (the
   // model's one-argument arctangent): a target in the jump is refused.
   request.fit = {FitInput::ChannelLength};
-  request.targets = {{Quantity::LagHighWater, 0.0, std::nullopt}};
+  request.targets = {{Figure::LagHighWater, 0.0, std::nullopt}};
   try {
     Calibrate(base, request);
     FAIL() << "a lag inside the jump was reached";
@@ -136,8 +136,8 @@ TEST(Calibrate, UnreachableAndNotMonotone) {
 
 TEST(Calibrate, RefusesSenselessRequests) {
   const CaseInputs base = TypicalSection();
-  const Target amp{Quantity::AmpRatio, 0.9, std::nullopt};
-  const Target lag{Quantity::LagHighWater, 40.0, std::nullopt};
+  const Target amp{Figure::AmpRatio, 0.9, std::nullopt};
+  const Target lag{Figure::LagHighWater, 40.0, std::nullopt};
   struct Bad {
     CalibrationRequest request;
     const char* says;
@@ -148,7 +148,7 @@ TEST(Calibrate, RefusesSenselessRequests) {
       {{{FitInput::ManningN, FitInput::ManningN}, {amp, lag}}, "manningN: fitted twice"},
       {{{FitInput::ManningN}, {amp, amp}}, "ampRatio: measured twice"},
       {{{FitInput::FrictionScale, FitInput::LossExit}, {amp, lag}}, "fit it without lossExit"},
-      {{{FitInput::ManningN}, {amp, {Quantity::LagHighWater, 40.0, 1.0}}},
+      {{{FitInput::ManningN}, {amp, {Figure::LagHighWater, 40.0, 1.0}}},
        "for every target or for none"},
   };
   for (const Bad& b : bad) {
@@ -205,10 +205,10 @@ TEST(Calibrate, LeastSquaresRecoversTheInputs) {
   truth.manningN = 0.045;
   truth.channelLength = 1200.0;
   const SectionQuantities q = LinearModel().Quantities(truth);
-  const double amp = q.Get(Quantity::AmpRatio), lag = q.Get(Quantity::LagHighWater);
+  const double amp = q.Get(Figure::AmpRatio), lag = q.Get(Figure::LagHighWater);
   CalibrationRequest request;
   request.fit = {FitInput::ManningN, FitInput::ChannelLength};
-  request.targets = {{Quantity::AmpRatio, amp, 0.002}, {Quantity::LagHighWater, lag, 0.5}};
+  request.targets = {{Figure::AmpRatio, amp, 0.002}, {Figure::LagHighWater, lag, 0.5}};
   const CalibrationResult r = Calibrate(base, request);
   EXPECT_EQ(r.method, "levenberg-marquardt");
   EXPECT_TRUE(r.notes.empty()) << r.notes.front();
@@ -242,7 +242,7 @@ TEST(Calibrate, LeastSquaresRecoversTheInputs) {
   // One input, one target with an uncertainty: the same by a refit.
   CalibrationRequest one;
   one.fit = {FitInput::ManningN};
-  one.targets = {{Quantity::AmpRatio, amp, 0.002}};
+  one.targets = {{Figure::AmpRatio, amp, 0.002}};
   const CalibrationResult a = Calibrate(base, one);
   one.targets[0].value += small * 0.002;
   const CalibrationResult b = Calibrate(base, one);
@@ -261,8 +261,8 @@ TEST(Calibrate, TwoInputsOneEffect) {
   const SectionQuantities q = LinearModel().Quantities(truth);
   CalibrationRequest request;
   request.fit = {FitInput::LossEntry, FitInput::LossExit};
-  request.targets = {{Quantity::AmpRatio, q.Get(Quantity::AmpRatio), 0.01},
-                     {Quantity::TidalPrism, q.Get(Quantity::TidalPrism), 1e4}};
+  request.targets = {{Figure::AmpRatio, q.Get(Figure::AmpRatio), 0.01},
+                     {Figure::TidalPrism, q.Get(Figure::TidalPrism), 1e4}};
   const CalibrationResult r = Calibrate(base, request);
   EXPECT_FALSE(r.standardErrors.has_value());
   bool said = false;

@@ -30,13 +30,13 @@ TEST(ConventionWarnings, WhereTheyAppearAndNowhereElse) {
   const ConventionQuery ebb{ConventionUse::Sweep, Criterion::Ebb, {}};
   const ConventionQuery max{ConventionUse::Sweep, Criterion::Max, {}};
   const ConventionQuery ratio{ConventionUse::Calibration, Criterion::Flood,
-                              {Quantity::AmpRatio, Quantity::BayRange}};
+                              {Figure::AmpRatio, Figure::BayRange}};
   // peakVel, the largest sample, is the flood peak: the phase decides it.
-  const ConventionQuery peak{ConventionUse::Calibration, Criterion::Flood, {Quantity::PeakVel}};
+  const ConventionQuery peak{ConventionUse::Calibration, Criterion::Flood, {Figure::PeakVel}};
   const ConventionQuery lag{ConventionUse::Calibration, Criterion::Flood,
-                            {Quantity::AmpRatio, Quantity::LagHighWater}};
+                            {Figure::AmpRatio, Figure::LagHighWater}};
   const ConventionQuery ebbPeak{ConventionUse::Calibration, Criterion::Flood,
-                                {Quantity::PeakEbbVel}};
+                                {Figure::EbbPeakVel}};
   const ConventionQuery quantities{ConventionUse::Quantities, Criterion::Flood, {}};
   struct Row {
     const CaseInputs* in;

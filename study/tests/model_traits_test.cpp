@@ -44,7 +44,7 @@ TEST(ModelTraits, FiguresListedAreTheSectionsFigures) {
     if (m->Takes(Key::RiverFlow)) c.riverFlow = 20.0;
     const SectionResult s = RunSection(c, *m);
     const std::vector<Figure> listed = m->Figures();
-    for (Figure f : AllFigures()) {
+    for (Figure f : ReportedFigures()) {
       const bool isListed = std::find(listed.begin(), listed.end(), f) != listed.end();
       EXPECT_EQ(s.figures.Has(f), isListed) << m->Name() << ": " << FigureName(f).json;
     }

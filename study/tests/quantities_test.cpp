@@ -126,13 +126,13 @@ TEST(LinearQuantities, AgainstKnownAnswers) {
   const double a0r = c.tideAmp * s.ampRatio;
   const double lag1 = -std::asin(s.bayTide[0] / a0r);
   const double F = (2.0 * Pi / c.period) * c.bayArea / c.area;
-  EXPECT_DOUBLE_EQ(q.Get(Quantity::AmpRatio), s.ampRatio);
-  EXPECT_NEAR(q.Get(Quantity::BayRange), 2.0 * a0r, 1e-14);
-  EXPECT_NEAR(q.Get(Quantity::TidalPrism), 2.0 * a0r * c.bayArea, 1e-6);
-  EXPECT_NEAR(q.Get(Quantity::LagHighWater), lag1 * 180.0 / Pi, 1e-10);
+  EXPECT_DOUBLE_EQ(q.Get(Figure::AmpRatio), s.ampRatio);
+  EXPECT_NEAR(q.Get(Figure::BayRange), 2.0 * a0r, 1e-14);
+  EXPECT_NEAR(q.Get(Figure::TidalPrism), 2.0 * a0r * c.bayArea, 1e-6);
+  EXPECT_NEAR(q.Get(Figure::LagHighWater), lag1 * 180.0 / Pi, 1e-10);
   // The library's 2 pi is a float: its frequency is 2.8e-8 off the true one.
-  EXPECT_NEAR(q.Get(Quantity::PeakFloodVel), a0r * F, 1e-7 * a0r * F);
-  EXPECT_NEAR(q.Get(Quantity::PeakEbbVel), a0r * F, 1e-7 * a0r * F);
+  EXPECT_NEAR(q.Get(Figure::FloodPeakVel), a0r * F, 1e-7 * a0r * F);
+  EXPECT_NEAR(q.Get(Figure::EbbPeakVel), a0r * F, 1e-7 * a0r * F);
 
   // With it: the library's samples lie within the continuous extremes and
   // come within the half-hour sampling of them (about 0.8 %).
@@ -146,13 +146,13 @@ TEST(LinearQuantities, AgainstKnownAnswers) {
     velMax = std::max(velMax, t.velocity[j]);
     velMin = std::min(velMin, t.velocity[j]);
   }
-  EXPECT_LE(bayMax - bayMin, p.Get(Quantity::BayRange) * (1 + 1e-12));
-  EXPECT_GE(bayMax - bayMin, p.Get(Quantity::BayRange) * 0.99);
-  EXPECT_EQ(p.Get(Quantity::PeakVel), velMax);  // the library's peak itself
-  EXPECT_LE(velMax, p.Get(Quantity::PeakFloodVel) * (1 + 1e-12));
-  EXPECT_GE(velMax, p.Get(Quantity::PeakFloodVel) * 0.99);
-  EXPECT_LE(-velMin, p.Get(Quantity::PeakEbbVel) * (1 + 1e-12));
-  EXPECT_GE(-velMin, p.Get(Quantity::PeakEbbVel) * 0.99);
+  EXPECT_LE(bayMax - bayMin, p.Get(Figure::BayRange) * (1 + 1e-12));
+  EXPECT_GE(bayMax - bayMin, p.Get(Figure::BayRange) * 0.99);
+  EXPECT_EQ(p.Get(Figure::PeakVel), velMax);  // the library's peak itself
+  EXPECT_LE(velMax, p.Get(Figure::FloodPeakVel) * (1 + 1e-12));
+  EXPECT_GE(velMax, p.Get(Figure::FloodPeakVel) * 0.99);
+  EXPECT_LE(-velMin, p.Get(Figure::EbbPeakVel) * (1 + 1e-12));
+  EXPECT_GE(-velMin, p.Get(Figure::EbbPeakVel) * 0.99);
   // The prism of the continuous velocity, A * integral of u+ over a period,
   // by quadrature on a fine grid: a second method to the bay's rises.
   const LinearHarmonics h = HarmonicsOf(c);
@@ -161,7 +161,7 @@ TEST(LinearQuantities, AgainstKnownAnswers) {
   for (int k = 0; k < n; ++k)
     volume += std::max(h.velocity.Value(2.0 * Pi * k / n), 0.0) * c.area *
               (2.0 * Pi / h.omega) / n;
-  EXPECT_NEAR(p.Get(Quantity::TidalPrism), volume, 1e-9 * volume);
+  EXPECT_NEAR(p.Get(Figure::TidalPrism), volume, 1e-9 * volume);
 }
 
 // frictionScale multiplies the model's total loss and nothing else, and
@@ -188,20 +188,6 @@ TEST(FrictionScale, ScalesTheWholeLoss) {
     EXPECT_NEAR(rs.lossTotal, s * r1.lossTotal, 1e-14 * s * r1.lossTotal) << s;
     EXPECT_EQ(rs.beta, r1.beta) << s;
   }
-}
-
-
-TEST(Quantities, NamedByTheirOwnNamesAndByTheFigures) {
-  for (const auto& [name, q] : std::vector<std::pair<const char*, Quantity>>{
-           {"peakFloodVel", Quantity::PeakFloodVel},
-           {"peak_flood_vel", Quantity::PeakFloodVel},
-           {"floodPeakVel", Quantity::PeakFloodVel},
-           {"flood_peak_vel", Quantity::PeakFloodVel},
-           {"ebbPeakVel", Quantity::PeakEbbVel},
-           {"ebb_peak_vel", Quantity::PeakEbbVel},
-           {"lagHighWater", Quantity::LagHighWater}})
-    EXPECT_EQ(QuantityFromName(name), q) << name;
-  EXPECT_EQ(QuantityFromName("floodPeak"), std::nullopt);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ class Calibrate(TempDir):
         # The written case, run by the nonlinear model's section, meets the
         # target in that model's figure (not the linear model's).
         for fit, target, key in [("manningN", "ampRatio=0.8", "ampRatio"),
-                                 ("frictionScale", "peakEbbVel=0.9", "peakEbbVel")]:
+                                 ("frictionScale", "ebbPeakVel=0.9", "ebbPeakVel")]:
             with self.subTest(target):
                 out = self.path(fit + "-nl.toml")
                 r = run("calibrate", example("typical_si_section.toml"), "--fit", fit,
@@ -111,6 +111,23 @@ class Calibrate(TempDir):
                 linear = self.json("section", out)
                 self.assertNotEqual(linear["ampRatio"] if key == "ampRatio" else
                                     linear["ebbPeakVel"], got)
+
+    def test_an_old_name_is_read_as_the_new_and_said_once(self):
+        # peakFloodVel and peakEbbVel, the quantities' names before
+        # floodPeakVel and ebbPeakVel, for one more release.
+        case = example("typical_si_section.toml")
+        for old, now in [("peakFloodVel", "floodPeakVel"), ("peakEbbVel", "ebbPeakVel")]:
+            with self.subTest(old):
+                given = ["calibrate", case, "--fit", "manningN", "--model", "harmonic",
+                         "--format", "json", "--target"]
+                a = run(*given, old + "=0.9+-0.05")
+                b = run(*given, now + "=0.9+-0.05")
+                self.assertEqual((a.returncode, b.returncode), (0, 0), a.stderr + b.stderr)
+                self.assertEqual(a.stdout, b.stdout)
+                note = (f"note: --target {old} is the old name of {now}, still read in "
+                        f"this release; use {now}")
+                self.assertEqual(a.stderr.count(note), 1, a.stderr)
+                self.assertNotIn("old name", b.stderr)
 
     def test_a_case_for_both_runs_serves_every_subcommand(self):
         case = self.write("inlet.toml", INLET)

@@ -49,8 +49,11 @@ class System(unittest.TestCase):
         self.assertIsNone(j["channels"]["shoal"]["equilVel"])
         for name in ("west inlet", "east inlet"):
             c = j["channels"][name]
-            self.assertGreater(c["peakFloodVel"], 0)
-            self.assertGreater(c["peakEbbVel"], 0)
+            self.assertGreater(c["floodPeakVel"], 0)
+            self.assertGreater(c["ebbPeakVel"], 0)
+            # The old names, for one release.
+            self.assertEqual((c["peakFloodVel"], c["peakEbbVel"]),
+                             (c["floodPeakVel"], c["ebbPeakVel"]))
             self.assertGreater(c["tidalPrism"], 0)
             self.assertGreater(c["equilVel"], 0)
         self.assertEqual(list(j["basins"]), ["west", "east"])
@@ -106,7 +109,7 @@ class System(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertIn("criterion: the max peak", r.stdout)
         self.assertIn("west inlet [m^2]", r.stdout)
-        self.assertIn("peakFloodVel [m/s]", r.stdout)
+        self.assertIn("floodPeakVel [m/s]", r.stdout)
         out = os.path.join(self.dir, "out.json")
         r = run("system", example("two_inlet_bay_system.toml"), "--format", "json", "-o", out, *COARSE)
         self.assertEqual(r.returncode, 0, r.stderr)

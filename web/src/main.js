@@ -641,10 +641,9 @@ function showSweep(answer, units) {
 function showSection(answer, units) {
   const r = answer.result;
   const v = unitText(units.velocity);
-  // The linear section's floodPeakVel and ebbPeakVel; the nonlinear
-  // model's peakFloodVel and peakEbbVel, from its continuous solution.
-  const floodPeak = r.floodPeakVel ?? r.peakFloodVel;
-  const ebbPeak = r.ebbPeakVel ?? r.peakEbbVel;
+  // Every model's section names its peaks floodPeakVel and ebbPeakVel.
+  const floodPeak = r.floodPeakVel;
+  const ebbPeak = r.ebbPeakVel;
   const ebb = ebbPeak == null ? 'none (the flow never runs out of the bay)' : `${fmtG(ebbPeak)} ${v}`;
   const text = `At ${fmtG(r.areaOut)} ${unitText(units.area)}: bay/sea amplitude ratio ${fmtG(r.ampRatio)}, flood peak velocity (into the bay, the diagram's curve) ${fmtG(floodPeak)} ${v}, ebb peak velocity (out of it) ${ebb}, equilibrium velocity ${fmtG(r.equilVel)} ${v}, hydraulic radius ${fmtG(r.hydRadius)} ${unitText(units.length)}.`;
   $('tides-summary').textContent = text;
@@ -1250,7 +1249,7 @@ function drawSystem(a) {
   }));
   const ct = $('system-channels');
   ct.tHead.replaceChildren(cellsRow(['Name', 'Kind', `Area [${unitText(u.area)}]`, `Flood peak [${unitText(u.velocity)}]`, `Ebb peak [${unitText(u.velocity)}]`, `Equilibrium velocity [${unitText(u.velocity)}]`], true));
-  ct.tBodies[0].replaceChildren(...Object.entries(r.channels).map(([n, c]) => cellsRow([n, c.kind, fmtG(c.area), fmtG(c.peakFloodVel), fmtG(c.peakEbbVel), c.equilVel == null ? '—' : fmtG(c.equilVel)])));
+  ct.tBodies[0].replaceChildren(...Object.entries(r.channels).map(([n, c]) => cellsRow([n, c.kind, fmtG(c.area), fmtG(c.floodPeakVel), fmtG(c.ebbPeakVel), c.equilVel == null ? '—' : fmtG(c.equilVel)])));
 }
 
 // ---- The page's state, and everything drawn from it

@@ -43,8 +43,8 @@ describe('the series through one period', () => {
       assert.equal(series.continuous, true);
       assert.equal(series.hours.length, series.points + 1);
       near(series.periodHours, 44712 / 3600, 1e-12, 'period');
-      near(series.marks.flood.value, section.floodPeakVel ?? section.peakFloodVel, rel, 'flood peak');
-      near(-series.marks.ebb.value, section.ebbPeakVel ?? section.peakEbbVel, rel, 'ebb peak');
+      near(series.marks.flood.value, section.floodPeakVel, rel, 'flood peak');
+      near(-series.marks.ebb.value, section.ebbPeakVel, rel, 'ebb peak');
       near(series.marks.bayHigh.value - series.marks.bayLow.value, section.bayRange, rel, 'bay range');
       // The panel says so, in the case's units.
       const summary = await page.textContent('#period-summary');

@@ -34,15 +34,7 @@ SectionResult SectionAt(const CaseInputs& c, double area, const char* name) {
     r.bayTide[j] = h.bay.Value(x);
     r.velocity[j] = h.velocity.Value(x);
   }
-  const InletCurveFigures k = InletFigures(h.sea, h.bay, h.velocity, c.bayArea);
-  SectionFigures& f = r.figures;
-  f.Set(Figure::FloodPeakVel, k.floodPeak);
-  f.Set(Figure::EbbPeakVel, k.ebbPeak);
-  f.Set(Figure::TidalPrism, k.tidalPrism);
-  f.Set(Figure::LagHighWater, k.lagHighWater);
-  f.Set(Figure::BayRange, k.bayRange);
-  f.Set(Figure::SeaRange, k.seaRange);
-  f.Set(Figure::RangeRatio, k.bayRange / k.seaRange);
+  r.figures = InletSectionFigures(h.sea, h.bay, h.velocity, c.bayArea);
   return r;
 }
 

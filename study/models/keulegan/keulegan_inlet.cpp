@@ -6,6 +6,7 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -139,6 +140,224 @@ Inlet InletOf(const nl::InletCase& c, const nl::SeaLevel& sea, double F, double 
   return in;
 }
 
+// The turns of the bay and of the sea between samples i and i + 1 of one
+// stretch of the trajectory (x at times), each found by TOMS 748: the bay's
+// where the head crosses turnHead, the sea's at the roots of its slope.
+void AddTurns(const nl::SeaLevel& sea, const Inlet& in, const Integrator& run,
+              const std::vector<double>& times, const std::vector<State>& x, std::size_t i,
+              double headI, double headJ, std::vector<Extremum>& bay,
+              std::vector<Extremum>& seaTurns) {
+  const std::size_t j = i + 1;
+  const double a = headI - in.turnHead;
+  const double b = headJ - in.turnHead;
+  if ((a > 0.0) != (b > 0.0) || a == 0.0) {
+    const State xi = x[i];
+    const double t0 = times[i];
+    const auto f = [&](double tau) {
+      return sea.Level(tau) / in.H - run.Advance(xi, t0, tau)[0] - in.turnHead;
+    };
+    const double tau = Root(f, times[i], times[j], a, b);
+    bay.push_back({tau, in.H * run.Advance(xi, t0, tau)[0], a > 0.0});
+  }
+  const double sa = sea.Slope(times[i]), sb = sea.Slope(times[j]);
+  if ((sa > 0.0) != (sb > 0.0) || sa == 0.0) {
+    const double tau = Root([&](double t) { return sea.Slope(t); }, times[i], times[j], sa, sb);
+    seaTurns.push_back({tau, sea.Level(tau), sa > 0.0});
+  }
+}
+
+// The highest and the lowest of a level over [a, b], from its turns inside
+// and its two end values, and where the highest is.
+struct Span {
+  double hi;
+  double tauHi;
+  double lo;
+};
+Span Extent(const std::vector<Extremum>& turns, double a, double b, double va, double vb) {
+  Span s{va, a, va};
+  const auto consider = [&s](double tau, double v) {
+    if (v > s.hi) {
+      s.hi = v;
+      s.tauHi = tau;
+    }
+    s.lo = std::min(s.lo, v);
+  };
+  consider(b, vb);
+  for (const Extremum& e : turns)
+    if (e.tau >= a && e.tau <= b) consider(e.tau, e.level);
+  return s;
+}
+
+// The largest of a sequence fed one sample at a time: its interior maxima
+// refined by the parabola through their neighbours, its two ends as they
+// are.
+class RunningMax {
+ public:
+  void Feed(double y) {
+    if (count_ == 0) best_ = y;
+    if (count_ >= 2 && prev_ >= prevPrev_ && prev_ >= y)
+      best_ = std::max(best_, ParabolaTop(prevPrev_, prev_, y));
+    prevPrev_ = prev_;
+    prev_ = y;
+    ++count_;
+  }
+  double Max() const { return std::max(best_, prev_); }
+
+ private:
+  double prevPrev_ = 0.0;
+  double prev_ = 0.0;
+  double best_ = 0.0;
+  std::size_t count_ = 0;
+};
+
+// The section under a sea that does not repeat after one main period
+// (constituents of unrelated periods, a record), over the nonlinear model's
+// window (network_solve.cpp): after a spin-up of sea.spinUpPeriods main
+// periods from the bay at the sea's level (the record's first sample, or
+// the harmonic tide at -spinUpPeriods periods), the whole main periods of
+// the record's rest or of the duration. The start's offset decays as the
+// trajectories of the bay's equation draw together, about as exp(-pi K)
+// per period (its slope in z is -Kh / (2 sqrt|head|), heads of order one).
+// Figures over the window: the peaks its largest and smallest head (the
+// extrema refined by a parabola), the prism and the ranges per main period
+// (the ranges by window), the lag the mean over the windows whose sea high
+// water has the bay's highest high water within half a period of it, the
+// Fourier coefficient and the means over the window's equal steps; the
+// series from the window's start (NaN past its end).
+nl::SectionResult TransientSection(const nl::InletCase& c, const nl::SeaLevel& sea,
+                                   const Inlet& in, const nl::ChannelConstants& k,
+                                   const KeuleganOptions& opt) {
+  const double T = c.sea.period;
+  const double w = Turn / T;
+  const double spinUp = Turn * static_cast<double>(c.sea.spinUpPeriods);
+  double tau0 = 0.0;
+  double from = 0.0;
+  double to = 0.0;
+  if (sea.IsRecord()) {
+    tau0 = sea.TauFirst();
+    from = tau0 + spinUp;
+    to = sea.TauLast();
+  } else {
+    tau0 = -spinUp;
+    to = w * c.sea.duration;
+  }
+  const double whole = std::floor((to - from) / Turn + 1e-9);
+  if (!(whole >= 1.0))
+    throw std::invalid_argument(
+        sea.IsRecord()
+            ? "sea tide: the record must span the spin-up and one main period"
+            : "duration: must span at least one main period (period)");
+  const std::size_t windows = static_cast<std::size_t>(whole);
+  to = from + Turn * whole;
+
+  const Integrator run(sea, in, opt.tolerance);
+  State start = run.Advance({sea.Level(tau0) / in.H, 0.0, 0.0}, tau0, from);
+  start[1] = 0.0;
+  start[2] = 0.0;
+
+  // Window by window, m samples each (the last of one the first of the
+  // next).
+  const std::size_t m = static_cast<std::size_t>(opt.samples);
+  RunningMax flood, ebb;
+  std::vector<Extremum> bay, seaTurns;
+  std::vector<double> edge(windows + 1);  // the bay level at the windows' ends
+  std::complex<double> cz = 0.0, cs = 0.0;
+  double sum = 0.0;
+  State x0 = start;
+  edge[0] = in.H * x0[0];
+  std::vector<double> times(m + 1), head(m + 1);
+  for (std::size_t win = 0; win < windows; ++win) {
+    const double a = from + Turn * static_cast<double>(win);
+    for (std::size_t i = 0; i <= m; ++i)
+      times[i] = a + Turn * static_cast<double>(i) / static_cast<double>(m);
+    const std::vector<State> x = run.At(x0, times);
+    for (std::size_t i = 0; i <= m; ++i) head[i] = sea.Level(times[i]) / in.H - x[i][0];
+    for (std::size_t i = win == 0 ? 0 : 1; i <= m; ++i) {
+      flood.Feed(head[i]);
+      ebb.Feed(-head[i]);
+    }
+    for (std::size_t i = 0; i < m; ++i) {
+      AddTurns(sea, in, run, times, x, i, head[i], head[i + 1], bay, seaTurns);
+      const std::complex<double> e = std::polar(1.0, -times[i]);
+      cz += x[i][0] * e;
+      cs += (sea.Level(times[i]) / in.H) * e;
+      sum += x[i][0];
+    }
+    x0 = x[m];
+    edge[win + 1] = in.H * x0[0];
+  }
+
+  nl::SectionResult r;
+  r.area = c.area;
+  r.hydRadius = k.hydRadius;
+  r.riverFlow = c.riverFlow;
+  const double velocityOf = std::sqrt(2.0 * in.g * in.H / in.F);
+  r.peakFloodVel = velocityOf * std::sqrt(std::max(0.0, flood.Max()));
+  r.peakEbbVel = velocityOf * std::sqrt(std::max(0.0, ebb.Max()));
+  const double periods = whole;
+  r.tidalPrism = c.bayArea * in.H * x0[1] / periods;
+  r.meanVelocity = c.bayArea * in.H * x0[2] / (c.area * T * periods);
+
+  double bayRangeSum = 0.0, seaRangeSum = 0.0, lagSum = 0.0;
+  int lags = 0;
+  for (std::size_t win = 0; win < windows; ++win) {
+    const double a = from + Turn * static_cast<double>(win);
+    const double b = a + Turn;
+    const Span bs = Extent(bay, a, b, edge[win], edge[win + 1]);
+    const Span ss = Extent(seaTurns, a, b, sea.Level(a), sea.Level(b));
+    bayRangeSum += bs.hi - bs.lo;
+    seaRangeSum += ss.hi - ss.lo;
+    if (ss.tauHi - Pi >= from && ss.tauHi + Pi <= to) {
+      const Extremum* best = nullptr;
+      for (const Extremum& e : bay)
+        if (e.high && e.tau > ss.tauHi - Pi && e.tau < ss.tauHi + Pi &&
+            (best == nullptr || e.level > best->level))
+          best = &e;
+      if (best != nullptr) {
+        lagSum += best->tau - ss.tauHi;
+        ++lags;
+      }
+    }
+  }
+  r.bayRange = bayRangeSum / periods;
+  r.seaRange = seaRangeSum / periods;
+  r.ampRatio = seaRangeSum > 0.0 ? bayRangeSum / seaRangeSum : 0.0;
+  r.lagHighWater = lags > 0 ? (lagSum / lags) * (180.0 / Pi)
+                            : std::numeric_limits<double>::quiet_NaN();
+  r.mainAmpRatio = std::abs(cz) / std::abs(cs);
+  r.meanBayLevel = in.H * sum / (periods * static_cast<double>(m));
+
+  const double a0 = sea.MainAmplitude();
+  r.keuleganK = (T / (Turn * a0)) * (c.area / c.bayArea) * std::sqrt(2.0 * in.g * a0 / in.F);
+  r.equilVel = EquilibriumVelocity(
+      c.area, T,
+      SelectAreaPrism(c.unitSystem, c.prism.relationSet, c.prism.prismCoef, c.prism.prismExp));
+
+  // The library's half-hourly series from the window's start.
+  std::vector<double> seriesTimes;
+  for (std::size_t j = 0; j < static_cast<std::size_t>(SeriesLength); ++j) {
+    const double tau = from + w * (static_cast<double>(j) * 0.5 * SecondsPerHour);
+    if (tau > to) break;
+    seriesTimes.push_back(tau);
+  }
+  const std::vector<State> xs = run.At(start, seriesTimes);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (std::size_t j = 0; j < static_cast<std::size_t>(SeriesLength); ++j) {
+    r.timeAxis[j] = static_cast<double>(j) * 0.5;
+    r.seaTide[j] = r.bayTide[j] = r.velocity[j] = nan;
+    if (j >= xs.size()) continue;
+    const double sj = sea.Level(seriesTimes[j]);
+    const double d = sj / in.H - xs[j][0];
+    r.seaTide[j] = sj;
+    r.bayTide[j] = in.H * xs[j][0];
+    r.velocity[j] = (d >= 0.0 ? 1.0 : -1.0) * velocityOf * std::sqrt(std::fabs(d));
+  }
+  r.info.periodic = false;
+  r.info.converged = true;
+  r.info.periods = static_cast<int>(std::ceil((to - tau0) / Turn));
+  return r;
+}
+
 }  // namespace
 
 double RepletionCoefficient(const nl::InletCase& c) {
@@ -155,10 +374,6 @@ nl::SectionResult KeuleganSection(const nl::InletCase& c, const KeuleganOptions&
   const nl::Network net = nl::InletNetwork(c);
   nl::CheckNetwork(net);
   const nl::SeaLevel sea(c.sea);
-  if (!sea.Periodic() || sea.IsRecord())
-    throw std::invalid_argument(
-        "the keulegan model takes a sea tide that repeats after one period (tideAmp and "
-        "tideAmp2)");
   const UnitValues units = UnitConstants(c.unitSystem);
   const nl::ChannelConstants k = nl::FormChannelConstants(net.channels[0], units.g,
                                                           units.frictionConst);
@@ -168,6 +383,7 @@ nl::SectionResult KeuleganSection(const nl::InletCase& c, const KeuleganOptions&
         "flow of an inlet without inertia; give one of them a value above 0");
 
   const Inlet in = InletOf(c, sea, k.lossTotal, units.g);
+  if (!sea.Periodic() || sea.IsRecord()) return TransientSection(c, sea, in, k, opt);
   const double T = c.sea.period;
   const double w = Turn / T;
   const Integrator run(sea, in, opt.tolerance);
@@ -218,25 +434,8 @@ nl::SectionResult KeuleganSection(const nl::InletCase& c, const KeuleganOptions&
   // The turns of the bay (dz/dtau changes sign: the head crosses turnHead)
   // and of the sea (its slope changes sign), each found between samples.
   std::vector<Extremum> bay, seaTurns;
-  for (std::size_t i = 0; i < m; ++i) {
-    const std::size_t j = i + 1;
-    const double a = head[i] - in.turnHead;
-    const double b = (j < m ? head[j] : head[0]) - in.turnHead;
-    if ((a > 0.0) != (b > 0.0) || a == 0.0) {
-      const State xi = x[i];
-      const double t0 = times[i];
-      const auto f = [&](double tau) {
-        return sea.Level(tau) / in.H - run.Advance(xi, t0, tau)[0] - in.turnHead;
-      };
-      const double tau = Root(f, times[i], times[j], a, b);
-      bay.push_back({tau, in.H * run.Advance(xi, t0, tau)[0], a > 0.0});
-    }
-    const double sa = sea.Slope(times[i]), sb = sea.Slope(times[j]);
-    if ((sa > 0.0) != (sb > 0.0) || sa == 0.0) {
-      const double tau = Root([&](double t) { return sea.Slope(t); }, times[i], times[j], sa, sb);
-      seaTurns.push_back({tau, sea.Level(tau), sa > 0.0});
-    }
-  }
+  for (std::size_t i = 0; i < m; ++i)
+    AddTurns(sea, in, run, times, x, i, head[i], i + 1 < m ? head[i + 1] : head[0], bay, seaTurns);
   const auto highest = [](const std::vector<Extremum>& t) {
     const Extremum* best = nullptr;
     for (const Extremum& u : t)

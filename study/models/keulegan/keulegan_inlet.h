@@ -63,7 +63,18 @@
 // radians (3e-4 deg at K = 6). The equation grows stiff as Kh^2: a nearly
 // frictionless channel (K in the hundreds) takes seconds.
 //
-// The tide must repeat after one main period: tideAmp and tideAmp2.
+// The sea: tideAmp and tideAmp2, further constituents, or a record
+// (nonlinear/sea_tide.h). A tide that repeats after one main period (every
+// constituent's period a whole fraction of it) has the periodic state
+// above. One that does not (constituents of unrelated periods, a record) is
+// integrated from the bay at the sea's level through a spin-up of
+// sea.spinUpPeriods main periods and reported over the whole main periods
+// that follow (the rest of the record, or sea.duration), as the nonlinear
+// model reports it: peaks over the window, the prism, ranges and means per
+// main period, the lag averaged over the window's sea high waters, the
+// series from the window's start (NaN past its end); info.periodic false
+// and no state. The start's offset decays about as exp(-pi K) per main
+// period, so a weakly filled bay (small K) needs the longer spin-up.
 #ifndef ZEFCALC_STUDY_MODELS_KEULEGAN_KEULEGAN_INLET_H
 #define ZEFCALC_STUDY_MODELS_KEULEGAN_KEULEGAN_INLET_H
 
@@ -82,8 +93,9 @@ struct KeuleganOptions {
 // The record has the nonlinear section's fields, kingK1 and kingK2 left 0
 // (no inertia) and info.converged whether the periodic state was found to
 // the tolerance. Throws std::invalid_argument for bad input (as the
-// nonlinear model, CheckNetwork), a sea tide that does not repeat after
-// one period, and F = 0 (a channel without losses has no such state).
+// nonlinear model, CheckNetwork), a window shorter than one main period
+// (a record shorter than the spin-up and one period, a duration below one
+// period), and F = 0 (a channel without losses has no such state).
 nl::SectionResult KeuleganSection(const nl::InletCase& c, const KeuleganOptions& opt = {});
 
 // KeuleganPeriodSeries - the section's series through one period

@@ -27,13 +27,11 @@ class Keulegan final : public Model {
   const char* Name() const override { return Named; }
   const char* Description() const override {
     return "Keulegan's inlet without inertia: the head balancing the entrance, exit and "
-           "friction losses, the bay's continuity with the river, in its periodic state";
+           "friction losses, the bay's continuity with the river, in its periodic state; it "
+           "takes constituents, a sea-level record and a river flow";
   }
   bool Linearised() const override { return false; }
   ModelCost Cost() const override { return ModelCost::Iterative; }
-  std::vector<Key> RefusedKeys() const override {
-    return {Key::Constituent, Key::Duration, Key::SeaLevelFile};
-  }
   std::vector<Figure> Figures() const override {
     return {Figure::FloodPeakVel, Figure::EbbPeakVel,  Figure::TidalPrism,
             Figure::LagHighWater, Figure::KeuleganK,   Figure::BayRange,
@@ -62,11 +60,14 @@ class Keulegan final : public Model {
     return FigureQuantities(Section(in));
   }
 
-  // One period of its periodic state on the integrator's dense output.
+  // One period of its periodic state on the integrator's dense output; a
+  // tide that does not repeat has none, and gives its sampled series.
   PeriodSeries PeriodSeriesOf(const CaseInputs& in, int points) const override {
     CheckPointsPerPeriod(points);
     const nl::InletCase c = NonlinearInletCase(in, in.area);
-    return KeuleganPeriodSeries(c, KeuleganSection(c).state.at(0), points);
+    const nl::SectionResult s = KeuleganSection(c);
+    if (s.state.empty()) return SampledPeriodSeries(FromSection(s), in.period);
+    return KeuleganPeriodSeries(c, s.state[0], points);
   }
 };
 

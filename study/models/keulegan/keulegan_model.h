@@ -4,8 +4,9 @@
 // bay's continuity with the river, in its periodic state. It reports the
 // figures of the other models (the flood and ebb peaks, the main
 // constituent's amplitude ratio, the range ratio, the lag of high water,
-// the prism) and Keulegan's coefficient K. It takes the harmonic tide of
-// tideAmp and tideAmp2 and a river flow. Its sweep takes the library's
+// the prism) and Keulegan's coefficient K. It takes every sea tide of the case
+// record (tideAmp and tideAmp2, constituent tables, a sea-level record) and
+// a river flow. Its sweep takes the library's
 // trial areas and stop rule on its flood peak; the study evaluates its
 // crossing as a section. One object for the whole
 // program.

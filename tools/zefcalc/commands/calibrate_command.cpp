@@ -2,6 +2,7 @@
 // quantities (study/calibration/calibration.h), reported in the chosen format, and the
 // calibrated case written as a case file on request; for a case that serves
 // a sweep too, the reading of the calibrated case's sweep.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -46,8 +47,8 @@ std::string Pad(const std::string& s, std::size_t width) {
 
 std::string QuantityList() {
   std::string s;
-  for (study::Quantity q : study::AllQuantities())
-    s += std::string("\n  ") + study::QuantityName(q) + ": " + study::QuantityMeaning(q);
+  for (study::Figure q : study::MeasurableFigures())
+    s += std::string("\n  ") + study::FigureName(q).json + ": " + study::FigureMeaning(q);
   return s;
 }
 
@@ -69,8 +70,8 @@ void WriteTable(std::ostream& out, const std::string& origin, const std::string&
       << "residual\n";
   for (std::size_t k = 0; k < request.targets.size(); ++k) {
     const study::Target& t = request.targets[k];
-    const char* unit = study::QuantityUnit(t.quantity, u);
-    std::string name = study::QuantityName(t.quantity);
+    const char* unit = study::FigureUnit(t.quantity, u);
+    std::string name = study::FigureName(t.quantity).json;
     if (*unit) name += std::string(" [") + unit + "]";
     std::string target = Round(t.value, 8);
     if (t.uncertainty) target += " +- " + Round(*t.uncertainty, 3);
@@ -163,8 +164,17 @@ int RunCalibrateCommand(const CalibrateOptions& o) {
       request.fit.push_back(*input);
     }
   }
-  const auto target = [](const std::string& t, std::string& problem) {
-    return study::ParseTarget(t, problem);
+  // A quantity named by its old name is read, and said once.
+  std::vector<std::string> oldNames;
+  const auto target = [&oldNames](const std::string& t, std::string& problem) {
+    std::string oldName;
+    std::optional<study::Target> parsed = study::ParseTarget(t, problem, &oldName);
+    if (!oldName.empty() &&
+        std::find(oldNames.begin(), oldNames.end(), oldName) == oldNames.end()) {
+      Complain("note: --target " + oldName);
+      oldNames.push_back(oldName);
+    }
+    return parsed;
   };
   if (!ParseEach("--target", o.targets, target, request.targets)) ok = false;
   if (!ok) return ExitBadInput;
@@ -236,7 +246,7 @@ int RunCalibrateCommand(const CalibrateOptions& o) {
   heading += "\nto the measurements";
   for (std::size_t k = 0; k < request.targets.size(); ++k) {
     const study::Target& t = request.targets[k];
-    heading += std::string("\n  ") + study::QuantityName(t.quantity) + " = " +
+    heading += std::string("\n  ") + study::FigureName(t.quantity).json + " = " +
                study::FormatShortest(t.value) +
                (t.uncertainty ? " +- " + study::FormatShortest(*t.uncertainty) : std::string()) +
                " (achieved " + study::FormatShortest(result.achieved[k]) + ")";

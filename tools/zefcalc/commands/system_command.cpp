@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "study/case/keys.h"
+#include "study/models/results.h"
 #include "study/systems/system.h"
 #include "study/systems/system_answer.h"
 #include "study/systems/system_equilibria.h"
@@ -104,8 +105,9 @@ void WriteTable(std::ostream& out, const study::SystemModel& model,
       << study::UnitSystemName(u) << " units; criterion: the "
       << study::CriterionName(model.Criterion())
       << " peak against the equilibrium velocity)\n\nChannels at the given areas\n";
-  Table ch({"name", "kind", "area [" + area + "]", "peakFloodVel [" + vel + "]",
-            "peakEbbVel [" + vel + "]", "tidalPrism [" + volume + "]", "equilVel [" + vel + "]",
+  Table ch({"name", "kind", "area [" + area + "]",
+            std::string(study::FigureName(study::Figure::FloodPeakVel).json) + " [" + vel + "]",
+            std::string(study::FigureName(study::Figure::EbbPeakVel).json) + " [" + vel + "]", "tidalPrism [" + volume + "]", "equilVel [" + vel + "]",
             "uhat/ueq - 1", "dA/dt [" + area + "/year" + perDrift + "]"},
            {false, false, true, true, true, true, true, true, true});
   std::size_t inlet = 0;

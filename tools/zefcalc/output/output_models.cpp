@@ -107,8 +107,9 @@ void AddSectionRows(std::vector<Row>& rows, const CaseInputs& c,
                     const std::vector<Figures>& models) {
   const std::int32_t u = c.unitSystem;
   using study::Figure;
-  auto add = [&](Figure figure, const char* unit, const char* note) {
-    Row r{WithUnit(study::FigureName(figure).json, unit), {}, note};
+  // Each figure's row under its name and unit (results.h).
+  auto add = [&](Figure figure, const char* note) {
+    Row r{WithUnit(study::FigureName(figure).json, study::FigureUnit(figure, u)), {}, note};
     bool any = false;
     for (const Figures& f : models) {
       Value v = f.figures ? f.figures->Get(figure) : std::nullopt;
@@ -119,22 +120,21 @@ void AddSectionRows(std::vector<Row>& rows, const CaseInputs& c,
     }
     if (any) rows.push_back(r);
   };
-  const char* vel = study::VelocityUnit(u);
-  add(Figure::FloodPeakVel, vel,
+  add(Figure::FloodPeakVel,
       "largest velocity into the bay, over the period (linear: of 97 half-hourly samples)");
-  add(Figure::EbbPeakVel, vel,
+  add(Figure::EbbPeakVel,
       "largest velocity out of the bay, over the period (linear: of 97 half-hourly samples)");
-  add(Figure::TidalPrism, study::VolumeUnit(u), "flood volume per period");
-  add(Figure::LagHighWater, "deg", "bay high water after the sea's, in degrees of the period");
-  add(Figure::BayRange, study::LengthUnit(u), "highest minus lowest bay level per period, averaged");
-  add(Figure::SeaRange, study::LengthUnit(u), "the same of the sea");
-  add(Figure::RangeRatio, "", "bayRange / seaRange (ampRatio is the main constituent's)");
-  add(Figure::MeanBayLevel, study::LengthUnit(u), "mean bay level");
-  add(Figure::MeanVelocity, vel, "mean inlet velocity");
-  add(Figure::KeuleganK, "", "Keulegan's repletion coefficient");
-  add(Figure::KingK1, "", "King's friction number");
-  add(Figure::KingK2, "", "King's inertia number");
-  if (c.riverFlow != 0.0) add(Figure::RiverFlow, study::FlowUnit(u), "into the bay");
+  add(Figure::TidalPrism, "flood volume per period");
+  add(Figure::LagHighWater, "bay high water after the sea's, in degrees of the period");
+  add(Figure::BayRange, "highest minus lowest bay level per period, averaged");
+  add(Figure::SeaRange, "the same of the sea");
+  add(Figure::RangeRatio, "bayRange / seaRange (ampRatio is the main constituent's)");
+  add(Figure::MeanBayLevel, "mean bay level");
+  add(Figure::MeanVelocity, "mean inlet velocity");
+  add(Figure::KeuleganK, "Keulegan's repletion coefficient");
+  add(Figure::KingK1, "King's friction number");
+  add(Figure::KingK2, "King's inertia number");
+  if (c.riverFlow != 0.0) add(Figure::RiverFlow, "into the bay");
 }
 
 // "converged" of each nonlinear result: what the figures are worth.

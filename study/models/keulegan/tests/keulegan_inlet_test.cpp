@@ -265,13 +265,9 @@ TEST(KeuleganInlet, FiguresConverge) {
   }
 }
 
-// What it cannot answer is bad input: a tide that does not repeat, no
-// losses at all.
+// What it cannot answer is bad input: no losses at all, a bad area.
 TEST(KeuleganInlet, Refuses) {
   nl::InletCase c = TypicalSI(120.0);
-  c.sea.constituents = {{0.2, 45000.0, 0.0}};
-  EXPECT_THROW(KeuleganSection(c), std::invalid_argument);
-  c = TypicalSI(120.0);
   c.manningN = 0.0;
   c.lossEntry = 0.0;
   c.lossExit = 0.0;

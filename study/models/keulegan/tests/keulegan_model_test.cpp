@@ -26,7 +26,7 @@ TEST(KeuleganModel, InTheRegistryWithItsFigures) {
   EXPECT_FALSE(s.figures.Has(Figure::KingK2));  // no inertia
   EXPECT_TRUE(s.figures.converged.value_or(false));
   const SectionQuantities q = KeuleganModel().Quantities(TypicalInlet());
-  for (Quantity k : AllQuantities()) EXPECT_TRUE(q.Offers(k)) << QuantityName(k);
+  for (Figure k : MeasurableFigures()) EXPECT_TRUE(q.Offers(k)) << FigureName(k).json;
 }
 
 // With a channel of 1 cm both models are the same inlet: at the crossing
@@ -63,18 +63,41 @@ TEST(KeuleganModel, SweepIsTheSameBitsOnAnyThreads) {
   EXPECT_EQ(one.crossArea, many.crossArea);
 }
 
-TEST(KeuleganModel, TakesARiverNotConstituents) {
+// It takes every sea tide of the case record and a river: a
+// [[constituent]] table of the plain tide gives the plain tide's section,
+// and a record is integrated through its spin-up (no periodic state, so
+// its period series is the sampled one).
+TEST(KeuleganModel, TakesARiverConstituentsAndARecord) {
   CaseInputs c = TypicalInlet();
   c.riverFlow = 10.0;
   EXPECT_TRUE(KeuleganModel().Refusals(c).empty());
-  const SectionResult s = RunSection(c, KeuleganModel());
-  EXPECT_NEAR(*s.figures.Get(Figure::MeanVelocity), -10.0 / c.area, 1e-9);
-  c.riverFlow = 0.0;
-  c.tideAmp = 0.0;
-  c.tideAmp2 = 0.0;
-  c.constituents = {{0.5, 44712.0, 0.0}};
-  ASSERT_EQ(KeuleganModel().Refusals(c).size(), 1u);
-  EXPECT_EQ(KeuleganModel().Refusals(c)[0].key, "constituent");
+  const SectionResult plain = RunSection(c, KeuleganModel());
+  EXPECT_NEAR(*plain.figures.Get(Figure::MeanVelocity), -10.0 / c.area, 1e-9);
+  CaseInputs tables = c;
+  tables.constituents = {{c.tideAmp, c.period, 0.0}};
+  if (c.tideAmp2 > 0.0) tables.constituents.push_back({c.tideAmp2, 0.5 * c.period, 0.0});
+  tables.tideAmp = 0.0;
+  tables.tideAmp2 = 0.0;
+  EXPECT_TRUE(KeuleganModel().Refusals(tables).empty());
+  const SectionResult t = RunSection(tables, KeuleganModel());
+  for (Figure f : KeuleganModel().Figures())
+    EXPECT_NEAR(*t.figures.Get(f), *plain.figures.Get(f),
+                1e-10 * std::max(1.0, std::fabs(*plain.figures.Get(f))))
+        << FigureName(f).json;
+
+  CaseInputs rec = c;
+  rec.tideAmp = 0.0;
+  rec.tideAmp2 = 0.0;
+  rec.seaLevelFile = "sine.csv";  // as if read from it
+  for (double time = 0.0; time <= 3.0 * c.period; time += 600.0) {
+    rec.seaLevel.time.push_back(time);
+    rec.seaLevel.level.push_back(0.5 * std::sin(2.0 * 3.141592653589793 * time / c.period));
+  }
+  EXPECT_TRUE(KeuleganModel().Refusals(rec).empty());
+  const SectionResult r = RunSection(rec, KeuleganModel());
+  EXPECT_STREQ(r.model, "keulegan");
+  EXPECT_GT(*r.figures.Get(Figure::TidalPrism), 0.0);
+  EXPECT_FALSE(KeuleganModel().PeriodSeriesOf(rec, 64).continuous);
 }
 
 }  // namespace
