@@ -60,6 +60,7 @@ SectionResult StudySection(const nl::SectionResult& s, const char* model, bool k
   f.Set(Figure::MeanVelocity, s.meanVelocity);
   if (s.riverFlow != 0.0) f.Set(Figure::RiverFlow, s.riverFlow);
   f.converged = s.info.converged;
+  f.periodic = s.info.periodic;
   return r;
 }
 

@@ -104,6 +104,11 @@ struct SectionFigures {
   // Whether the model's iteration met its tolerance; absent for a model
   // that does not iterate.
   std::optional<bool> converged;
+  // Whether the figures are of a periodic state (a sea that repeats after
+  // its main period) or of the whole main periods after a spin-up (a record,
+  // or constituents of unrelated periods), where there is no periodic state
+  // to find and `converged` says only that the integration met its tolerance.
+  bool periodic = true;
 
   void Set(Figure f, double v) { values[static_cast<std::size_t>(f)] = v; }
   std::optional<double> Get(Figure f) const { return values[static_cast<std::size_t>(f)]; }

@@ -69,6 +69,7 @@ void SectionFigureJson(ordered_json& j, const SectionResult& r) {
     if (aliases && name.jsonAlias != nullptr) j[name.jsonAlias] = j[name.json];
   }
   if (r.figures.converged) j["converged"] = *r.figures.converged;
+  if (!r.figures.periodic) j["periodic"] = false;
 }
 
 // Whether a result is the default model's (or names none, as a record

@@ -88,6 +88,22 @@ class Models(TempDir):
                          [{"amplitude": 0.5, "period": 44712.0, "phase": 0.0},
                           {"amplitude": 0.05, "period": 22356.0, "phase": 0.0}])
         self.assert_carries(by_tables, reference())
+        self.assertNotIn("periodic", by_tables)
+
+        # Constituents of unrelated periods repeat after no main period: the
+        # figures are of the periods after a spin-up, and the table and JSON
+        # say so instead of claiming a periodic state, for every model that
+        # takes such a sea.
+        unrelated = self.write("unrelated.toml", text + "\nduration = 178848\n[[constituent]]\n"
+                               "amplitude = 0.5\nperiod = 44712\n[[constituent]]\n"
+                               "amplitude = 0.05\nperiod = 43082\n")
+        for model in ("nonlinear", "keulegan"):
+            spun = self.json_of("section", unrelated, "--model", model)
+            self.assertIs(spun["periodic"], False, model)
+            table = run("section", unrelated, "--model", model)
+            self.assertEqual(table.returncode, 0, table.stderr)
+            self.assertIn("the sea does not repeat", table.stdout, model)
+            self.assertNotIn("periodic state found", table.stdout, model)
 
     def test_both_models_side_by_side(self):
         case = example("typical_si_inlet.toml")

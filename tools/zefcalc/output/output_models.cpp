@@ -139,14 +139,19 @@ void AddSectionRows(std::vector<Row>& rows, const CaseInputs& c,
 
 // "converged" of each nonlinear result: what the figures are worth.
 void ConvergedLine(std::ostream& out, const std::vector<bool>& converged,
-                   const std::vector<bool>& nonlinear) {
+                   const std::vector<bool>& nonlinear, bool periodic) {
   bool any = false;
   for (bool n : nonlinear) any = any || n;
   if (!any) return;
   out << "  " << PadRight("converged", NameWidth);
   for (std::size_t m = 0; m < converged.size(); ++m)
     out << PadLeft(nonlinear[m] ? (converged[m] ? "yes" : "NO") : "-", ValueWidth);
-  if (converged.size() == 1)
+  if (converged.size() == 1 && !periodic)
+    out << (converged[0] ? "  (the sea does not repeat: the figures are of the main periods "
+                           "after the spin-up)"
+                         : "  (the integration after the spin-up did not meet its tolerance: "
+                           "the figures are less accurate than stated)");
+  else if (converged.size() == 1)
     out << (converged[0] ? "  (periodic state found to the tolerance)"
                          : "  (the periodic state was not found to the tolerance: "
                            "the figures are less accurate than stated)");
@@ -183,11 +188,13 @@ void SectionRows(std::ostream& out, const CaseInputs& c,
   AddSectionRows(rows, c, figures);
   Rows(out, Names(results), rows);
   std::vector<bool> converged, nonlinear;
+  bool periodic = true;
   for (const SectionResult& s : results) {
     converged.push_back(study::Converged(s));
     nonlinear.push_back(s.figures.converged.has_value());
+    periodic = periodic && s.figures.periodic;
   }
-  ConvergedLine(out, converged, nonlinear);
+  ConvergedLine(out, converged, nonlinear, periodic);
 }
 
 // The series of several models: the sea tide once, the bay tide and the
@@ -392,11 +399,13 @@ void SweepTable(std::ostream& out, const CaseInputs& c, const std::vector<SweepR
   ReadingLines(out, c, results);
   CrossingRows(out, c, results);
   std::vector<bool> converged, nonlinear;
+  bool periodic = true;
   for (const SweepResult& r : results) {
     converged.push_back(study::Converged(r));
     nonlinear.push_back(r.crossing && r.crossing->figures.converged.has_value());
+    periodic = periodic && (!r.crossing || r.crossing->figures.periodic);
   }
-  ConvergedLine(out, converged, nonlinear);
+  ConvergedLine(out, converged, nonlinear, periodic);
   if (results.size() > 1) ComparisonNotes(out, true);
   CurveRows(out, c, results);
 }
