@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cases.h"
+#include "keulegan_march.h"
 #include "model/constants.h"
 #include "model/inlet_case.h"
 #include "model/tide_response.h"
@@ -16,53 +17,6 @@ namespace zef::nl::test {
 namespace {
 
 constexpr double Pi = 3.141592653589793;
-
-// Keulegan's equation in his variables: sea sin(tau), bay z (over a0),
-//   dz/dtau = K sign(sin tau - z) sqrt(|sin tau - z|),
-// by classical RK4 with a fixed step over many cycles from rest. Returns
-// the bay's amplitude ratio (half its range) and its lag behind the sea's
-// high water (degrees), from the last cycle, the maximum refined by a
-// parabola through the three samples around it.
-struct KeuleganAnswer {
-  double ampRatio;
-  double lagDeg;
-};
-KeuleganAnswer SolveKeulegan(double K) {
-  const int perCycle = 40000;
-  const int cycles = 40;
-  const double h = 2.0 * Pi / perCycle;
-  const auto f = [K](double tau, double z) {
-    const double d = std::sin(tau) - z;
-    return K * (d >= 0.0 ? std::sqrt(d) : -std::sqrt(-d));
-  };
-  double z = 0.0;
-  std::vector<double> last(perCycle + 1);
-  for (int c = 0; c < cycles; ++c) {
-    for (int s = 0; s < perCycle; ++s) {
-      const double t = (c * perCycle + s) * h;
-      if (c == cycles - 1) last[static_cast<std::size_t>(s)] = z;
-      const double k1 = f(t, z);
-      const double k2 = f(t + 0.5 * h, z + 0.5 * h * k1);
-      const double k3 = f(t + 0.5 * h, z + 0.5 * h * k2);
-      const double k4 = f(t + h, z + h * k3);
-      z += h / 6.0 * (k1 + 2.0 * k2 + 2.0 * k3 + k4);
-    }
-  }
-  last[perCycle] = z;
-  std::size_t iMax = 1;
-  double lo = last[0];
-  for (std::size_t i = 1; i < perCycle; ++i) {
-    if (last[i] > last[iMax]) iMax = i;
-    lo = std::min(lo, last[i]);
-  }
-  const double a = last[iMax - 1];
-  const double b = last[iMax];
-  const double c = last[iMax + 1];
-  const double shift = 0.5 * (a - c) / (a - 2.0 * b + c);
-  const double hi = b - 0.25 * (a - c) * shift;
-  const double tauMax = (static_cast<double>(iMax) + shift) * h;
-  return {0.5 * (hi - lo), (tauMax - 0.5 * Pi) * 180.0 / Pi};
-}
 
 // With a channel of 1 cm the inertia is negligible: the nonlinear bay must
 // follow Keulegan's curves for the same keuleganK. (Inertia delays the
@@ -75,9 +29,9 @@ TEST(NonlinearLimits, NoInertiaFollowsKeulegan) {
     c.channelLength = 0.01;
     const SectionResult s = EvaluateSection(c);
     ASSERT_TRUE(s.info.converged);
-    const KeuleganAnswer k = SolveKeulegan(s.keuleganK);
+    const KeuleganMarch k = MarchKeulegan(s.keuleganK);
     SCOPED_TRACE(testing::Message() << "area " << area << " K " << s.keuleganK);
-    EXPECT_NEAR(s.ampRatio, k.ampRatio, 2e-4 * k.ampRatio);
+    EXPECT_NEAR(s.ampRatio, k.halfRange, 2e-4 * k.halfRange);
     EXPECT_NEAR(s.lagHighWater, k.lagDeg, 0.01);
   }
 }

@@ -11,6 +11,7 @@
 
 #include "nonlinear/inlet.h"
 #include "nonlinear/tests/cases.h"
+#include "nonlinear/tests/keulegan_march.h"
 #include "study/models/keulegan/keulegan_inlet.h"
 
 namespace zef::study {
@@ -20,53 +21,9 @@ using nl::test::TypicalSI;
 
 constexpr double Pi = 3.141592653589793;
 
-// Keulegan's equation in his variables, the sea sin(tau), the bay z (over
-// a0), a river q = Q / (Ab w a0):
-//   dz/dtau = K sign(sin tau - z) sqrt(|sin tau - z|) + q,
-// by classical RK4 with a fixed step, marched from rest over many cycles
-// (not shot for its periodic state, as the model is). From the last cycle:
-// the half range, the lag of the bay's high water behind the sea's (its
-// maximum refined by a parabola) and the mean level.
-struct Answer {
-  double halfRange;
-  double lagDeg;
-  double mean;
-};
-Answer March(double K, double q = 0.0) {
-  const int perCycle = 40000;
-  const int cycles = std::max(40, static_cast<int>(8.0 / K));
-  const double h = 2.0 * Pi / perCycle;
-  const auto f = [K, q](double tau, double z) {
-    const double d = std::sin(tau) - z;
-    return K * (d >= 0.0 ? std::sqrt(d) : -std::sqrt(-d)) + q;
-  };
-  double z = 0.0;
-  std::vector<double> last(perCycle + 1);
-  for (int c = 0; c < cycles; ++c) {
-    for (int s = 0; s < perCycle; ++s) {
-      const double t = (c * perCycle + s) * h;
-      if (c == cycles - 1) last[static_cast<std::size_t>(s)] = z;
-      const double k1 = f(t, z);
-      const double k2 = f(t + 0.5 * h, z + 0.5 * h * k1);
-      const double k3 = f(t + 0.5 * h, z + 0.5 * h * k2);
-      const double k4 = f(t + h, z + h * k3);
-      z += h / 6.0 * (k1 + 2.0 * k2 + 2.0 * k3 + k4);
-    }
-  }
-  last[perCycle] = z;
-  std::size_t iMax = 1;
-  double lo = last[0], sum = 0.0;
-  for (std::size_t i = 1; i < perCycle; ++i) {
-    if (last[i] > last[iMax]) iMax = i;
-    lo = std::min(lo, last[i]);
-  }
-  for (std::size_t i = 0; i < perCycle; ++i) sum += last[i];
-  const double a = last[iMax - 1], b = last[iMax], c = last[iMax + 1];
-  const double shift = 0.5 * (a - c) / (a - 2.0 * b + c);
-  const double hi = b - 0.25 * (a - c) * shift;
-  const double tauMax = (static_cast<double>(iMax) + shift) * h;
-  return {0.5 * (hi - lo), (tauMax - 0.5 * Pi) * 180.0 / Pi, sum / perCycle};
-}
+// Keulegan's equation in his own variables, marched from rest.
+using Answer = nl::test::KeuleganMarch;
+Answer March(double K, double q = 0.0) { return nl::test::MarchKeulegan(K, q); }
 
 // The typical inlet with one constituent, its bay set so that K is `K`
 // (K goes as 1 / Ab).
