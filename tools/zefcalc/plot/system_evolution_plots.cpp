@@ -135,10 +135,6 @@ void ClosureMark(double year, PLINT colour) {
   plschr(0.0, 1.0);
 }
 
-}  // namespace
-
-namespace {
-
 // The line style of a dredged inlet's level D (its inlet's colour).
 constexpr PLINT DredgedLevelStyle = 4;
 
