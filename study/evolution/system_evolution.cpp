@@ -136,6 +136,13 @@ class SystemRunner {
     std::optional<SystemModel> ofYear;
     if (trends_) ofYear.emplace(SystemCaseAt(model_.Case(), s_, t), model_.Criterion(), model_.Options());
     const SystemModel& m = trends_ ? *ofYear : model_;
+    // The last open inlet probed at 0 within a step: no network is left to
+    // solve, and each rate is the closed inlet's limit.
+    if (std::none_of(open.begin(), open.end(), [](bool o) { return o; })) {
+      std::vector<double> rate(n_);
+      for (std::size_t j = 0; j < n_; ++j) rate[j] = m.AreaRate(j, m.ClosedRate(j));
+      return rate;
+    }
     SystemModel::Evaluation e = m.Evaluate(areas, start);
     ++evaluations_;
     if (!e.found && start) {

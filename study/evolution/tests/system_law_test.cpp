@@ -109,6 +109,28 @@ TEST(SystemHistory, OneInletIsTheSingleInletsHistory) {
   EXPECT_FALSE(sh.closureYear[0]);
 }
 
+// The last inlet closing: a step that probes it at area 0 leaves no network
+// to solve; the closure is still the single inlet's, to a closed area
+// small enough for the steps to reach 0.
+TEST(SystemHistory, TheLastInletClosesAsTheSingleInlet) {
+  const EvolutionCase single = TypicalEvolution(
+      "[evolution]\nlittoralDrift = 1e5\nyears = 2\noutputStep = 0.25\nstartArea = 40\n"
+      "closedArea = 0.4\n");
+  const EvolutionPlan plan = PlanEvolution(single, NonlinearModel(), Criterion::Flood);
+  const History h = RunHistory(plan);
+  ASSERT_TRUE(h.closureYear);
+  SystemCase one = TypicalSystem(1e5);
+  one.channels[0].channel.area = 40.0;
+  SystemEvolutionSettings s;
+  s.years = 2.0;
+  s.outputStep = 0.25;
+  s.closedArea = 0.4;
+  const SystemHistory sh = RunSystemHistory(SystemModel(one, PeakCriterion::Flood), s);
+  ASSERT_TRUE(sh.closureYear[0]);
+  EXPECT_NEAR(*sh.closureYear[0], *h.closureYear, 1e-6 * 2.0);
+  EXPECT_EQ(sh.areas[0].back(), 0.0);
+}
+
 // Two identical inlets from the same area stay equal, and settle where one
 // channel of twice the area and perimeter runs at the equilibrium velocity
 // of one of them; an inlet set below its closed area closes, and a later
