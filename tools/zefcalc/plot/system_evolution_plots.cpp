@@ -215,7 +215,9 @@ void PlotSystemAreas(const std::string& path, const study::SystemModel& model,
   Page page;
   Begin(path, page);
   Axes(s.years, ymax, "Inlet area [" + area + "]",
-       "Areas of the system's " + std::to_string(n) + " inlets", Subtitle(model, s));
+       n == 1 ? std::string("Area of the system's inlet")
+              : "Areas of the system's " + std::to_string(n) + " inlets",
+       Subtitle(model, s));
   LegendEntries legend;
   const bool events = EventLines(s, static_cast<std::size_t>(-1), ymax);
   EquilibriumPaths(model, paths, s.years, ymax);
