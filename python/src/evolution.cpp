@@ -170,9 +170,12 @@ struct Stopped {};
 // A system's areas through time from the text of its file, as
 // `zefcalc evolve` runs it: the study's JSON text and its notes (events
 // after their inlet closed). The work runs on a thread of its own while
-// this one, every tenth of a second, reports the storm histories done and
-// looks for Ctrl-C, which stops the histories at the end of their chunk
-// (a hundredth of them, 64 at least) and raises KeyboardInterrupt here.
+// this one, every tenth of a second, reports progress as progress(what,
+// done, total): the storm histories done ("history"), then under trends
+// the tracked years whose equilibria are searched ("year"); and looks for
+// Ctrl-C, which stops the histories at the end of their chunk (a
+// hundredth of them, 64 at least) and a search at the end of its scan's
+// grid line, and raises KeyboardInterrupt here.
 py::tuple EvolveSystem(const std::string& text, const std::string& origin,
                        const std::string& criterionName, unsigned threads,
                        const py::object& progress) {
@@ -190,6 +193,7 @@ py::tuple EvolveSystem(const std::string& text, const std::string& origin,
   }
   const study::SystemModel model(c->system, *criterion);
   std::atomic<std::uint64_t> done{0};
+  std::atomic<std::size_t> yearsDone{0}, yearsTotal{0};
   std::atomic<bool> stop{false};
   const std::uint64_t total = c->settings.stormRate > 0.0 ? c->settings.histories : 0;
   std::vector<std::string> notes;
@@ -203,8 +207,19 @@ py::tuple EvolveSystem(const std::string& text, const std::string& origin,
       });
     study::EquilibriumSearchOptions search;
     search.threads = threads;
+    search.progress = [&](std::size_t, std::size_t) {
+      if (stop) throw Stopped{};
+    };
+    // Under trends a search a tracked year, each counted.
     const study::SystemEquilibriumTrack track =
-        study::TrackSystemEquilibria(model, c->settings, search);
+        study::HasTrends(c->settings)
+            ? study::TrackSystemEquilibria(model, c->settings, search,
+                                           [&](std::size_t n, std::size_t all) {
+                                             yearsTotal = all;
+                                             yearsDone = n;
+                                             if (stop) throw Stopped{};
+                                           })
+            : study::TrackSystemEquilibria(model, c->settings, search);
     notes = study::SystemHistoryNotes(model, h);
     return study::SystemEvolutionJson(model, c->settings, h, track.equilibria.front(), mc, &track)
         .dump();
@@ -215,7 +230,24 @@ py::tuple EvolveSystem(const std::string& text, const std::string& origin,
     py::gil_scoped_release unlocked;
     work.wait();
   };
+  // The histories' count, then the years' (the histories are done before
+  // the first year's search: their end is reported first).
   std::uint64_t reported = 0;
+  std::size_t yearsReported = 0;
+  const auto report = [&](bool last) {
+    if (progress.is_none()) return;
+    const std::uint64_t now = last && total > 0 ? total : done.load();
+    const std::size_t years = yearsDone.load(), all = yearsTotal.load();
+    const bool finished = last || years > 0;
+    if (now != reported || (finished && total > 0 && reported != total)) {
+      reported = finished ? total : now;
+      progress("history", reported, total);
+    }
+    if (years != yearsReported) {
+      yearsReported = years;
+      progress("year", years, all);
+    }
+  };
   for (;;) {
     std::future_status status;
     {
@@ -228,15 +260,11 @@ py::tuple EvolveSystem(const std::string& text, const std::string& origin,
       halt();
       throw interrupted;  // NOLINT(cert-err09-cpp,cert-err61-cpp,misc-throw-by-value-catch-by-reference)
     }
-    const std::uint64_t now = done.load();
-    if (!progress.is_none() && now != reported) {
-      reported = now;
-      try {
-        progress(now, total);
-      } catch (const py::error_already_set&) {
-        halt();  // the callback's error ends the study, as Ctrl-C does
-        throw;
-      }
+    try {
+      report(false);
+    } catch (const py::error_already_set&) {
+      halt();  // the callback's error ends the study, as Ctrl-C does
+      throw;
     }
   }
   std::string json;
@@ -245,7 +273,7 @@ py::tuple EvolveSystem(const std::string& text, const std::string& origin,
   } catch (const std::invalid_argument& e) {
     throw py::value_error(origin + ": " + e.what());
   }
-  if (!progress.is_none() && total > 0 && reported != total) progress(total, total);
+  report(true);
   py::list said;
   for (const std::string& n : notes) said.append(n);
   return py::make_tuple(json, said);
@@ -257,8 +285,9 @@ void BindEvolution(py::module_& m) {
   m.def("evolve_system", &EvolveSystem, py::arg("text"), py::arg("origin"), py::arg("criterion"),
         py::arg("threads"), py::arg("progress") = py::none(),
         "A system's areas through time from its file's text: the study's JSON text and its "
-        "notes; progress(done, total) of the storm histories every tenth of a second; Ctrl-C "
-        "stops them.");
+        "notes; progress(what, done, total) every tenth of a second of the storm histories "
+        "(what 'history') and, under trends, of the years whose equilibria are searched "
+        "('year'); Ctrl-C stops them.");
   m.def("evolve", &Evolve, py::arg("values"), py::arg("evolution"), py::arg("events"),
         py::arg("model"), py::arg("criterion"), py::arg("threads"),
         py::arg("progress") = py::none(),

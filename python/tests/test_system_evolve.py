@@ -2,6 +2,8 @@
 bits as ``zefcalc evolve --format json``, as frames by inlet and year."""
 
 from pathlib import Path
+import signal
+import threading
 
 import numpy as np
 import pytest
@@ -157,3 +159,46 @@ def test_a_system_under_trends_moves_its_equilibria(tmp_path, tool_json):
     assert len(lost) == 2
     west, east = sorted(lost, key=lambda a: a[1])  # (A_west, 0) and (0, A_east)
     assert lost[west] is None and 0 < lost[east] < 30
+
+
+TRENDS = ('\n[evolution]\nlittoralDrift = 1e5\nyears = 30\noutputStep = 3\ntideAmpTrend = -0.01\n'
+          '[[event]]\nchannel = "east inlet"\nchannelLengthTrend = 20\n')
+
+
+def test_progress_reports_the_histories_then_the_years_of_the_equilibria(tmp_path):
+    # Under trends with storms: the six histories counted to their end,
+    # then the eleven tracked years' searches to theirs, each from its start.
+    path = tmp_path / "trends.toml"
+    path.write_text(SYSTEM.read_text() + TRENDS.replace("outputStep = 3\n",
+                                                        "outputStep = 3\n" + STORMS))
+    seen = []
+    r = zefcalc.evolve(path, threads=2, progress=lambda done, total: seen.append((done, total)))
+    years = len(r.raw["equilibriaThroughTime"])
+    assert years == 11
+    histories = [x for x in seen if x[1] == 6]
+    assert seen[:len(histories)] == histories and histories[-1] == (6, 6)
+    tracked = seen[len(histories):]
+    assert tracked and all(t == years for _, t in tracked) and tracked[-1] == (years, years)
+    assert [d for d, _ in tracked] == sorted(d for d, _ in tracked)
+
+
+@pytest.mark.skipif(threading.current_thread() is not threading.main_thread(),
+                    reason="signals reach the main thread only")
+def test_ctrl_c_stops_the_years_searches_before_their_end(tmp_path):
+    path = tmp_path / "trends.toml"
+    path.write_text(SYSTEM.read_text() + TRENDS)
+    seen = []
+    timer = None
+
+    def progress(done, total):
+        nonlocal timer
+        seen.append((done, total))
+        if timer is None:
+            timer = threading.Timer(0.05, signal.raise_signal, (signal.SIGINT,))
+            timer.start()
+
+    with pytest.raises(KeyboardInterrupt):
+        zefcalc.evolve(path, threads=2, progress=progress)
+    timer.join()
+    done, total = seen[-1]
+    assert total == 11 and done < total

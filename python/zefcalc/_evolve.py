@@ -127,9 +127,12 @@ def evolve(
             evolve`` takes it: the result is then a
             :class:`zefcalc.SystemEvolution` (the tool's JSON, the same
             bits), and only ``criterion``, ``threads`` and ``progress`` may
-            be given besides (Ctrl-C stops the storm histories at the end
-            of a hundredth of them). Without it, one inlet from the
-            keywords below.
+            be given besides (its progress that of the storm histories and
+            then, under trends, of the years whose equilibria are searched,
+            each counted from its start to its total; Ctrl-C stops the
+            storm histories at the end of a hundredth of them, a year's
+            search at the end of a line of its grid). Without it, one inlet
+            from the keywords below.
         littoral_drift: M, the littoral drift into the channel [m^3/year
             or ft^3/year].
         years: the horizon.

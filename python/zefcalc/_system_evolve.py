@@ -100,12 +100,18 @@ def evolve_system(path: "str | os.PathLike[str]", criterion: str, threads: Optio
             text = f.read()
     except OSError as e:
         raise ValueError(f"{path}: cannot be read: {e.strerror}") from None
+    # One bar (or one count from 0 to its total for a callable) per kind
+    # of work, in the order run: the storm histories, then under trends the
+    # years whose equilibria are searched.
     reporter: Optional[_Reporter] = None
+    kind = ""
 
-    def report(done: int, total: int) -> None:
-        nonlocal reporter
-        if reporter is None:
-            reporter = _Reporter(progress, total, "history")
+    def report(what: str, done: int, total: int) -> None:
+        nonlocal reporter, kind
+        if reporter is None or what != kind:
+            if reporter is not None:
+                reporter.close()
+            reporter, kind = _Reporter(progress, total, what), what
         reporter.advance(done - reporter.done)
 
     try:

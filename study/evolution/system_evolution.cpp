@@ -136,6 +136,13 @@ class SystemRunner {
     std::optional<SystemModel> ofYear;
     if (trends_) ofYear.emplace(SystemCaseAt(model_.Case(), s_, t), model_.Criterion(), model_.Options());
     const SystemModel& m = trends_ ? *ofYear : model_;
+    // The last open inlet probed at 0 within a step: no network is left to
+    // solve, and each rate is the closed inlet's limit.
+    if (std::none_of(open.begin(), open.end(), [](bool o) { return o; })) {
+      std::vector<double> rate(n_);
+      for (std::size_t j = 0; j < n_; ++j) rate[j] = m.AreaRate(j, m.ClosedRate(j));
+      return rate;
+    }
     SystemModel::Evaluation e = m.Evaluate(areas, start);
     ++evaluations_;
     if (!e.found && start) {
@@ -718,10 +725,12 @@ SystemEquilibriumTrack TrackSystemEquilibria(
     if (std::all_of(q.areas.begin(), q.areas.end(), [](double a) { return a == 0.0; })) continue;
     SystemEquilibriumTrack::Stable st;
     st.areas = st.lastAreas = q.areas;
+    st.followed.push_back(static_cast<std::size_t>(&q - out.equilibria.front().equilibria.data()));
     for (std::size_t k = 1; k < out.years.size() && !st.lostYear; ++k) {
+      const std::vector<SystemEquilibrium>& year = out.equilibria[k].equilibria;
       const SystemEquilibrium* next = nullptr;
       double best = HUGE_VAL;
-      for (const SystemEquilibrium& e : out.equilibria[k].equilibria) {
+      for (const SystemEquilibrium& e : year) {
         const double d = LogDistance(e.areas, st.lastAreas);
         if (e.kind == SystemKind::Stable && d < best) {
           best = d;
@@ -730,6 +739,7 @@ SystemEquilibriumTrack TrackSystemEquilibria(
       }
       if (next) {
         st.lastAreas = next->areas;
+        st.followed.push_back(static_cast<std::size_t>(next - year.data()));
         continue;
       }
       // Lost between years k - 1 and k: bisection on a stable root near
@@ -741,7 +751,7 @@ SystemEquilibriumTrack TrackSystemEquilibria(
         const SystemModel at = modelAt(mid);
         const std::optional<std::vector<double>> root = NewtonRoot(at, s, st.lastAreas, &state);
         bool stable = false;
-        if (root && LogDistance(*root, st.lastAreas) < 1.0) {
+        if (root && LogDistance(*root, st.lastAreas) < SameRootLogDistance) {
           SystemEquilibrium lin;
           long long evaluations = 0;
           Linearise(at, *root, nullptr, search.jacobianStep, lin, evaluations);
@@ -757,6 +767,86 @@ SystemEquilibriumTrack TrackSystemEquilibria(
       st.lostYear = hi;
     }
     out.stable.push_back(std::move(st));
+  }
+  return out;
+}
+
+std::vector<SystemEquilibriumPath> SystemEquilibriumPaths(const SystemEquilibriumTrack& track) {
+  const std::size_t ny = track.years.size();
+  const auto rootsOf = [&](std::size_t y) -> const std::vector<SystemEquilibrium>& {
+    return track.equilibria[y].equilibria;
+  };
+  // The root of year `to` of e's kind nearest it, within the bound.
+  const auto nearest = [&](const SystemEquilibrium& e, std::size_t to) -> std::optional<std::size_t> {
+    std::optional<std::size_t> best;
+    double d = SameRootLogDistance;
+    for (std::size_t i = 0; i < rootsOf(to).size(); ++i) {
+      const SystemEquilibrium& f = rootsOf(to)[i];
+      const double di = LogDistance(f.areas, e.areas);
+      if (f.kind == e.kind && di < d) {
+        d = di;
+        best = i;
+      }
+    }
+    return best;
+  };
+  std::vector<std::vector<bool>> taken(ny);
+  for (std::size_t y = 0; y < ny; ++y) taken[y].assign(rootsOf(y).size(), false);
+  std::vector<SystemEquilibriumPath> out;
+  for (const SystemEquilibriumTrack::Stable& st : track.stable) {
+    SystemEquilibriumPath p;
+    for (std::size_t y = 0; y < st.followed.size(); ++y) {
+      taken[y][st.followed[y]] = true;
+      p.years.push_back(track.years[y]);
+      p.areas.push_back(rootsOf(y)[st.followed[y]].areas);
+    }
+    if (st.lostYear) {
+      p.years.push_back(*st.lostYear);
+      p.areas.push_back(st.lastAreas);
+    }
+    out.push_back(std::move(p));
+  }
+  // The other paths, and for each the year and root where it ends.
+  std::vector<std::pair<std::size_t, std::size_t>> endOf;
+  const std::size_t stablePaths = out.size();
+  for (std::size_t y0 = 0; y0 < ny; ++y0)
+    for (std::size_t i0 = 0; i0 < rootsOf(y0).size(); ++i0) {
+      if (taken[y0][i0]) continue;
+      SystemEquilibriumPath p;
+      p.kind = rootsOf(y0)[i0].kind;
+      std::size_t y = y0, i = i0;
+      for (;;) {
+        taken[y][i] = true;
+        p.years.push_back(track.years[y]);
+        p.areas.push_back(rootsOf(y)[i].areas);
+        if (y + 1 == ny) break;
+        const std::optional<std::size_t> next = nearest(rootsOf(y)[i], y + 1);
+        if (!next || taken[y + 1][*next] || nearest(rootsOf(y + 1)[*next], y) != i) break;
+        i = *next;
+        ++y;
+      }
+      out.push_back(std::move(p));
+      endOf.emplace_back(y, i);
+    }
+  // The root a lost stable one met: ended with it, at its loss.
+  for (const SystemEquilibriumTrack::Stable& st : track.stable) {
+    if (!st.lostYear || st.followed.empty()) continue;
+    const std::size_t last = st.followed.size() - 1;
+    std::optional<std::size_t> partner;
+    double d = SameRootLogDistance;
+    for (std::size_t k = 0; k < endOf.size(); ++k) {
+      if (endOf[k].first != last) continue;
+      const SystemEquilibrium& e = rootsOf(last)[endOf[k].second];
+      const double dk = LogDistance(e.areas, st.lastAreas);
+      if (e.kind != SystemKind::Stable && dk < d) {
+        d = dk;
+        partner = k;
+      }
+    }
+    if (!partner) continue;
+    SystemEquilibriumPath& p = out[stablePaths + *partner];
+    p.years.push_back(*st.lostYear);
+    p.areas.push_back(st.lastAreas);
   }
   return out;
 }

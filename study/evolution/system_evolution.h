@@ -178,9 +178,39 @@ struct SystemEquilibriumTrack {
     std::vector<double> areas;        // at year 0
     std::optional<double> lostYear;   // none: kept to the horizon
     std::vector<double> lastAreas;    // where last found (at the loss, near it)
+    // Per tracked year up to the last it was found in, the index of the
+    // equilibrium followed in that year's `equilibria`.
+    std::vector<std::size_t> followed;
   };
   std::vector<Stable> stable;
 };
+
+// Two roots of consecutive tracked years are taken for one equilibrium
+// moving only where no inlet's area differs by more than this in ln A (a
+// factor e); the loss's bisection reads a Newton root as the stable one
+// it follows under the same bound.
+constexpr double SameRootLogDistance = 1.0;
+
+// An equilibrium drawn through the tracked years: its kind (the same at
+// every point) and its areas per inlet (0 when closed) at each of its years.
+struct SystemEquilibriumPath {
+  SystemKind kind = SystemKind::Stable;
+  std::vector<double> years;
+  std::vector<std::vector<double>> areas;
+};
+
+// SystemEquilibriumPaths - every root of the track joined from year to
+// year, for drawing: a stable equilibrium of year 0 along the roots the
+// track followed, ending where it is lost at the year and areas of its
+// loss; every other root continued into the next tracked year's root of
+// the same kind and open inlets nearest it in ln A, where each is the
+// other's nearest and within SameRootLogDistance (two roots that meet and
+// vanish end there, one that appears starts a path of its own); the
+// unstable or saddle root nearest a lost stable one in its last year (of
+// the same open inlets, within SameRootLogDistance) ends at the loss too,
+// where the two met. Paths of one point are kept (a root of one tracked
+// year only). Without trends, each equilibrium a path of year 0 alone.
+std::vector<SystemEquilibriumPath> SystemEquilibriumPaths(const SystemEquilibriumTrack& track);
 
 // TrackSystemEquilibria - the equilibria of the law as run (the dredged
 // law's with dredging per year, SystemEquilibriaAsRun) through time; one

@@ -274,6 +274,11 @@ class Evolve(unittest.TestCase):
         rows = run("evolve", "-", "--format", "csv", stdin=dredged).stdout.splitlines()
         self.assertEqual(rows[0], "time,west inlet,east inlet,volumeDredged(east inlet)")
         self.assertEqual(float(rows[-1].split(",")[-1]), volumes[-1])
+        # Its plot draws the level kept (no flow diagram: the law is another).
+        png = os.path.join(self.dir, "d.png")
+        r = run("evolve", "-", "--plot", png, stdin=dredged)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["d.png"])
         for extra, message in [
                 ('[[event]]\nchannel = "east inlet"\ndredgeToArea = 1\n',
                  "dredgeToArea: must be above the inlet's closed area (3)"),

@@ -109,6 +109,28 @@ TEST(SystemHistory, OneInletIsTheSingleInletsHistory) {
   EXPECT_FALSE(sh.closureYear[0]);
 }
 
+// The last inlet closing: a step that probes it at area 0 leaves no network
+// to solve; the closure is still the single inlet's, to a closed area
+// small enough for the steps to reach 0.
+TEST(SystemHistory, TheLastInletClosesAsTheSingleInlet) {
+  const EvolutionCase single = TypicalEvolution(
+      "[evolution]\nlittoralDrift = 1e5\nyears = 2\noutputStep = 0.25\nstartArea = 40\n"
+      "closedArea = 0.4\n");
+  const EvolutionPlan plan = PlanEvolution(single, NonlinearModel(), Criterion::Flood);
+  const History h = RunHistory(plan);
+  ASSERT_TRUE(h.closureYear);
+  SystemCase one = TypicalSystem(1e5);
+  one.channels[0].channel.area = 40.0;
+  SystemEvolutionSettings s;
+  s.years = 2.0;
+  s.outputStep = 0.25;
+  s.closedArea = 0.4;
+  const SystemHistory sh = RunSystemHistory(SystemModel(one, PeakCriterion::Flood), s);
+  ASSERT_TRUE(sh.closureYear[0]);
+  EXPECT_NEAR(*sh.closureYear[0], *h.closureYear, 1e-6 * 2.0);
+  EXPECT_EQ(sh.areas[0].back(), 0.0);
+}
+
 // Two identical inlets from the same area stay equal, and settle where one
 // channel of twice the area and perimeter runs at the equilibrium velocity
 // of one of them; an inlet set below its closed area closes, and a later
@@ -584,6 +606,73 @@ TEST(SystemTrends, OneInletIsTheSingleInlets) {
   ASSERT_TRUE(track.stable[0].lostYear);
   EXPECT_NEAR(*track.stable[0].lostYear, *plan.track.stableLost, 1e-6 * 50.0);
   EXPECT_NEAR(track.stable[0].areas[0] / plan.track.years.front().equilibria.back().area, 1.0, 1e-6);
+
+  // Drawn, the stable path and the unstable one below it end together at
+  // the loss, where the single inlet's two roots meet (its refined area;
+  // near a fold the area moves as the root of the year's distance to it,
+  // hence the loose bound).
+  const std::vector<SystemEquilibriumPath> paths = SystemEquilibriumPaths(track);
+  std::vector<const SystemEquilibriumPath*> atLoss;
+  for (const SystemEquilibriumPath& p : paths)
+    if (p.years.back() == *track.stable[0].lostYear) atLoss.push_back(&p);
+  ASSERT_EQ(atLoss.size(), 2u);
+  EXPECT_EQ(atLoss[0]->kind, SystemKind::Stable);
+  EXPECT_NE(atLoss[1]->kind, SystemKind::Stable);
+  for (const SystemEquilibriumPath* p : atLoss) {
+    EXPECT_EQ(p->years.front(), 0.0);
+    EXPECT_NEAR(p->areas.back()[0] / plan.track.lostArea, 1.0, 2e-2);
+  }
+}
+
+// The paths drawn through a tracked system's roots, on a track written by
+// hand (two inlets, three years): a lost stable root and the saddle it met
+// end together at the loss; a root joins the next year's only within a
+// factor e and where each is the other's nearest; a new root starts its own.
+TEST(SystemTrends, EquilibriumPathsJoinOnlyTheSameRoot) {
+  auto root = [](SystemKind kind, double a, double b) {
+    SystemEquilibrium e;
+    e.kind = kind;
+    e.areas = {a, b};
+    return e;
+  };
+  using K = SystemKind;
+  SystemEquilibriumTrack track;
+  track.years = {0.0, 1.0, 2.0};
+  track.equilibria.resize(3);
+  track.equilibria[0].equilibria = {root(K::Stable, 500, 0), root(K::Saddle, 100, 0),
+                                    root(K::Saddle, 0, 100)};
+  // Two saddles near the one of year 0: the nearer continues it.
+  track.equilibria[1].equilibria = {root(K::Stable, 400, 0), root(K::Saddle, 150, 0),
+                                    root(K::Saddle, 0, 110), root(K::Saddle, 0, 130)};
+  // The stable root (400, 0) and the saddle (150, 0) are gone; (0, 110)
+  // goes on, (0, 130) has no match within a factor e but one beyond it.
+  track.equilibria[2].equilibria = {root(K::Saddle, 0, 115), root(K::Saddle, 0, 400)};
+  SystemEquilibriumTrack::Stable st;
+  st.areas = {500, 0};
+  st.followed = {0, 0};
+  st.lostYear = 1.5;
+  st.lastAreas = {250, 0};
+  track.stable = {st};
+
+  const std::vector<SystemEquilibriumPath> paths = SystemEquilibriumPaths(track);
+  struct Expected {
+    K kind;
+    std::vector<double> years;
+    std::vector<std::vector<double>> areas;
+  };
+  const std::vector<Expected> expected = {
+      {K::Stable, {0, 1, 1.5}, {{500, 0}, {400, 0}, {250, 0}}},
+      {K::Saddle, {0, 1, 1.5}, {{100, 0}, {150, 0}, {250, 0}}},
+      {K::Saddle, {0, 1, 2}, {{0, 100}, {0, 110}, {0, 115}}},
+      {K::Saddle, {1}, {{0, 130}}},
+      {K::Saddle, {2}, {{0, 400}}},
+  };
+  ASSERT_EQ(paths.size(), expected.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    EXPECT_EQ(paths[i].kind, expected[i].kind) << i;
+    EXPECT_EQ(paths[i].years, expected[i].years) << i;
+    EXPECT_EQ(paths[i].areas, expected[i].areas) << i;
+  }
 }
 
 // Two identical inlets under trends against the symmetric reduction, the

@@ -263,7 +263,7 @@ int RunSystemEvolve(const SystemEvolveRequest& r) {
     drawing.drawTimes = study::SystemDrawingTimes(s, 1000);
     const study::SystemHistory curve = study::RunSystemHistory(model, drawing);
     std::size_t f = 0;
-    PlotSystemAreas(plots[f++].path, model, s, curve);
+    PlotSystemAreas(plots[f++].path, model, s, curve, track);
     if (model.InletCount() == 2 && !dredged) {
       study::FlowFieldOptions fo;
       fo.threads = r.threads;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "study/case/keys.h"
+#include "tools/zefcalc/plot/equilibrium_style.h"
 #include "tools/zefcalc/plot/plot_page.h"
 
 namespace zef::cli {
@@ -16,21 +17,17 @@ namespace {
 
 // The equilibria of the law as run: without trends horizontal lines across
 // the plot, under trends the governing stable one and the unstable one
-// below it drawn through the tracked years (stable green solid, unstable
-// red dashed), and the year the stable one is lost as a red vertical.
+// below it drawn through the tracked years, and the year the stable one is
+// lost as a vertical (equilibrium_style.h's looks).
 void EquilibriumLines(const study::EvolutionPlan& plan, double x0, double x1, double ymax,
                       const std::string& area, std::vector<std::string>& labels,
                       std::vector<PLINT>& colours, std::vector<PLINT>& styles) {
-  plwidth(2.0);
   if (plan.track.years.size() > 1) {
     for (const bool stable : {true, false}) {
-      const PLINT colour = stable ? Green : Red;
-      plcol0(colour);
-      pllsty(stable ? 1 : 2);
       std::vector<PLFLT> xs, ys;
       bool any = false;
       auto flush = [&] {
-        if (xs.size() > 1) plline(static_cast<PLINT>(xs.size()), xs.data(), ys.data());
+        DrawEquilibriumCurve(xs, ys, stable);
         xs.clear();
         ys.clear();
       };
@@ -53,41 +50,31 @@ void EquilibriumLines(const study::EvolutionPlan& plan, double x0, double x1, do
       }
       flush();
       if (!any) continue;
+      const EquilibriumLook look = EquilibriumLookOf(stable);
       labels.push_back(std::string(stable ? "stable" : "unstable") +
                        " equilibrium of the year");
-      colours.push_back(colour);
-      styles.push_back(stable ? 1 : 2);
+      colours.push_back(look.colour);
+      styles.push_back(look.style);
     }
     if (plan.track.stableLost) {
-      plcol0(Red);
-      pllsty(1);
-      const PLFLT xs[2] = {*plan.track.stableLost, *plan.track.stableLost}, ys[2] = {0.0, ymax};
-      plline(2, xs, ys);
+      DrawStableLost(*plan.track.stableLost, ymax);
       labels.push_back("stable equilibrium lost, year " + Round(*plan.track.stableLost, 4));
-      colours.push_back(Red);
-      styles.push_back(1);
+      colours.push_back(StableLostLook().colour);
+      styles.push_back(StableLostLook().style);
     }
-    pllsty(1);
-    plwidth(1.0);
     return;
   }
   for (const study::LawEquilibrium& e : plan.equilibria) {
     if (!(e.area > 0.0) || e.area > ymax) continue;
     const bool stable = e.kind == study::EquilibriumKind::Stable;
-    const PLINT colour = stable ? Green : Red;
-    const PLINT style = stable ? 1 : 2;
-    plcol0(colour);
-    pllsty(style);
-    const PLFLT xs[2] = {x0, x1}, ys[2] = {e.area, e.area};
-    plline(2, xs, ys);
+    const EquilibriumLook look = EquilibriumLookOf(stable);
+    DrawEquilibriumCurve({x0, x1}, {e.area, e.area}, stable);
     labels.push_back(std::string(stable ? "stable" : "unstable") + " equilibrium " +
                      Round(e.area, 4) + " " + area + " (" +
                      (stable ? "e-folding " : "growth ") + Round(e.timeScale, 3) + " years)");
-    colours.push_back(colour);
-    styles.push_back(style);
+    colours.push_back(look.colour);
+    styles.push_back(look.style);
   }
-  pllsty(1);
-  plwidth(1.0);
 }
 
 double AreaTop(const study::EvolutionPlan& plan, double top) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "study/case/keys.h"
+#include "tools/zefcalc/plot/equilibrium_style.h"
 #include "tools/zefcalc/plot/plot_page.h"
 
 namespace zef::cli {
@@ -134,26 +135,103 @@ void ClosureMark(double year, PLINT colour) {
   plschr(0.0, 1.0);
 }
 
+// The line style of a dredged inlet's level D (its inlet's colour).
+constexpr PLINT DredgedLevelStyle = 4;
+
+bool DredgedTo(const study::SystemEvolutionSettings& s, std::size_t k) {
+  return k < s.dredgeToArea.size() && s.dredgeToArea[k] > 0.0;
+}
+
+// Each open inlet's area along each path (equilibrium_style.h's looks),
+// a root of one tracked year only as a dot; with several inlets, each
+// curve named at its end in its inlet's colour.
+void EquilibriumPaths(const study::SystemModel& model,
+                      const std::vector<study::SystemEquilibriumPath>& paths, double years,
+                      double ymax) {
+  const std::size_t n = model.InletCount();
+  for (const study::SystemEquilibriumPath& p : paths) {
+    const bool stable = p.kind == study::SystemKind::Stable;
+    for (std::size_t k = 0; k < n; ++k) {
+      if (!(p.areas.front()[k] > 0.0)) continue;
+      std::vector<PLFLT> xs(p.years.begin(), p.years.end()), ys;
+      for (const std::vector<double>& a : p.areas) ys.push_back(a[k]);
+      if (xs.size() == 1) {
+        const EquilibriumLook look = EquilibriumLookOf(stable);
+        plcol0(look.colour);
+        plstring(1, xs.data(), ys.data(), "•");
+      }
+      DrawEquilibriumCurve(xs, ys, stable);
+      if (n > 1 && ys.back() <= ymax) {
+        // Just above its end, to its left where it ends at the horizon.
+        const double just = xs.back() > 0.85 * years ? 1.0 : -0.15;
+        plcol0(InletColour(k));
+        plschr(0.0, 0.6);
+        plptex(xs.back(), ys.back() + 0.012 * ymax, 1.0, 0.0, just, InletName(model, k).c_str());
+        plschr(0.0, 1.0);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void PlotSystemAreas(const std::string& path, const study::SystemModel& model,
-                     const study::SystemEvolutionSettings& s, const study::SystemHistory& h) {
+                     const study::SystemEvolutionSettings& s, const study::SystemHistory& h,
+                     const study::SystemEquilibriumTrack& track) {
   const std::size_t n = model.InletCount();
   double top = 0.0;
   for (const std::vector<double>& a : h.areas)
     for (double v : a) top = std::max(top, v);
   std::size_t entries = n;
-  for (std::size_t k = 0; k < n; ++k)
+  for (std::size_t k = 0; k < n; ++k) {
     if (h.closureYear[k]) ++entries;
+    if (DredgedTo(s, k)) {
+      ++entries;
+      top = std::max(top, s.dredgeToArea[k]);
+    }
+  }
   if (!s.events.empty()) ++entries;
+  // Under trends the equilibria through time, as far as twice what the
+  // areas reach (as the single inlet's plot).
+  std::vector<study::SystemEquilibriumPath> paths;
+  bool anyStable = false, anyOther = false;
+  if (study::HasTrends(s)) {
+    paths = study::SystemEquilibriumPaths(track);
+    const double reach = 2.0 * top;
+    double reached = top;
+    for (const study::SystemEquilibriumPath& p : paths) {
+      for (const std::vector<double>& a : p.areas)
+        for (double v : a)
+          if (std::isfinite(v) && v <= reach) reached = std::max(reached, v);
+      (p.kind == study::SystemKind::Stable ? anyStable : anyOther) = true;
+    }
+    top = reached;
+    entries += (anyStable ? 1U : 0U) + (anyOther ? 1U : 0U);
+    for (const study::SystemEquilibriumTrack::Stable& st : track.stable)
+      if (st.lostYear) ++entries;
+  }
   const double ymax = AreaTop(top, entries);
   const std::string area = Units(study::AreaUnit(model.Case().unitSystem));
   Page page;
   Begin(path, page);
   Axes(s.years, ymax, "Inlet area [" + area + "]",
-       "Areas of the system's " + std::to_string(n) + " inlets", Subtitle(model, s));
+       n == 1 ? std::string("Area of the system's inlet")
+              : "Areas of the system's " + std::to_string(n) + " inlets",
+       Subtitle(model, s));
   LegendEntries legend;
   const bool events = EventLines(s, static_cast<std::size_t>(-1), ymax);
+  EquilibriumPaths(model, paths, s.years, ymax);
+  for (const study::SystemEquilibriumTrack::Stable& st : track.stable)
+    if (st.lostYear && study::HasTrends(s)) DrawStableLost(*st.lostYear, ymax);
+  plwidth(2.0);
+  pllsty(DredgedLevelStyle);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!DredgedTo(s, k)) continue;
+    plcol0(InletColour(k));
+    const PLFLT xs[2] = {0.0, s.years}, ys[2] = {s.dredgeToArea[k], s.dredgeToArea[k]};
+    plline(2, xs, ys);
+  }
+  pllsty(1);
   plwidth(3.0);
   for (std::size_t k = 0; k < n; ++k) {
     plcol0(InletColour(k));
@@ -167,6 +245,24 @@ void PlotSystemAreas(const std::string& path, const study::SystemModel& model,
     legend.Mark(InletName(model, k) + " closed in year " + Round(*h.closureYear[k], 4),
                 InletColour(k), ClosureSymbol);
   }
+  for (std::size_t k = 0; k < n; ++k)
+    if (DredgedTo(s, k))
+      legend.Line(InletName(model, k) + " dredged back to " + Round(s.dredgeToArea[k], 4) + " " +
+                      area,
+                  InletColour(k), DredgedLevelStyle);
+  if (anyStable) {
+    const EquilibriumLook look = EquilibriumLookOf(true);
+    legend.Line("stable equilibrium of the year", look.colour, look.style);
+  }
+  if (anyOther) {
+    const EquilibriumLook look = EquilibriumLookOf(false);
+    legend.Line("unstable or saddle equilibrium of the year", look.colour, look.style);
+  }
+  if (study::HasTrends(s))
+    for (const study::SystemEquilibriumTrack::Stable& st : track.stable)
+      if (st.lostYear)
+        legend.Line("stable equilibrium lost, year " + Round(*st.lostYear, 4),
+                    StableLostLook().colour, StableLostLook().style);
   if (events) legend.Line("event of the file (its inlet's colour)", Black, 3);
   legend.Draw();
   End(path, page);

@@ -1,8 +1,9 @@
 // Pictures of a system's evolution (study/evolution/system_evolution.h),
 // drawn with PLplot into PNG or SVG files on the tool's page:
 //   the areas of every inlet against the years, each in its own colour,
-//   the file's events as dotted verticals in their inlet's colour and each
-//   closure marked on the axis with its year;
+//   the file's events as dotted verticals in their inlet's colour, each
+//   closure marked on the axis with its year, a dredged inlet's level and,
+//   under trends, the equilibria through time;
 //   with storms, a fan chart per inlet (the Monte Carlo's 5 %, 50 % and
 //   95 % quantiles of its area by reported year, the history without
 //   storms over it) and the probability that each inlet, and all but one,
@@ -22,9 +23,14 @@
 namespace zef::cli {
 
 // PlotSystemAreas - the history `h` (drawn as given: at many more years than a
-// table reports, for the events' jumps to show as jumps).
+// table reports, for the events' jumps to show as jumps), each inlet's
+// dredgeToArea level as a line in its colour, and under trends the
+// equilibria of `track` through time (SystemEquilibriumPaths, each open
+// inlet's area in the looks of equilibrium_style.h) with the year each
+// stable one is lost.
 void PlotSystemAreas(const std::string& path, const study::SystemModel& model,
-                     const study::SystemEvolutionSettings& s, const study::SystemHistory& h);
+                     const study::SystemEvolutionSettings& s, const study::SystemHistory& h,
+                     const study::SystemEquilibriumTrack& track);
 
 // PlotSystemFan - the fan chart of inlet `k` (an index of Inlets()) from
 // the Monte Carlo `mc`, over the history without storms `h`: at
