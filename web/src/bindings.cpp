@@ -259,7 +259,9 @@ std::string SweepCsvOf(const study::SweepResult& r) {
 // The warnings the tool prints for a section of the case (`zefcalc section`):
 // the case's own and the library's conventions where they decide the
 // section's peaks. They go with the section's CSV and series (the page's
-// caption of them); its JSON answer keeps the case's own.
+// caption of them); its JSON answer keeps the case's own as "warnings"
+// (the page shows them with the sweep's) and these as "sectionWarnings"
+// (shown beside the section's tides and series).
 std::vector<std::string> SectionWarnings(const study::CaseInputs& inputs, const study::Model& model,
                                          std::vector<std::string> warnings) {
   for (std::string& w : study::ConventionWarnings(
@@ -295,6 +297,7 @@ std::string Run(int mode, const char* inputsText, int format, const char* option
                    {"warnings", Strings(SectionWarnings(*inputs, *o.model, warnings))}});
     return Dump({{"ok", true},
                  {"warnings", Strings(warnings)},
+                 {"sectionWarnings", Strings(SectionWarnings(*inputs, *o.model, warnings))},
                  {"result", study::SectionJson(*inputs, r)}});
   }
   const study::SweepResult r = study::RunSweep(*inputs, *o.model, o.criterion);
@@ -885,9 +888,12 @@ std::string Keys() {
 }
 
 // The series of the section through one period, as the page's series panel
-// and its marker read it: `options` {"model", "points"} (points per period,
-// 720 when not given), the series with its marks and its CSV (hours, the
-// levels and the velocity in the case's units; the page captions it).
+// and its marker read it: `options` {"model", "points", "csv"} (points per
+// period, 720 when not given), the series with its marks and, unless "csv"
+// is false, its CSV (hours, the levels and the velocity in the case's units;
+// the page captions it). The panel asks without the CSV: writing its 2,884
+// numbers in their shortest form is most of the answer's time, and only the
+// export reads them.
 ordered_json MarkJson(const std::optional<study::SeriesMark>& m) {
   if (!m) return nullptr;
   return {{"hours", m->hours}, {"value", m->value}};
@@ -910,6 +916,11 @@ std::string PeriodSeriesAnswer(const char* inputsText, const char* optionsText) 
           " and " + std::to_string(study::MaxPointsPerPeriod)}));
     points = static_cast<int>(n);
   }
+  bool withCsv = true;
+  if (const auto c = parsed.find("csv"); c != parsed.end() && !c->is_null()) {
+    if (!c->is_boolean()) return Dump(Failure(std::vector<std::string>{"csv: must be true or false"}));
+    withCsv = c->get<bool>();
+  }
   const std::optional<study::CaseInputs> inputs =
       Build(inputsText, study::Mode::Section, errors, warnings);
   if (!inputs) return Dump(Failure(errors));
@@ -926,8 +937,9 @@ std::string PeriodSeriesAnswer(const char* inputsText, const char* optionsText) 
         return Dump(Failure(std::vector<std::string>{"the model's series through the period is not finite for these inputs"}));
   const std::string length = inputs->unitSystem == 0 ? "ft" : "m";
   const std::string velocity = length + "/s";
-  std::string csv = "hours,seaTide_" + length + ",bayTide_" + length + ",velocity_" + velocity + "\n";
-  for (std::size_t k = 0; k < s.hours.size(); ++k) {
+  std::string csv;
+  if (withCsv) csv = "hours,seaTide_" + length + ",bayTide_" + length + ",velocity_" + velocity + "\n";
+  for (std::size_t k = 0; withCsv && k < s.hours.size(); ++k) {
     for (const double v : {s.hours[k], s.sea[k], s.bay[k]}) {
       study::AppendShortest(csv, v);
       csv += ',';
@@ -950,10 +962,10 @@ std::string PeriodSeriesAnswer(const char* inputsText, const char* optionsText) 
                            {"seaLow", MarkJson(s.seaLow)},
                            {"bayHigh", MarkJson(s.bayHigh)},
                            {"bayLow", MarkJson(s.bayLow)}}}};
-  return Dump({{"ok", true},
-               {"series", series},
-               {"csv", csv},
-               {"warnings", Strings(SectionWarnings(*inputs, *o.model, warnings))}});
+  ordered_json answer = {{"ok", true}, {"series", series}};
+  if (withCsv) answer["csv"] = csv;
+  answer["warnings"] = Strings(SectionWarnings(*inputs, *o.model, warnings));
+  return Dump(answer);
 }
 
 // Nothing may escape into JavaScript as a C++ exception; an unexpected one
