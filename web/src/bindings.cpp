@@ -706,15 +706,17 @@ std::string SystemEdit(const char* name, const char* tablesText, const char* cri
   return Dump(out);
 }
 
-// A trajectory of a flow diagram (the "flow" of SystemView's answer) from
-// the pair's areas at {"area1", "area2"}: an answer with its "path".
-std::string FlowPathFrom(const char* flowText, const char* pointText) {
-  const json f = json::parse(flowText ? flowText : "", nullptr, false);
-  const json p = json::parse(pointText ? pointText : "", nullptr, false);
-  if (!f.is_object() || !p.is_object() || !p.value("area1", json()).is_number() ||
-      !p.value("area2", json()).is_number())
-    return Dump(Failure(std::vector<std::string>{"a flow diagram and a point {area1, area2} are needed"}));
+// The grid of the last flow diagram a trajectory was asked of, and the text
+// it was read from: the clicks on one diagram read its grid once (reading
+// its numbers back is most of a click's time; the page is single-threaded).
+struct FlowFieldText {
+  std::string text;
   study::FlowField field;
+};
+std::optional<FlowFieldText> lastFlowField;
+
+// The grid of a flow diagram; false where it is malformed.
+bool ReadFlowField(const json& f, study::FlowField& field) {
   field.first = f.value("first", std::size_t{0});
   field.second = f.value("second", std::size_t{1});
   field.area1 = NumbersOf(f.value("area1", json()));
@@ -723,9 +725,29 @@ std::string FlowPathFrom(const char* flowText, const char* pointText) {
   field.rate2 = NumbersOf(f.value("rate2", json()));
   field.areas = NumbersOf(f.value("areas", json()));
   const std::size_t n = field.area1.size();
-  if (n < 2 || field.area2.size() != n || field.rate1.size() != n * n || field.rate2.size() != n * n)
-    return Dump(Failure(std::vector<std::string>{"the flow diagram's grid is malformed"}));
-  const study::FlowPath path = study::FlowTrajectory(field, p["area1"].get<double>(), p["area2"].get<double>());
+  return n >= 2 && field.area2.size() == n && field.rate1.size() == n * n && field.rate2.size() == n * n;
+}
+
+// A trajectory of a flow diagram (the "flow" of SystemView's answer, of
+// which its grid is read: first, second, area1, area2, rate1, rate2, areas)
+// from the pair's areas at {"area1", "area2"}: an answer with its "path".
+std::string FlowPathFrom(const char* flowText, const char* pointText) {
+  const json p = json::parse(pointText ? pointText : "", nullptr, false);
+  const std::string text = flowText ? flowText : "";
+  if (!p.is_object() || !p.value("area1", json()).is_number() || !p.value("area2", json()).is_number())
+    return Dump(Failure(std::vector<std::string>{"a flow diagram and a point {area1, area2} are needed"}));
+  if (!lastFlowField || lastFlowField->text != text) {
+    lastFlowField.reset();
+    FlowFieldText read{text, {}};
+    const json f = json::parse(text, nullptr, false);
+    if (!f.is_object())
+      return Dump(Failure(std::vector<std::string>{"a flow diagram and a point {area1, area2} are needed"}));
+    if (!ReadFlowField(f, read.field))
+      return Dump(Failure(std::vector<std::string>{"the flow diagram's grid is malformed"}));
+    lastFlowField = std::move(read);
+  }
+  const study::FlowPath path =
+      study::FlowTrajectory(lastFlowField->field, p["area1"].get<double>(), p["area2"].get<double>());
   return Dump({{"ok", true}, {"path", PathJson(path)}});
 }
 

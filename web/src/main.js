@@ -35,7 +35,7 @@
 import { loadCore, runJob, Mode, Format, InputError } from './core.js';
 import { Diagram, PeriodTides, Tides, printScheme } from './charts.js';
 import { diagramPng, diagramSvg, svgPng } from './svg.js';
-import { flowFrame, flowSvg } from './flow.js';
+import { flowFrame, flowLayers, flowSvg } from './flow.js';
 import { download, fmtG, unitText } from './format.js';
 import { captionedCsv, describeColumns } from './csv_caption.js';
 import {
@@ -1220,9 +1220,32 @@ function drawFlow() {
       $(id).value = String(k);
     }
   }
+  labelFlow();
+  $('flow-note').textContent = f.unconverged > 0 ? `${f.unconverged} points of the grid found no periodic state; the arrows there are left out.` : '';
+}
+
+// The user's trajectories drawn again (after a click, or Clear): only the
+// parts of the diagram they change, the trajectories' layer and the legend,
+// which flowLayers draws as flowSvg does; the field stays as it was drawn.
+function drawFlowMine() {
+  const svg = $('flow').querySelector('svg');
+  const layer = svg?.querySelector('.mine-layer');
+  const legend = svg?.querySelector('.legend');
+  if (!layer || !legend) {
+    drawFlow();
+    return;
+  }
+  const parts = flowLayers(systemAnswer.flow, systemAnswer.result, flowMine, flowCaption());
+  layer.innerHTML = parts.mine;
+  legend.innerHTML = parts.legend;
+  $('flow-clear').hidden = flowMine.length === 0;
+  labelFlow();
+}
+
+function labelFlow() {
+  const f = systemAnswer.flow;
   const shown = f.inPlane.map((k) => `${k + 1}, ${systemAnswer.result.equilibria[k].kind}`).join('; ');
   $('flow').setAttribute('aria-label', `Flow diagram of ${f.inlets[f.first]} and ${f.inlets[f.second]}: the direction of their areas' evolution, their equilibrium curves, ${f.paths.length} trajectories and separatrices${shown ? `; equilibria in the plane: ${shown}` : ''}${flowMine.length ? `; ${flowMine.length} trajectories from your clicks` : ''}.`);
-  $('flow-note').textContent = f.unconverged > 0 ? `${f.unconverged} points of the grid found no periodic state; the arrows there are left out.` : '';
 }
 
 // A click in the flow diagram: the trajectory from there (followed on the
@@ -1266,7 +1289,7 @@ function followFrom(at) {
     return;
   }
   flowMine.push(a.path);
-  drawFlow();
+  drawFlowMine();
   const end = a.path.area1.length - 1;
   notice(`From ${f.inlets[f.first]} ${fmtG(at[0], 4)} and ${f.inlets[f.second]} ${fmtG(at[1], 4)}: the areas go to ${fmtG(a.path.area1[end], 4)} and ${fmtG(a.path.area2[end], 4)}.`);
 }
@@ -1762,7 +1785,7 @@ function wire() {
   $('flow').addEventListener('click', flowClick);
   $('flow-from').addEventListener('submit', flowTyped);
   $('system-add').addEventListener('click', addInlet);
-  $('flow-clear').addEventListener('click', () => { flowMine = []; drawFlow(); });
+  $('flow-clear').addEventListener('click', () => { flowMine = []; drawFlowMine(); });
   for (const id of ['flow-first', 'flow-second']) {
     $(id).addEventListener('change', () => {
       const [a, b] = [Number($('flow-first').value), Number($('flow-second').value)];
