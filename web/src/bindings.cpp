@@ -709,11 +709,8 @@ std::string SystemEdit(const char* name, const char* tablesText, const char* cri
 // The grid of the last flow diagram a trajectory was asked of, and the text
 // it was read from: the clicks on one diagram read its grid once (reading
 // its numbers back is most of a click's time; the page is single-threaded).
-struct FlowFieldText {
-  std::string text;
-  study::FlowField field;
-};
-std::optional<FlowFieldText> lastFlowField;
+std::string lastFlowText;
+std::optional<study::FlowField> lastFlowField;
 
 // The grid of a flow diagram; false where it is malformed.
 bool ReadFlowField(const json& f, study::FlowField& field) {
@@ -736,18 +733,19 @@ std::string FlowPathFrom(const char* flowText, const char* pointText) {
   const std::string text = flowText ? flowText : "";
   if (!p.is_object() || !p.value("area1", json()).is_number() || !p.value("area2", json()).is_number())
     return Dump(Failure(std::vector<std::string>{"a flow diagram and a point {area1, area2} are needed"}));
-  if (!lastFlowField || lastFlowField->text != text) {
+  if (!lastFlowField || lastFlowText != text) {
     lastFlowField.reset();
-    FlowFieldText read{text, {}};
+    study::FlowField read;
     const json f = json::parse(text, nullptr, false);
     if (!f.is_object())
       return Dump(Failure(std::vector<std::string>{"a flow diagram and a point {area1, area2} are needed"}));
-    if (!ReadFlowField(f, read.field))
+    if (!ReadFlowField(f, read))
       return Dump(Failure(std::vector<std::string>{"the flow diagram's grid is malformed"}));
     lastFlowField = std::move(read);
+    lastFlowText = text;
   }
   const study::FlowPath path =
-      study::FlowTrajectory(lastFlowField->field, p["area1"].get<double>(), p["area2"].get<double>());
+      study::FlowTrajectory(*lastFlowField, p["area1"].get<double>(), p["area2"].get<double>());
   return Dump({{"ok", true}, {"path", PathJson(path)}});
 }
 
