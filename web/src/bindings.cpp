@@ -262,7 +262,9 @@ std::string SweepCsvOf(const study::SweepResult& r) {
 // The warnings the tool prints for a section of the case (`zefcalc section`):
 // the case's own and the library's conventions where they decide the
 // section's peaks. They go with the section's CSV and series (the page's
-// caption of them); its JSON answer keeps the case's own.
+// caption of them); its JSON answer keeps the case's own as "warnings"
+// (the page shows them with the sweep's) and these as "sectionWarnings"
+// (shown beside the section's tides and series).
 std::vector<std::string> SectionWarnings(const study::CaseInputs& inputs, const study::Model& model,
                                          std::vector<std::string> warnings) {
   for (std::string& w : study::ConventionWarnings(
@@ -298,6 +300,7 @@ std::string Run(int mode, const char* inputsText, int format, const char* option
                    {"warnings", Strings(SectionWarnings(*inputs, *o.model, warnings))}});
     return Dump({{"ok", true},
                  {"warnings", Strings(warnings)},
+                 {"sectionWarnings", Strings(SectionWarnings(*inputs, *o.model, warnings))},
                  {"result", study::SectionJson(*inputs, r)}});
   }
   const study::SweepResult r = study::RunSweep(*inputs, *o.model, o.criterion);
@@ -706,15 +709,14 @@ std::string SystemEdit(const char* name, const char* tablesText, const char* cri
   return Dump(out);
 }
 
-// A trajectory of a flow diagram (the "flow" of SystemView's answer) from
-// the pair's areas at {"area1", "area2"}: an answer with its "path".
-std::string FlowPathFrom(const char* flowText, const char* pointText) {
-  const json f = json::parse(flowText ? flowText : "", nullptr, false);
-  const json p = json::parse(pointText ? pointText : "", nullptr, false);
-  if (!f.is_object() || !p.is_object() || !p.value("area1", json()).is_number() ||
-      !p.value("area2", json()).is_number())
-    return Dump(Failure(std::vector<std::string>{"a flow diagram and a point {area1, area2} are needed"}));
-  study::FlowField field;
+// The grid of the last flow diagram a trajectory was asked of, and the text
+// it was read from: the clicks on one diagram read its grid once (reading
+// its numbers back is most of a click's time; the page is single-threaded).
+std::string lastFlowText;
+std::optional<study::FlowField> lastFlowField;
+
+// The grid of a flow diagram; false where it is malformed.
+bool ReadFlowField(const json& f, study::FlowField& field) {
   field.first = f.value("first", std::size_t{0});
   field.second = f.value("second", std::size_t{1});
   field.area1 = NumbersOf(f.value("area1", json()));
@@ -723,9 +725,30 @@ std::string FlowPathFrom(const char* flowText, const char* pointText) {
   field.rate2 = NumbersOf(f.value("rate2", json()));
   field.areas = NumbersOf(f.value("areas", json()));
   const std::size_t n = field.area1.size();
-  if (n < 2 || field.area2.size() != n || field.rate1.size() != n * n || field.rate2.size() != n * n)
-    return Dump(Failure(std::vector<std::string>{"the flow diagram's grid is malformed"}));
-  const study::FlowPath path = study::FlowTrajectory(field, p["area1"].get<double>(), p["area2"].get<double>());
+  return n >= 2 && field.area2.size() == n && field.rate1.size() == n * n && field.rate2.size() == n * n;
+}
+
+// A trajectory of a flow diagram (the "flow" of SystemView's answer, of
+// which its grid is read: first, second, area1, area2, rate1, rate2, areas)
+// from the pair's areas at {"area1", "area2"}: an answer with its "path".
+std::string FlowPathFrom(const char* flowText, const char* pointText) {
+  const json p = json::parse(pointText ? pointText : "", nullptr, false);
+  const std::string text = flowText ? flowText : "";
+  if (!p.is_object() || !p.value("area1", json()).is_number() || !p.value("area2", json()).is_number())
+    return Dump(Failure(std::vector<std::string>{"a flow diagram and a point {area1, area2} are needed"}));
+  if (!lastFlowField || lastFlowText != text) {
+    lastFlowField.reset();
+    study::FlowField read;
+    const json f = json::parse(text, nullptr, false);
+    if (!f.is_object())
+      return Dump(Failure(std::vector<std::string>{"a flow diagram and a point {area1, area2} are needed"}));
+    if (!ReadFlowField(f, read))
+      return Dump(Failure(std::vector<std::string>{"the flow diagram's grid is malformed"}));
+    lastFlowField = std::move(read);
+    lastFlowText = text;
+  }
+  const study::FlowPath path =
+      study::FlowTrajectory(*lastFlowField, p["area1"].get<double>(), p["area2"].get<double>());
   return Dump({{"ok", true}, {"path", PathJson(path)}});
 }
 
@@ -896,9 +919,12 @@ std::string Keys() {
 }
 
 // The series of the section through one period, as the page's series panel
-// and its marker read it: `options` {"model", "points"} (points per period,
-// 720 when not given), the series with its marks and its CSV (hours, the
-// levels and the velocity in the case's units; the page captions it).
+// and its marker read it: `options` {"model", "points", "csv"} (points per
+// period, 720 when not given), the series with its marks and, unless "csv"
+// is false, its CSV (hours, the levels and the velocity in the case's units;
+// the page captions it). The panel asks without the CSV: writing its 2,884
+// numbers in their shortest form is most of the answer's time, and only the
+// export reads them.
 ordered_json MarkJson(const std::optional<study::SeriesMark>& m) {
   if (!m) return nullptr;
   return {{"hours", m->hours}, {"value", m->value}};
@@ -921,6 +947,11 @@ std::string PeriodSeriesAnswer(const char* inputsText, const char* optionsText) 
           " and " + std::to_string(study::MaxPointsPerPeriod)}));
     points = static_cast<int>(n);
   }
+  bool withCsv = true;
+  if (const auto c = parsed.find("csv"); c != parsed.end() && !c->is_null()) {
+    if (!c->is_boolean()) return Dump(Failure(std::vector<std::string>{"csv: must be true or false"}));
+    withCsv = c->get<bool>();
+  }
   const std::optional<study::CaseInputs> inputs =
       Build(inputsText, study::Mode::Section, errors, warnings);
   if (!inputs) return Dump(Failure(errors));
@@ -937,8 +968,9 @@ std::string PeriodSeriesAnswer(const char* inputsText, const char* optionsText) 
         return Dump(Failure(std::vector<std::string>{"the model's series through the period is not finite for these inputs"}));
   const std::string length = inputs->unitSystem == 0 ? "ft" : "m";
   const std::string velocity = length + "/s";
-  std::string csv = "hours,seaTide_" + length + ",bayTide_" + length + ",velocity_" + velocity + "\n";
-  for (std::size_t k = 0; k < s.hours.size(); ++k) {
+  std::string csv;
+  if (withCsv) csv = "hours,seaTide_" + length + ",bayTide_" + length + ",velocity_" + velocity + "\n";
+  for (std::size_t k = 0; withCsv && k < s.hours.size(); ++k) {
     for (const double v : {s.hours[k], s.sea[k], s.bay[k]}) {
       study::AppendShortest(csv, v);
       csv += ',';
@@ -961,10 +993,10 @@ std::string PeriodSeriesAnswer(const char* inputsText, const char* optionsText) 
                            {"seaLow", MarkJson(s.seaLow)},
                            {"bayHigh", MarkJson(s.bayHigh)},
                            {"bayLow", MarkJson(s.bayLow)}}}};
-  return Dump({{"ok", true},
-               {"series", series},
-               {"csv", csv},
-               {"warnings", Strings(SectionWarnings(*inputs, *o.model, warnings))}});
+  ordered_json answer = {{"ok", true}, {"series", series}};
+  if (withCsv) answer["csv"] = csv;
+  answer["warnings"] = Strings(SectionWarnings(*inputs, *o.model, warnings));
+  return Dump(answer);
 }
 
 // Nothing may escape into JavaScript as a C++ exception; an unexpected one

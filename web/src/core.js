@@ -18,6 +18,20 @@ function inputsText(inputs) {
     typeof value === 'number' && !Number.isFinite(value) ? String(value) : value);
 }
 
+// The grid of a flow diagram that a trajectory is followed on (not its
+// paths), as text, once for each diagram.
+const gridTexts = new WeakMap();
+function gridText(flow) {
+  if (!flow || typeof flow !== 'object') return JSON.stringify(flow ?? null);
+  let text = gridTexts.get(flow);
+  if (text === undefined) {
+    const { first, second, area1, area2, rate1, rate2, areas } = flow;
+    text = JSON.stringify({ first, second, area1, area2, rate1, rate2, areas });
+    gridTexts.set(flow, text);
+  }
+  return text;
+}
+
 export async function loadCore() {
   const m = await createZefcalcCore({ wasmBinary });
 
@@ -88,8 +102,10 @@ export async function loadCore() {
       withStrings([String(name), JSON.stringify(tables), String(criterion), JSON.stringify(options ?? {})],
         (n, t, c, o) => answer(m._zef_system_edit(n, t, c, o))),
     // A trajectory of that diagram (its `flow`) from the pair's areas.
+    // A trajectory of a flow diagram from a point: the diagram's grid goes
+    // as the same text at every click on it, which the binding reads once.
     flowPath: (flow, area1, area2) =>
-      withStrings([JSON.stringify(flow), JSON.stringify({ area1, area2 })], (f, p) => answer(m._zef_flow_path(f, p))),
+      withStrings([gridText(flow), JSON.stringify({ area1, area2 })], (f, p) => answer(m._zef_flow_path(f, p))),
     // The section's series through one period from the model's continuous
     // answer, with its peaks and CSV: options {model, points}.
     periodSeries: (inputs, options = {}) =>

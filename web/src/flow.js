@@ -171,11 +171,8 @@ export function flowSvg(flow, system, mine = [], caption = '') {
       ? `<path d="${line(p)}" fill="none" stroke="${FlowColours.separatrix}" stroke-width="2" stroke-dasharray="7 4" class="separatrix"/>`
       : `<path d="${line(p)}" fill="none" stroke="${FlowColours.path}" stroke-width="1.6" class="trajectory"/>`);
   }
-  for (const p of mine) {
-    if (p.area1.length < 1) continue;
-    out.push(`<path d="${line(p)}" fill="none" stroke="${FlowColours.mine}" stroke-width="2.6" class="mine"/>`);
-    out.push(`<circle cx="${num(X(p.area1[0]))}" cy="${num(Y(p.area2[0]))}" r="5" fill="${FlowColours.mine}" class="mine-start"/>`);
-  }
+  const layers = flowLayers(flow, system, mine, caption);
+  out.push(`<g class="mine-layer">${layers.mine}</g>`);
 
   // The equilibria in the plane, numbered as the system's table.
   for (const k of flow.inPlane) {
@@ -190,7 +187,33 @@ export function flowSvg(flow, system, mine = [], caption = '') {
   out.push(`<text x="${box.left + box.width / 2}" y="${f.height - 25}" text-anchor="middle">${esc(first)} area [${esc(area)}]</text>`);
   out.push(`<text transform="translate(30 ${box.top + box.height / 2}) rotate(-90)" text-anchor="middle">${esc(second)} area [${esc(area)}]</text>`);
 
-  // The legend, right of the plot.
+  out.push(`<g class="legend">${layers.legend}</g>`);
+  out.push('</svg>');
+  return out.join('\n');
+}
+
+// The two parts of the diagram that a click changes: the user's
+// trajectories and the legend (which names them once there is one). The
+// page puts them in place of the same parts of the diagram it shows, which
+// is then the diagram flowSvg draws, without drawing the field again.
+export function flowLayers(flow, system, mine = [], caption = '') {
+  const captionLines = caption ? caption.split('\n').flatMap((l) => wrap(l, 85)) : [];
+  const { box, X, Y } = flowFrame(flow, captionLines.length);
+  const line = (p) => p.area1.map((a, k) => `${k ? 'L' : 'M'}${num(X(a))},${num(Y(p.area2[k]))}`).join('');
+  const paths = [];
+  for (const p of mine) {
+    if (p.area1.length < 1) continue;
+    paths.push(`<path d="${line(p)}" fill="none" stroke="${FlowColours.mine}" stroke-width="2.6" class="mine"/>`);
+    paths.push(`<circle cx="${num(X(p.area1[0]))}" cy="${num(Y(p.area2[0]))}" r="5" fill="${FlowColours.mine}" class="mine-start"/>`);
+  }
+  return { mine: paths.join('\n'), legend: legendMarkup(flow, system, mine, box) };
+}
+
+// The legend, right of the plot.
+function legendMarkup(flow, system, mine, box) {
+  const names = flow.inlets;
+  const [first, second] = [names[flow.first], names[flow.second]];
+  const out = [];
   const kinds = [...new Set(flow.inPlane.map((k) => system.equilibria[k].kind))];
   const rows = [
     [`<line x1="0" y1="0" x2="40" y2="0" stroke="${FlowColours.null1}" stroke-width="3"/>`, `${first} in equilibrium`],
@@ -207,6 +230,5 @@ export function flowSvg(flow, system, mine = [], caption = '') {
     out.push(`<g transform="translate(${lx0} ${y})">${sym}</g>`);
     out.push(`<text x="${lx0 + 52}" y="${y + 7}" font-size="18">${esc(label)}</text>`);
   });
-  out.push('</svg>');
   return out.join('\n');
 }

@@ -26,6 +26,8 @@
 //                      the state's inputs and model): {model, continuous,
 //                      periodHours, points, hours, seaTide, bayTide,
 //                      velocity, marks}; null while there is none
+//   seriesRuns()       how many times the page has computed that series (a
+//                      redraw that leaves its inputs as they were reuses it)
 //   tideAt(hours)      sets the tide's marker as its slider does; the sea,
 //                      bay and velocity it shows there
 // `inputs` holds case-file keys; refused inputs throw a ZefcalcInputError
@@ -33,7 +35,7 @@
 import { loadCore, runJob, Mode, Format, InputError } from './core.js';
 import { Diagram, PeriodTides, Tides, printScheme } from './charts.js';
 import { diagramPng, diagramSvg, svgPng } from './svg.js';
-import { flowFrame, flowSvg } from './flow.js';
+import { flowFrame, flowLayers, flowSvg } from './flow.js';
 import { download, fmtG, unitText } from './format.js';
 import { captionedCsv, describeColumns } from './csv_caption.js';
 import {
@@ -102,6 +104,8 @@ window.zefcalc = {
     return window.zefcalc.whenDrawn();
   },
   series: () => shownSeries?.series ?? null,
+  // How many times the page has computed the series panel's series.
+  seriesRuns: () => seriesRuns,
   tideAt: (hours) => {
     playTide(false);
     showTideAt(Number(hours));
@@ -318,11 +322,17 @@ function notice(text) {
 }
 
 // The study layer's warnings about the inputs (the case runs as given).
-function showWarnings(texts) {
-  const box = $('warning');
+function showWarnings(texts, box = $('warning')) {
   const unique = [...new Set(texts)];
   box.replaceChildren(...unique.map((t) => Object.assign(document.createElement('p'), { textContent: `Warning: ${unitText(t)}` })));
   box.hidden = unique.length === 0;
+}
+
+// Beside the tides and the series: the warnings the tool's `section` gives
+// for the pointed section (where the library's conventions decide its flood
+// and ebb peaks), those not already shown with the sweep's.
+function showSectionWarnings(texts) {
+  showWarnings(texts.filter((t) => !shownWarnings.includes(t)), $('section-warning'));
 }
 
 // ---- Computing and drawing
@@ -336,6 +346,31 @@ let periodTides;
 let shownSeries = null;
 const SeriesPoints = 720;
 const seriesJob = () => ['period-series', sectionInputs(), { model: modelName(), points: SeriesPoints }];
+
+// The panel's series is computed only when what it is of changes (the
+// section's inputs, the pointed area among them, and the model): a redraw
+// of the sweep alone (the area scale, the criterion, a model beside it, the
+// zoom) reuses the last one. It is asked without its CSV, which only the
+// export writes. `seriesRuns` counts the computations (window.zefcalc's
+// `seriesRuns()`, for the tests).
+let seriesCache = { key: null, answer: null };
+let seriesRuns = 0;
+function panelSeriesJob() {
+  const [name, inputs, options] = seriesJob();
+  return [name, inputs, { ...options, csv: false }];
+}
+const seriesKey = (job) => JSON.stringify(job);
+function cachedSeries(job) {
+  return seriesCache.key === seriesKey(job) ? seriesCache.answer : null;
+}
+function keepSeries(job, answer) {
+  seriesCache = { key: seriesKey(job), answer };
+  return answer;
+}
+function computeSeries(job) {
+  seriesRuns += 1;
+  return keepSeries(job, runJob(core, job));
+}
 
 function drawn() {
   pendingDraws = Math.max(0, pendingDraws - 1);
@@ -456,27 +491,31 @@ function showComputing(on) {
 function update() {
   performance.mark('zefcalc-update');
   const options = runOptions();
-  const jobs = [
-    [Mode.sweep, sweepInputs(), Format.json, { ...options, start: field('area').value }],
-    [Mode.section, sectionInputs(), Format.json, options],
-    seriesJob(),
-  ];
+  const sweepJob = [Mode.sweep, sweepInputs(), Format.json, { ...options, start: field('area').value }];
+  const sectionJob = [Mode.section, sectionInputs(), Format.json, options];
+  const seriesJobNow = panelSeriesJob();
+  const kept = cachedSeries(seriesJobNow);
   // The models drawn beside the chosen one, from one run of them.
   const compared = comparedModels();
-  if (compared.length) jobs.push(['models', sweepInputs(), Format.json, { models: compared, criterion: options.criterion }]);
+  const modelsJob = compared.length ? ['models', sweepInputs(), Format.json, { models: compared, criterion: options.criterion }] : null;
   if (!inWorker()) {
     runner.cancel();
     showComputing(false);
-    compareAnswer = compared.length ? runJob(core, jobs[3]) : null;
-    present(core.run(...jobs[0]), () => core.run(...jobs[1]), () => runJob(core, jobs[2]));
+    compareAnswer = modelsJob ? runJob(core, modelsJob) : null;
+    present(core.run(...sweepJob), () => core.run(...sectionJob), () => kept ?? computeSeries(seriesJobNow));
     return;
   }
+  // The worker runs the series too, unless the last one is still the one.
+  const jobs = [sweepJob, sectionJob, ...(kept ? [] : [seriesJobNow]), ...(modelsJob ? [modelsJob] : [])];
+  if (!kept) seriesRuns += 1;
   pendingDraws += 1;
   document.body.classList.add('stale');
   showComputing(true);
-  runner.run(jobs).then(([sweep, section, series, models]) => {
+  runner.run(jobs).then((answers) => {
+    const [sweep, section] = answers;
+    const series = kept ?? keepSeries(seriesJobNow, answers[2]);
     showComputing(false);
-    compareAnswer = models ?? null;
+    compareAnswer = modelsJob ? answers[answers.length - 1] : null;
     present(sweep, () => section, () => series);
     performance.mark('zefcalc-result');
     drawn();
@@ -516,6 +555,7 @@ function present(answer, sectionOf, seriesOf) {
   $('tides').classList.toggle('stale-chart', !section.ok);
   shownWarnings = [...new Set([...sweep.warnings, ...(section.ok ? section.warnings : [])])];
   showWarnings(shownWarnings);
+  showSectionWarnings(section.ok ? section.sectionWarnings ?? [] : []);
   if (section.ok) {
     lastSection = section;
     pendingDraws += 1;
@@ -544,6 +584,7 @@ function showRefused() {
   $('fate').textContent = '';
   showNotes([]);
   showWarnings([]);
+  showSectionWarnings([]);
   const td = Object.assign(document.createElement('td'), { colSpan: 4, textContent: '—' });
   const tr = document.createElement('tr');
   tr.append(td);
@@ -1178,9 +1219,32 @@ function drawFlow() {
       $(id).value = String(k);
     }
   }
+  labelFlow();
+  $('flow-note').textContent = f.unconverged > 0 ? `${f.unconverged} points of the grid found no periodic state; the arrows there are left out.` : '';
+}
+
+// The user's trajectories drawn again (after a click, or Clear): only the
+// parts of the diagram they change, the trajectories' layer and the legend,
+// which flowLayers draws as flowSvg does; the field stays as it was drawn.
+function drawFlowMine() {
+  const svg = $('flow').querySelector('svg');
+  const layer = svg?.querySelector('.mine-layer');
+  const legend = svg?.querySelector('.legend');
+  if (!layer || !legend) {
+    drawFlow();
+    return;
+  }
+  const parts = flowLayers(systemAnswer.flow, systemAnswer.result, flowMine, flowCaption());
+  layer.innerHTML = parts.mine;
+  legend.innerHTML = parts.legend;
+  $('flow-clear').hidden = flowMine.length === 0;
+  labelFlow();
+}
+
+function labelFlow() {
+  const f = systemAnswer.flow;
   const shown = f.inPlane.map((k) => `${k + 1}, ${systemAnswer.result.equilibria[k].kind}`).join('; ');
   $('flow').setAttribute('aria-label', `Flow diagram of ${f.inlets[f.first]} and ${f.inlets[f.second]}: the direction of their areas' evolution, their equilibrium curves, ${f.paths.length} trajectories and separatrices${shown ? `; equilibria in the plane: ${shown}` : ''}${flowMine.length ? `; ${flowMine.length} trajectories from your clicks` : ''}.`);
-  $('flow-note').textContent = f.unconverged > 0 ? `${f.unconverged} points of the grid found no periodic state; the arrows there are left out.` : '';
 }
 
 // A click in the flow diagram: the trajectory from there (followed on the
@@ -1224,7 +1288,7 @@ function followFrom(at) {
     return;
   }
   flowMine.push(a.path);
-  drawFlow();
+  drawFlowMine();
   const end = a.path.area1.length - 1;
   notice(`From ${f.inlets[f.first]} ${fmtG(at[0], 4)} and ${f.inlets[f.second]} ${fmtG(at[1], 4)}: the areas go to ${fmtG(a.path.area1[end], 4)} and ${fmtG(a.path.area2[end], 4)}.`);
 }
@@ -1720,7 +1784,7 @@ function wire() {
   $('flow').addEventListener('click', flowClick);
   $('flow-from').addEventListener('submit', flowTyped);
   $('system-add').addEventListener('click', addInlet);
-  $('flow-clear').addEventListener('click', () => { flowMine = []; drawFlow(); });
+  $('flow-clear').addEventListener('click', () => { flowMine = []; drawFlowMine(); });
   for (const id of ['flow-first', 'flow-second']) {
     $(id).addEventListener('change', () => {
       const [a, b] = [Number($('flow-first').value), Number($('flow-second').value)];

@@ -5,7 +5,9 @@
 // reads, and the export against what the panel draws.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { launch, openPage, serve } from './harness.mjs';
+import { cli, writeCase } from './native.mjs';
 
 let server;
 let browser;
@@ -101,6 +103,94 @@ describe('the series through one period', () => {
     });
     assert.ok(s.marks.flood.value >= section.floodPeakVel);
     near(s.marks.flood.value, section.floodPeakVel, 0.01, 'continuous against sampled');
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});
+
+describe('the series is computed when what it is of changes', () => {
+  // The page counts its computations of the panel's series: a redraw that
+  // leaves the section's inputs and the model as they were reuses the
+  // last series; any change of them computes it again, for the linear
+  // models on the page's thread and for the nonlinear one in the worker.
+  const cases = [
+    ['the area scale', { inputs: { areaScale: '120' } }, 0],
+    ['the criterion', { criterion: 'ebb' }, 0],
+    ['a model drawn beside it', { compare: ['harmonic'] }, 0],
+    ['the pointed area', { inputs: { area: '310' } }, 1],
+    ['an input of the section', { inputs: { manningN: '0.031' } }, 1],
+    ['the model', { model: 'harmonic' }, 1],
+  ];
+  for (const model of ['linear', 'nonlinear']) {
+    test(`${model}: a redraw computes it again only where its inputs change`, async () => {
+      const { page, context, problems } = await open();
+      await page.evaluate((m) => window.zefcalc.setState({ model: m, criterion: 'flood', compare: [] }), model);
+      for (const [what, change, more] of cases) {
+        const { before, after, same } = await page.evaluate(async (c) => {
+          const z = window.zefcalc;
+          const s = z.series();
+          const n = z.seriesRuns();
+          await z.setState(c);
+          return { before: n, after: z.seriesRuns(), same: z.series() === s };
+        }, change);
+        assert.equal(after - before, more, `${model}, ${what}: ${after - before} computations of the series`);
+        assert.equal(same, more === 0, `${model}, ${what}: the series drawn is ${same ? 'the last one' : 'a new one'}`);
+      }
+      // What is drawn after the changes is the series of the inputs now,
+      // as its export computes it afresh.
+      const { csv, s } = await page.evaluate(async () => ({ csv: await window.zefcalc.exportData('series-csv'), s: window.zefcalc.series() }));
+      const rows = csv.trim().split('\n').filter((l) => !l.startsWith('#')).slice(1).map((l) => l.split(',').map(Number));
+      assert.equal(s.model, 'harmonic');
+      assert.deepEqual(rows.map((r) => r[3]), s.velocity);
+      assert.deepEqual(rows.map((r) => r[2]), s.bayTide);
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+  }
+});
+
+describe('the section’s warnings beside the tides and the series', () => {
+  // What the tool's `section` warns of for the pointed section (its
+  // standard error, after the file's name), against what the page shows
+  // under the tides; the sweep's warnings stay where they were.
+  const typical = {
+    unitSystem: 'SI', relationSet: 0, tideAmp: 0.5, tideAmp2: 0.05, period: 44712, area: 300, perimeter: 50,
+    channelLength: 500, manningN: 0.03, lossEntry: 0.1, lossExit: 1.0, bayArea: 5e6,
+  };
+  const toolWarnings = (inputs, model) => {
+    const path = writeCase(inputs);
+    const r = spawnSync(cli, ['section', path, '--format', 'json', '--model', model], { encoding: 'utf8' });
+    assert.equal(r.status, 0, r.stderr);
+    return r.stderr.split('\n').filter((l) => l.startsWith('zefcalc: warning: '))
+      .map((l) => l.slice('zefcalc: warning: '.length).replace(`${path}: `, '').replace(/\^2/g, '²').replace(/\^3/g, '³'));
+  };
+  const cases = [
+    ['the library\'s model with an overtide', typical, 'linear', 1],
+    ['the library\'s model without one', { ...typical, tideAmp2: 0 }, 'linear', 0],
+    ['the harmonic model', typical, 'harmonic', 0],
+    ['the nonlinear model', typical, 'nonlinear', 0],
+    ['the library\'s model in feet', {
+      ...typical, unitSystem: 'English', tideAmp: 1.64, tideAmp2: 0.164, area: 3229, perimeter: 164, channelLength: 1640, bayArea: 5.38e7,
+    }, 'linear', 2],
+  ];
+  test('shown where the tool’s section gives them, and absent where not', async () => {
+    const { page, context, problems } = await open();
+    for (const [what, inputs, model, count] of cases) {
+      const expected = toolWarnings(inputs, model);
+      assert.equal(expected.length, count, `${what}: the tool's warnings ${JSON.stringify(expected)}`);
+      const { unitSystem, relationSet, ...rest } = inputs;
+      const texts = Object.fromEntries(Object.entries(rest).map(([k, v]) => [k, String(v)]));
+      await page.evaluate((st) => window.zefcalc.setState(st), { model, unitSystem, inputs: { ...texts, areaScale: unitSystem === 'SI' ? '100' : '1076' } });
+      const shown = await page.evaluate(() => {
+        const box = document.getElementById('section-warning');
+        return { hidden: box.hidden || box.offsetParent === null, texts: [...box.querySelectorAll('p')].map((p) => p.textContent) };
+      });
+      assert.deepEqual(shown.texts, expected.map((w) => `Warning: ${w}`), what);
+      assert.equal(shown.hidden, count === 0, `${what}: the box is ${shown.hidden ? 'hidden' : 'shown'}`);
+      // Not among the sweep's on-screen warnings.
+      const sweepBox = await page.textContent('#warning');
+      for (const w of expected) assert.ok(!sweepBox.includes(w), `${what}: also with the sweep's warnings`);
+    }
     assert.deepEqual(problems, []);
     await context.close();
   });

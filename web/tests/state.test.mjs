@@ -356,6 +356,37 @@ describe('the flow diagram of a system', () => {
     await context.close();
   });
 
+  test('a click draws its trajectory without drawing the field again, into the picture the export holds', async () => {
+    const { page, context, problems } = await open('', { viewport: { width: 1300, height: 1000 } });
+    const file = readFileSync(join(repo, 'examples', 'two_inlet_bay_system.toml'), 'utf8');
+    await page.evaluate(([t]) => window.zefcalc.open(t, 'two.toml'), [file]);
+    // The field's arrows and curves as drawn when the diagram opened.
+    const field = await page.evaluateHandle(() => ['.arrows', '.nullcline1', '.nullcline2'].map((c) => document.querySelector(`#flow svg ${c}`)));
+    // The page's picture against the exported SVG, both as the browser reads them.
+    const samePicture = () => page.evaluate(async () => {
+      const text = await window.zefcalc.exportData('svg');
+      const exported = new DOMParser().parseFromString(text, 'image/svg+xml').documentElement;
+      const shown = document.querySelector('#flow svg');
+      const canon = (el) => new XMLSerializer().serializeToString(el).replace(/ xmlns="[^"]*"/g, '');
+      return canon(shown) === canon(exported);
+    });
+    await page.locator('#flow svg').scrollIntoViewIfNeeded();
+    const b = await page.locator('#flow svg').boundingBox();
+    for (const [k, [u, v]] of [[1, [0.35, 0.75]], [2, [0.2, 0.3]], [3, [0.5, 0.5]]]) {
+      await page.mouse.click(b.x + b.width * u, b.y + b.height * v);
+      assert.equal(await page.$$eval('#flow svg .mine', (ps) => ps.length), k);
+      assert.equal(await samePicture(), true, `after click ${k}`);
+    }
+    assert.match(await page.$eval('#flow svg .legend', (g) => g.textContent), /from your click/);
+    await page.click('#flow-clear');
+    assert.equal(await page.$$eval('#flow svg .mine', (ps) => ps.length), 0);
+    assert.doesNotMatch(await page.$eval('#flow svg .legend', (g) => g.textContent), /from your click/);
+    assert.equal(await samePicture(), true, 'after Clear');
+    assert.deepEqual(await field.evaluate((els) => els.map((el) => el?.isConnected)), [true, true, true]);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
   test('with three inlets the user picks the pair, the third held at an equilibrium', async () => {
     const { page, context } = await open();
     const two = readFileSync(join(repo, 'examples', 'two_inlet_bay_system.toml'), 'utf8');
