@@ -46,6 +46,60 @@ struct SolverOptions {
   double firstOrderAccept = 1e-5;
 };
 
+// Where a river dominates the tide the flood peak is small beside the ebb
+// and follows a slow, barely complete reversal of the flow; the integrator's
+// error in the velocity, of the order of its tolerance times the velocity
+// scale and grown over the period, is then a larger share of the peaks than
+// these tolerances are set for. The measure is the river's share of the
+// bay's tidal discharge (RiverShare, inlet.h: Q / (w Ab a), a the sea's
+// level scale), known from the inputs before anything is solved and the
+// same at every area, so that every step and every chunk of a sweep is
+// solved alike. Measured on the typical SI and English inlets against
+// sweeps at 1e-12, the worst difference of either peak over the larger of
+// the two (nonlinear/README.md):
+//
+//   share            default tolerances       tightened (below)
+//   0.003 - 0.22     2.5e-10 - 4.1e-10        (not applied)
+//   0.26 - 0.39      5.5e-10 - 9.0e-10        7e-11 - 3.1e-10
+//   0.44 - 0.91      7.7e-10 - 1.16e-8        2.7e-10 - 8.3e-10
+//   0.95 - 1.04      2.1e-9 - 1.15e-8         6.2e-10 - 2.6e-9
+//
+// (Near a share of 1 the flood barely exists at all and its peak is no
+// better at 1e-11: there the rule falls short of 1e-9; from about 1.25 no
+// area floods.)
+//
+// RiverDominantShare - the share from which a sweep's tolerances are
+// tightened: a river a quarter of the bay's tidal discharge. Below it every
+// measured sweep is within 4.1e-10 of its reference, a margin of 2.4 under
+// 1e-9, and rivers up to 0.22 (the typical inlet's 10 and 50 m^3/s: 0.026,
+// 0.13) keep the default tolerances and their bits; above it the default
+// rises to 9e-10 by 0.39 and 2.8e-9 by 0.45.
+constexpr double RiverDominantShare = 0.25;
+// The integrator's tolerances are multiplied by this (1e-10 -> 3e-11): the
+// loosest of those measured at 350 m^3/s that bring that sweep within 1e-9
+// (5.1e-10; 1e-11 gives 2.1e-10 for a fifth more work again). Its cost at
+// 350 m^3/s: 1.26 M -> 1.66 M evaluations.
+constexpr double RiverTolFactor = 0.3;
+// The first-order acceptance is multiplied by this (1e-5 -> 1e-6): what it
+// leaves, of order |d|^2 times the orbit's second derivative in its start,
+// large at the slow reversal, is at 350 m^3/s with 3e-11 9.9e-10 of the
+// larger peak at 1e-5, 5.3e-10 at 3e-6, 5.1e-10 at 1e-6 (the integrator's
+// share), for 6 % more evaluations than 1e-5.
+constexpr double RiverAcceptFactor = 0.1;
+
+// ForRiverShare - the options a sweep step solves with for a river of that
+// share: `opt` itself below RiverDominantShare, else its integrator
+// tolerances and its first-order acceptance tightened by the factors above.
+// Relative to the caller's options, so that a reference solved tighter is
+// tightened alike.
+inline SolverOptions ForRiverShare(SolverOptions opt, double riverShare) {
+  if (!(riverShare >= RiverDominantShare)) return opt;
+  opt.absTol *= RiverTolFactor;
+  opt.relTol *= RiverTolFactor;
+  opt.firstOrderAccept *= RiverAcceptFactor;
+  return opt;
+}
+
 }  // namespace zef::nl
 
 #endif
