@@ -109,8 +109,9 @@ bool CarriesRiver(const InletCase& c);
 // RiverShare - the river's share of the bay's tidal discharge, Q / (w Ab a)
 // with w the main constituent's angular frequency and a the sea's level
 // scale (SeaLevel::LevelScale): Ab w a is the discharge of a bay whose level
-// follows the sea, an upper bound of the inlet's tidal discharge amplitude,
-// so the share is how far the river dominates the tide (the typical inlet
+// follows the sea, and the inlet's tidal discharge about that times the
+// amplitude ratio (below 1 but near resonance), so the share is how far the
+// river dominates the tide (the typical inlet
 // with 350 m^3/s: 0.91; 0 without a river). Independent of the inlet's area.
 // A sweep's steps and EvaluatePeaks solve with ForRiverShare of it.
 double RiverShare(const InletCase& c);
