@@ -61,12 +61,16 @@ struct SolverOptions {
 //   share            default tolerances       tightened (below)
 //   0.003 - 0.22     2.5e-10 - 4.1e-10        (not applied)
 //   0.26 - 0.39      5.5e-10 - 9.0e-10        7e-11 - 3.1e-10
-//   0.44 - 0.91      7.7e-10 - 1.16e-8        2.7e-10 - 8.3e-10
-//   0.95 - 1.04      2.1e-9 - 1.15e-8         6.2e-10 - 2.6e-9
+//   0.44 - 0.81      7.7e-10 - 1.16e-8        2.7e-10 - 8.3e-10
+//   0.84 - 1.04      1.5e-9 - 1.27e-8         4.0e-10 - 2.9e-9
 //
-// (Near a share of 1 the flood barely exists at all and its peak is no
-// better at 1e-11: there the rule falls short of 1e-9; from about 1.25 no
-// area floods.)
+// From about 0.84 to 1.04 (the typical inlet's 350 m^3/s is 0.91, 5.1e-10)
+// the tightened error is erratic from one river to the next, at single
+// steps, and further tightening does not remove it steadily (5e-12 leaves
+// 1.45e-9 at 330 m^3/s; at 3e-12, twice the evaluations, all but one are
+// within 7.5e-10, and 400 m^3/s's worst step moves with the acceptance
+// alone): there the rule falls short of 1e-9 and the cause is not the
+// tolerances alone. From about 1.25 no area floods.
 //
 // RiverDominantShare - the share from which a sweep's tolerances are
 // tightened: a river a quarter of the bay's tidal discharge. Below it every
