@@ -67,8 +67,8 @@ TEST(NonlinearConvergence, EveryFigureToOneInAHundredMillion) {
 // at 1e-12: every step's peaks and amplitude ratio to a relative `bound`
 // (1e-9 unless said), the same steps, every step converged (the reference
 // accepts at a correction of 1e-7, whose square is far below its 1e-12, to
-// keep the test to seconds; with a river that dominates the tide both are
-// tightened alike, ForRiverShare, the reference to 3e-13). With
+// keep the test to seconds; tighter than any of ForRiverShare, which leaves
+// it as it is). With
 // `ofGoverning` the peaks are measured against the reference's larger of
 // the two. The worst difference is recorded as the
 // property "worst" (with a river "worst_q" and its flow). One test per case,
@@ -125,8 +125,9 @@ TEST(NonlinearConvergence, SweepOfAWeaklyDampedInlet) {
 // 14 areas from carrying it. With 350 m^3/s (a river share of 0.91) the flood
 // peak is small beside the ebb (0.13 against 1.07 m/s at 590 m^2) and follows
 // a slow reversal of the flow; the sweep solves it at the tightened options
-// (ForRiverShare), and both peaks are held to 1e-9 of the larger one, the
-// governing peak (measured 5.1e-10; the flood peak of itself 4.1e-9). Rivers
+// (ForRiverShare: 3e-12 and 1e-7), and both peaks are held to 1e-9 of the
+// larger one, the governing peak (measured 3.8e-10; the flood peak of
+// itself 3.0e-9). Rivers
 // of 10 and 50 m^3/s lie below the share that tightens and are held, as the
 // cases without a river, to 1e-9 of each figure itself.
 TEST(NonlinearConvergence, SweepsWithARiver) {
@@ -134,13 +135,17 @@ TEST(NonlinearConvergence, SweepsWithARiver) {
     SCOPED_TRACE(q);
     InletCase c = TypicalSI(100.0);
     c.riverFlow = q;
-    EXPECT_LT(RiverShare(c), RiverDominantShare);
+    EXPECT_LT(RiverShare(c), RiverTightenings[0].fromShare);
     ExpectSweepConverged(c, 100.0);
   }
-  InletCase large = TypicalSI(100.0);
-  large.riverFlow = 350.0;
-  EXPECT_GT(RiverShare(large), RiverDominantShare);
-  ExpectSweepConverged(large, 100.0, 1e-9, true);
+  // 355 m^3/s: 2.3e-9 at the first tightening alone, 4.7e-10 at the second.
+  for (const double q : {350.0, 355.0}) {
+    SCOPED_TRACE(q);
+    InletCase large = TypicalSI(100.0);
+    large.riverFlow = q;
+    EXPECT_GT(RiverShare(large), RiverTightenings[1].fromShare);
+    ExpectSweepConverged(large, 100.0, 1e-9, true);
+  }
 }
 
 }  // namespace
