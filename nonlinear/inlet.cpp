@@ -79,7 +79,8 @@ SectionResult EvaluateSection(const InletCase& c, const SolverOptions& opt,
 
 SectionResult EvaluatePeaks(const InletCase& c, const SolverOptions& opt,
                             const std::vector<double>* start) {
-  return SectionFromNetwork(c, SolveNetworkPeaks(InletNetwork(c), ForRiverShare(opt, RiverShare(c)), start));
+  return SectionFromNetwork(
+      c, SolveNetworkPeaks(InletNetwork(c), ForRiverShare(opt, RiverShare(c)), start));
 }
 
 std::vector<double> StartBetween(double area, double lowArea, const std::vector<double>& low,

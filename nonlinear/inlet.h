@@ -111,9 +111,9 @@ bool CarriesRiver(const InletCase& c);
 // scale (SeaLevel::LevelScale): Ab w a is the discharge of a bay whose level
 // follows the sea, and the inlet's tidal discharge about that times the
 // amplitude ratio (below 1 but near resonance), so the share is how far the
-// river dominates the tide (the typical inlet
-// with 350 m^3/s: 0.91; 0 without a river). Independent of the inlet's area.
-// A sweep's steps and EvaluatePeaks solve with ForRiverShare of it.
+// river dominates the tide (the typical inlet with 350 m^3/s: 0.91; 0
+// without a river). Independent of the inlet's area. A sweep's steps and
+// EvaluatePeaks solve with ForRiverShare of it.
 double RiverShare(const InletCase& c);
 
 // The sweep over the library's trial areas (factor SweepStart, + SweepStep,

@@ -70,7 +70,10 @@ struct SolverOptions {
 // (1.2e-9 to 2.9e-9 at 345, 355-375 and 400 m^3/s, 5.1e-10 at 350): an
 // adaptive integrator's global error follows its tolerance only within a
 // factor of several, and here it is grown the most. From about 1.25 no area
-// floods.
+// floods. The thresholds rest on these inlets (the weakly damped one of the
+// tests keeps within 4.3e-10 with them); an inlet of a long channel into a
+// small bay is not foreseen by the share (1.1e-9 to 5.1e-9 from 0.1 to 0.24,
+// nonlinear/README.md).
 //
 // RiverTightening - the tolerances a sweep step solves with from a river's
 // share: the integrator's (absTol and relTol) and the first-order
@@ -86,8 +89,8 @@ constexpr RiverTightening RiverTightenings[] = {
     // under 1e-9, and rivers up to 0.22 (the typical inlet's 10 and 50
     // m^3/s: 0.026, 0.13) keep the defaults and their bits; above it the
     // default rises to 9e-10 by 0.39 and 2.8e-9 by 0.45. 3e-11: the loosest
-    // measured that holds 0.26 to 0.73 within 7.0e-10 (1.66 M evaluations
-    // against 1.26 M at 350 m^3/s). The acceptance 1e-6: what it leaves, of
+    // measured that holds 0.26 to 0.73 within 7.0e-10 (a third more
+    // evaluations: 1.66 M against 1.26 M at 350 m^3/s). The acceptance 1e-6: what it leaves, of
     // order |d|^2 times the orbit's second derivative in its start, large at
     // the slow reversal, is at 350 m^3/s and 3e-11 9.9e-10 at 1e-5 and
     // 5.1e-10 at 1e-6 (the integrator's share), for 6 % more evaluations.
@@ -95,7 +98,8 @@ constexpr RiverTightening RiverTightenings[] = {
     // From a river three quarters of it, where 3e-11 leaves up to 8.3e-10 at
     // 0.81 and more than 1e-9 from 0.84. 3e-12 and 1e-7 hold 0.75 to 1.23
     // within 4.7e-10, a margin of 2; 1e-11 and 5e-12 do not (1.6e-9 at 360
-    // m^3/s, 1.45e-9 at 330), nor 3e-12 with 1e-6 at 400 m^3/s (2.5e-9 at a
+    // m^3/s with 1e-7, 1.45e-9 at 330 with 1e-6), nor 3e-12 with 1e-6 at 400
+    // m^3/s (2.5e-9 at a
     // flood peak of 0.04 m/s, which only the acceptance moves). The cost:
     // 2.76 M evaluations a sweep at 350 m^3/s, x2.2 of the defaults.
     {0.75, 3e-12, 1e-7},

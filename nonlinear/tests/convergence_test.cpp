@@ -68,9 +68,8 @@ TEST(NonlinearConvergence, EveryFigureToOneInAHundredMillion) {
 // (1e-9 unless said), the same steps, every step converged (the reference
 // accepts at a correction of 1e-7, whose square is far below its 1e-12, to
 // keep the test to seconds; tighter than any of ForRiverShare, which leaves
-// it as it is). With
-// `ofGoverning` the peaks are measured against the reference's larger of
-// the two. The worst difference is recorded as the
+// it as it is). With `ofGoverning` the peaks are measured against the
+// reference's larger of the two. The worst difference is recorded as the
 // property "worst" (with a river "worst_q" and its flow). One test per case,
 // so that they run side by side.
 void ExpectSweepConverged(const InletCase& c, double areaScale, double bound = 1e-9,
@@ -127,9 +126,9 @@ TEST(NonlinearConvergence, SweepOfAWeaklyDampedInlet) {
 // a slow reversal of the flow; the sweep solves it at the tightened options
 // (ForRiverShare: 3e-12 and 1e-7), and both peaks are held to 1e-9 of the
 // larger one, the governing peak (measured 3.8e-10; the flood peak of
-// itself 3.0e-9). Rivers
-// of 10 and 50 m^3/s lie below the share that tightens and are held, as the
-// cases without a river, to 1e-9 of each figure itself.
+// itself 3.0e-9). Rivers of 10 and 50 m^3/s lie below the share that
+// tightens and are held, as the cases without a river, to 1e-9 of each
+// figure itself.
 TEST(NonlinearConvergence, SweepsWithARiver) {
   for (const double q : {10.0, 50.0}) {
     SCOPED_TRACE(q);
