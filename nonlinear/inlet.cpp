@@ -79,7 +79,8 @@ SectionResult EvaluateSection(const InletCase& c, const SolverOptions& opt,
 
 SectionResult EvaluatePeaks(const InletCase& c, const SolverOptions& opt,
                             const std::vector<double>* start) {
-  return SectionFromNetwork(c, SolveNetworkPeaks(InletNetwork(c), opt, start));
+  return SectionFromNetwork(
+      c, SolveNetworkPeaks(InletNetwork(c), ForRiverShare(opt, RiverShare(c)), start));
 }
 
 std::vector<double> StartBetween(double area, double lowArea, const std::vector<double>& low,
@@ -149,7 +150,7 @@ constexpr double PoorLooseUntil = 1e-2;
 class StepSolver {
  public:
   StepSolver(const InletCase& c, const SolverOptions& opt)
-      : case_(c), opt_(opt), near_(opt), poor_(opt),
+      : case_(c), opt_(ForRiverShare(opt, RiverShare(c))), near_(opt_), poor_(opt_),
         relation_(SelectAreaPrism(c.unitSystem, c.prism.relationSet,
                                   c.prism.prismCoef, c.prism.prismExp)),
         levelLimit_(2.0 * SeaLevel(c.sea).LevelScale()) {
@@ -281,6 +282,12 @@ double RiverHead(const InletCase& c) {
   const ChannelConstants k = FormChannelConstants(InletChannel(c), units.g, units.frictionConst);
   const double u = c.riverFlow / c.area;
   return k.lossTotal * u * u / (2.0 * units.g);
+}
+
+double RiverShare(const InletCase& c) {
+  if (!(c.riverFlow > 0.0)) return 0.0;
+  const SeaLevel sea(c.sea);
+  return c.riverFlow / (sea.Omega() * c.bayArea * sea.LevelScale());
 }
 
 bool CarriesRiver(const InletCase& c) {

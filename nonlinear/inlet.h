@@ -77,7 +77,8 @@ SectionResult EvaluateSection(const InletCase& c, const SolverOptions& opt = {},
 // peaks, ranges, amplitude ratio, lag and state from the extrema alone
 // (SolveNetworkPeaks; the integrals 0, the series NaN, mainAmpRatio NaN),
 // to the sweep's accuracy. A fraction of EvaluateSection's work, for those
-// that read only the peaks (an equilibrium's refinement).
+// that read only the peaks (an equilibrium's refinement). With a river that
+// dominates the tide, at the sweep's tightened options (ForRiverShare).
 SectionResult EvaluatePeaks(const InletCase& c, const SolverOptions& opt = {},
                             const std::vector<double>* start = nullptr);
 
@@ -104,6 +105,16 @@ double RiverHead(const InletCase& c);
 // (F and 1/A^2 both fall), so the areas that cannot carry the river are all
 // those below one area.
 bool CarriesRiver(const InletCase& c);
+
+// RiverShare - the river's share of the bay's tidal discharge, Q / (w Ab a)
+// with w the main constituent's angular frequency and a the sea's level
+// scale (SeaLevel::LevelScale): Ab w a is the discharge of a bay whose level
+// follows the sea, and the inlet's tidal discharge about that times the
+// amplitude ratio (below 1 but near resonance), so the share is how far the
+// river dominates the tide (the typical inlet with 350 m^3/s: 0.91; 0
+// without a river). Independent of the inlet's area. A sweep's steps and
+// EvaluatePeaks solve with ForRiverShare of it.
+double RiverShare(const InletCase& c);
 
 // The sweep over the library's trial areas (factor SweepStart, + SweepStep,
 // ..., while the factor is not above SweepLimit, at most MaxSweepSteps, area

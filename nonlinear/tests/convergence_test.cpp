@@ -67,8 +67,9 @@ TEST(NonlinearConvergence, EveryFigureToOneInAHundredMillion) {
 // at 1e-12: every step's peaks and amplitude ratio to a relative `bound`
 // (1e-9 unless said), the same steps, every step converged (the reference
 // accepts at a correction of 1e-7, whose square is far below its 1e-12, to
-// keep the test to seconds). With `ofGoverning` the peaks are measured
-// against the larger of the two. The worst difference is recorded as the
+// keep the test to seconds; tighter than any of ForRiverShare, which leaves
+// it as it is). With `ofGoverning` the peaks are measured against the
+// reference's larger of the two. The worst difference is recorded as the
 // property "worst" (with a river "worst_q" and its flow). One test per case,
 // so that they run side by side.
 void ExpectSweepConverged(const InletCase& c, double areaScale, double bound = 1e-9,
@@ -86,7 +87,7 @@ void ExpectSweepConverged(const InletCase& c, double areaScale, double bound = 1
     EXPECT_EQ(a.converged[i], b.converged[i]) << i;
     if (!a.carriesRiver[i]) continue;
     EXPECT_TRUE(a.converged[i]) << i;
-    const double governing = std::max(a.peakVel[i], a.ebbVel[i]);
+    const double governing = std::max(b.peakVel[i], b.ebbVel[i]);
     for (const auto& [x, y, peak] : {std::tuple{a.peakVel[i], b.peakVel[i], true},
                                      std::tuple{a.ebbVel[i], b.ebbVel[i], true},
                                      std::tuple{a.ampRatio[i], b.ampRatio[i], false}}) {
@@ -120,23 +121,30 @@ TEST(NonlinearConvergence, SweepOfAWeaklyDampedInlet) {
 }
 
 // The typical inlet with rivers from a small one to one that keeps its first
-// 14 areas from carrying it. With 350 m^3/s the flood peak is small beside
-// the ebb (0.13 against 1.07 m/s at 590 m^2) and follows a slow reversal of
-// the flow, where the trajectory's second derivative in its start is large
-// (measured: a start 1e-5 off, accepted to first order, moves that flood
-// peak by 2.5e-8 m/s): it is held to 1e-8 of the ebb (measured 2.7e-9; of
-// itself 2.2e-8, the same before the one-inlet stepper, and no better at an
-// acceptance of 1e-6).
+// 14 areas from carrying it. With 350 m^3/s (a river share of 0.91) the flood
+// peak is small beside the ebb (0.13 against 1.07 m/s at 590 m^2) and follows
+// a slow reversal of the flow; the sweep solves it at the tightened options
+// (ForRiverShare: 3e-12 and 1e-7), and both peaks are held to 1e-9 of the
+// larger one, the governing peak (measured 3.8e-10; the flood peak of
+// itself 3.0e-9). Rivers of 10 and 50 m^3/s lie below the share that
+// tightens and are held, as the cases without a river, to 1e-9 of each
+// figure itself.
 TEST(NonlinearConvergence, SweepsWithARiver) {
   for (const double q : {10.0, 50.0}) {
     SCOPED_TRACE(q);
     InletCase c = TypicalSI(100.0);
     c.riverFlow = q;
+    EXPECT_LT(RiverShare(c), RiverTightenings[0].fromShare);
     ExpectSweepConverged(c, 100.0);
   }
-  InletCase large = TypicalSI(100.0);
-  large.riverFlow = 350.0;
-  ExpectSweepConverged(large, 100.0, 1e-8, true);
+  // 355 m^3/s: 2.3e-9 at the first tightening alone, 4.7e-10 at the second.
+  for (const double q : {350.0, 355.0}) {
+    SCOPED_TRACE(q);
+    InletCase large = TypicalSI(100.0);
+    large.riverFlow = q;
+    EXPECT_GT(RiverShare(large), RiverTightenings[1].fromShare);
+    ExpectSweepConverged(large, 100.0, 1e-9, true);
+  }
 }
 
 }  // namespace

@@ -97,9 +97,10 @@ void BackwardsFor(std::size_t count, const std::function<void(std::size_t)>& bod
 // The chunked sweep: the same bits for one chunk at a time, for three and
 // for eight on as many threads and for eight run backwards on one, the same
 // steps as the continued sweep and its figures within the solver's
-// tolerance, with a river too.
+// tolerance, with a river too (350 m^3/s: one that dominates the tide, whose
+// steps solve at the tightened options).
 TEST(NonlinearRiverSweep, ChunksGiveTheSameBitsOnAnyThreads) {
-  for (const double q : {0.0, 50.0}) {
+  for (const double q : {0.0, 50.0, 350.0}) {
     SCOPED_TRACE(q);
     InletCase c = TypicalSI(100.0);
     c.riverFlow = q;
