@@ -45,14 +45,14 @@ class Calibration:
             :func:`zefcalc.section`.
         reading: with ``area_scale``, the verdict of the calibrated case's
             sweep (the flood sweep of the fitted inputs by the same model),
-            as :attr:`Sweep.reading` gives it; else None (and None where
-            that sweep has no finite answer).
+            as ``reading`` of :class:`zefcalc.Sweep` gives it; else None
+            (and None where that sweep has no finite answer).
         reading_resolved: whether that sweep's samples resolve its curves
             (None without a reading).
         reading_checked_area_scale: the smaller area_scale the reader
             checked resolves them, where the verdict suggests one; else None.
         reading_notes: the reading's river and notes, as
-            :attr:`Sweep.notes`.
+            ``notes`` of :class:`zefcalc.Sweep`.
     """
 
     fitted: Dict[str, float]
