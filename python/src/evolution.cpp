@@ -103,12 +103,14 @@ py::tuple Evolve(const py::dict& values, const py::dict& evolution, const py::li
   // sweep: its warnings and notes said, no evolution where it carries no
   // verdict.
   study::Reading reading;
+  std::vector<std::string> historyNotes;
   std::future<std::string> work = std::async(std::launch::async, [&]() {
     const study::EvolutionPlan plan = study::PlanEvolution(c, *model, *criterion);
     reading = study::EvolutionReading(c, plan, *model, study::ModelSpelling::Python);
     if (const std::string cannot = study::CannotEvolve(reading); !cannot.empty())
       throw std::invalid_argument(cannot);
     const study::History history = study::RunHistory(plan);
+    historyNotes = study::HistoryNotes(c, plan, history);
     std::optional<study::StormStudy> storms;
     if (c.settings.stormRate > 0.0) storms = study::RunStorms(plan, c.settings, threads,
                                                               study::DefaultTolerance, {}, {},
@@ -160,6 +162,9 @@ py::tuple Evolve(const py::dict& values, const py::dict& evolution, const py::li
     warnings.append(w);
   for (const std::string& w : reading.warnings) warnings.append(study::SnakeCaseKeys(w));
   for (const std::string& n : reading.notes) warnings.append(study::SnakeCaseKeys(n));
+  // What the history noted (held at a jump, a deposit that overfilled the
+  // channel, events after closure), as the tool's evolve warns of it.
+  for (const std::string& n : historyNotes) warnings.append(study::SnakeCaseKeys(n));
   return py::make_tuple(json, warnings);
 }
 

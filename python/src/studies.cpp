@@ -6,6 +6,7 @@
 #include <pybind11/stl.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -14,10 +15,15 @@
 
 #include "bindings.h"
 #include "study/case/run_cost.h"
+#include "study/calibration/calibrated_reading.h"
 #include "study/calibration/calibration.h"
+#include "study/case/case_check.h"
+#include "study/case/case_error.h"
+#include "study/case/keys.h"
 #include "study/models/convention_warnings.h"
 #include "study/models/model_registry.h"
 #include "study/models/quantities.h"
+#include "study/runs/reading.h"
 #include "study/uncertainty/joint_normal.h"
 #include "study/uncertainty/uncertainty.h"
 
@@ -114,7 +120,7 @@ std::vector<unsigned char> ToFlags(const py::handle& obj) {
 
 py::dict Calibrate(const py::dict& values, const std::vector<std::string>& fit,
                    const std::vector<std::tuple<std::string, double, std::optional<double>>>& targets,
-                   const std::string& modelName) {
+                   const std::string& modelName, const std::optional<double>& areaScale) {
   const study::Model& model = ModelOf(modelName);
   // The study layer refuses an empty request too; here the message names
   // the Python argument.
@@ -150,13 +156,30 @@ py::dict Calibrate(const py::dict& values, const std::vector<std::string>& fit,
     if (q->oldName) oldNames.append(study::OldNameNote(name, q->figure));
   }
   const study::CaseInputs in = BuildCase(study::Mode::Section, values);
+  // An area_scale beside the area makes the case a sweep's too, checked as
+  // one before the fit, so that a bad one is told and not passed over.
+  if (areaScale) {
+    study::CaseInputs swept = in;
+    swept.areaScale = *areaScale;
+    const std::vector<study::CaseError> errors = study::CheckCase(swept, study::Mode::Sweep);
+    if (!errors.empty()) throw py::value_error(PythonSpelling(study::JoinErrors(errors)));
+  }
   study::ConventionQuery use{study::ConventionUse::Calibration, study::Criterion::Flood, {}};
   for (const study::Target& t : request.targets) use.targets.push_back(t.quantity);
   py::list conventions = ConventionWarningList(in, model, use);
   study::CalibrationResult r;
+  std::optional<study::Reading> reading;
   try {
     py::gil_scoped_release unlocked;
     r = study::Calibrate(in, request, model);
+    if (areaScale) {
+      // The calibrated case's sweep, read as the tool's calibrate reads it.
+      study::CaseInputs fitted = r.fitted;
+      fitted.areaScale = *areaScale;
+      study::ReadingOptions options;
+      options.spelling = study::ModelSpelling::Python;
+      reading = study::CalibratedReading(fitted, model, options);
+    }
   } catch (const study::CalibrationError& e) {
     throw py::value_error(PythonSpelling(e.what()));
   }
@@ -193,6 +216,25 @@ py::dict Calibrate(const py::dict& values, const std::vector<std::string>& fit,
   py::list misfits;
   for (const std::string& m : r.misfits) misfits.append(PythonSpelling(m));
   d["misfits"] = misfits;
+  // The reading's warnings follow the section's, each said to be the
+  // calibrated case's sweep's, as the tool's calibrate says them.
+  if (reading) {
+    py::list readingNotes;
+    if (!reading->river.empty()) readingNotes.append(study::SnakeCaseKeys(reading->river));
+    for (const std::string& n : reading->notes) readingNotes.append(study::SnakeCaseKeys(n));
+    py::dict read;
+    read["verdict"] = study::SnakeCaseKeys(reading->verdict);
+    read["resolved"] = reading->resolved;
+    read["checked_area_scale"] = std::isnan(reading->checkedScale)
+                                     ? py::object(py::none())
+                                     : py::object(py::float_(reading->checkedScale));
+    read["notes"] = readingNotes;
+    d["reading"] = read;
+    for (const std::string& w : reading->warnings)
+      conventions.append("the calibrated case's sweep: " + study::SnakeCaseKeys(w));
+  } else {
+    d["reading"] = py::none();
+  }
   d["warnings"] = conventions;
   d["old_names"] = oldNames;
   d["inputs"] = CaseDict(r.fitted, study::Mode::Section);
@@ -405,8 +447,9 @@ class UncertaintyStudy {
 
 void BindStudies(py::module_& m) {
   m.def("calibrate", &Calibrate, py::arg("values"), py::arg("fit"), py::arg("targets"),
-        py::arg("model") = "linear",
-        "Inputs of a section case fitted to measured quantities; ValueError for a "
+        py::arg("model") = "linear", py::arg("area_scale") = py::none(),
+        "Inputs of a section case fitted to measured quantities, and with an "
+        "area_scale the reading of the calibrated case's sweep; ValueError for a "
         "request that cannot be met.");
   m.def("quantities", &Quantities, py::arg("values"), py::arg("model") = "linear",
         "The measurable quantities of a section that the model gives.");

@@ -65,6 +65,37 @@ def test_calibrate_refusals_speak_python():
         zefcalc.calibrate(fit="manning_n", targets={"amp_ratio": 0.9}, **dict(SECTION, manning_n=-1))
 
 
+
+def test_an_area_scale_reads_the_calibrated_cases_sweep():
+    # The reading is the fitted case's sweep's (manning_n 0.05, not the
+    # case's 0.03), as sweep() reads that case; without area_scale, none.
+    target = zefcalc.section(**dict(SECTION, manning_n=0.05)).amp_ratio
+    with pytest.warns(zefcalc.InputWarning, match="the calibrated case's sweep: perimeter"):
+        c = zefcalc.calibrate(fit="manning_n", targets={"amp_ratio": target},
+                              area_scale=100.0, **SECTION)
+    assert c.fitted["manning_n"] == pytest.approx(0.05, rel=1e-9)
+    swept = {k: v for k, v in c.inputs.items() if k != "area"}
+    with pytest.warns(zefcalc.InputWarning):
+        s = zefcalc.sweep(area_scale=100.0, **swept)
+    assert (c.reading, c.reading_notes) == (s.reading, s.notes)
+    assert c.reading_resolved is True and c.reading_checked_area_scale is None
+    assert "area_scale" not in c.inputs
+    plain = zefcalc.calibrate(fit="manning_n", targets={"amp_ratio": target}, **SECTION)
+    assert (plain.reading, plain.reading_resolved, plain.reading_notes) == (None, None, ())
+    # A thin sweep of the fitted case: no verdict, and the area_scale that
+    # resolves it.
+    with pytest.warns(zefcalc.InputWarning):
+        thin = zefcalc.calibrate(fit="manning_n", targets={"amp_ratio": target},
+                                 area_scale=10000.0, **SECTION)
+    assert "; no verdict. Sweep again with a smaller area_scale" in thin.reading
+    assert thin.reading_resolved is False and thin.reading_checked_area_scale > 0
+    # A bad area_scale is refused before the fit, by its name.
+    for bad, error in ((-1.0, ValueError), (float("nan"), ValueError), ("100", TypeError)):
+        with pytest.raises(error, match="area_scale"):
+            zefcalc.calibrate(fit="manning_n", targets={"amp_ratio": target},
+                              area_scale=bad, **SECTION)
+
+
 DISTS = {"manning_n": "lognormal:0.03,0.25", "loss_exit": ("uniform", 0.8, 1.2)}
 
 

@@ -85,3 +85,20 @@ def test_a_storm_volume_without_storms_is_warned_of():
     assert said[0].filename == __file__
     assert r.monte_carlo is None
     assert r.history.equals(zefcalc.evolve(**case).history)
+
+
+def test_what_the_history_notes_is_warned_of():
+    # The library's peak jumps across the equilibrium velocity at 24.16 m^2
+    # of this case: the law drives the area there from both sides and the
+    # history is held there, said as the tool's evolve says it; a deposit
+    # that overfills the channel likewise.
+    path = Path(__file__).resolve().parents[2] / "examples" / "last_crossing_unstable.toml"
+    inlet = zefcalc.read_case(path, mode="sweep")
+    with pytest.warns(zefcalc.InputWarning, match=r"from year 0\.1946 the area is held at "
+                                                  r"24\.16 m\^2, where the model's peak") as said:
+        r = zefcalc.evolve(littoral_drift=1e5, years=1, start_area=25.0, **inlet)
+    assert all(w.filename == __file__ for w in said)
+    assert r.history.area.iloc[-1] == pytest.approx(24.1559314, rel=1e-8)
+    with pytest.warns(zefcalc.InputWarning, match="is more than the channel held"):
+        zefcalc.evolve(littoral_drift=1e5, years=1, events=[{"year": 0.5, "volume": 1e9}],
+                       **INLET)

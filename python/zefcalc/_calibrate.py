@@ -8,8 +8,8 @@ from typing import Any, Dict, List, Mapping, Optional, Sequence, Tuple, Union
 import math
 import warnings
 
-from ._cases import (_case_values, _inputs_with_record, _is_number, _sea_level, _type_name,
-                     _warn, _with_defaults)
+from ._cases import (_SNAKE, _case_values, _check_type, _inputs_with_record, _is_number,
+                     _sea_level, _type_name, _warn, _with_defaults)
 from ._loading import _zefcalc, np
 from ._results import FIGURES
 
@@ -58,6 +58,16 @@ class Calibration:
             input's range, inputs the measurements cannot tell apart, ...).
         inputs: the calibrated case, as keyword arguments of
             :func:`zefcalc.section`.
+        reading: with ``area_scale``, the verdict of the calibrated case's
+            sweep (the flood sweep of the fitted inputs by the same model),
+            as ``reading`` of :class:`zefcalc.Sweep` gives it; else None
+            (and None where that sweep has no finite answer).
+        reading_resolved: whether that sweep's samples resolve its curves
+            (None without a reading).
+        reading_checked_area_scale: the smaller area_scale the reader
+            checked resolves them, where the verdict suggests one; else None.
+        reading_notes: the reading's river and notes, as
+            ``notes`` of :class:`zefcalc.Sweep`.
     """
 
     fitted: Dict[str, float]
@@ -69,6 +79,10 @@ class Calibration:
     method: str
     notes: Tuple[str, ...]
     inputs: Dict[str, Any]
+    reading: Optional[str] = None
+    reading_resolved: Optional[bool] = None
+    reading_checked_area_scale: Optional[float] = None
+    reading_notes: Tuple[str, ...] = ()
 
 
 def _measured(name: str, what: str, v: Any) -> float:
@@ -137,12 +151,16 @@ def calibrate(
             more than its uncertainty (1e-6 relative without one) instead
             of raising ValueError; the misses are then in ``notes``.
         **inputs: the section case, as :func:`zefcalc.section` takes it
-            (with its defaults).
+            (with its defaults); with ``area_scale`` [m^2 or ft^2] beside
+            its area, a case that serves a sweep too, whose calibrated
+            case's sweep is read (``reading``), as ``zefcalc calibrate``
+            reads a case file holding both.
 
     Returns:
         Calibration: the fitted inputs, the quantities reached, residuals,
-        standard errors (with uncertainties on every target) and the
-        calibrated case in ``inputs``.
+        standard errors (with uncertainties on every target), the
+        calibrated case in ``inputs`` and, with ``area_scale``, the
+        reading of its sweep.
 
     Raises:
         ValueError: an input out of range, a target that is not finite, or
@@ -151,13 +169,24 @@ def calibrate(
             target (unless ``allow_misfit``).
         TypeError: a target or an input of the wrong type (a number as
             text, say).
+
+    Warns:
+        InputWarning: what of the library's conventions decides the fit;
+            with ``area_scale``, the warnings of the calibrated case's
+            sweep's reading (each beginning "the calibrated case's sweep:").
     """
     names = [fit] if isinstance(fit, str) else list(fit)
     if not all(isinstance(n, str) for n in names):
         raise TypeError(f"fit: an input's name or a list of names, not {fit!r}")
     values = _with_defaults(inputs)
+    scale_key = next((k for k in values if _SNAKE.get(k, k) == "area_scale"), None)
+    area_scale = values.pop(scale_key) if scale_key is not None else None
+    if area_scale is not None:
+        _check_type("area_scale", area_scale)
+        area_scale = float(area_scale)
     with _sea_level(values) as record:
-        d = _zefcalc.calibrate(_case_values(values), names, _targets(targets), model)
+        d = _zefcalc.calibrate(_case_values(values), names, _targets(targets), model,
+                               area_scale)
     d["inputs"] = _inputs_with_record(dict(d["inputs"]), record, inputs.get("sea_level"))
     _warn(d["warnings"])
     for note in d["old_names"]:
@@ -173,7 +202,15 @@ def calibrate(
         residual=_Quantities(d["residual"]),
         standard_errors=dict(d["standard_errors"]) if d["standard_errors"] is not None else None,
         iterations=d["iterations"], evaluations=d["evaluations"], method=d["method"],
-        notes=tuple(d["notes"]), inputs=dict(d["inputs"]))
+        notes=tuple(d["notes"]), inputs=dict(d["inputs"]), **_reading_fields(d["reading"]))
+
+
+def _reading_fields(reading: Optional[Mapping[str, Any]]) -> Dict[str, Any]:
+    if reading is None:
+        return {}
+    return {"reading": reading["verdict"], "reading_resolved": reading["resolved"],
+            "reading_checked_area_scale": reading["checked_area_scale"],
+            "reading_notes": tuple(reading["notes"])}
 
 
 def quantities(*, model: str = "linear", **inputs: Any) -> Dict[str, float]:

@@ -170,7 +170,10 @@ def evolve(
         InputWarning: what the run does not use, as the tool warns of it
             (``storm_volume`` without a positive ``storm_rate``: no random
             storms); for one inlet, the warnings and notes of the reading of
-            its sweep, as the tool's ``evolve`` says them.
+            its sweep, and what its history notes (an area held where the
+            model's peak jumps across the equilibrium velocity, a deposit
+            larger than the channel held, events after closure), as the
+            tool's ``evolve`` says them.
     """
     import pandas as pd
 

@@ -58,6 +58,12 @@ std::vector<std::string> HistoryNotes(const EvolutionCase& c, const EvolutionPla
                     FormatForReading(o.area * plan.law.LengthAt(o.event.year)) + " " + volume +
                     ", its area " + FormatForReading(o.area) + " " + area +
                     " over its length): it filled the channel, the rest stayed outside");
+  for (const History::JumpHold& j : history.heldAtJump)
+    notes.push_back("from year " + FormatForReading(j.year) + " the area is held at " +
+                    FormatForReading(j.area) + " " + area + ", where the model's peak velocity "
+                    "jumps across the equilibrium velocity: the law scours a smaller inlet up "
+                    "to it and silts a larger one down to it, though the curves do not meet "
+                    "there (no equilibrium of the law)");
   for (const EvolutionEvent& e : history.unapplied)
     notes.push_back(EventText(e, area, volume) + " comes after the inlet closed in year " +
                     FormatForReading(*history.closureYear) +

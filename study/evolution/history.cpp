@@ -24,7 +24,14 @@ namespace {
 
 using State = std::array<double, 2>;  // area, volume dredged
 
-enum class Phase { Free, Held, Closed };
+// Free: the law moves the area. Held: kept at dredgeToArea. AtJump: kept
+// where the law's rate jumps from scouring below to silting above.
+enum class Phase { Free, Held, AtJump, Closed };
+
+// The largest relative |rate| (of M / L) at the ends of a sign change's
+// closed bracket that is still a root the law passes through, not a jump
+// across zero (the equilibria's own bound, law_equilibria.cpp).
+constexpr double JumpTolerance = 1e-6;
 
 // The reported years: 0, step, 2 step, ... and the horizon. Each is k step
 // formed as the decimal it stands for where the step has one of at most 12
@@ -130,6 +137,10 @@ class Runner {
         dxdt[1] = r < 0.0 ? -r * law_.LengthAt(t) : 0.0;
         return;
       }
+      case Phase::AtJump:
+        dxdt[0] = 0.0;
+        dxdt[1] = plan_.dredgeVolumePerYear;
+        return;
       case Phase::Closed: dxdt = {0.0, 0.0}; return;
     }
   }
@@ -141,9 +152,54 @@ class Runner {
       case Phase::Free:
         return x[0] - (plan_.dredgeToArea ? *plan_.dredgeToArea : plan_.closedArea);
       case Phase::Held: return -Rate(t, *plan_.dredgeToArea);
+      case Phase::AtJump: return std::min(RateAsRun(t, jumpBelow_), -RateAsRun(t, jumpAbove_));
       case Phase::Closed: break;
     }
     return 1.0;
+  }
+
+  double RateAsRun(double t, double area) const {
+    return Rate(t, area) + plan_.dredgeVolumePerYear / law_.LengthAt(t);
+  }
+
+  // After a free step that turned the area's direction at (tb, xb), the
+  // previous step having come from (ta, xa) and this one gone on to (tc, xc):
+  // whether the law's rate there jumps from scouring below to silting
+  // above (a jump of the model's peak curve across the equilibrium
+  // velocity), which would hold an explicit stepper in ever shorter steps
+  // across it. The jump is bracketed by TOMS 748 to 2^-40 of the area, as
+  // the equilibria are, and is one where |rate| at both ends of the closed
+  // bracket is above JumpTolerance M / L (a root the rate passes through,
+  // where a step may overshoot by its tolerance, is not). Fills jumpBelow_
+  // and jumpAbove_. Only where both steps moved at such a rate: near an
+  // equilibrium the area moves at a rate that falls to zero with its
+  // distance, and no jump is looked for.
+  bool FindJump(double ta, double xa, double tb, double xb, double tc, double xc) {
+    const double scale = law_.Drift() / law_.LengthAt(tc);
+    if (!(std::fabs(xb - xa) > JumpTolerance * scale * (tb - ta)) ||
+        !(std::fabs(xc - xb) > JumpTolerance * scale * (tc - tb)))
+      return false;
+    // A step's stages straddle the jump, so the areas it turns between
+    // lie within a few of its moves of the jump, not always about it: the
+    // bracket is widened by their span until it holds a fall through zero.
+    double lo = std::min({xa, xb, xc}), hi = std::max({xa, xb, xc});
+    const double span = hi - lo;
+    double rlo = RateAsRun(tc, lo), rhi = RateAsRun(tc, hi);
+    for (int widen = 1; widen <= 16 && !(rlo > 0.0 && rhi < 0.0); widen *= 2) {
+      if (!(rlo > 0.0)) rlo = RateAsRun(tc, lo -= widen * span);
+      if (!(rhi < 0.0)) rhi = RateAsRun(tc, hi += widen * span);
+    }
+    if (!(rlo > 0.0 && rhi < 0.0)) return false;
+    auto rate = [&](double area) { return RateAsRun(tc, area); };
+    std::uintmax_t iterations = 200;
+    const auto bracket = boost::math::tools::toms748_solve(
+        rate, lo, hi, rlo, rhi, boost::math::tools::eps_tolerance<double>(40), iterations);
+    const double below = bracket.first, above = bracket.second;
+    const double rb = rate(below), ra = rate(above);
+    if (!(rb > JumpTolerance * scale && ra < -JumpTolerance * scale)) return false;
+    jumpBelow_ = below;
+    jumpAbove_ = above;
+    return true;
   }
 
   // The phase at (t, x), after an event or at the start: dredged back up
@@ -185,6 +241,7 @@ class Runner {
       x[0] = std::max(0.0, x[0] - fill);
     }
     if (phase_ == Phase::Held && x[0] > *plan_.dredgeToArea) phase_ = Phase::Free;
+    if (phase_ == Phase::AtJump) phase_ = Phase::Free;
     Enter(t, x);
   }
 
@@ -237,6 +294,8 @@ class Runner {
       if (history_.points.size() < plan_.times.size() && plan_.times[history_.points.size()] == t)
         Report(t, x);
       bool switched = false;
+      // The previous free step's start and end, for a turn of direction.
+      double tPrev = t, aPrev = x[0], tTurn = t, aTurn = x[0];
       while (!switched) {
         stepper.do_step(rhs);
         const double a = stepper.previous_time(), b = stepper.current_time();
@@ -270,7 +329,22 @@ class Runner {
           t = ts;
           x = xs;
           switched = true;
+        } else if (phase_ == Phase::Free && b <= end && (aTurn - aPrev) * (xc[0] - aTurn) < 0.0 &&
+                   FindJump(tPrev, aPrev, tTurn, aTurn, b, xc[0])) {
+          // Held at the jump from the end of this step, which crossed it
+          // (a step across a jump is short: its error is the jump's).
+          ReportUpTo(b, false, &stepper, xc);
+          x = xc;
+          x[0] = 0.5 * (jumpBelow_ + jumpAbove_);
+          phase_ = Phase::AtJump;
+          history_.heldAtJump.push_back({b, x[0]});
+          t = b;
+          switched = true;
         } else {
+          tPrev = tTurn;
+          aPrev = aTurn;
+          tTurn = b;
+          aTurn = xc[0];
           ReportUpTo(cut, last && cut == end, &stepper, xc);
           if (b >= end) {
             return xc;
@@ -296,6 +370,11 @@ class Runner {
         x[0] = *plan_.dredgeToArea;
         phase_ = Phase::Free;
         return;
+      case Phase::AtJump:
+        // Off the jump to the side the law now moves it to.
+        x[0] = RateAsRun(t, jumpBelow_) < 0.0 ? jumpBelow_ : jumpAbove_;
+        phase_ = Phase::Free;
+        return;
       case Phase::Closed: return;
     }
   }
@@ -306,6 +385,7 @@ class Runner {
   bool velocities_;
   double tolerance_;
   Phase phase_ = Phase::Free;
+  double jumpBelow_ = 0.0, jumpAbove_ = 0.0;  // the jump's bracket, while AtJump
   History history_;
   mutable std::size_t evaluations_ = 0;
 };

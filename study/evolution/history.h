@@ -14,12 +14,24 @@
 //     -L dA/dt of the law at D; an event that drops it below is dredged
 //     back to D at once, (D - A) L. dredgeVolumePerYear V: V / L is added
 //     to dA/dt and V to the volume every year the inlet is open.
+//   - A jump of the law: where the model's peak velocity jumps across the
+//     equilibrium velocity as the area grows (the library's peak curve
+//     jumps where its lag turns by 180 degrees), the rate may jump from
+//     scouring just below an area to silting just above it. No equilibrium
+//     lies there (law_equilibria.h lists none), yet the law drives the area
+//     to it from both sides: the history is held at it (dA/dt = 0, the
+//     solution in Filippov's sense), for as long as the rate on each side
+//     still points at it, and `heldAtJump` says from when and where.
 //
 // Integration: Boost.Odeint's Dormand-Prince 5(4) with dense output,
 // adaptive, every component to the relative tolerance (DefaultTolerance,
 // 1e-10) with an absolute one of the tolerance times areaScale; closing,
 // reaching D and leaving it are located on the dense output by TOMS 748 and
-// the integration restarted there, as at every event. Accuracy: the
+// the integration restarted there, as at every event. A jump is found
+// where a free step turns the area's direction at a rate above 1e-6 M / L,
+// bracketed by TOMS 748 to 2^-40 of the area, and the area held at the
+// bracket's middle from the end of the step that crossed it (a step across
+// a jump is as short as its error, the jump's, allows). Accuracy: the
 // reported areas and volumes agree with those at a tolerance of 1e-12 to
 // 1e-8 relative on the typical inlet (history_test's convergence test), and
 // with a fixed-step RK4 of the law to 1e-4 (its independent check).
@@ -95,6 +107,13 @@ struct History {
     double area = 0.0;
   };
   std::vector<Overfill> overfilled;
+  // Where the history came to a jump of the law's rate from scouring below
+  // to silting above and was held there: from `year`, at `area`.
+  struct JumpHold {
+    double year = 0.0;
+    double area = 0.0;
+  };
+  std::vector<JumpHold> heldAtJump;
   double volumeDredged = 0.0;  // over the horizon
   std::size_t evaluations = 0;  // of the law
 };

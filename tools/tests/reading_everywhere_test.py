@@ -3,8 +3,8 @@
 verdict, its notes and its warnings as `zefcalc sweep` prints them, as its
 JSON holds them, as a batch row, the uncertainty study's case itself and an
 evolution give them, as calibrate gives them for the calibrated case's sweep
-(a case file with its area beside its areaScale, fitted to its own section),
-as `zefcalc system` reads a system file of the single inlet (for the
+(a case file with its area beside its areaScale, fitted to its own section;
+Python's calibrate() with area and area_scale), as `zefcalc system` reads a system file of the single inlet (for the
 nonlinear model, which the system solves), and as Python's sweep(), study()
 and uncertainty() return them, are the same.
 
@@ -231,22 +231,46 @@ class ReadingEverywhere(unittest.TestCase):
                 "            refused = ''\n"
                 "        except ValueError as e:\n"
                 "            refused = str(e)\n"
+                "calibrated = None\n"
+                "with warnings.catch_warnings(record=True) as fitted:\n"
+                "    warnings.simplefilter('always')\n"
+                "    if sys.argv[4]:\n"
+                "        area = float(sys.argv[4])\n"
+                "        w = {k: x for k, x in v.items() if k != 'area_scale'}\n"
+                "        amp = zefcalc.section(model=sys.argv[2], area=area, **w).amp_ratio\n"
+                "        c = zefcalc.calibrate(fit='manning_n', targets={'amp_ratio': amp},"
+                " model=sys.argv[2], area=area, **v)\n"
+                "        calibrated = [c.reading, c.reading_checked_area_scale,"
+                " list(c.reading_notes), c.reading_resolved]\n"
                 "print(json.dumps([s.reading, list(s.notes), t.reading[0],"
                 " [str(w.message) for w in said], "
                 "u.deterministic_reading, u.deterministic_resolved, "
                 "u.deterministic_checked_area_scale, list(u.deterministic_notes),"
                 " [str(w.message) for w in told], refused,"
-                " [str(w.message) for w in evolved]]))\n")
+                " [str(w.message) for w in evolved], calibrated,"
+                " [str(w.message) for w in fitted]]))\n")
             snake = {re.sub(r"([A-Z])", lambda m: "_" + m.group(1).lower(), k): x
                      for k, x in inputs.items()}
             env = dict(os.environ, PYTHONPATH=PYTHON_PATH)
             start = "" if "riverFlow" in inputs else repr(SECTION_AREA[os.path.basename(path)])
-            p = subprocess.run([PYTHON, "-c", script, json.dumps(snake), model, start],
+            # Python's calibrate beside the tool's, on the same section.
+            fit_area = repr(area) if model == "linear" and area is not None else ""
+            p = subprocess.run([PYTHON, "-c", script, json.dumps(snake), model, start, fit_area],
                                capture_output=True, text=True, timeout=600, env=env)
             self.assertEqual(p.returncode, 0, p.stderr)
             (reading, notes, row_reading, python_warnings, case_reading, case_resolved,
              case_scale, case_notes, case_warnings, evolve_refused,
-             evolve_warnings) = json.loads(p.stdout)
+             evolve_warnings, calibrated, fit_warnings) = json.loads(p.stdout)
+            if fit_area:
+                cal_reading, cal_scale, cal_notes, cal_resolved = calibrated
+                core_c, scale_c = split_suggestion(cal_reading)
+                out["python calibrate"] = (tool_spelling(core_c), scale_c,
+                                           [tool_spelling(n) for n in cal_notes])
+                self.assertEqual(cal_scale, scale_c)
+                self.assertEqual(cal_resolved, j["resolved"])
+                fit_prefix = "the calibrated case's sweep: "
+                said["python calibrate"] = [tool_spelling(w[len(fit_prefix):])
+                                            for w in fit_warnings if w.startswith(fit_prefix)]
             # An evolution refused raises, its warnings untold.
             if evolve_refused is not None:
                 self.assertEqual(evolve_refused == "", j["resolved"], evolve_refused)
@@ -308,6 +332,7 @@ class ReadingEverywhere(unittest.TestCase):
                 # The front ends each case is there for besides the sweep's.
                 wanted = {"batch", "uncertainty"}
                 wanted |= {"calibrate"} if model == "linear" else set()
+                wanted |= {"python calibrate"} if model == "linear" and PYTHON_PATH else set()
                 wanted |= {"system"} if name == "nonlinear" else set()
                 wanted |= {"evolve"} if name != "river" else set()
                 self.assertLessEqual(wanted, set(said) | set(self.shown_by), name)

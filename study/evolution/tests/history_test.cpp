@@ -1,11 +1,14 @@
 // Histories of the area against what does not share their code: a
 // fixed-step RK4 of the law over ZefCalib's sections, a closed-form ratio
-// integrated by quadrature, the linearisation's e-folding time, and the
-// stability diagram's reading of events.
+// integrated by quadrature, the linearisation's e-folding time, the
+// stability diagram's reading of events, and a jump of ZefCalib's peak
+// found by bisection with the time to reach it by quadrature.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <boost/math/quadrature/gauss_kronrod.hpp>
@@ -133,6 +136,54 @@ TEST(History, EFoldingTimeOfRecoveryIsTheLinearisations) {
   const double y0 = h.points[k].area - stable.area, y1 = h.points[k + 1].area - stable.area;
   const double t = h.points[k].time + (y0 - d0 / M_E) / (y0 - y1) * 0.001;
   EXPECT_NEAR(t / stable.timeScale, 1.0, 2e-3);
+}
+
+// examples/last_crossing_unstable.toml: the library's flood peak jumps
+// from above the equilibrium velocity to below it at about 24.16 m^2 (its
+// lag turning by 180 degrees), between the unstable 20.82 and 27.20 m^2;
+// at M 1e5 m^3/year the law brings the area to that jump within the year.
+TEST(History, HeldAtAJumpOfThePeakThatBothSidesDriveItTo) {
+  const std::string tables = "[evolution]\nlittoralDrift = 1e5\nyears = 1\nstartArea = 25\n";
+  std::vector<std::string> errors;
+  const std::optional<EvolutionCase> c = ReadEvolutionText(
+      testing::ExampleText("last_crossing_unstable.toml") + "\n" + tables, "jump", {}, errors);
+  ASSERT_TRUE(c) << (errors.empty() ? "" : errors.front());
+  // The jump on ZefCalib's own sections, by bisection: the law scours
+  // below it and silts above it, by some m^2/year on each side.
+  auto rate = [&](double a) { return ZefCalibRate(c->inputs, a, 1e5, 3.0); };
+  double lo = 24.0, hi = 24.5;
+  ASSERT_GT(rate(lo), 0.0);
+  ASSERT_LT(rate(hi), 0.0);
+  for (int k = 0; k < 60; ++k) (rate(0.5 * (lo + hi)) > 0.0 ? lo : hi) = 0.5 * (lo + hi);
+  EXPECT_GT(rate(lo), 10.0);
+  EXPECT_LT(rate(hi), -4.0);
+  EvolutionPlan plan = PlanEvolution(*c, LinearModel(), Criterion::Flood);
+  // No equilibrium of the law there, though the sweep's reading of its
+  // samples has a stable crossing within a step (0.1 areaScale) of it.
+  for (const LawEquilibrium& e : plan.equilibria) EXPECT_GT(std::fabs(e.area - lo), 1.0);
+  const auto stable = std::find_if(plan.sweep.equilibria.begin(), plan.sweep.equilibria.end(),
+                                   [](const Equilibrium& q) { return q.kind == EquilibriumKind::Stable; });
+  ASSERT_NE(stable, plan.sweep.equilibria.end());
+  EXPECT_LT(std::fabs(stable->area - lo), 0.1 * c->inputs.areaScale);
+  // From above it silts to the jump, from below it scours up to it: held
+  // there from the year the quadrature of dA / rate gives.
+  for (double start : {25.0, 22.5}) {
+    plan.startArea = start;
+    const History h = RunHistory(plan);
+    ASSERT_EQ(h.heldAtJump.size(), 1u) << start;
+    EXPECT_NEAR(h.heldAtJump[0].area, lo, 1e-9 * lo) << start;
+    EXPECT_EQ(h.points.back().area, h.heldAtJump[0].area) << start;
+    const double years = boost::math::quadrature::gauss_kronrod<double, 31>::integrate(
+        [&](double a) { return 1.0 / rate(a); }, start, lo, 15, 1e-12);
+    EXPECT_NEAR(h.heldAtJump[0].year / years, 1.0, 1e-6) << start;
+    // Each reported year before it on the way, after it at the jump.
+    for (const HistoryPoint& p : h.points) {
+      if (p.time < h.heldAtJump[0].year)
+        EXPECT_GT((p.area - lo) * (start - lo), 0.0) << start << " " << p.time;
+      else
+        EXPECT_EQ(p.area, h.heldAtJump[0].area) << start << " " << p.time;
+    }
+  }
 }
 
 TEST(History, StartedAtAnEquilibriumStaysThere) {

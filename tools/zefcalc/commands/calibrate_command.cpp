@@ -7,20 +7,17 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "study/calibration/calibrated_reading.h"
 #include "study/calibration/calibration.h"
 #include "study/case/case_file.h"
 #include "study/case/case_write.h"
-#include "study/case/case_check.h"
 #include "study/case/number_format.h"
 #include "study/calibration/calibration_json.h"
-#include "study/models/finite_answer.h"
 #include "study/runs/reading.h"
 #include "study/runs/result_json.h"
-#include "study/runs/run.h"
 #include "tools/zefcalc/commands/case_loading.h"
 #include "tools/zefcalc/commands/model_runs.h"
 #include "tools/zefcalc/commands/model_option.h"
@@ -88,23 +85,6 @@ void WriteTable(std::ostream& out, const std::string& origin, const std::string&
   out << "\nReading of the calibrated case's sweep: " << reading->verdict << ".\n";
   if (!reading->river.empty()) out << "  River: " << reading->river << ".\n";
   for (const std::string& note : reading->notes) out << "  Note: " << note << ".\n";
-}
-
-// The calibrated inlet's stability, for a case file that serves a sweep
-// too (an areaScale beside its area): the sweep of the calibrated case by
-// the same model, read by the one reader as `zefcalc sweep` reads the case
-// written with -o. nullopt for a section case, and where that sweep has no
-// finite answer or the model cannot solve it.
-std::optional<study::Reading> CalibratedReading(const study::CaseInputs& fitted,
-                                                const study::Model& model) {
-  if (!study::CheckCase(fitted, study::Mode::Sweep).empty()) return std::nullopt;
-  try {
-    const study::SweepResult sweep = study::RunSweep(fitted, model, study::Criterion::Flood);
-    if (!study::SweepNotFinite(fitted, sweep).empty()) return std::nullopt;
-    return study::ReadResult(fitted, sweep, model);
-  } catch (const std::invalid_argument&) {
-    return std::nullopt;
-  }
 }
 
 }  // namespace
@@ -219,7 +199,7 @@ int RunCalibrateCommand(const CalibrateOptions& o) {
   std::optional<study::Reading> reading;
   if (asSweep) {
     fitted.areaScale = asSweep->areaScale;
-    reading = CalibratedReading(fitted, *model);
+    reading = study::CalibratedReading(fitted, *model);
   }
   if (reading)
     for (const std::string& w : reading->warnings)

@@ -184,9 +184,14 @@ void PlotAreaHistory(const std::string& path, const study::EvolutionCase& c,
   plwidth(3.0);
   plline(static_cast<PLINT>(t.size()), t.data(), a.data());
   plwidth(1.0);
-  labels.insert(labels.begin(), history.closureYear
-                                    ? "area (closed in year " + Round(*history.closureYear, 4) + ")"
-                                    : std::string("area"));
+  // Where the area stays with no equilibrium drawn there, the line says
+  // why (the history's note tells the rest).
+  std::string line = "area";
+  if (!history.heldAtJump.empty())
+    line += " (held at " + Round(history.heldAtJump.front().area, 4) + " " + area +
+            " from year " + Round(history.heldAtJump.front().year, 4) + ": a jump of the peak)";
+  if (history.closureYear) line += " (closed in year " + Round(*history.closureYear, 4) + ")";
+  labels.insert(labels.begin(), line);
   colours.insert(colours.begin(), Blue);
   styles.insert(styles.begin(), 1);
   LegendOf(labels, colours, styles);
