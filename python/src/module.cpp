@@ -409,7 +409,7 @@ py::dict Sweep(const py::dict& values, const std::string& modelName,
     const py::object refinedVelocity =
         e.refined ? py::object(py::float_(e.refinedVelocity)) : py::none();
     eq.append(py::make_tuple(e.area, e.velocity, study::KindName(e.kind), e.lower, refinedArea,
-                             refinedVelocity));
+                             refinedVelocity, e.jump));
   }
   d["equilibria"] = eq;
   // The reading of the sweep, as the tool prints it.

@@ -527,8 +527,8 @@ def sweep(
         sea_tide=_frozen_array(d["sea_tide"]) if crossed else None,
         bay_tide=_frozen_array(d["bay_tide"]) if crossed else None,
         equilibria=tuple(Equilibrium(area=a, velocity=v, kind=k, lower=i,
-                                     refined_area=ra, refined_velocity=rv)
-                         for a, v, k, i, ra, rv in d["equilibria"]),
+                                     refined_area=ra, refined_velocity=rv, jump=j)
+                         for a, v, k, i, ra, rv, j in d["equilibria"]),
         inputs=d["inputs"],
         **extra,
     )

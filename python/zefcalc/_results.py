@@ -96,6 +96,12 @@ class Equilibrium(_Result):
             ``reading`` and the tool give; None where it was not found
             (``area`` is then the one to read).
         refined_velocity: the velocity there; None likewise.
+        jump: True where the model's peak curve jumps across the equilibrium
+            velocity at ``refined_area`` rather than crossing it (the
+            library's curve does where its overtide lag turns by 180
+            degrees): the sign change still holds an inlet there (stable)
+            or drives it off (unstable), and ``refined_velocity`` is the
+            equilibrium velocity there; the reading's notes say so.
     """
 
     area: float
@@ -104,6 +110,7 @@ class Equilibrium(_Result):
     lower: int
     refined_area: Optional[float] = field(default=None, metadata=_QUIET)
     refined_velocity: Optional[float] = field(default=None, metadata=_QUIET)
+    jump: bool = field(default=False, metadata=_QUIET)
 
     @property
     def stable(self) -> bool:

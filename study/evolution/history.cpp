@@ -14,6 +14,7 @@
 
 #include "study/case/model_numbers.h"
 #include "study/case/number_format.h"
+#include "study/models/jump_rule.h"
 #include "study/runs/run.h"
 
 namespace zef::study {
@@ -27,11 +28,6 @@ using State = std::array<double, 2>;  // area, volume dredged
 // Free: the law moves the area. Held: kept at dredgeToArea. AtJump: kept
 // where the law's rate jumps from scouring below to silting above.
 enum class Phase { Free, Held, AtJump, Closed };
-
-// The largest relative |rate| (of M / L) at the ends of a sign change's
-// closed bracket that is still a root the law passes through, not a jump
-// across zero (the equilibria's own bound, law_equilibria.cpp).
-constexpr double JumpTolerance = 1e-6;
 
 // The reported years: 0, step, 2 step, ... and the horizon. Each is k step
 // formed as the decimal it stands for where the step has one of at most 12
@@ -168,9 +164,10 @@ class Runner {
   // above (a jump of the model's peak curve across the equilibrium
   // velocity), which would hold an explicit stepper in ever shorter steps
   // across it. The jump is bracketed by TOMS 748 to 2^-40 of the area, as
-  // the equilibria are, and is one where |rate| at both ends of the closed
-  // bracket is above JumpTolerance M / L (a root the rate passes through,
-  // where a step may overshoot by its tolerance, is not). Fills jumpBelow_
+  // the equilibria are, and is one where the rate at the closed bracket
+  // jumps across zero by the sweep's and the equilibria's rule
+  // (jump_rule.h, of the scale M / L; a root the rate passes through, where
+  // a step may overshoot by its tolerance, is not). Fills jumpBelow_
   // and jumpAbove_. Only where both steps moved at such a rate: near an
   // equilibrium the area moves at a rate that falls to zero with its
   // distance, and no jump is looked for.
@@ -196,7 +193,7 @@ class Runner {
         rate, lo, hi, rlo, rhi, boost::math::tools::eps_tolerance<double>(40), iterations);
     const double below = bracket.first, above = bracket.second;
     const double rb = rate(below), ra = rate(above);
-    if (!(rb > JumpTolerance * scale && ra < -JumpTolerance * scale)) return false;
+    if (!(rb > 0.0 && JumpsAcrossZero(rb, ra, scale))) return false;
     jumpBelow_ = below;
     jumpAbove_ = above;
     return true;

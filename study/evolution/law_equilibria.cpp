@@ -9,13 +9,11 @@
 #include <boost/math/tools/minima.hpp>
 #include <boost/math/tools/roots.hpp>
 
+#include "study/models/jump_rule.h"
+
 namespace zef::study {
 
 namespace {
-
-// The largest relative |rate| (of M / L) at a root's closed bracket that is
-// still a root and not a jump across zero.
-constexpr double JumpTolerance = 1e-6;
 
 LawEquilibrium Refined(const InletLaw& law, double year, double a, double b, double ra,
                        double rb, bool& isRoot) {
@@ -27,9 +25,10 @@ LawEquilibrium Refined(const InletLaw& law, double year, double a, double b, dou
   q.area = 0.5 * (bracket.first + bracket.second);
   q.kind = ra > 0.0 ? EquilibriumKind::Stable : EquilibriumKind::Unstable;
   const double scale = law.Drift() / law.LengthAt(year);
-  isRoot = std::fabs(rate(q.area)) <= JumpTolerance * scale ||
-           std::fabs(rate(bracket.first)) <= JumpTolerance * scale ||
-           std::fabs(rate(bracket.second)) <= JumpTolerance * scale;
+  // A root where the rate meets zero anywhere on the closed bracket
+  // (jump_rule.h), else a jump across it.
+  isRoot = MeetsZero(rate(q.area), scale) || MeetsZero(rate(bracket.first), scale) ||
+           MeetsZero(rate(bracket.second), scale);
   // In the logarithm of the area, so that the difference's step (Boost's
   // choice for sixth order, 2.6e-3) is relative to the area.
   auto ofLog = [&](double s) { return rate(std::exp(s)); };

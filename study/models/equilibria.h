@@ -48,6 +48,11 @@ struct Equilibrium {
   bool refined = false;
   double refinedArea = std::numeric_limits<double>::quiet_NaN();
   double refinedVelocity = std::numeric_limits<double>::quiet_NaN();
+  // Refined, but no root: the model's peak curve jumps across the
+  // equilibrium velocity at refinedArea (the curves do not meet; the sign
+  // change holds an inlet there, or drives it off, as a crossing would).
+  // refinedVelocity is the equilibrium velocity there.
+  bool jump = false;
 };
 
 // The equilibrium's area and velocity as a reader is given them: the

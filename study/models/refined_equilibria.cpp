@@ -7,6 +7,8 @@
 #include <boost/math/tools/roots.hpp>
 #include <boost/math/tools/toms748_solve.hpp>
 
+#include "study/models/jump_rule.h"
+
 namespace zef::study {
 
 namespace {
@@ -14,12 +16,6 @@ namespace {
 // Enough for 2^-34 from a bracket of one sweep step: TOMS 748 needs a few
 // steps for a smooth root, bisection about 40 from 0.1 areaScale.
 constexpr std::uintmax_t MaxIterations = 100;
-
-// The largest |peak - equilVel| / equilVel at a root found: far above what
-// a continuous curve leaves over a bracket of 2^-34 of the area (about
-// 1e-10 of the velocity, and the nonlinear model's own tolerance of about
-// 1e-8), far below a jump of the curve (of the order of the velocity).
-constexpr double JumpTolerance = 1e-6;
 
 }  // namespace
 
@@ -39,6 +35,9 @@ void RefineEquilibria(const CaseInputs& inputs, const Model& model, Criterion cr
     const double glo = g(lo), ghi = g(hi);
     if (!(std::isfinite(glo) && std::isfinite(ghi))) continue;
     double area;
+    // The closed bracket, where TOMS 748 closed one (not where a trial
+    // area is a root itself).
+    double closedBelow = lo, closedAbove = lo;
     if (glo == 0.0) {
       area = lo;
     } else if (ghi == 0.0) {
@@ -51,15 +50,24 @@ void RefineEquilibria(const CaseInputs& inputs, const Model& model, Criterion cr
           g, lo, hi, glo, ghi, boost::math::tools::eps_tolerance<double>(RefinedAreaBits),
           iterations);
       area = 0.5 * (root.first + root.second);
+      closedBelow = root.first;
+      closedAbove = root.second;
     }
-    // A curve that jumps across the equilibrium velocity (the library's
-    // peak does where 1 - 4 beta or 1 - beta changes sign and its
-    // principal arctangent turns a lag by 180 degrees) closes the bracket
-    // on the jump with the two curves still apart there: no equilibrium.
     const PeakPoint at = peak(area);
-    if (!std::isfinite(at.equilVel) ||
-        !(std::fabs(at.peak - at.equilVel) <= JumpTolerance * std::fabs(at.equilVel)))
-      continue;
+    if (!std::isfinite(at.equilVel)) continue;
+    if (!MeetsZero(at.peak - at.equilVel, at.equilVel)) {
+      // A curve that jumps across the equilibrium velocity closes the
+      // bracket on the jump with the two curves still apart at both of its
+      // ends (jump_rule.h): the equilibrium is the jump's area, where the
+      // law of the sign change holds or repels an inlet as at a crossing.
+      // Anything else (a NaN, a bracket that did not close) is left
+      // unrefined.
+      if (!(closedBelow < closedAbove) ||
+          !boost::math::tools::eps_tolerance<double>(RefinedAreaBits)(closedBelow, closedAbove) ||
+          !JumpsAcrossZero(g(closedBelow), g(closedAbove), at.equilVel))
+        continue;
+      e.jump = true;
+    }
     e.refined = true;
     e.refinedArea = area;
     e.refinedVelocity = at.equilVel;

@@ -20,11 +20,18 @@
 //
 // Where g does not change sign over the bracket after all (a model whose
 // fresh section differs from the sweep's step beyond the crossing, or a
-// NaN), or where it changes sign by a jump, not through zero (|g| above
-// 1e-6 of the velocity where the bracket closes: the library's peak curve
-// jumps where 4 beta or beta passes 1, its principal arctangent turning a
-// lag by 180 degrees), the equilibrium keeps only its interpolated values
-// (refined false): the curves do not meet there.
+// NaN), the equilibrium keeps only its interpolated values (refined false).
+//
+// Where g changes sign by a jump, not through zero (jump_rule.h: |g| above
+// 1e-6 of the velocity at both ends of the closed bracket; the library's
+// peak curve jumps where 4 beta or beta passes 1, its principal arctangent
+// turning a lag by 180 degrees), the curves do not meet, but the sign of g
+// still changes there as at a crossing: an inlet below it scours and one
+// above silts (or the reverse), so it is held at the jump (or driven off
+// it). The equilibrium is then the jump's area, to the same 2^-34, with
+// `jump` set and the equilibrium velocity there as its velocity; its kind
+// is the sign change's, as for a root. The evolution holds an area at such
+// a jump by the same rule (history.h).
 //
 // Reference: G. E. Alefeld, F. A. Potra and Y. Shi, Algorithm 748: enclosing
 // zeros of continuous functions, ACM TOMS 21 (1995) 327-344.

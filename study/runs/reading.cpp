@@ -234,6 +234,19 @@ std::string MaxCriterionNote(const CaseInputs& inputs, const SweepResult& result
                      "area (criterion max) the reading differs: ") + other;
 }
 
+// Where an equilibrium of the reading is a jump of the peak curve across
+// the equilibrium velocity, not a crossing (refined_equilibria.h), what
+// holds an inlet there: the sign change alone.
+std::string JumpNote(const Equilibrium& e, const std::string& areaUnit) {
+  const bool stable = e.kind == EquilibriumKind::Stable;
+  return "the peak velocity jumps across the equilibrium velocity at " +
+         FormatForReading(e.refinedArea) + " " + areaUnit +
+         (stable ? " (from above it to below as the area grows)"
+                 : " (from below it to above as the area grows)") +
+         ", with no crossing of the curves: an inlet is " +
+         (stable ? "held at the jump (stable)" : "driven away from the jump (unstable)");
+}
+
 }  // namespace
 
 Reading ReadResult(const CaseInputs& inputs, const SweepResult& result, const Model& model,
@@ -282,6 +295,8 @@ Reading ReadResult(const CaseInputs& inputs, const SweepResult& result, const Mo
   out.resolved = true;
   out.ranges = ReadSweep(r);
   out.verdict = ReadingSentence(out.ranges, a);
+  for (const Equilibrium& e : r.equilibria)
+    if (e.jump) out.notes.push_back(JumpNote(e, a));
   if (options.compareCriteria)
     if (std::string note = MaxCriterionNote(c, r, model, out.verdict); !note.empty())
       out.notes.push_back(std::move(note));

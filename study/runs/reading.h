@@ -163,8 +163,10 @@ struct Reading {
   // The areas left out because they cannot carry the river (RiverSentence);
   // empty when none are.
   std::string river;
-  // What decided the verdict, each one sentence without a final stop: a
-  // reading by the larger peak that differs, the library's overtide phase.
+  // What decided the verdict, each one sentence without a final stop: an
+  // equilibrium that is a jump of the peak curve across the equilibrium
+  // velocity (Equilibrium::jump, no crossing), a reading by the larger peak
+  // that differs, the library's overtide phase.
   std::vector<std::string> notes;
   // The warnings of the sweep, each one sentence without a final stop, in
   // the order the tool prints them: where the library's conventions decide

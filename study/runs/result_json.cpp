@@ -168,7 +168,8 @@ ordered_json SweepJson(const CaseInputs& inputs, const SweepResult& result) {
                   {"velocity", JsonNumber(e.velocity)},
                   {"kind", KindName(e.kind)},
                   {"refinedArea", JsonNumber(e.refinedArea)},
-                  {"refinedVelocity", JsonNumber(e.refinedVelocity)}});
+                  {"refinedVelocity", JsonNumber(e.refinedVelocity)},
+                  {"jump", e.jump}});
   j["equilibria"] = eq;
   j["timeAxis"] = NumberArray(r.timeAxis, n);
   j["velocity"] = NumberArray(r.velocity, n);

@@ -113,6 +113,9 @@ void EquilibriumLines(std::ostream& out, std::int32_t units,
     out << "  " << PadLeft(Round(study::BestArea(e)), 14) << "  "
         << PadLeft(Round(study::BestVelocity(e)), 15) << "  "
         << study::KindName(e.kind);
+    // The velocity of a jump is the equilibrium velocity there: the peak
+    // passes it by a jump, not a crossing.
+    if (e.jump) out << "  (the peak jumps across it)";
     if (i + 1 == equilibria.size() && !lastNote.empty()) out << "  (" << lastNote << ")";
     out << "\n";
   }
