@@ -17,6 +17,7 @@
 #include "study/models/harmonic/harmonic_model.h"
 #include "study/models/harmonic/harmonic_response.h"
 #include "study/models/model_registry.h"
+#include "study/runs/reading.h"
 #include "study/runs/run.h"
 #include "typical_case.h"
 
@@ -277,12 +278,13 @@ TEST(RefinedEquilibria, TheNonlinearModelsTooForAnySweepStep) {
   }
 }
 
-TEST(RefinedEquilibria, NotWhereTheLibrarysCurveJumps) {
+TEST(RefinedEquilibria, AtAJumpOfTheLibrarysCurveTheJumpsArea) {
   // examples/last_crossing_unstable.toml: the library's peak curve crosses
-  // the equilibrium velocity three times, once by a jump where 4 beta
-  // passes 1 (its principal arctangent turns the second constituent's lag
-  // by 180 degrees). The two true crossings are refined to peak = equilVel;
-  // the jump is no equilibrium and keeps its interpolated values only.
+  // the equilibrium velocity twice and passes it once by a jump where 4
+  // beta passes 1 (its principal arctangent turns the second constituent's
+  // lag by 180 degrees). The two true crossings are refined to peak =
+  // equilVel, to the same bits as ever; the jump is an equilibrium at the
+  // jump's area, marked, with the equilibrium velocity there.
   CaseInputs c = TypicalInlet();
   c.tideAmp = 0.2;
   c.tideAmp2 = 1.0;
@@ -296,16 +298,44 @@ TEST(RefinedEquilibria, NotWhereTheLibrarysCurveJumps) {
     const double lo = r.sweepArea[e.lower], hi = r.sweepArea[e.lower + 1];
     const bool jumps = (4.0 * HarmonicResponseAt(c, lo).beta > 1.0) !=
                        (4.0 * HarmonicResponseAt(c, hi).beta > 1.0);
-    EXPECT_EQ(e.refined, !jumps) << e.area;
-    if (!e.refined) {
-      EXPECT_TRUE(std::isnan(e.refinedArea));
-      EXPECT_EQ(BestArea(e), e.area);
-      continue;
-    }
+    ASSERT_TRUE(e.refined) << e.area;
+    EXPECT_EQ(e.jump, jumps) << e.area;
     const PeakPoint p = LinearModel().PeakAt(c, e.refinedArea, Criterion::Flood);
-    EXPECT_NEAR(p.peak, p.equilVel, 1e-9 * p.equilVel) << e.area;
+    EXPECT_EQ(e.refinedVelocity, p.equilVel) << e.area;
+    if (!e.jump) {
+      EXPECT_NEAR(p.peak, p.equilVel, 1e-9 * p.equilVel) << e.area;
+    }
   }
-  EXPECT_FALSE(r.equilibria[1].refined);
+  // The crossings where they were before jumps were told from roots.
+  EXPECT_EQ(r.equilibria[0].refinedArea, 20.82364609945714);
+  EXPECT_EQ(r.equilibria[2].refinedArea, 27.20152552936172);
+  // The jump on the library's own sections, by bisection of the sign of
+  // flood peak - equilVel between the two trial areas about it: a step of
+  // some 0.2 m/s each side of the bracket, however narrow.
+  const Equilibrium& jump = r.equilibria[1];
+  EXPECT_EQ(jump.kind, EquilibriumKind::Stable);
+  auto gap = [&](double area) {
+    CaseInputs at = c;
+    at.area = area;
+    const SectionResult s = RunSection(at, LinearModel());
+    return *s.figures.Get(Figure::FloodPeakVel) - s.equilVel;
+  };
+  double lo = r.sweepArea[jump.lower], hi = r.sweepArea[jump.lower + 1];
+  ASSERT_GT(gap(lo), 0.0);
+  ASSERT_LT(gap(hi), 0.0);
+  for (int k = 0; k < 60; ++k) (gap(0.5 * (lo + hi)) > 0.0 ? lo : hi) = 0.5 * (lo + hi);
+  EXPECT_GT(gap(lo), 0.1);
+  EXPECT_LT(gap(hi), -0.05);
+  EXPECT_NEAR(jump.refinedArea, lo, 0x1p-33 * lo);
+  EXPECT_EQ(BestArea(jump), jump.refinedArea);
+  // The reading settles there and says why.
+  const Reading reading = ReadResult(c, r, LinearModel());
+  EXPECT_EQ(LargestStableArea(reading), jump.refinedArea);
+  ASSERT_FALSE(reading.notes.empty());
+  EXPECT_EQ(reading.notes[0],
+            "the peak velocity jumps across the equilibrium velocity at 24.16 m^2 (from above "
+            "it to below as the area grows), with no crossing of the curves: an inlet is held "
+            "at the jump (stable)");
 }
 
 TEST(ModelRegistry, NamesAndLists) {

@@ -261,6 +261,41 @@ TEST(NonlinearModel, RefinementFromTheSweepsStatesIsTheSameInFewerPeriods) {
   }
 }
 
+// The nonlinear model's bay lags by its own dynamics, not a fixed phase
+// with a principal arctangent: its peak curve has no jump where the
+// library's does (examples/last_crossing_unstable.toml), and every
+// equilibrium of that case and the typical inlet is a root.
+TEST(NonlinearModel, ItsPeakCurveHasNoJumpWhereTheLibrarysHas) {
+  CaseInputs jumpCase = TypicalInlet();
+  jumpCase.tideAmp = 0.2;
+  jumpCase.tideAmp2 = 1.0;
+  jumpCase.areaScale = 5.0;
+  jumpCase.perimeter = 20.0;
+  jumpCase.channelLength = 3000.0;
+  jumpCase.bayArea = 1e6;
+  for (const CaseInputs& c : {jumpCase, TypicalInlet()}) {
+    const SweepResult r = RunSweep(c, NonlinearModel());
+    ASSERT_FALSE(r.equilibria.empty());
+    for (const Equilibrium& e : r.equilibria) {
+      EXPECT_TRUE(e.refined) << e.area;
+      EXPECT_FALSE(e.jump) << e.area;
+    }
+    for (const std::string& note : ReadResult(c, r, NonlinearModel()).notes)
+      EXPECT_EQ(note.find("jumps"), std::string::npos) << note;
+  }
+  // Over the library's jump (24.15 to 24.16 m^2) its peak moves by about
+  // 2e-4 m/s (as its slope there, 0.02 m/s per m^2, gives), the library's
+  // by 0.21 m/s.
+  CaseInputs at = jumpCase;
+  at.area = 24.15;
+  const SectionResult below = RunSection(at, NonlinearModel());
+  at.area = 24.16;
+  const SectionResult above = RunSection(at, NonlinearModel());
+  EXPECT_LT(std::fabs(*below.figures.Get(Figure::FloodPeakVel) -
+                      *above.figures.Get(Figure::FloodPeakVel)),
+            1e-3);
+}
+
 TEST(NonlinearModel, JsonOfASectionNamesItsFigures) {
   CaseInputs c = TypicalInlet();
   const SectionResult s = RunSection(c, NonlinearModel());

@@ -32,7 +32,8 @@ PYTHON = "/usr/bin/python3"
 
 # (name, case file, --set overrides, model): a verdict with the library's
 # overtide note; a thin sweep (2 samples); a pair hidden between samples; an
-# unstable last crossing; a river where the larger peak reads otherwise.
+# unstable last crossing, with a stable equilibrium at a jump of the peak
+# curve; a river where the larger peak reads otherwise.
 CASES = [
     ("typical", "typical_si_inlet.toml", [], "linear"),
     ("thin", "typical_si_inlet.toml", ["areaScale=10000"], "linear"),
@@ -322,7 +323,13 @@ class ReadingEverywhere(unittest.TestCase):
                     self.assertTrue(verdict.endswith("; no verdict"), verdict)
                     self.assertIsNotNone(scale)
                 elif name == "unstable last crossing":
-                    self.assertIn("settles at 24.36 m^2 (stable)", verdict)
+                    # The stable equilibrium is a jump of the library's peak
+                    # curve, not a crossing: every front end says so.
+                    self.assertIn("settles at 24.16 m^2 (stable)", verdict)
+                    self.assertEqual(len(notes), 2)
+                    self.assertIn("jumps across the equilibrium velocity at 24.16 m^2", notes[0])
+                    self.assertIn("held at the jump", notes[0])
+                    self.assertIn("fixed 184 degrees", notes[1])
                 elif name == "river":
                     self.assertEqual(len(notes), 2)
                     self.assertIn("cannot carry the river", notes[0])

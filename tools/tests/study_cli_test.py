@@ -269,7 +269,8 @@ class Uncertainty(TempDir):
         self.assertEqual(list(d["stableArea"]), ["q05", "q25", "q50", "q75", "q95"])
 
     def test_a_stable_equilibrium_below_an_unstable_last_crossing_counts(self):
-        # The sweep reads: inlets of 20.8 to 27.2 m^2 settle at 24.36 m^2,
+        # The sweep reads: inlets of 20.8 to 27.2 m^2 settle at 24.16 m^2
+        # (where the peak curve jumps across the equilibrium velocity),
         # while the last crossing (the library's) is unstable.
         case = example("last_crossing_unstable.toml")
         sweep = self.json("sweep", case)
@@ -281,7 +282,8 @@ class Uncertainty(TempDir):
         self.assertEqual(d["stableSamples"], 20)
         self.assertEqual(d["probabilityLastCrossingStable"], 0.0)
         self.assertEqual(d["unconverged"], 0)
-        self.assertEqual(d["stableArea"]["q50"], stable[0]["area"])
+        self.assertTrue(stable[0]["jump"])
+        self.assertEqual(d["stableArea"]["q50"], stable[0]["refinedArea"])
         r = run("uncertainty", case, "--dist", "manningN=uniform:0.03,0.03", "-n", "20")
         self.assertIn("Probability of a stable equilibrium      1  (20 of 20 samples)", r.stdout)
         self.assertIn("Probability the last crossing is stable  0  (0 of 20 samples)", r.stdout)

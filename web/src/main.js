@@ -627,7 +627,7 @@ function showSweep(answer, units) {
       [String(i + 1), null],
       [fmtG(e.area), e.area],
       [fmtG(e.velocity), e.velocity],
-      [`${e.kind}${last ? (library ? ' (the library’s crossing)' : ' (the crossing)') : ''}`, null],
+      [`${e.kind}${e.jump ? ' (the peak jumps across it)' : ''}${last ? (library ? ' (the library’s crossing)' : ' (the crossing)') : ''}`, null],
     ];
     for (const [text, value] of cells) {
       const td = document.createElement('td');

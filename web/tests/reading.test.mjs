@@ -37,6 +37,14 @@ after(async () => {
 const cases = [
   { name: 'thin sweep', model: 'linear', fields: { areaScale: '10000' }, resolved: false },
   { name: 'river', model: 'nonlinear', fields: { riverFlow: '50' }, resolved: true },
+  // examples/last_crossing_unstable.toml: its stable equilibrium is a jump
+  // of the library's peak curve across the equilibrium velocity.
+  {
+    name: 'jump of the peak',
+    model: 'linear',
+    fields: { tideAmp: '0.2', tideAmp2: '1', areaScale: '5', perimeter: '20', channelLength: '3000', bayArea: '1e6' },
+    resolved: true,
+  },
 ];
 
 for (const c of cases) {
@@ -60,6 +68,11 @@ for (const c of cases) {
     const wantNotes = [...(want.river ? [want.river] : []), ...want.notes];
     assert.deepEqual(notes, wantNotes.map((n) => `Note: ${unitText(n)}.`));
     if (c.name === 'river') assert.equal(notes.length, 2);
+    if (c.name === 'jump of the peak') {
+      assert.match(notes[0], /jumps across the equilibrium velocity at 24\.16 m²/);
+      const kinds = await page.$$eval('#equilibria tbody td:nth-child(4)', (td) => td.map((d) => d.textContent));
+      assert.deepEqual(kinds, ['unstable', 'stable (the peak jumps across it)', 'unstable (the library’s crossing)']);
+    }
     await context.close();
   });
 }
