@@ -115,7 +115,9 @@ def stability(sweep: Any, ax: Any = None, label: Optional[str] = None,
         a, v = e.best_area, e.best_velocity
         ax.plot(a, v, "o" if e.stable else "s", ms=10, mfc="none",
                 mec=colour, mew=2.0, zorder=4,
-                label=_named(label, f"{n}  {e.kind} equilibrium: A = {a:.4g} {u['area']}, "
+                label=_named(label, f"{n}  {e.kind} equilibrium"
+                                    f"{' at a jump' if e.jump else ''}: "
+                                    f"A = {a:.4g} {u['area']}, "
                                     f"V = {v:.3g} {u['velocity']}"))
         ax.plot(a, v, "o", ms=2.5, color="black", zorder=5)
         ax.annotate(str(n), (a, v), textcoords="offset points",

@@ -345,7 +345,8 @@ void PlotStability(const std::string& path, const study::CaseInputs& inputs,
       plschr(0.0, 1.0);
       PlaceTag(ex0, ey0, tag, markerPx, taken);
       labels.push_back(tag + "  " + (several ? std::string(study::ModelName(r)) + ", " : "") +
-                       (stable ? "stable" : "unstable") + " equilibrium: A = " +
+                       (stable ? "stable" : "unstable") +
+                       (e.jump ? " equilibrium at a jump: A = " : " equilibrium: A = ") +
                        Round(study::BestArea(e), 4) + " " + area + ", V = " + Round(ey0, 3) +
                        " " +
                        vel);
