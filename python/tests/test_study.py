@@ -200,10 +200,12 @@ def test_rows_carry_the_reading_of_their_sweep():
     row = zefcalc.study(pd.DataFrame({k: [v] for k, v in case.items()})).iloc[0]
     assert row.status == "ok" and row.cross_kind == "unstable"
     assert abs(row.cross_area - 27.20) < 0.01
-    assert abs(row.stable_area - 24.36) < 0.01
+    # The stable area is where the library's peak curve jumps across the
+    # equilibrium velocity (no crossing; 24.36 was the chord's).
+    assert abs(row.stable_area - 24.156) < 0.001
     assert abs(row.unstable_area - 20.82) < 0.01
     assert row.reading == ("an inlet smaller than 20.82 m^2 (unstable) tends to close; one "
-                           "between 20.82 and 27.2 m^2 settles at 24.36 m^2 (stable); one "
+                           "between 20.82 and 27.2 m^2 settles at 24.16 m^2 (stable); one "
                            "larger than 27.2 m^2 grows beyond the swept range (up to 99.51 m^2)")
     axis = dict(case, manning_n=[case["manning_n"]])
     g = zefcalc.grid(**axis)
@@ -220,6 +222,8 @@ def test_rows_carry_the_reading_of_their_sweep():
     assert sw.reading == row.reading
     best = [e.area if e.refined_area is None else e.refined_area for e in sw.equilibria]
     assert best == [row.unstable_area, row.stable_area, best[2]]
+    assert [e.jump for e in sw.equilibria] == [False, True, False]
+    assert "jumps across the equilibrium velocity at 24.16 m^2" in sw.notes[0]
     assert all(e.refined_area is not None for e in typical.equilibria)
     assert f"{typical.equilibria[0].refined_area:.4g} m^2 (unstable)" in typical.reading
     # A sweep too coarse to show the curves has no verdict and no areas.
