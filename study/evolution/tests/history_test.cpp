@@ -158,13 +158,16 @@ TEST(History, HeldAtAJumpOfThePeakThatBothSidesDriveItTo) {
   EXPECT_GT(rate(lo), 10.0);
   EXPECT_LT(rate(hi), -4.0);
   EvolutionPlan plan = PlanEvolution(*c, LinearModel(), Criterion::Flood);
-  // No equilibrium of the law there, though the sweep's reading of its
-  // samples has a stable crossing within a step (0.1 areaScale) of it.
+  // No root of the law there; the sweep's stable equilibrium is the same
+  // jump, found on the sweep's curves by the same rule (its chord between
+  // the samples about it crossed within a step, 0.1 areaScale, of it).
   for (const LawEquilibrium& e : plan.equilibria) EXPECT_GT(std::fabs(e.area - lo), 1.0);
   const auto stable = std::find_if(plan.sweep.equilibria.begin(), plan.sweep.equilibria.end(),
                                    [](const Equilibrium& q) { return q.kind == EquilibriumKind::Stable; });
   ASSERT_NE(stable, plan.sweep.equilibria.end());
   EXPECT_LT(std::fabs(stable->area - lo), 0.1 * c->inputs.areaScale);
+  EXPECT_TRUE(stable->jump);
+  EXPECT_NEAR(stable->refinedArea, lo, 0x1p-33 * lo);
   // From above it silts to the jump, from below it scours up to it: held
   // there from the year the quadrature of dA / rate gives.
   for (double start : {25.0, 22.5}) {
