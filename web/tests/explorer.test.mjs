@@ -180,7 +180,7 @@ describe('the explorer page', () => {
         ['5', 'An inlet starting at 5 m² runs slower than its equilibrium velocity: it silts up and closes.'],
       ]],
       ['unstable', 'last_crossing_unstable.toml', [
-        ['27.2', 'An inlet of 27.2 m² is at the unstable equilibrium (27.2 m²): a little smaller, it shrinks back to the stable 24.36 m²; a little larger, it grows beyond the swept range (up to 99.51 m²).'],
+        ['27.2', 'An inlet of 27.2 m² is at the unstable equilibrium (27.2 m²): a little smaller, it shrinks back to the stable 24.16 m²; a little larger, it grows beyond the swept range (up to 99.51 m²).'],
         ['50', 'An inlet starting at 50 m² runs faster than its equilibrium velocity: it scours and grows beyond the swept range (up to 99.51 m²).'],
       ]],
     ];

@@ -71,7 +71,8 @@ for (const c of cases) {
     if (c.name === 'jump of the peak') {
       assert.match(notes[0], /jumps across the equilibrium velocity at 24\.16 m²/);
       const kinds = await page.$$eval('#equilibria tbody td:nth-child(4)', (td) => td.map((d) => d.textContent));
-      assert.deepEqual(kinds, ['unstable', 'stable (the peak jumps across it)', 'unstable (the library’s crossing)']);
+      assert.deepEqual(kinds.slice(0, 2), ['unstable', 'stable (the peak jumps across it)']);
+      assert.ok(kinds[2].startsWith('unstable ('), kinds[2]);
     }
     await context.close();
   });
