@@ -302,8 +302,12 @@ class Evolve(unittest.TestCase):
         trends = base.replace("years = 30\n", "years = 30\ntideAmpTrend = -0.01\n") + (
             '[[event]]\nchannel = "east inlet"\nchannelLengthTrend = 20\n'
             '[[event]]\nbasin = "bay"\nbayAreaTrend = -1e4\n')
-        r = run("evolve", "-", stdin=trends)
+        # The table, and the plots beside it: the flow diagram is the law as
+        # given, not drawn under trends.
+        png = os.path.join(self.dir, "t.png")
+        r = run("evolve", "-", "--plot", png, stdin=trends)
         self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["t.png"])
         self.assertIn("Equilibria through time", r.stdout)
         self.assertIn("(year 0) holds to the horizon", r.stdout)
         self.assertIn("(year 0) is lost in year ", r.stdout)
@@ -315,11 +319,6 @@ class Evolve(unittest.TestCase):
         plain = json.loads(run("evolve", "-", "--format", "json", stdin=base).stdout)
         self.assertNotIn("equilibriaThroughTime", plain)
         self.assertNotIn("stableLost", plain)
-        # The flow diagram is the law as given: not drawn under trends.
-        png = os.path.join(self.dir, "t.png")
-        r = run("evolve", "-", "--plot", png, stdin=trends)
-        self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertEqual(sorted(os.listdir(self.dir)), ["t.png"])
         for extra, message in [
                 ('[[event]]\nbasin = "lagoon"\nbayAreaTrend = 1\n',
                  "basin: must name a basin of the system"),
