@@ -11,11 +11,31 @@
 #include <string>
 #include <vector>
 
+#include "model/sweep_rule.h"
 #include "study/evolution/evolution_case.h"
 #include "study/models/equilibria.h"
 #include "study/models/model.h"
 
 namespace zef::study::testing {
+
+// A stand-in model's sweep: every trial area of the library's rule
+// (model/sweep_rule.h), to its last possible step, with the peak and the
+// equilibrium velocity `peak(area)` and `equil(area)`.
+template <class PeakOf, class EquilOf>
+SweepResult StandInSweep(const char* name, const CaseInputs& in, PeakOf peak, EquilOf equil) {
+  SweepResult r;
+  r.model = name;
+  r.steps = MaxSweepSteps;
+  double factor = SweepStart;
+  for (std::size_t k = 0; k < static_cast<std::size_t>(MaxSweepSteps); ++k) {
+    const double a = factor * in.areaScale;
+    r.sweepArea[k] = a;
+    r.peakVel[k] = peak(a);
+    r.equilVel[k] = equil(a);
+    factor = NextSweepFactor(factor);
+  }
+  return r;
+}
 
 inline std::string ExampleText(const std::string& name) {
   std::ifstream f(std::string(ZEFCALC_EXAMPLES_DIR) + "/" + name, std::ios::binary);
@@ -70,17 +90,10 @@ class BayFollowsSea final : public Model {
     return r;
   }
   SweepResult Sweep(const CaseInputs& in) const override {
-    SweepResult r;
-    r.model = Name();
-    r.steps = 200;
-    for (std::size_t k = 0; k < 200; ++k) {
-      const double a = (0.001 + 0.1 * static_cast<double>(k)) * in.areaScale;
-      r.sweepArea[k] = a;
-      r.peakVel[k] = Peak(in, a);
-      r.equilVel[k] = Equil(in, a);
-    }
+    SweepResult r = StandInSweep(Name(), in, [&](double a) { return Peak(in, a); },
+                                 [&](double a) { return Equil(in, a); });
     const std::vector<Equilibrium> eq =
-        FindEquilibria(r.sweepArea.data(), r.peakVel.data(), r.equilVel.data(), 200);
+        FindEquilibria(r.sweepArea.data(), r.peakVel.data(), r.equilVel.data(), static_cast<std::size_t>(r.steps));
     r.crossingFound = !eq.empty();
     if (r.crossingFound) {
       r.crossArea = eq.back().area;

@@ -42,16 +42,8 @@ class Hump final : public Model {
     return r;
   }
   SweepResult Sweep(const CaseInputs& in) const override {
-    SweepResult r;
-    r.model = Name();
-    r.steps = 200;
-    for (std::size_t k = 0; k < 200; ++k) {
-      const double a = (0.001 + 0.1 * static_cast<double>(k)) * in.areaScale;
-      r.sweepArea[k] = a;
-      r.peakVel[k] = Ratio(in, a);
-      r.equilVel[k] = 1.0;
-    }
-    return r;
+    return testing::StandInSweep(Name(), in, [&](double a) { return Ratio(in, a); },
+                                 [](double) { return 1.0; });
   }
 
  private:
