@@ -6,6 +6,7 @@
 //    the tables and both uPlot charts redrawn), and the two runs alone.
 //   node bench/bench.mjs [RUNS]      (after scripts/build-web.sh)
 import { launch, serve } from '../tests/harness.mjs';
+import { timeRedraws } from './redraws.mjs';
 
 const runs = Number(process.argv[2] || 200);
 const stats = (xs) => {
@@ -39,20 +40,7 @@ try {
   const page = await context.newPage();
   await page.goto(server.url);
   await page.evaluate(() => window.zefcalc.ready);
-  const change = await page.evaluate(async (n) => {
-    const times = [];
-    const keys = ['manningN', 'tideAmp', 'bayArea', 'channelLength'];
-    for (let i = 0; i < n; ++i) {
-      const s = document.getElementById(`s-${keys[i % keys.length]}`);
-      s.value = String(200 + ((i * 37) % 600));
-      const t0 = performance.now();
-      s.dispatchEvent(new Event('input', { bubbles: true }));
-      await window.zefcalc.whenDrawn();
-      times.push(performance.now() - t0);
-      await new Promise((r) => requestAnimationFrame(r));
-    }
-    return times;
-  }, runs);
+  const change = await timeRedraws(page, runs, 200, 600);
   console.log(`input change to both charts drawn: ${stats(change)}`);
   const compute = await page.evaluate((n) => {
     const v = (id) => document.getElementById(id).value;

@@ -14,6 +14,7 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launch, openPage, repo, serve } from '../tests/harness.mjs';
+import { timeRedraws } from './redraws.mjs';
 
 const runs = Number(process.argv[2] || 40);
 const q = (xs, p) => {
@@ -43,20 +44,7 @@ async function inletCase(browser, server, example) {
     await page.evaluate(() => window.zefcalc.whenDrawn());
   }
   const tasks = await watchTasks(page);
-  const redraw = await page.evaluate(async (n) => {
-    const times = [];
-    const keys = ['manningN', 'tideAmp', 'bayArea', 'channelLength'];
-    for (let i = 0; i < n; ++i) {
-      const s = document.getElementById(`s-${keys[i % keys.length]}`);
-      s.value = String(400 + ((i * 37) % 200));
-      const t0 = performance.now();
-      s.dispatchEvent(new Event('input', { bubbles: true }));
-      await window.zefcalc.whenDrawn();
-      times.push(performance.now() - t0);
-      await new Promise((r) => requestAnimationFrame(r));
-    }
-    return times;
-  }, runs);
+  const redraw = await timeRedraws(page, runs, 400, 200);
   const linearTask = await tasks.longest();
   await page.evaluate(() => window.zefcalc.setState({ model: 'nonlinear' }));
   await tasks.reset();
