@@ -455,6 +455,24 @@ function tideOptions(view, units, range, timeLabel, incrs) {
   };
 }
 
+// The moment of the tide a chart marks: a vertical at `hours` and a dot on
+// the sea, the bay and the velocity there (`at`), in both tide charts.
+function drawTideMarker(u, ctx, pr, ink, hours, at) {
+  const x = u.valToPos(hours, 'x', true);
+  ctx.strokeStyle = ink.chosen;
+  ctx.lineWidth = 1.5 * pr;
+  ctx.beginPath();
+  ctx.moveTo(x, u.bbox.top);
+  ctx.lineTo(x, u.bbox.top + u.bbox.height);
+  ctx.stroke();
+  for (const [v, scale, colour] of [[at.sea, 'y', Colours.sea], [at.bay, 'y', Colours.bay], [at.velocity, 'v', Colours.velocity]]) {
+    ctx.beginPath();
+    ctx.fillStyle = colour;
+    ctx.arc(x, u.valToPos(v, scale, true), 5 * pr, 0, 2 * Math.PI);
+    ctx.fill();
+  }
+}
+
 export class Tides {
   constructor(el, { onDraw }) {
     this.el = el;
@@ -531,20 +549,7 @@ export class Tides {
       ctx.fillText(`${text} ${fmt(Math.abs(v))} ${unitText(this.units.velocity)}`, u.bbox.left + u.bbox.width - 4 * pr, v >= 0 ? y - 2 * pr : y + 14 * pr);
     }
     if (Number.isFinite(this.marker) && this.result) {
-      const x = u.valToPos(this.marker, 'x', true);
-      ctx.strokeStyle = ink.chosen;
-      ctx.lineWidth = 1.5 * pr;
-      ctx.beginPath();
-      ctx.moveTo(x, u.bbox.top);
-      ctx.lineTo(x, u.bbox.top + u.bbox.height);
-      ctx.stroke();
-      const at = this.valuesAt(this.marker);
-      for (const [v, scale, colour] of [[at.sea, 'y', Colours.sea], [at.bay, 'y', Colours.bay], [at.velocity, 'v', Colours.velocity]]) {
-        ctx.beginPath();
-        ctx.fillStyle = colour;
-        ctx.arc(x, u.valToPos(v, scale, true), 5 * pr, 0, 2 * Math.PI);
-        ctx.fill();
-      }
+      drawTideMarker(u, ctx, pr, ink, this.marker, this.valuesAt(this.marker));
     }
     ctx.restore();
   }
@@ -647,19 +652,7 @@ export class PeriodTides {
     }
     if (Number.isFinite(this.marker)) {
       const at = seriesAt(s, this.marker);
-      const x = u.valToPos(at.phaseHours, 'x', true);
-      ctx.strokeStyle = ink.chosen;
-      ctx.lineWidth = 1.5 * pr;
-      ctx.beginPath();
-      ctx.moveTo(x, u.bbox.top);
-      ctx.lineTo(x, u.bbox.top + u.bbox.height);
-      ctx.stroke();
-      for (const [v, scale, colour] of [[at.sea, 'y', Colours.sea], [at.bay, 'y', Colours.bay], [at.velocity, 'v', Colours.velocity]]) {
-        ctx.beginPath();
-        ctx.fillStyle = colour;
-        ctx.arc(x, u.valToPos(v, scale, true), 5 * pr, 0, 2 * Math.PI);
-        ctx.fill();
-      }
+      drawTideMarker(u, ctx, pr, ink, at.phaseHours, at);
     }
     ctx.restore();
   }
