@@ -28,6 +28,13 @@ def _both(name: str):
     return zefcalc.sweep(**case), zefcalc.sweep(**case, model="nonlinear")
 
 
+def _stable(r):
+    """The sweep's stable area: its largest stable equilibrium."""
+    stable = [e for e in r.equilibria if e.stable]
+    _check(bool(stable), "a sweep of the example has no stable equilibrium")
+    return stable[-1]
+
+
 def _largest(v) -> float:
     return float(max(v.max(), 0.0))
 
@@ -43,9 +50,9 @@ def models():
                f"{name}: the models' equilibria are not an unstable and a stable one each")
         _check(nl.converged, f"{name}: the nonlinear sweep did not converge")
         for a, b in zip(lin.equilibria, nl.equilibria):
-            rows.append([title, a.kind, f"{a.area:.4g} {area}", f"{b.area:.4g} {area}",
-                         f"{100 * (b.area - a.area) / a.area:+.1f} %",
-                         f"{a.velocity:.3f} / {b.velocity:.3f} {vel}"])
+            rows.append([title, a.kind, f"{a.best_area:.4g} {area}", f"{b.best_area:.4g} {area}",
+                         f"{100 * (b.best_area - a.best_area) / a.best_area:+.1f} %",
+                         f"{a.best_velocity:.3f} / {b.best_velocity:.3f} {vel}"])
         # At each model's stable area: the library's largest flood and ebb
         # samples, the nonlinear model's continuous peaks.
         flood_l, ebb_l = _largest(lin.velocity), _largest(-lin.velocity)
@@ -56,7 +63,7 @@ def models():
         rows.append([title, "peaks at the stable area, flood / ebb",
                      f"{flood_l:.3f} / {ebb_l:.3f} {vel}", f"{flood_n:.3f} / {ebb_n:.3f} {vel}",
                      "", ""])
-        shift = [abs(b.area / a.area - 1) for a, b in zip(lin.equilibria, nl.equilibria)]
+        shift = [abs(b.best_area / a.best_area - 1) for a, b in zip(lin.equilibria, nl.equilibria)]
         _check(shift[0] < shift[1], f"{name}: the models agree less on the unstable "
                                     "equilibrium than on the stable one")
         # By the ebb peak the stable areas move apart: the library's ebb is
@@ -67,10 +74,11 @@ def models():
         _check(lin_e.cross_area > lin.cross_area and nl_e.cross_area < nl.cross_area,
                f"{name}: by the ebb peak the library's stable area does not grow and the "
                "nonlinear model's does not shrink")
-        rows.append([title, "stable, by the ebb peak", f"{lin_e.cross_area:.4g} {area}",
-                     f"{nl_e.cross_area:.4g} {area}",
-                     f"{100 * (nl_e.cross_area - lin_e.cross_area) / lin_e.cross_area:+.1f} %",
-                     f"{lin_e.cross_vel:.3f} / {nl_e.cross_vel:.3f} {vel}"])
+        a, b = _stable(lin_e), _stable(nl_e)
+        rows.append([title, "stable, by the ebb peak", f"{a.best_area:.4g} {area}",
+                     f"{b.best_area:.4g} {area}",
+                     f"{100 * (b.best_area - a.best_area) / a.best_area:+.1f} %",
+                     f"{a.best_velocity:.3f} / {b.best_velocity:.3f} {vel}"])
     return (["inlet", "equilibrium", "linear", "nonlinear", "area difference",
              "velocity, linear / nonlinear"], rows)
 
@@ -85,7 +93,7 @@ def models_diagram(name: str):
     for r, colour, label in ((lin, "tab:blue", "linear"), (nl, "tab:purple", "nonlinear")):
         ax.plot(r.sweep_area, r.peak_vel, color=colour, label=f"flood peak, {label} model")
         for e in r.equilibria:
-            ax.plot(e.area, e.velocity, "o" if e.stable else "s", ms=7, color=colour,
+            ax.plot(e.best_area, e.best_velocity, "o" if e.stable else "s", ms=7, color=colour,
                     mfc=colour if e.stable else "white", zorder=3)
     longer = nl if nl.steps > lin.steps else lin
     ax.plot(longer.sweep_area, longer.equil_vel, color="tab:red", ls="--",
