@@ -28,6 +28,35 @@ namespace study = zef::study;
 
 namespace {
 
+// AwaitWork - the result of `work`, a study running on a thread of its own,
+// waited for with the GIL released a tenth of a second at a time; between
+// waits, with the GIL held, Ctrl-C is looked for and `report()` called.
+// Ctrl-C, or an error that `report` raises, calls `halt()` (which stops the
+// work and waits for it, the GIL released) and is raised here.
+template <class T, class Report, class Halt>
+T AwaitWork(std::future<T>& work, Report report, Halt halt) {
+  for (;;) {
+    std::future_status status;
+    {
+      py::gil_scoped_release unlocked;
+      status = work.wait_for(std::chrono::milliseconds(100));
+    }
+    if (status == std::future_status::ready) return work.get();
+    if (PyErr_CheckSignals() != 0) {
+      py::error_already_set interrupted;  // taken with the GIL held
+      halt();
+      // pybind11's own idiom: the error taken from Python is raised again.
+      throw interrupted;  // NOLINT(cert-err09-cpp,cert-err61-cpp,misc-throw-by-value-catch-by-reference)
+    }
+    try {
+      report();
+    } catch (const py::error_already_set&) {
+      halt();  // the callback's error ends the study, as Ctrl-C does
+      throw;
+    }
+  }
+}
+
 study::InputValue ValueOf(const py::handle& v) {
   if (py::isinstance<py::bool_>(v)) return study::InputValue::FromOther("bool");
   if (py::isinstance<py::int_>(v)) {
@@ -118,41 +147,20 @@ py::tuple Evolve(const py::dict& values, const py::dict& evolution, const py::li
     return study::EvolutionJson(c, plan, history, storms).dump();
   });
   std::uint64_t reported = 0;
-  for (;;) {
-    std::future_status status;
-    {
-      py::gil_scoped_release unlocked;
-      status = work.wait_for(std::chrono::milliseconds(100));
-    }
-    if (status == std::future_status::ready) break;
-    if (PyErr_CheckSignals() != 0) {
-      py::error_already_set interrupted;  // taken with the GIL held
-      watch.stop = true;
-      {
-        py::gil_scoped_release unlocked;
-        work.wait();
-      }
-      // pybind11's own idiom: the error taken from Python is raised again.
-      throw interrupted;  // NOLINT(cert-err09-cpp,cert-err61-cpp,misc-throw-by-value-catch-by-reference)
-    }
+  const auto halt = [&]() {
+    watch.stop = true;
+    py::gil_scoped_release unlocked;
+    work.wait();
+  };
+  const auto report = [&]() {
     const std::uint64_t done = watch.done.load();
-    if (!progress.is_none() && done != reported) {
-      reported = done;
-      try {
-        progress(done, total);
-      } catch (const py::error_already_set&) {
-        watch.stop = true;  // the callback's error ends the study, as Ctrl-C does
-        {
-          py::gil_scoped_release unlocked;
-          work.wait();
-        }
-        throw;
-      }
-    }
-  }
+    if (progress.is_none() || done == reported) return;
+    reported = done;
+    progress(done, total);
+  };
   std::string json;
   try {
-    json = work.get();
+    json = AwaitWork(work, report, halt);
   } catch (const std::invalid_argument& e) {
     throw py::value_error(study::SnakeCaseKeys(e.what()));
   }
@@ -253,28 +261,9 @@ py::tuple EvolveSystem(const std::string& text, const std::string& origin,
       progress("year", years, all);
     }
   };
-  for (;;) {
-    std::future_status status;
-    {
-      py::gil_scoped_release unlocked;
-      status = work.wait_for(std::chrono::milliseconds(100));
-    }
-    if (status == std::future_status::ready) break;
-    if (PyErr_CheckSignals() != 0) {
-      py::error_already_set interrupted;  // taken with the GIL held
-      halt();
-      throw interrupted;  // NOLINT(cert-err09-cpp,cert-err61-cpp,misc-throw-by-value-catch-by-reference)
-    }
-    try {
-      report(false);
-    } catch (const py::error_already_set&) {
-      halt();  // the callback's error ends the study, as Ctrl-C does
-      throw;
-    }
-  }
   std::string json;
   try {
-    json = work.get();
+    json = AwaitWork(work, [&]() { report(false); }, halt);
   } catch (const std::invalid_argument& e) {
     throw py::value_error(origin + ": " + e.what());
   }
